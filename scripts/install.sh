@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project builds, tests and runs with.
+# Idempotent: packages already present are left alone, and nothing is
+# fetched when all are there.
+set -euo pipefail
+
+packages=(
+  # toolchain and test tools
+  g++ cmake ninja-build pkg-config python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # numbers, text and regular expressions
+  libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  # window, interface and figures
+  libimgui-dev libglfw3-dev libgl-dev librsvg2-dev libcairo2-dev
+  fonts-dejavu-core fonts-dejavu-extra xvfb
+  # unit factors for the oracle tables
+  units
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
