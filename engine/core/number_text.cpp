@@ -1,8 +1,14 @@
 #include "engine/core/number_text.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/chars.hpp"
 
 namespace ov::core {
 
@@ -77,5 +83,211 @@ std::string float_repr(double x) {
   }
   return out;
 }
+
+std::string format_number(double x, unsigned sig) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+  if (sig > 65536) throw std::logic_error("Formatting argument out of range");
+  const int precision = sig == 0 ? 1 : static_cast<int>(sig);
+
+  // to_chars with a precision gives the exact binary value rounded to
+  // precision digits, ties to even: "d[.ddd]e(+|-)xx[x]". The digits beyond
+  // the 767 a double can hold are zeros.
+  std::string scientific(static_cast<std::size_t>(precision) + 16, '\0');
+  const auto [end, ec] = std::to_chars(scientific.data(), scientific.data() + scientific.size(), std::fabs(x),
+                                       std::chars_format::scientific, precision - 1);
+  (void)ec;
+  const char* exponent_mark = end;
+  while (*exponent_mark != 'e') --exponent_mark;
+  int e = 0;
+  const char* exponent_digits = exponent_mark + 1;
+  std::from_chars(*exponent_digits == '+' ? exponent_digits + 1 : exponent_digits, end, e);
+
+  // The significant digits without the point, trailing zeros dropped.
+  std::string digits;
+  digits.reserve(static_cast<std::size_t>(precision));
+  for (const char* p = scientific.data(); p != exponent_mark; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int k = static_cast<int>(digits.size());
+
+  std::string out;
+  if (std::signbit(x)) out += '-';
+  if (e < -4 || e >= precision) {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    append_exponent(out, e);
+  } else if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += digits;
+  } else if (k > e + 1) {
+    out.append(digits, 0, static_cast<std::size_t>(e + 1));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(e + 1));
+  } else {
+    out += digits;
+    out.append(static_cast<std::size_t>(e + 1 - k), '0');
+  }
+  return out;
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Reads an unsigned decimal literal without separators: digits with an
+// optional point (digits on at least one side) and an optional exponent.
+// The significant digits are handed to from_chars with a bounded exponent,
+// so exponents of any size and mantissas of any length read correctly:
+// far beyond the double range the result is decided here (infinity or
+// zero), and near it from_chars' own range report decides.
+std::optional<double> read_decimal_literal(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  std::string significant;  // the digits, leading zeros dropped
+  std::int64_t fraction_digits = 0;  // digits after the point, leading zeros included
+  std::size_t digit_count = 0;
+  while (i < n && is_digit(text[i])) {
+    if (!significant.empty() || text[i] != '0') significant += text[i];
+    ++digit_count;
+    ++i;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && is_digit(text[i])) {
+      if (!significant.empty() || text[i] != '0') significant += text[i];
+      ++fraction_digits;
+      ++digit_count;
+      ++i;
+    }
+  }
+  if (digit_count == 0) return std::nullopt;
+
+  // The exponent saturates: past a billion the value is far outside the
+  // double range either way.
+  constexpr std::int64_t exponent_cap = 1'000'000'000;
+  std::int64_t exponent = 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      negative = text[i] == '-';
+      ++i;
+    }
+    if (i == n || !is_digit(text[i])) return std::nullopt;
+    while (i < n && is_digit(text[i])) {
+      if (exponent < exponent_cap) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (i != n) return std::nullopt;
+  if (significant.empty()) return 0.0;
+
+  // value = significant * 10^scale. Leading zeros of the fraction were
+  // dropped but still count as fraction digits.
+  std::int64_t scale = exponent - fraction_digits;
+  while (significant.back() == '0') {
+    significant.pop_back();
+    ++scale;
+  }
+  const auto count = static_cast<std::int64_t>(significant.size());
+  const std::int64_t leading_exponent = scale + count - 1;  // value ~ 10^leading_exponent
+  if (leading_exponent > 310) return HUGE_VAL;
+  if (leading_exponent < -330) return 0.0;
+
+  // Halfway points between doubles have at most 768 significant digits, so
+  // beyond 800 digits only "is anything non-zero left" matters: keep 799
+  // digits and a final 1 (the dropped tail ends in a non-zero digit).
+  constexpr std::int64_t kept_digits = 800;
+  if (count > kept_digits) {
+    significant.resize(kept_digits);
+    significant.back() = '1';
+    scale += count - kept_digits;
+  }
+  significant += 'e';
+  significant += std::to_string(scale);
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(significant.data(), significant.data() + significant.size(), value);
+  (void)end;
+  if (ec == std::errc::result_out_of_range) return leading_exponent >= 0 ? HUGE_VAL : 0.0;
+  return value;
+}
+
+}  // namespace
+
+std::optional<double> parse_float_text(std::string_view text) {
+  std::string_view rest = trim_white_space(text);
+  bool negative = false;
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  const double sign = negative ? -1.0 : 1.0;
+  if (equals_ignoring_ascii_case(rest, "inf") || equals_ignoring_ascii_case(rest, "infinity")) return sign * HUGE_VAL;
+  if (equals_ignoring_ascii_case(rest, "nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+
+  // Each "_" stands between two ASCII digits; the literal is read without
+  // them.
+  std::string literal;
+  literal.reserve(rest.size());
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '_') {
+      literal += rest[i];
+      continue;
+    }
+    if (i == 0 || i + 1 == rest.size() || !is_digit(rest[i - 1]) || !is_digit(rest[i + 1])) return std::nullopt;
+  }
+  const std::optional<double> magnitude = read_decimal_literal(literal);
+  if (!magnitude) return std::nullopt;
+  return std::copysign(*magnitude, sign);
+}
+
+// ln(x) / ln(10) with n * log10(2) split into a high part exact for every
+// exponent and a small correction: x = m * 2^n where m lies in [1, 2) for
+// x >= 1 and in [0.5, 1) below 1, so that ln(m) never cancels against the
+// exponent term; subnormal x are first scaled by 2^54 into the normal range.
+double log10_f64(double x) {
+  constexpr double two54 = 18014398509481984.0;
+  constexpr double ivln10 = 0.4342944819032518;
+  constexpr double log10_2hi = 0.30102999566361177;
+  constexpr double log10_2lo = 3.694239077158931e-13;
+
+  if (std::isnan(x)) return x;
+  if (x == 0.0) return -HUGE_VAL;
+  if (x < 0.0) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(x)) return x;
+
+  int k = 0;
+  if (x < std::numeric_limits<double>::min()) {
+    k -= 54;
+    x *= two54;
+  }
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  k += static_cast<int>(bits >> 52) - 1023;
+  const std::uint64_t below_one = k < 0 ? 1 : 0;
+  bits = (bits & 0x000f'ffff'ffff'ffffULL) | ((0x3ffULL - below_one) << 52);
+  const double n = static_cast<double>(k + static_cast<int>(below_one));
+  const double m = std::bit_cast<double>(bits);
+  return n * log10_2hi + (std::log(m) * ivln10 + n * log10_2lo);
+}
+
+double log1p_f64(double x) { return std::log1p(x); }
 
 }  // namespace ov::core

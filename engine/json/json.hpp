@@ -120,9 +120,14 @@ struct ParseError {
   std::string text() const;
 };
 
+// What the reader does with a key repeated in one object: Merge keeps the
+// first place and the last value (the default); Keep leaves every member as
+// written, for readers of typed records that refuse a repeated field.
+enum class RepeatedKeys : std::uint8_t { Merge, Keep };
+
 // Reads one JSON document; white space may surround it, anything else after
 // it is an error ("trailing characters").
-std::expected<Value, ParseError> parse(std::string_view text);
+std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated = RepeatedKeys::Merge);
 
 // The compact text of a value: no white space, strings escaped by the JSON
 // rules (quote, backslash and control characters; other text as UTF-8),

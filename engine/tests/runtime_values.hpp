@@ -1,0 +1,44 @@
+// Short constructors for runtime values in tests.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/runtime/value.hpp"
+
+namespace ov::rt::testing {
+
+inline ScriptValue None() { return ScriptValue::none(); }
+inline ScriptValue B(bool b) { return ScriptValue::from_bool(b); }
+inline ScriptValue I(std::int64_t n) { return ScriptValue::from_int(n); }
+inline ScriptValue F(double x) { return ScriptValue::from_float(x); }
+inline ScriptValue C(double re, double im) { return ScriptValue::from_complex(re, im); }
+inline ScriptValue S(std::string_view text) { return new_str(text); }
+inline ScriptValue L(Items items) { return new_list(std::move(items)); }
+inline ScriptValue T(Items items) { return new_tuple(std::move(items)); }
+inline ScriptValue D(Pairs pairs) { return new_dict(std::move(pairs)); }
+inline ScriptValue St(Items items) { return new_set(std::move(items)); }
+inline ScriptValue Frac(long num, long den) { return ScriptValue::from_fraction(mpq_class(num, den)); }
+// An integer from its decimal text, or 2**e when given as "2**e".
+inline ScriptValue Big(const std::string& text) {
+  if (text.starts_with("2**")) {
+    mpz_class n;
+    mpz_ui_pow_ui(n.get_mpz_t(), 2, std::stoul(text.substr(3)));
+    return ScriptValue::from_integer(n);
+  }
+  return ScriptValue::from_integer(mpz_class(text));
+}
+inline ScriptValue Pow(long base, unsigned long exponent, long add = 0) {
+  mpz_class n;
+  mpz_ui_pow_ui(n.get_mpz_t(), static_cast<unsigned long>(std::labs(base)), exponent);
+  if (base < 0 && exponent % 2) n = -n;
+  return ScriptValue::from_integer(n + add);
+}
+
+inline constexpr double inf = std::numeric_limits<double>::infinity();
+inline const double nan = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace ov::rt::testing
