@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/chars.hpp"
 #include "engine/core/number_text.hpp"
 
 namespace ov::json {
@@ -186,24 +187,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Keeps the first place and the last value of every repeated key, like
@@ -440,7 +423,7 @@ class Reader {
       if (trailing < 0xDC00 || trailing > 0xDFFF) return fail("lone leading surrogate in hex escape", p_ - 1);
       unit = 0x10000 + ((unit - 0xD800) << 10) + (trailing - 0xDC00);
     }
-    append_utf8(out, unit);
+    core::append_utf8(out, unit);
     return true;
   }
 
