@@ -266,7 +266,7 @@ TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
 // Hand-picked documents with CPython's verdicts and compact texts, written by
 // tests/oracles/json_corpus.py.
 TEST(JsonOracle, AgreesWithCPythonOnGoldenCorpus) {
-  std::ifstream in(OV_SOURCE_DIR "/tests/oracles/json_golden/corpus.tsv", std::ios::binary);
+  std::ifstream in(OV_SOURCE_DIR "/tests/oracles/golden/json/corpus.tsv", std::ios::binary);
   ASSERT_TRUE(in) << "missing golden corpus";
   std::size_t count = 0;
   std::string line;

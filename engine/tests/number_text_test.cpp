@@ -46,7 +46,7 @@ std::string text_from_hex(const std::string& hex) {
 
 // The rows of one committed table of CPython's answers, comments skipped.
 std::vector<std::string> golden_rows(const std::string& name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/float_text_golden/" + name + ".txt");
+  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/float_text/" + name + ".txt");
   std::vector<std::string> rows;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line[0] != '#') rows.push_back(line);

@@ -4,7 +4,7 @@
     float_text.py repr|g|parse      a random sample of rows on stdout
     float_text.py --golden DIR      the committed tables of chosen rows
 
-Rows, one a line (float_text_check and the engine's unit tests read them):
+Rows, one a line (oracle_float_text_check and the engine's unit tests read them):
 
     repr <bits> <text>              repr(x)
     g <sig> <bits> <text>           '%.*g' % (sig, x)

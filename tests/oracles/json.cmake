@@ -1,6 +1,6 @@
 # The JSON reader and writer against CPython's json module: random documents,
 # valid and broken, drawn and judged by json_corpus.py and compared by
-# oracle_json_check. The hand-picked golden table (json_golden/) is read by
+# oracle_json_check. The hand-picked golden table (golden/json/) is read by
 # engine_tests.
 add_executable(oracle_json_check ${CMAKE_CURRENT_LIST_DIR}/json_check.cpp)
 target_link_libraries(oracle_json_check PRIVATE ov_engine)

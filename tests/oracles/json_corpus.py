@@ -2,7 +2,7 @@
 """JSON documents judged by CPython's json module, for our reader to agree with.
 
     json_corpus.py golden [--out PATH]
-        Rewrites the committed golden table (json_golden/corpus.tsv) from the
+        Rewrites the committed golden table (golden/json/corpus.tsv) from the
         hand-picked documents below.
     json_corpus.py random --checker PROGRAM [--count N] [--seed S]
         Draws random documents (valid ones and broken variants of them), judges
@@ -32,7 +32,7 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-GOLDEN = HERE / "json_golden" / "corpus.tsv"
+GOLDEN = HERE / "golden" / "json" / "corpus.tsv"
 
 MAX_DEPTH = 512
 
