@@ -57,3 +57,14 @@ std::optional<std::strong_ordering> mpf_compare(const ScriptValue& a, const Scri
 }
 
 }  // namespace ov::rt
+
+namespace ov::rt {
+
+// Mpf arithmetic arrives with the arbitrary-precision module; until then an
+// Mpf operand, which this program never creates, is not accepted.
+std::optional<ScriptResult> mpf_binary_op(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
+  if (!(a.is_mpf() || b.is_mpf()) || a.is_complex() || b.is_complex()) return std::nullopt;
+  return fail(ScriptError::type("unsupported operand for " + std::string(op)));
+}
+
+}  // namespace ov::rt

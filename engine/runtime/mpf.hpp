@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <optional>
+#include <string_view>
 
 #include "engine/runtime/value.hpp"
 
@@ -32,5 +33,14 @@ double mpf_to_f64(const MpfCell& mpf);
 // The ordering of two values as arbitrary-precision floats; none when either
 // does not convert or the pair cannot be ordered (a NaN).
 std::optional<std::strong_ordering> mpf_compare(const ScriptValue& a, const ScriptValue& b);
+
+}  // namespace ov::rt
+
+namespace ov::rt {
+
+// The arbitrary-precision case of + - * / **: answers nullopt ("not mine")
+// unless an operand is an Mpf and neither is Complex. `op` is the operator's
+// text ("+", "-", "*", "/", "**").
+std::optional<ScriptResult> mpf_binary_op(const ScriptValue& a, const ScriptValue& b, std::string_view op);
 
 }  // namespace ov::rt

@@ -1,0 +1,54 @@
+// Subscripts, slices, iteration, membership and calls of function values.
+//
+// Text positions count code points. Indices are read like to_index: a Bool is
+// 0 or 1, an Int its number; a BigInt fails with Unsupported "an integer
+// beyond 64 bits", anything else with Type "an integer is required".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "engine/runtime/value.hpp"
+
+namespace ov::rt {
+
+// container[key]
+ScriptResult get_item(const ScriptValue& container, const ScriptValue& key);
+// container[key] = value (lists and dicts only; a list never grows this way)
+Fallible<void> set_item(const ScriptValue& container, const ScriptValue& key, ScriptValue value);
+// value[start:stop] (no step); bounds are clamped, never an error
+ScriptResult get_slice(const ScriptValue& value, std::optional<std::int64_t> start, std::optional<std::int64_t> stop);
+
+// The items of any iterable value as a new vector: a text's characters,
+// copies of a list's, tuple's or set's elements, a dict's keys.
+Fallible<Items> collect_items(const ScriptValue& value);
+// set(iterable): the first of equal items stays, in order.
+ScriptResult new_set_from(const ScriptValue& value);
+
+// The state of one for loop. A list is read afresh at every step (items
+// appended during the loop are visited); every other iterable is
+// snapshotted when the loop starts.
+class ValueIter {
+ public:
+  static ValueIter over_list(ScriptValue list);
+  static ValueIter over_items(Items items);
+  // The next item, or nullopt at the end.
+  std::optional<ScriptValue> next();
+
+ private:
+  ScriptValue list_;  // shared-list mode when this is a List
+  Items items_;       // snapshot mode
+  std::size_t position_ = 0;
+};
+
+Fallible<ValueIter> iter_value(const ScriptValue& value);
+inline std::optional<ScriptValue> value_iter_next(ValueIter& iter) { return iter.next(); }
+
+// item in container
+Fallible<bool> op_contains(const ScriptValue& container, const ScriptValue& item);
+
+// function(*arguments)
+ScriptResult call_value(const ScriptValue& function, std::span<const ScriptValue> arguments);
+
+}  // namespace ov::rt
