@@ -155,31 +155,31 @@ ScriptResult big_integer_arith(Arith op, const mpz_class& a, const mpz_class& b)
   return int_value(0);
 }
 
-// A text or list repeated n times (n < 1 gives an empty one).
-std::optional<ScriptValue> repeat(const ScriptValue& sequence, const ScriptValue& count) {
+// A text or list repeated n times (n < 1 gives an empty one). A result whose
+// size does not fit memory's address range is an Overflow.
+std::optional<ScriptResult> repeat(const ScriptValue& sequence, const ScriptValue& count) {
   if (!count.is_int()) return std::nullopt;
+  if (!sequence.is_str() && !sequence.is_list()) return std::nullopt;
+  const Items items = sequence.is_list() ? container_items(sequence) : Items{};
+  const std::size_t unit = sequence.is_str() ? sequence.as_str().size() : items.size();
   const std::int64_t n = count.as_int();
+  const std::size_t times = n > 0 && unit > 0 ? static_cast<std::size_t>(n) : 0;
+  std::size_t total;
+  if (__builtin_mul_overflow(unit, times, &total) || total > (std::size_t{1} << 48))
+    return ScriptResult(fail(ScriptError::overflow()));
   if (sequence.is_str()) {
     std::string text;
-    if (n > 0) {
-      text.reserve(sequence.as_str().size() * static_cast<std::size_t>(n));
-      for (std::int64_t i = 0; i < n; ++i) text += sequence.as_str();
-    }
-    return new_str(text);
+    text.reserve(total);
+    for (std::size_t i = 0; i < times; ++i) text += sequence.as_str();
+    return ScriptResult(new_str(text));
   }
-  if (sequence.is_list()) {
-    const Items items = container_items(sequence);
-    Items out;
-    if (n > 0) {
-      out.reserve(items.size() * static_cast<std::size_t>(n));
-      for (std::int64_t i = 0; i < n; ++i) out.insert(out.end(), items.begin(), items.end());
-    }
-    return new_list(std::move(out));
-  }
-  return std::nullopt;
+  Items out;
+  out.reserve(total);
+  for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), items.begin(), items.end());
+  return ScriptResult(new_list(std::move(out)));
 }
 
-std::optional<ScriptValue> sequence_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
+std::optional<ScriptResult> sequence_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
   if (op == Arith::Add) {
     if (a.is_str() && b.is_str()) {
       std::string text(a.as_str());
@@ -368,7 +368,9 @@ ScriptResult div_cases(const ScriptValue& a, const ScriptValue& b) {
     const mpz_class x = exact_integer(a);
     const mpz_class y = exact_integer(b);
     if (y == 0) return fail(ScriptError::zero_division());
-    const double quotient = nearest_double(mpq_class(x, y));
+    mpq_class exact(x, y);
+    exact.canonicalize();  // the sign moves to the numerator
+    const double quotient = nearest_double(exact);
     if (std::isinf(quotient)) return fail(ScriptError::overflow());
     return ScriptValue::from_float(quotient);
   }
