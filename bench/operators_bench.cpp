@@ -1,6 +1,8 @@
-// The same 1,000-step chain of float operations through the runtime's
-// operators (work counter on) and as plain doubles, and the ratio of the two;
-// and small-integer arithmetic through the runtime.
+// The same 1,000-step chain of float operations through the runtime (work
+// counter on) and as plain doubles, with the ratio of the two: BM_FloatChain
+// writes it with Val, as procedure bodies do; BM_FloatChainDirect calls the
+// operator functions with OV_TRY. BM_SmallIntArithmetic: small-integer
+// arithmetic through the runtime.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

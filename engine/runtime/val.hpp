@@ -17,33 +17,57 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "engine/runtime/equality.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/ordering.hpp"
 #include "engine/runtime/value.hpp"
+#include "engine/runtime/work.hpp"
 
 namespace ov::rt {
 
 class Val {
  public:
-  Val(ScriptResult result) : result_(std::move(result)) {}
-  Val(ScriptValue value) : result_(std::move(value)) {}
-  Val(ScriptError error) : result_(std::unexpected(std::move(error))) {}
-  Val(double x) : result_(ScriptValue::from_float(x)) {}
-  Val(int n) : result_(ScriptValue::from_int(n)) {}
-  Val(std::int64_t n) : result_(ScriptValue::from_int(n)) {}
+  Val(ScriptValue value) : value_(std::move(value)) {}
+  Val(ScriptError error) : error_(std::make_unique<ScriptError>(std::move(error))) {}
+  Val(ScriptResult result) {
+    if (result) {
+      value_ = *std::move(result);
+    } else {
+      error_ = std::make_unique<ScriptError>(std::move(result.error()));
+    }
+  }
+  Val(double x) : value_(ScriptValue::from_float(x)) {}
+  Val(int n) : value_(ScriptValue::from_int(n)) {}
+  Val(std::int64_t n) : value_(ScriptValue::from_int(n)) {}
   static Val boolean(bool b) { return ScriptValue::from_bool(b); }
 
-  bool ok() const { return result_.has_value(); }
-  const ScriptValue& value() const { return *result_; }
-  const ScriptError& error() const { return result_.error(); }
-  const ScriptResult& result() const& { return result_; }
-  ScriptResult result() && { return std::move(result_); }
+  Val(const Val& other)
+      : value_(other.value_), error_(other.error_ ? std::make_unique<ScriptError>(*other.error_) : nullptr) {}
+  Val(Val&&) noexcept = default;
+  Val& operator=(const Val& other) { return *this = Val(other); }
+  Val& operator=(Val&&) noexcept = default;
+
+  bool ok() const { return !error_; }
+  const ScriptValue& value() const { return value_; }
+  const ScriptError& error() const { return *error_; }
+  ScriptResult result() const& {
+    if (error_) return std::unexpected(*error_);
+    return value_;
+  }
+  ScriptResult result() && {
+    if (error_) return std::unexpected(std::move(*error_));
+    return std::move(value_);
+  }
 
  private:
-  ScriptResult result_;
+  // A value, or the error of the step that failed (then value_ is None).
+  // Keeping the error behind a pointer keeps a Val small, so the arithmetic
+  // of a formula stays cheap.
+  ScriptValue value_;
+  std::unique_ptr<ScriptError> error_;
 };
 
 namespace detail {
@@ -55,12 +79,47 @@ inline Val apply(const Val& a, const Val& b, Operation operation) {
   return operation(a.value(), b.value());
 }
 
+// The counted operators: a pair of floats and small integers that the work
+// limit admits is computed here (the same steps as the runtime operator's
+// first case), everything else goes to the runtime operator.
+[[gnu::always_inline]] inline bool counted_doubles(const Val& a, const Val& b, double& x, double& y) {
+  return a.ok() && b.ok() && as_double_pair(a.value(), b.value(), x, y) && work_state.counter < work_state.limit;
+}
+
 }  // namespace detail
 
-inline Val operator+(const Val& a, const Val& b) { return detail::apply(a, b, op_add); }
-inline Val operator-(const Val& a, const Val& b) { return detail::apply(a, b, op_sub); }
-inline Val operator*(const Val& a, const Val& b) { return detail::apply(a, b, op_mul); }
-inline Val operator/(const Val& a, const Val& b) { return detail::apply(a, b, op_div); }
+inline Val operator+(const Val& a, const Val& b) {
+  double x, y;
+  if (detail::counted_doubles(a, b, x, y)) [[likely]] {
+    ++work_state.counter;
+    return x + y;
+  }
+  return detail::apply(a, b, op_add);
+}
+inline Val operator-(const Val& a, const Val& b) {
+  double x, y;
+  if (detail::counted_doubles(a, b, x, y)) [[likely]] {
+    ++work_state.counter;
+    return x - y;
+  }
+  return detail::apply(a, b, op_sub);
+}
+inline Val operator*(const Val& a, const Val& b) {
+  double x, y;
+  if (detail::counted_doubles(a, b, x, y)) [[likely]] {
+    ++work_state.counter;
+    return x * y;
+  }
+  return detail::apply(a, b, op_mul);
+}
+inline Val operator/(const Val& a, const Val& b) {
+  double x, y;
+  if (detail::counted_doubles(a, b, x, y) && y != 0.0) [[likely]] {
+    ++work_state.counter;
+    return x / y;
+  }
+  return detail::apply(a, b, op_div);
+}
 inline Val operator%(const Val& a, const Val& b) { return detail::apply(a, b, op_mod); }
 inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_floordiv); }
 inline Val pow(const Val& a, const Val& b) { return detail::apply(a, b, op_pow); }

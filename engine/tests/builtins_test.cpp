@@ -21,14 +21,6 @@ namespace {
 
 using namespace testing;
 
-ScriptValue X(const sym::Expr& e) { return ScriptValue::from_expr(e); }
-
-ScriptValue Mpf(double x) {
-  auto cell = Rc<MpfCell>::make(64);
-  mpfr_set_d(cell->value, x, MPFR_RNDN);
-  return ScriptValue::from_mpf(std::move(cell));
-}
-
 // -n for a BigInt n.
 ScriptValue Minus(const ScriptValue& n) { return ScriptValue::from_integer(-n.as_big_int()); }
 

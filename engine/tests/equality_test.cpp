@@ -11,8 +11,6 @@ namespace {
 
 using namespace testing;
 
-ScriptValue X(const sym::Expr& e) { return ScriptValue::from_expr(e); }
-
 ScriptValue PolyOf(std::vector<mpq_class> coefficients, const char* generator) {
   auto poly = Rc<sym::PolyRecord>::make();
   poly->coefficients = std::move(coefficients);

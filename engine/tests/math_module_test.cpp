@@ -146,8 +146,6 @@ TEST_P(MathModuleGolden, MatchesCPython) {
 INSTANTIATE_TEST_SUITE_P(MathModule, MathModuleGolden, ::testing::Values("call", "atan2", "hypot", "fsum", "inv_cdf"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-ScriptValue X(const sym::Expr& e) { return ScriptValue::from_expr(e); }
-
 ScriptValue Mpf(const char* decimal) {
   auto cell = Rc<MpfCell>::make(100);
   mpfr_set_str(cell->value, decimal, 10, MPFR_RNDN);

@@ -19,14 +19,6 @@ namespace {
 
 using namespace testing;
 
-ScriptValue X(const sym::Expr& e) { return ScriptValue::from_expr(e); }
-
-ScriptValue Mpf(double x) {
-  auto cell = Rc<MpfCell>::make(64);
-  mpfr_set_d(cell->value, x, MPFR_RNDN);
-  return ScriptValue::from_mpf(std::move(cell));
-}
-
 // A result as one comparable line: the type name and repr of a value, or the
 // error's diagnostics form.
 std::string outcome(const ScriptResult& result) {

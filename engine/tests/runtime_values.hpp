@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "engine/runtime/mpf.hpp"
 #include "engine/runtime/value.hpp"
+#include "engine/symbolic/expr.hpp"
 
 namespace ov::rt::testing {
 
@@ -36,6 +38,15 @@ inline ScriptValue Pow(long base, unsigned long exponent, long add = 0) {
   mpz_ui_pow_ui(n.get_mpz_t(), static_cast<unsigned long>(std::labs(base)), exponent);
   if (base < 0 && exponent % 2) n = -n;
   return ScriptValue::from_integer(n + add);
+}
+
+inline ScriptValue X(const sym::Expr& e) { return ScriptValue::from_expr(e); }
+// An Mpf of 64 bits holding x (this program never makes one; the operations
+// still accept them).
+inline ScriptValue Mpf(double x) {
+  auto cell = Rc<MpfCell>::make(64);
+  mpfr_set_d(cell->value, x, MPFR_RNDN);
+  return ScriptValue::from_mpf(std::move(cell));
 }
 
 inline constexpr double inf = std::numeric_limits<double>::infinity();
