@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/runtime/operators.hpp"
 #include "engine/runtime/value.hpp"
-#include "engine/runtime/work.hpp"
 
 namespace {
 
@@ -60,22 +60,12 @@ void BM_CopyAndDestroyText(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyAndDestroyText);
 
-// A float addition as the runtime performs it: count the work, check the
-// kinds, add. The full operator set arrives with the operators; this is the
-// floor they build on.
-inline ov::rt::ScriptResult counted_float_add(const ScriptValue& a, const ScriptValue& b) {
-  OV_TRY_VOID(ov::rt::count_work());
-  if (a.is_float() && b.is_float()) [[likely]]
-    return ScriptValue::from_float(a.as_float() + b.as_float());
-  return ov::rt::fail(ov::rt::ScriptError::type("unsupported operand for +"));
-}
-
 void BM_CountedFloatAdd(benchmark::State& state) {
   ScriptValue total = ScriptValue::from_float(0.0);
   const ScriptValue step = ScriptValue::from_float(0.5);
   const std::uint64_t before = allocations.load();
   for (auto _ : state) {
-    total = *counted_float_add(total, step);
+    total = *ov::rt::op_add(total, step);
     benchmark::DoNotOptimize(total);
   }
   report_allocations(state, before);
