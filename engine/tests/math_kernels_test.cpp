@@ -91,9 +91,9 @@ MathResult run_kernel(std::string_view name, const std::vector<double>& args) {
 
 // Every row of a committed table of CPython's answers (written by
 // tests/oracles/math_kernels.py) against the kernel, bit for bit.
-class GoldenTable : public testing::TestWithParam<const char*> {};
+class MathKernelsGolden : public testing::TestWithParam<const char*> {};
 
-TEST_P(GoldenTable, MatchesCPython) {
+TEST_P(MathKernelsGolden, MatchesCPython) {
   const std::string name = GetParam();
   std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/math_kernels/" + name + ".txt");
   ASSERT_TRUE(in) << "missing golden table " << name;
@@ -125,7 +125,7 @@ TEST_P(GoldenTable, MatchesCPython) {
   EXPECT_EQ(mismatches, 0) << "of " << rows << " rows";
 }
 
-INSTANTIATE_TEST_SUITE_P(MathKernels, GoldenTable, testing::Values("gamma", "lgamma", "fsum", "inv_cdf", "hypot"));
+INSTANTIATE_TEST_SUITE_P(MathKernels, MathKernelsGolden, testing::Values("gamma", "lgamma", "fsum", "inv_cdf", "hypot"));
 
 TEST(MathKernels, FailuresBecomePythonsErrors) {
   struct Case {
