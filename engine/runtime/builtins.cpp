@@ -38,11 +38,9 @@ bool is_real_number(const ScriptValue& v) { return is_exact_integer(v) || v.is_f
 // The absolute value of an Mpf as a runtime value: a Float while the working
 // precision is below 54 bits, else an Mpf rounded to the working precision.
 ScriptValue mpf_magnitude(const MpfCell& x) {
-  const mpfr_prec_t precision = working_precision();
-  if (precision < 54) return ScriptValue::from_float(std::fabs(mpf_to_f64(x)));
-  auto out = Rc<MpfCell>::make(precision);
-  mpfr_abs(out->value, x.value, MPFR_RNDN);
-  return ScriptValue::from_mpf(std::move(out));
+  MpfCell magnitude(mpfr_get_prec(x.value));
+  mpfr_abs(magnitude.value, x.value, MPFR_RNDN);
+  return mpf_value(magnitude);
 }
 
 // int() of a double: toward zero; a NaN and the infinities are refused.

@@ -7,6 +7,7 @@
 
 #include "engine/core/chars.hpp"
 #include "engine/runtime/equality.hpp"
+#include "engine/runtime/regex.hpp"
 #include "engine/runtime/regex_cells.hpp"
 #include "engine/runtime/text_forms.hpp"
 
@@ -34,27 +35,8 @@ std::size_t slice_bound(std::optional<std::int64_t> bound, std::size_t n, std::s
   return static_cast<std::size_t>(std::clamp<std::int64_t>(b, 0, length));
 }
 
-// The text of one group of a match, or None when the group took no part. A
-// group is named by its number (0 to the group count) or by its name; any
-// other key is Index.
-ScriptResult match_group_item(const MatchCell& match, const ScriptValue& key) {
-  std::size_t group = 0;
-  if (key.is_int()) {
-    const std::int64_t n = key.as_int();
-    if (n < 0 || static_cast<std::uint64_t>(n) >= match.spans.size()) return fail(ScriptError::index());
-    group = static_cast<std::size_t>(n);
-  } else if (key.is_str()) {
-    auto named = std::find_if(match.group_names.begin(), match.group_names.end(),
-                              [&](const auto& entry) { return entry.first == key.as_str(); });
-    if (named == match.group_names.end() || named->second >= match.spans.size()) return fail(ScriptError::index());
-    group = named->second;
-  } else {
-    return fail(ScriptError::index());
-  }
-  const GroupSpan& span = match.spans[group];
-  if (!span.participated) return ScriptValue::none();
-  return new_str(match.text.as_str().substr(span.start, span.end - span.start));
-}
+// The text of one group of a match, or None when the group took no part.
+ScriptResult match_group_item(const MatchCell& match, const ScriptValue& key) { return match_group(match, key); }
 
 bool contains_equal(const Items& items, const ScriptValue& wanted) {
   return std::any_of(items.begin(), items.end(), [&](const ScriptValue& item) { return values_equal(item, wanted); });

@@ -1,7 +1,10 @@
 #include "engine/runtime/exact.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace ov::rt {
 
@@ -61,8 +64,26 @@ double nearest_double(const mpz_class& n) {
 }
 
 mpq_class float_as_ratio(double x) {
+  if (!std::isfinite(x)) throw std::logic_error("float_as_ratio of a non-finite double");
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<long>((bits >> 52) & 0x7ff);
+  const std::uint64_t field = bits & ((std::uint64_t{1} << 52) - 1);
+  // x = sign * m * 2^(biased - 1075); zero and subnormals have biased 0.
+  const std::uint64_t m = biased != 0 ? field | (std::uint64_t{1} << 52) : field << 1;
+  mpz_class significand;
+  mpz_import(significand.get_mpz_t(), 1, 1, sizeof m, 0, 0, &m);
+  if (negative) significand = -significand;
+  const long shift = biased - 1075;
   mpq_class q;
-  mpq_set_d(q.get_mpq_t(), x);  // exact
+  if (shift >= 0) {
+    mpz_mul_2exp(q.get_num_mpz_t(), significand.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+  } else {
+    q.get_num() = significand;
+    mpz_set_ui(q.get_den_mpz_t(), 0);
+    mpz_setbit(q.get_den_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    q.canonicalize();
+  }
   return q;
 }
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +28,16 @@ ScriptResult method_arg(Args args, std::size_t i, std::string_view name);
 // Argument i as text: Type "missing argument" without it, Type "a str is
 // required" when it is not a Str.
 Fallible<std::string> text_arg(Args args, std::size_t i);
+
+// The part of a text that find, index and count search: the suffix from the
+// start position (argument 1 of args, when there is one) and the code-point
+// position where it begins. None as the start means 0, a negative start counts
+// from the end (clamped at 0); nullopt when the start lies beyond the end.
+struct TextSuffix {
+  std::string_view text;
+  std::int64_t offset = 0;
+};
+Fallible<std::optional<TextSuffix>> text_from_start(std::string_view text, Args args);
 
 // The method families, one per receiver kind (each in its own file).
 ScriptResult str_method(const ScriptValue& text, std::string_view name, Args args);

@@ -401,9 +401,9 @@ ScriptResult op_neg(const ScriptValue& a) {
     case Kind::Expr:
     case Kind::Poly: return sym::sym_negate(a);
     case Kind::Mpf: {
-      auto negated = Rc<MpfCell>::make(mpfr_get_prec(a.mpf().value));
-      mpfr_neg(negated->value, a.mpf().value, MPFR_RNDN);
-      return ScriptValue::from_mpf(negated);
+      MpfCell negated(mpfr_get_prec(a.mpf().value));
+      mpfr_neg(negated.value, a.mpf().value, MPFR_RNDN);
+      return mpf_value(negated);
     }
     default: return fail(unsupported_operand("unary -"));
   }

@@ -1,0 +1,118 @@
+// Compares format(value, spec) with CPython's answers read from stdin (rows
+// written by format_spec.py): the text, or the kind and message of the
+// error. Prints the first mismatches and exits non-zero on any mismatch, on a
+// malformed row, or when the sample does not end with its "end <count>" line.
+#include <gmpxx.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/error.hpp"
+#include "engine/runtime/format.hpp"
+#include "engine/runtime/value.hpp"
+
+namespace {
+
+std::vector<std::string_view> split_tabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::optional<ov::rt::ScriptValue> read_value(std::string_view kind, std::string_view text) {
+  if (kind == "float") {
+    std::uint64_t bits = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);
+    if (ec != std::errc() || end != text.data() + text.size() || text.size() != 16) return std::nullopt;
+    return ov::rt::ScriptValue::from_float(std::bit_cast<double>(bits));
+  }
+  if (kind == "int") {
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    if (!text.starts_with("0x") || text.size() < 3) return std::nullopt;
+    mpz_class n;
+    if (n.set_str(std::string(text.substr(2)), 16) != 0) return std::nullopt;
+    return ov::rt::ScriptValue::from_integer(negative ? mpz_class(-n) : n);
+  }
+  return std::nullopt;
+}
+
+// Checks one row; returns an empty text when it agrees, else what differs.
+std::string check_row(std::string_view line) {
+  const std::vector<std::string_view> fields = split_tabs(line);
+  if (fields.size() != 5) return "malformed row";
+  const std::optional<ov::rt::ScriptValue> value = read_value(fields[0], fields[1]);
+  if (!value) return "malformed row";
+  const std::string spec = unescape(fields[2]);
+  const std::string expected = unescape(fields[4]);
+  const ov::rt::ScriptResult got = ov::rt::format_value(*value, spec);
+  if (fields[3] == "ok") {
+    if (!got) return "format_value fails with " + got.error().debug_text();
+    if (got->as_str() != expected) return "format_value gives '" + std::string(got->as_str()) + "'";
+    return "";
+  }
+  if (got) return "format_value gives '" + std::string(got->as_str()) + "'";
+  if (fields[3] == "Overflow") return got.error().variant == ov::rt::ScriptError::Variant::Overflow ? "" : got.error().debug_text();
+  if (fields[3] == "Value") return got.error() == ov::rt::ScriptError::value(expected) ? "" : got.error().debug_text();
+  return "unknown outcome";
+}
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  std::string seed = "(none)";
+  std::string line;
+  long rows = 0;
+  long mismatches = 0;
+  long declared_end = -1;
+  while (std::getline(std::cin, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.starts_with("seed ")) {
+      seed = line.substr(5);
+      continue;
+    }
+    if (line.starts_with("end ")) {
+      declared_end = std::stol(line.substr(4));
+      continue;
+    }
+    ++rows;
+    const std::string problem = check_row(line);
+    if (problem.empty()) continue;
+    if (++mismatches <= 20) std::cout << "MISMATCH " << line.substr(0, 300) << "\n    " << problem.substr(0, 300) << "\n";
+  }
+  std::cout << rows << " rows, " << mismatches << " mismatches (seed " << seed << ")\n";
+  if (declared_end != rows) {
+    std::cout << "the sample is incomplete: " << rows << " rows read, the generator declared " << declared_end
+              << "\n";
+    return 1;
+  }
+  if (mismatches != 0) {
+    std::cout << "rerun with OV_ORACLE_SEED=" << seed.substr(0, seed.find(' ')) << "\n";
+    return 1;
+  }
+  return 0;
+}
