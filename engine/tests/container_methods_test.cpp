@@ -18,13 +18,6 @@ namespace {
 
 using namespace testing;
 
-// A result as one comparable line: the type name and repr of a value, or the
-// error's diagnostics form.
-std::string outcome(const ScriptResult& result) {
-  if (!result) return "error " + result.error().debug_text();
-  return std::string(result->type_name()) + " " + value_repr(*result);
-}
-
 // The family that call_method picks for the receiver's kind.
 ScriptResult call(const ScriptValue& receiver, std::string_view name, const Items& args) {
   switch (receiver.kind()) {

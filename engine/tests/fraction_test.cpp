@@ -26,12 +26,6 @@ using namespace testing;
 // CPython's fractions.Fraction (tests/oracles/fractions.py): rows of the
 // tables under tests/oracles/golden/fractions.
 
-double read_bits(std::string_view hex) {
-  std::uint64_t bits = 0;
-  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  return std::bit_cast<double>(bits);
-}
-
 std::string read_hex_text(std::string_view hex) {
   std::string text;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));

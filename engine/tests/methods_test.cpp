@@ -16,11 +16,6 @@ namespace {
 
 using namespace testing;
 
-std::string outcome(const ScriptResult& result) {
-  if (!result) return "error " + result.error().debug_text();
-  return std::string(result->type_name()) + " " + value_repr(*result);
-}
-
 ScriptValue poly_x_plus_1() {
   auto record = Rc<sym::PolyRecord>::make();
   record->coefficients = {1, 1};

@@ -25,12 +25,6 @@ using namespace testing;
 // mpmath at the runtime's precisions (tests/oracles/mpf.py): rows of the
 // tables under tests/oracles/golden/mpf.
 
-double read_bits(std::string_view hex) {
-  std::uint64_t bits = 0;
-  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  return std::bit_cast<double>(bits);
-}
-
 ScriptValue read_operand(std::string_view token) {
   const std::string_view body = token.substr(2);
   switch (token[0]) {
@@ -140,7 +134,6 @@ Rc<MpfCell> one_plus(unsigned long m, long k) {
   return c;
 }
 
-std::string outcome(const ScriptResult& r) { return r ? value_repr(*r) : r.error().debug_text(); }
 
 TEST(MpfOperators, EdgeCasesAtFiftyThreeBits) {
   const ScriptValue none_kind = S("a");
@@ -177,7 +170,7 @@ TEST(MpfOperators, EdgeCasesAtFiftyThreeBits) {
       {"-mpf 2", op_neg(Mpf(2)), "-2.0"},
       {"abs(mpf -2)", builtin_abs(Mpf(-2)), "2.0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(c.result), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(repr_or_error(c.result), c.expected) << c.what;
   EXPECT_FALSE(mpf_binary_op(I(1), F(2), "+").has_value());
   EXPECT_FALSE(mpf_binary_op(Mpf(1), C(0, 1), "*").has_value());
 }

@@ -18,13 +18,8 @@ namespace ov::rt {
 namespace {
 
 using namespace testing;
+using testing::outcome;
 
-// A result as one comparable line: the type name and repr of a value, or the
-// error's diagnostics form.
-std::string outcome(const ScriptResult& result) {
-  if (!result) return "error " + result.error().debug_text();
-  return std::string(result->type_name()) + " " + value_repr(*result);
-}
 std::string outcome(const Fallible<Ordering>& result) {
   if (!result) return "error " + result.error().debug_text();
   switch (*result) {

@@ -10,9 +10,12 @@
 #include "engine/json/json.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/tests/runtime_values.hpp"
 
 namespace ov::rt {
 namespace {
+
+using testing::repr_or_error;
 
 ScriptValue compiled(std::string_view pattern, std::int64_t flags = 0) {
   auto record = re_compile_flags(pattern, flags);
@@ -20,15 +23,10 @@ ScriptValue compiled(std::string_view pattern, std::int64_t flags = 0) {
   return record ? ScriptValue::from_pattern(*record) : ScriptValue::none();
 }
 
-// repr of the result, or the error's diagnostics form.
-std::string outcome(const ScriptResult& result) {
-  return result ? value_repr(*result) : result.error().debug_text();
-}
-
 std::string call(std::string_view pattern, std::string_view method, std::vector<ScriptValue> args) {
   const ScriptValue p = compiled(pattern);
   if (p.is_none()) return "no pattern";
-  return outcome(pattern_method(p, method, args));
+  return repr_or_error(pattern_method(p, method, args));
 }
 
 ScriptValue s(std::string_view text) { return new_str(text); }
@@ -123,14 +121,14 @@ TEST(Regex, PatternMethods) {
 TEST(Regex, MatchModes) {
   const ScriptValue p = compiled("a|ab");
   const ScriptValue text = s("ab");
-  EXPECT_EQ(outcome(re_match_mode(p.pattern(), "fullmatch", text, 0)), "<re.Match object; span=(0, 2), match='ab'>");
-  EXPECT_EQ(outcome(re_match_mode(p.pattern(), "match", text, 0)), "<re.Match object; span=(0, 1), match='a'>");
-  EXPECT_EQ(outcome(re_match_mode(compiled("b|ba").pattern(), "fullmatch", s("aba"), 1)),
+  EXPECT_EQ(repr_or_error(re_match_mode(p.pattern(), "fullmatch", text, 0)), "<re.Match object; span=(0, 2), match='ab'>");
+  EXPECT_EQ(repr_or_error(re_match_mode(p.pattern(), "match", text, 0)), "<re.Match object; span=(0, 1), match='a'>");
+  EXPECT_EQ(repr_or_error(re_match_mode(compiled("b|ba").pattern(), "fullmatch", s("aba"), 1)),
             "<re.Match object; span=(1, 3), match='ba'>");
-  EXPECT_EQ(outcome(re_match_mode(compiled("a").pattern(), "fullmatch", s("a\n"), 0)), "None");
+  EXPECT_EQ(repr_or_error(re_match_mode(compiled("a").pattern(), "fullmatch", s("a\n"), 0)), "None");
   // A verbose pattern that ends in a comment serves every mode.
   const ScriptValue verbose = compiled("a b  # two letters", re_verbose);
-  EXPECT_EQ(outcome(re_match_mode(verbose.pattern(), "fullmatch", s("ab"), 0)),
+  EXPECT_EQ(repr_or_error(re_match_mode(verbose.pattern(), "fullmatch", s("ab"), 0)),
             "<re.Match object; span=(0, 2), match='ab'>");
 }
 
@@ -158,7 +156,7 @@ TEST(Regex, EdgeForms) {
     for (const auto& [pattern, expected] : {std::pair{dash, c.dash_groups}, std::pair{space, c.space_groups}}) {
       const ScriptResult m = re_match_mode(compiled(pattern).pattern(), "fullmatch", s(c.piece), 0);
       ASSERT_TRUE(m) << m.error().debug_text();
-      const std::string groups = m->is_none() ? "None" : outcome(match_method(*m, "groups", {}));
+      const std::string groups = m->is_none() ? "None" : repr_or_error(match_method(*m, "groups", {}));
       EXPECT_EQ(groups, expected) << c.piece;
     }
   }
@@ -192,10 +190,10 @@ TEST(Regex, MatchMethods) {
       {"span", {s("x")}, "Index"},
       {"expand", {}, "Unsupported(\"Match.expand\")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(outcome(match_method(m, c.name, c.args)), c.expected) << c.name;
-  EXPECT_EQ(outcome(match_group(m.match(), s("first"))), "'é'");
-  EXPECT_EQ(outcome(get_item(m, s("last"))), "'ü'");  // match[key]
-  EXPECT_EQ(outcome(get_item(m, i(4))), "Index");
+  for (const Case& c : cases) EXPECT_EQ(repr_or_error(match_method(m, c.name, c.args)), c.expected) << c.name;
+  EXPECT_EQ(repr_or_error(match_group(m.match(), s("first"))), "'é'");
+  EXPECT_EQ(repr_or_error(get_item(m, s("last"))), "'ü'");  // match[key]
+  EXPECT_EQ(repr_or_error(get_item(m, i(4))), "Index");
 }
 
 TEST(Regex, CallableReplacement) {

@@ -3,11 +3,16 @@
 
 #include <gmpxx.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "engine/runtime/mpf.hpp"
+#include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
 #include "engine/symbolic/expr.hpp"
 
@@ -47,6 +52,25 @@ inline ScriptValue Mpf(double x) {
   auto cell = Rc<MpfCell>::make(64);
   mpfr_set_d(cell->value, x, MPFR_RNDN);
   return ScriptValue::from_mpf(std::move(cell));
+}
+
+// A result as one comparable line: the type name and repr of a value, or the
+// error's diagnostics form.
+inline std::string outcome(const ScriptResult& result) {
+  if (!result) return "error " + result.error().debug_text();
+  return std::string(result->type_name()) + " " + value_repr(*result);
+}
+
+// The repr of a value, or the error's diagnostics form.
+inline std::string repr_or_error(const ScriptResult& result) {
+  return result ? value_repr(*result) : result.error().debug_text();
+}
+
+// The double of 16 hex digits of IEEE 754 bits, as the golden tables write it.
+inline double read_bits(std::string_view hex) {
+  std::uint64_t bits = 0;
+  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+  return std::bit_cast<double>(bits);
 }
 
 inline constexpr double inf = std::numeric_limits<double>::infinity();

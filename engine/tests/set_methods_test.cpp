@@ -12,11 +12,6 @@ namespace {
 
 using namespace testing;
 
-std::string outcome(const ScriptResult& result) {
-  if (!result) return "error " + result.error().debug_text();
-  return std::string(result->type_name()) + " " + value_repr(*result);
-}
-
 const std::string not_iterable = "error Type(\"object is not iterable\")";
 
 // Each call runs on a fresh set; `after` is the receiver's repr afterwards.

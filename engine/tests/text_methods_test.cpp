@@ -15,13 +15,6 @@ namespace {
 
 using namespace testing;
 
-// A result as one comparable line: the type name and repr of a value, or the
-// error's diagnostics form.
-std::string outcome(const ScriptResult& result) {
-  if (!result) return "error " + result.error().debug_text();
-  return std::string(result->type_name()) + " " + value_repr(*result);
-}
-
 ScriptResult str_call(std::string_view receiver, std::string_view name, Items args) {
   return str_method(S(receiver), name, args);
 }
