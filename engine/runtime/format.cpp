@@ -87,7 +87,7 @@ std::size_t count_chars(std::string_view text) {
   return n;
 }
 
-// The specification of a float that is padded: has a width, an align (also
+// Whether a float's format spec pads: has a width, an align (also
 // the '=' that zero sets) or the ' ' sign. Specs that start with '.' (the
 // common ".12g", ".3f") cannot be, and skip the parse.
 std::optional<FormatSpec> padding_spec(std::string_view spec) {

@@ -125,8 +125,8 @@ DEPARTURES = {
 
 
 # The departures that also look at CPython's text, each with the condition on
-# the specification under which the text can matter; the others depend on the
-# kind and the specification only, and are decided once per specification.
+# the format spec under which the text can matter; the others depend on the
+# kind and the format spec only, and are decided once per format spec.
 TEXT_DEPENDENT = {
     "upper-case-types": lambda kind, p: p["type"] in ("E", "F", "G"),
     "c-surrogates": lambda kind, p: p["type"] == "c",
