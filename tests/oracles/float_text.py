@@ -19,12 +19,13 @@ The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives one.
 OV_ORACLE_SAMPLE=small shrinks the samples.
 """
 
-import datetime
 import math
 import os
 import random
 import struct
 import sys
+
+import oracle_sample  # noqa: E402
 import unicodedata
 from decimal import Decimal, getcontext
 
@@ -481,22 +482,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     mode = argv[1]
-    seed = int(os.environ.get("OV_ORACLE_SEED") or datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
-    size = SAMPLE_SIZES["small" if os.environ.get("OV_ORACLE_SAMPLE") == "small" else "default"][mode]
-    rng = random.Random("%d-%s" % (seed, mode))
-    out = sys.stdout
-    out.write("seed %d %s\n" % (seed, mode))
-    count = 0
-    batch = []
-    for row in sample(mode, size, rng):
-        batch.append(row)
-        if len(batch) == 10000:
-            out.write("\n".join(batch) + "\n")
-            count += len(batch)
-            batch.clear()
-    count += len(batch)
-    out.write("".join(row + "\n" for row in batch))
-    out.write("end %d\n" % count)
+    seed = oracle_sample.seed()
+    size = SAMPLE_SIZES[oracle_sample.size_class()][mode]
+    oracle_sample.write_sample(seed, mode, sample(mode, size, oracle_sample.rng_for(seed, mode)))
     return 0
 
 

@@ -29,12 +29,13 @@ The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives one.
 OV_ORACLE_SAMPLE=small shrinks the samples.
 """
 
-import datetime
 import functools
 import os
 import random
 import re
 import sys
+
+import oracle_sample  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from float_text import INF, MAX_FINITE, MIN_SUBNORMAL, NAN, bits, boundary_values, random_double, tie_value  # noqa: E402
@@ -437,24 +438,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     mode = argv[1]
-    seed = int(os.environ.get("OV_ORACLE_SEED") or datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
-    size = SAMPLE_SIZES["small" if os.environ.get("OV_ORACLE_SAMPLE") == "small" else "default"][mode]
-    rng = random.Random("%d-format-%s" % (seed, mode))
-    out = sys.stdout.buffer
-    out.write(("seed %d %s\n" % (seed, mode)).encode())
-    count = 0
-    batch = []
-    for r in sample(mode, size, rng):
-        if r is None:
-            continue
-        batch.append(r)
-        if len(batch) == 10000:
-            out.write(("\n".join(batch) + "\n").encode("utf-8"))
-            count += len(batch)
-            batch.clear()
-    count += len(batch)
-    out.write("".join(r + "\n" for r in batch).encode("utf-8"))
-    out.write(("end %d\n" % count).encode())
+    seed = oracle_sample.seed()
+    size = SAMPLE_SIZES[oracle_sample.size_class()][mode]
+    oracle_sample.write_sample(seed, mode, sample(mode, size, oracle_sample.rng_for(seed, "format-" + mode)))
     return 0
 
 

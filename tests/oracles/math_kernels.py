@@ -28,13 +28,14 @@ CPython's math.fsum exactly, including its errors for infinities of both signs
 and for a finite running sum that overflows, and its 0.0 for sums of zeros.
 """
 
-import datetime
 import math
 import os
 import random
 import statistics
 import struct
 import sys
+
+import oracle_sample  # noqa: E402
 
 # Deliberate departures from CPython, by kernel; rows they cover are left out
 # of the tables and samples (and counted on stderr), never compared.
@@ -357,22 +358,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     mode = argv[1]
-    seed = int(os.environ.get("OV_ORACLE_SEED") or datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
-    size = SAMPLE_SIZES["small" if os.environ.get("OV_ORACLE_SAMPLE") == "small" else "default"][mode]
-    rng = random.Random("%d-%s" % (seed, mode))
-    out = sys.stdout
-    out.write("seed %d %s\n" % (seed, mode))
-    count = 0
-    batch = []
-    for line in sample(mode, size, rng):
-        batch.append(line)
-        if len(batch) == 10000:
-            out.write("\n".join(batch) + "\n")
-            count += len(batch)
-            batch.clear()
-    count += len(batch)
-    out.write("".join(line + "\n" for line in batch))
-    out.write("end %d\n" % count)
+    seed = oracle_sample.seed()
+    size = SAMPLE_SIZES[oracle_sample.size_class()][mode]
+    oracle_sample.write_sample(seed, mode, sample(mode, size, oracle_sample.rng_for(seed, mode)))
     return 0
 
 

@@ -42,13 +42,13 @@ the DEPARTURES below and counted by name on stderr; rows whose result is too
 large to tabulate are counted under SKIPS.
 """
 
-import datetime
 import math
 import operator
 import os
-import random
 import struct
 import sys
+
+import oracle_sample  # noqa: E402
 import unicodedata
 
 sys.set_int_max_str_digits(0)
@@ -1020,23 +1020,10 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     group = argv[1]
-    seed = int(os.environ.get("OV_ORACLE_SEED") or datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
-    size = SAMPLE_SIZES["small" if os.environ.get("OV_ORACLE_SAMPLE") == "small" else "default"]
-    rng = random.Random("%d-%s" % (seed, group))
+    seed = oracle_sample.seed()
+    size = SAMPLE_SIZES[oracle_sample.size_class()]
     tally = Tally()
-    out = sys.stdout
-    out.write("seed %d %s\n" % (seed, group))
-    count = 0
-    batch = []
-    for row in sample(group, size, rng, tally):
-        batch.append(row)
-        if len(batch) == 5000:
-            out.write("\n".join(batch) + "\n")
-            count += len(batch)
-            batch.clear()
-    count += len(batch)
-    out.write("".join(row + "\n" for row in batch))
-    out.write("end %d\n" % count)
+    oracle_sample.write_sample(seed, group, sample(group, size, oracle_sample.rng_for(seed, group), tally))
     for line in tally.lines("runtime_ops.py: %s: " % group):
         print(line, file=sys.stderr)
     return 0
