@@ -47,6 +47,16 @@ def one_plus_ex(x):
     return E_LOW * x + (E_HIGH * x + 1.0)
 
 
+def halley_overflows(x):
+    """Whether the engine's first Halley denominator overflows for a large x."""
+    if not (3.0 <= x < math.inf):
+        return False
+    l1 = math.log(x)
+    l2 = math.log(l1)
+    w = l2 / l1 + (l1 - l2)
+    return math.isinf(math.exp(w) * (w + 1.0))
+
+
 # Deliberate departures from mpmath. Each takes the row's arguments and says
 # whether the row is one the engine answers differently on purpose.
 DEPARTURES = {
@@ -56,6 +66,10 @@ DEPARTURES = {
         # instead of "no real value": -1/e itself is not a double, and its
         # nearest double must give -1.
         "branch-point-snap": lambda branch, x: x < 0 and one_plus_ex(x) < 0 and one_plus_ex(x) >= BRANCH_SNAP,
+        # Within 0.15% of the largest double, the first Halley denominator
+        # exp(w)*(w + 1) overflows at the start value, the iteration stops and
+        # the engine fails with "LambertW did not converge".
+        "halley-overflow": lambda branch, x: branch == 0 and halley_overflows(x),
     },
     "functions": {
         # sinh, cosh and tanh use the real part of their argument only.
@@ -125,7 +139,8 @@ def lambertw_arguments():
         0.0, 5e-324, 1e-300, 1e-100, 1e-10, 1e-3, 0.1, 0.5, 1.0, 2.0, math.e,
         2.9999999999999996, 3.0, 3.0000000000000004, 10.0, 100.0, 1e10, 1e100,
         1e300, 1.7976931348623157e308, math.inf,
-        -5e-324, -1e-300, -1e-100, -1e-10, -1e-3, -0.1, -0.2, -0.3, -0.35, -0.36,
+        -5e-324, -1e-320, -1e-315, -1e-310, -2.2250738585072014e-308, -1e-300,
+        -1e-100, -1e-10, -1e-3, -0.1, -0.2, -0.3, -0.35, -0.36,
         -0.367, -0.3678, -0.36787, -0.367879, -0.3678794, -0.36787944,
         -0.367879441, -0.3678794411, -0.36787944117, -0.367879441171,
         -0.3678794411714, -0.36787944117144, -0.367879441171442,

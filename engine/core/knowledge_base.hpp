@@ -1,0 +1,156 @@
+// The knowledge base and the Engine record: the capabilities with their
+// inputs, outputs, conditions and equations, the quantity kinds, the labels,
+// the worked questions and the native hook, loaded once from the embedded
+// JSON document and then read by every thread without locks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/num_expr.hpp"
+#include "engine/core/units.hpp"
+#include "engine/json/json.hpp"
+#include "engine/runtime/procedure_io.hpp"
+
+namespace ov::core {
+
+// A quantity kind: its display unit, its eight dimension exponents (mass,
+// length, time, electric current, temperature, amount of substance, luminous
+// intensity, angle) and whether it is a difference (no offset on conversion).
+struct Kind {
+  std::string name;
+  std::string unit;
+  Dims dims{};
+  bool difference = false;
+};
+
+// A numeric bound of an input: its value and its display text ("1", "0.5").
+struct Bound {
+  double value = 0.0;
+  std::string text;
+};
+
+// One declared input of a procedure.
+struct InputSpec {
+  std::optional<std::uint64_t> min_length;
+  std::optional<std::uint64_t> max_length;
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::string type;
+  std::vector<std::string> choices;
+  std::optional<Bound> min;
+  std::optional<Bound> max;
+  bool required = true;
+};
+
+// One declared output; expr is the formula of a procedure that is not native.
+struct OutputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::optional<NumExpr> expr;
+};
+
+// A condition on the inputs: diff compared with zero by op.
+struct Condition {
+  std::string text;
+  NumExpr diff;
+  std::string op;
+};
+
+struct Equation {
+  NumExpr lhs;
+  NumExpr rhs;
+};
+
+struct Procedure {
+  std::string key;
+  std::string name;
+  std::string method;
+  std::string primary;
+  std::vector<InputSpec> inputs;
+  std::vector<OutputSpec> outputs;
+  std::vector<Condition> conditions;
+  std::vector<Equation> equations;
+  std::vector<std::string> assumptions;
+  std::string structured_example;
+  std::string topic;
+  std::vector<std::string> keywords;
+  std::vector<std::string> templates;
+  std::vector<std::string> questions;
+  bool native = false;
+
+  // The first declared input with this symbol, or nullptr.
+  const InputSpec* find_input(std::string_view symbol) const;
+  // The first declared output with this symbol, or nullptr.
+  const OutputSpec* find_output(std::string_view symbol) const;
+};
+
+// A relation of the knowledge base, solved for a target. This model has
+// none; the loader accepts the list and the relation reader fills it.
+struct Relation {
+  std::string key;
+};
+
+// A phrase's quantity kind and role.
+struct Label {
+  std::string kind;
+  std::string role;
+};
+
+// The coerced inputs of a native call, by input symbol.
+using InputMap = std::unordered_map<std::string, rt::NativeInput>;
+
+// What a native procedure gives back: the outputs with the residual of the
+// check run, a validation message, or a sign that the call was not handled.
+struct NativeResult {
+  struct Ok {
+    std::vector<std::pair<std::string, json::Value>> outputs;
+    double residual = 0.0;
+  };
+  struct Error {
+    std::string message;
+  };
+  struct NotHandled {};
+
+  std::variant<Ok, Error, NotHandled> result;
+};
+
+// The native hook: the capability key and the coerced inputs.
+using NativeHook = NativeResult (*)(std::string_view key, const InputMap& inputs);
+
+// The loaded knowledge base. Read-only once loaded, apart from the one-time
+// setting of the native hook by the model record.
+struct Engine {
+  std::string model;
+  std::string distribution;
+  std::string version;
+  std::vector<Relation> relations;
+  std::vector<Procedure> procedures;
+  std::vector<json::Value> forms;
+  json::Value terms;
+  std::unordered_map<std::string, Kind> kinds;
+  std::unordered_map<std::string, Label> labels;
+  NativeHook native_hook = nullptr;
+
+  // The first procedure or relation with this key, or nullptr.
+  const Procedure* find_procedure(std::string_view key) const;
+  const Relation* find_relation(std::string_view key) const;
+  // The kind of this name, or nullptr.
+  const Kind* find_kind(std::string_view name) const;
+};
+
+// Builds the Engine from the knowledge-base text, or gives the one message
+// that says why the document cannot be used. The hook is left empty.
+std::expected<Engine, std::string> load_model_pack(std::string_view text);
+
+}  // namespace ov::core

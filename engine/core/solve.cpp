@@ -1,0 +1,304 @@
+#include "engine/core/solve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/chars.hpp"
+#include "engine/core/coerce.hpp"
+#include "engine/core/num_expr.hpp"
+#include "engine/core/number_text.hpp"
+#include "engine/core/units.hpp"
+
+namespace ov::core {
+
+namespace {
+
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// A kind's name in words: "temperature_difference" as "temperature difference".
+std::string kind_words(std::string_view name) {
+  std::string words(name);
+  for (char& c : words) {
+    if (c == '_') c = ' ';
+  }
+  return words;
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+// A decimal float text as the engine reads it: optional sign, digits,
+// optional fraction and exponent, or inf, infinity and nan in any case.
+// Digit separators are not part of it.
+std::optional<double> read_decimal(std::string_view text) {
+  if (text.empty() || text.find('_') != std::string_view::npos) return std::nullopt;
+  return parse_float_text(text);
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::optional<double> read_plain_text(std::string_view text) {
+  std::string packed;
+  packed.reserve(text.size());
+  for (char32_t c : collect_chars(text)) {
+    if (!is_white_space(c)) append_utf8(packed, c);
+  }
+  std::size_t slash = packed.find('/');
+  if (slash != std::string::npos) {
+    std::optional<double> numerator = read_decimal(std::string_view(packed).substr(0, slash));
+    std::optional<double> denominator = read_decimal(std::string_view(packed).substr(slash + 1));
+    if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+    return *numerator / *denominator;
+  }
+  if (packed.empty()) return std::nullopt;
+  // Letters other than the exponent's e rule out a number, so "inf" and "nan"
+  // are refused here. Other alphabetic characters are never ASCII digits and
+  // fail the float reader below.
+  for (char c : packed) {
+    if (is_ascii_letter(c) && c != 'e' && c != 'E') return std::nullopt;
+  }
+  return read_decimal(packed);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the leading number of a quantity text, or 0 when it does not
+// start with one.
+std::size_t number_length(std::string_view text) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i - start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t whole = digits();
+  if (whole > 0) {
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      digits();
+    }
+  } else {
+    if (i >= text.size() || text[i] != '.') return 0;
+    ++i;
+    if (digits() == 0) return 0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t mark = i;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) i = mark;
+  }
+  return i;
+}
+
+// The working state of one call: the SI value of every quantity given, the
+// quantity names in first-given order, the accepted texts of text inputs, and
+// every converted input for the native procedure.
+struct Working {
+  Bindings quantity_values;
+  std::vector<std::string> quantity_names;
+  std::unordered_map<std::string, std::string> text_inputs;
+  InputMap input_map;
+};
+
+void record_quantity(Working& work, const std::string& name, double si_value) {
+  // A repeated name takes the later value but keeps its first place.
+  if (work.quantity_values.insert_or_assign(name, si_value).second) work.quantity_names.push_back(name);
+  work.input_map.insert_or_assign(name, rt::NativeInput(si_value));
+}
+
+// Checks and converts one given input; an Answer when it cannot be used.
+std::optional<Answer> take_input(const Engine& engine, const Procedure& procedure, std::string_view key,
+                                 const std::string& name, const InputValue& value, Working& work) {
+  const InputSpec* spec = procedure.find_input(name);
+  if (!spec) {
+    std::vector<std::string> takes;
+    takes.reserve(procedure.inputs.size());
+    for (const InputSpec& input : procedure.inputs) takes.push_back(input.symbol + " (" + input.meaning + ")");
+    return failed_answer("INVALID_INPUT", "'" + name + "' is not an input of " + std::string(key) +
+                                              ". It takes: " + join(takes, ", ") + ".");
+  }
+
+  const bool quantity = spec->type.empty() || spec->type == "number";
+  if (!quantity) {
+    if (spec->type != "choice" && !procedure.native) {
+      return failed_answer("INVALID_INPUT", name + ": a " + spec->type + " input is not supported by this build.");
+    }
+    auto coerced = coerce_input(*spec, value);
+    if (!coerced) {
+      if (!coerced.error().is_wrong_kind()) return failed_answer("INVALID_INPUT", coerced.error().message + ".");
+      return failed_answer("INVALID_INPUT",
+                           name + ": expected a " + spec->type + ", got " + input_value_repr(value) + ".");
+    }
+    if (const auto* text = std::get_if<std::string>(&*coerced)) work.text_inputs.insert_or_assign(name, *text);
+    work.input_map.insert_or_assign(name, std::move(*coerced));
+    return std::nullopt;
+  }
+
+  const Kind* kind = spec->kind == "number" ? nullptr : engine.find_kind(spec->kind);
+  if (!kind) {
+    std::optional<double> x = read_plain_number(value);
+    if (!x) return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
+    record_quantity(work, name, *x);
+    return std::nullopt;
+  }
+
+  auto cannot_read = [&] {
+    return failed_answer("INVALID_INPUT", "cannot read " + name + "=" + input_value_repr(value) +
+                                              ": give a number and a unit of " + kind_words(kind->name) +
+                                              " (e.g. '3 " + kind->unit + "').");
+  };
+  std::optional<NumberAndUnit> given = read_number_and_unit(value, kind->unit);
+  if (!given) return cannot_read();
+  auto unit = parse_unit(given->unit);
+  if (!unit) return cannot_read();
+  if (!same_dimensions(unit->dims, kind->dims)) {
+    return failed_answer("INVALID_INPUT", name + " is a " + kind_words(kind->name) + ": its unit must be like " +
+                                              kind->unit + ", not '" + given->unit + "'.");
+  }
+  record_quantity(work, name, to_si(given->number, *unit, kind->difference));
+  return std::nullopt;
+}
+
+// Whether a condition's value compared with zero holds; NaN never does.
+bool condition_holds(std::string_view op, double x) {
+  if (op == ">") return x > 0;
+  if (op == "<") return x < 0;
+  if (op == ">=") return x >= 0;
+  if (op == "<=") return x <= 0;
+  if (op == "!=") return std::fabs(x) > 1e-12;
+  return false;
+}
+
+double condition_value(const NumExpr& diff, const Bindings& bindings) {
+  auto value = eval_complex(diff, bindings);
+  if (!value) return not_a_number;
+  if (std::fabs(value->im) <= 1e-12 * std::max(std::fabs(value->re), 1.0)) return value->re;
+  return not_a_number;
+}
+
+Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, const SiList& si,
+                  Working& work) {
+  if (!engine.native_hook) return internal_error_answer();
+  NativeResult result = engine.native_hook(key, work.input_map);
+  if (auto* error = std::get_if<NativeResult::Error>(&result.result)) {
+    return procedure_error_answer(procedure, si, error->message);
+  }
+  auto* ok = std::get_if<NativeResult::Ok>(&result.result);
+  if (!ok) return internal_error_answer();
+  std::vector<ValueEntry> entries;
+  entries.reserve(ok->outputs.size());
+  for (auto& [name, value] : ok->outputs) {
+    const OutputSpec* output = procedure.find_output(name);
+    std::string unit = output ? display_unit(engine, output->kind) : std::string();
+    entries.push_back(ValueEntry{std::move(name), std::move(value), std::move(unit)});
+  }
+  return solved_answer(procedure, std::move(entries), ok->residual, si, work.quantity_names,
+                       work.quantity_values, work.text_inputs, engine);
+}
+
+}  // namespace
+
+std::optional<double> read_plain_number(const InputValue& value) {
+  switch (input_value_kind(value)) {
+    case InputValueKind::Int:
+      return static_cast<double>(std::get<std::int64_t>(value));
+    case InputValueKind::Float:
+      return std::get<double>(value);
+    case InputValueKind::Str:
+      return read_plain_text(std::get<std::string>(value));
+    case InputValueKind::Json: {
+      const json::Value& json_value = std::get<json::Value>(value);
+      if (json_value.is_bool()) return json_value.as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit) {
+  switch (input_value_kind(value)) {
+    case InputValueKind::Int:
+      return NumberAndUnit{static_cast<double>(std::get<std::int64_t>(value)), std::string(default_unit)};
+    case InputValueKind::Float:
+      return NumberAndUnit{std::get<double>(value), std::string(default_unit)};
+    case InputValueKind::Str: {
+      std::string_view text = std::get<std::string>(value);
+      std::string_view trimmed = trim_white_space(text);
+      if (trimmed.empty()) return std::nullopt;
+      // Leading white space only: the number starts where the trimmed text does.
+      std::string_view rest = text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+      std::size_t length = number_length(rest);
+      if (length == 0) return std::nullopt;
+      std::optional<double> number = read_decimal(rest.substr(0, length));
+      if (!number) return std::nullopt;
+      std::string_view unit = trim_white_space(rest.substr(length));
+      return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit)};
+    }
+    case InputValueKind::Json:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The target matters only to relations; a procedure computes all its outputs.
+Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
+             const std::optional<std::string>& /*target*/) {
+  const Procedure* procedure = engine.find_procedure(key);
+  if (!procedure) return failed_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+
+  Working work;
+  for (const auto& [name, value] : inputs) {
+    if (std::optional<Answer> refusal = take_input(engine, *procedure, key, name, value, work)) return *refusal;
+  }
+
+  std::vector<std::string> missing_symbols;
+  std::vector<std::string> missing_meanings;
+  for (const InputSpec& spec : procedure->inputs) {
+    if (spec.required && !work.input_map.contains(spec.symbol)) {
+      missing_symbols.push_back(spec.symbol);
+      missing_meanings.push_back(spec.meaning);
+    }
+  }
+  if (!missing_symbols.empty()) {
+    return failed_answer("NEEDS_INPUT", std::string(key) + " needs " + join(missing_symbols, ", ") + " (" +
+                                            join(missing_meanings, "; ") +
+                                            "). Example: " + procedure->structured_example + ".");
+  }
+
+  SiList si;
+  si.reserve(work.quantity_names.size());
+  for (const std::string& name : work.quantity_names) si.emplace_back(name, work.quantity_values.at(name));
+
+  for (const InputSpec& spec : procedure->inputs) {
+    if (spec.kind != "integer") continue;
+    auto found = work.quantity_values.find(spec.symbol);
+    if (found == work.quantity_values.end()) continue;
+    const double x = found->second;
+    if (!(x == std::trunc(x))) {
+      return procedure_error_answer(*procedure, si, spec.symbol + " must be a whole number");
+    }
+  }
+
+  for (const Condition& condition : procedure->conditions) {
+    if (!condition_holds(condition.op, condition_value(condition.diff, work.quantity_values))) {
+      return procedure_error_answer(*procedure, si,
+                                    "the condition " + condition.text + " does not hold for these inputs");
+    }
+  }
+
+  if (procedure->native) return run_native(engine, *procedure, key, si, work);
+  // Procedures computed from their formula trees have no evaluator in this
+  // build, so they cannot be answered.
+  return internal_error_answer();
+}
+
+}  // namespace ov::core

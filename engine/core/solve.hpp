@@ -1,0 +1,41 @@
+// The engine's one compute entry: finds the capability, checks and converts
+// the given inputs in request order, reports missing inputs, tests the
+// conditions and runs the native procedure through the hook.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/answer.hpp"
+#include "engine/core/knowledge_base.hpp"
+#include "engine/core/request.hpp"
+
+namespace ov::core {
+
+using RequestInputs = std::vector<std::pair<std::string, InputValue>>;
+
+// Solves one request. Always gives an Answer; keeps nothing between calls.
+Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
+             const std::optional<std::string>& target);
+
+// A number with its unit text.
+struct NumberAndUnit {
+  double number = 0.0;
+  std::string unit;
+};
+
+// Reads a quantity value: a bare number takes default_unit; a text is a
+// leading decimal number and the rest, trimmed, as its unit (empty rest:
+// default_unit). Nothing for any other value or a text that does not start
+// with a number.
+std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit);
+
+// Reads a dimensionless value: numbers as they are, booleans as 1 and 0, a
+// text without white space as a decimal or a quotient "a/b". Nothing when the
+// value is not a number.
+std::optional<double> read_plain_number(const InputValue& value);
+
+}  // namespace ov::core

@@ -1,0 +1,113 @@
+#include "engine/core/request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/solve.hpp"
+#include "engine/tests/solve_fixture.hpp"
+
+namespace {
+
+using namespace ov::core;
+namespace json = ov::json;
+
+InputValue from_text(const std::string& json_text) { return input_from_json(*json::parse(json_text)); }
+
+TEST(RequestTest, InputFromJson) {
+  struct Row {
+    const char* json;
+    InputValueKind kind;
+    double number;  // for Int and Float
+  };
+  const Row rows[] = {
+      {"3", InputValueKind::Int, 3},
+      {"-0", InputValueKind::Int, 0},
+      {"-9223372036854775808", InputValueKind::Int, -9223372036854775808.0},
+      {"3.0", InputValueKind::Float, 3},
+      {"3e0", InputValueKind::Float, 3},
+      {"9223372036854775808", InputValueKind::Float, 9.223372036854776e18},
+      {"1e400", InputValueKind::Float, NAN},
+      {"-1e400", InputValueKind::Float, NAN},
+      {"1e-400", InputValueKind::Float, 0},
+      {"\"12 mm\"", InputValueKind::Str, 0},
+      {"true", InputValueKind::Json, 0},
+      {"null", InputValueKind::Json, 0},
+      {"[1, \"a\"]", InputValueKind::Json, 0},
+      {"{\"re\": 1}", InputValueKind::Json, 0},
+  };
+  for (const Row& row : rows) {
+    InputValue value = from_text(row.json);
+    ASSERT_EQ(input_value_kind(value), row.kind) << row.json;
+    if (row.kind == InputValueKind::Int) {
+      EXPECT_EQ(std::get<std::int64_t>(value), row.number) << row.json;
+    }
+    if (row.kind == InputValueKind::Float) {
+      const double x = std::get<double>(value);
+      if (std::isnan(row.number)) {
+        EXPECT_TRUE(std::isnan(x)) << row.json;
+      } else {
+        EXPECT_EQ(x, row.number) << row.json;
+      }
+    }
+  }
+  EXPECT_EQ(std::get<std::string>(from_text("\"12 mm\"")), "12 mm");
+  EXPECT_EQ(std::get<json::Value>(from_text("[1, \"a\"]")), *json::parse("[1,\"a\"]"));
+}
+
+TEST(RequestTest, SolveJsonResponses) {
+  const Engine& engine = test_kb::fixture_engine();
+  const std::string unknown_empty =
+      R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})";
+  struct Row {
+    const char* request;
+    std::string response;
+  };
+  const Row rows[] = {
+      {R"({"key": 7})", unknown_empty},
+      {R"([1, 2])", unknown_empty},
+      {R"("plate_stress")", unknown_empty},
+      {R"(  {"key": "nope"}  )",
+       R"({"outcome":"INVALID_INPUT","message":"unknown capability 'nope'","value":null,"unit":null})"},
+      {R"({"key": "gap_check", "inputs": [["a", "1 m"], ["b"], 5, [3, "2 m"]]})",
+       R"({"outcome":"INVALID_INPUT","message":"cannot read b=None: give a number and a unit of length )"
+       R"((e.g. '3 m').","value":null,"unit":null})"},
+      {R"({"key": "gap_check", "inputs": [["a", "1 m"], [3, "2 m"]]})",
+       R"({"outcome":"INVALID_INPUT","message":"'' is not an input of gap_check. It takes: a (outer size), )"
+       R"(b (inner size), n (count), mode (mode), w (weights).","value":null,"unit":null})"},
+      {R"({"key": "gap_check", "inputs": "a=1"})",
+       R"({"outcome":"NEEDS_INPUT","message":"gap_check needs a, b (outer size; inner size). Example: )"
+       R"(solve('gap_check', a='2 m', b='1 m', n='3').","value":null,"unit":null})"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(solve_json(engine, row.request), row.response) << row.request;
+}
+
+TEST(RequestTest, UnrecognizedFormat) {
+  const Engine& engine = test_kb::fixture_engine();
+  const char* texts[] = {"", "{\"key\": \"plate_stress\", \"inputs\": {", "key=plate_stress", "{} x", "\xff"};
+  for (const char* text : texts) {
+    std::string response = solve_json(engine, text);
+    auto parsed = json::parse(response);
+    ASSERT_TRUE(parsed.has_value()) << response;
+    const auto& members = parsed->as_object().members();
+    ASSERT_EQ(members.size(), 2u) << response;
+    EXPECT_EQ(members[0].key, "outcome");
+    EXPECT_EQ(members[0].value.as_string(), "UNRECOGNIZED_FORMAT");
+    EXPECT_EQ(members[1].key, "message");
+    EXPECT_EQ(members[1].value.as_string(), "not a JSON request: " + json::parse(text).error().text());
+  }
+}
+
+TEST(RequestTest, TargetIsIgnoredOnTheProcedurePath) {
+  const Engine& engine = test_kb::fixture_engine();
+  const std::string base = R"({"key": "plate_stress", "inputs": {"F": "10 kN", "b": "50 mm", "t": "5 mm"})";
+  const std::string plain = solve_json(engine, base + "}");
+  EXPECT_TRUE(plain.starts_with(R"({"outcome":"SOLVED")")) << plain;
+  for (const char* target : {R"(, "target": null)", R"(, "target": "sigma")", R"(, "target": "nothing")",
+                             R"(, "target": 3)"}) {
+    EXPECT_EQ(solve_json(engine, base + target + "}"), plain) << target;
+  }
+}
+
+}  // namespace
