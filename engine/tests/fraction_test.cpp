@@ -23,7 +23,7 @@ namespace {
 using namespace testing;
 
 // ---------------------------------------------------------------------------
-// CPython's fractions.Fraction (tests/oracles/fractions.py): rows of the
+// CPython's fractions.Fraction (tests/oracles/fraction_ops.py): rows of the
 // tables under tests/oracles/golden/fractions.
 
 std::string read_hex_text(std::string_view hex) {
@@ -37,7 +37,7 @@ mpq_class read_fraction(std::string_view text) {
   return mpq_class(mpz_class(std::string(text.substr(0, slash))), mpz_class(std::string(text.substr(slash + 1))));
 }
 
-// A value token of the tables (see fractions.py).
+// A value token of the tables (see fraction_ops.py).
 ScriptValue read_value(std::string_view token) {
   if (token == "n") return None();
   const std::string_view body = token.substr(2);

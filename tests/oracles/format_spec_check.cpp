@@ -16,6 +16,7 @@
 #include "engine/runtime/error.hpp"
 #include "engine/runtime/format.hpp"
 #include "engine/runtime/value.hpp"
+#include "tests/oracles/oracle_check.hpp"
 
 namespace {
 
@@ -82,37 +83,4 @@ std::string check_row(std::string_view line) {
 
 }  // namespace
 
-int main() {
-  std::ios::sync_with_stdio(false);
-  std::string seed = "(none)";
-  std::string line;
-  long rows = 0;
-  long mismatches = 0;
-  long declared_end = -1;
-  while (std::getline(std::cin, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line.starts_with("seed ")) {
-      seed = line.substr(5);
-      continue;
-    }
-    if (line.starts_with("end ")) {
-      declared_end = std::stol(line.substr(4));
-      continue;
-    }
-    ++rows;
-    const std::string problem = check_row(line);
-    if (problem.empty()) continue;
-    if (++mismatches <= 20) std::cout << "MISMATCH " << line.substr(0, 300) << "\n    " << problem.substr(0, 300) << "\n";
-  }
-  std::cout << rows << " rows, " << mismatches << " mismatches (seed " << seed << ")\n";
-  if (declared_end != rows) {
-    std::cout << "the sample is incomplete: " << rows << " rows read, the generator declared " << declared_end
-              << "\n";
-    return 1;
-  }
-  if (mismatches != 0) {
-    std::cout << "rerun with OV_ORACLE_SEED=" << seed.substr(0, seed.find(' ')) << "\n";
-    return 1;
-  }
-  return 0;
-}
+int main() { return ov::oracle::check_sample(check_row); }

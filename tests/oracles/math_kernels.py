@@ -36,6 +36,7 @@ import struct
 import sys
 
 import oracle_sample  # noqa: E402
+from float_text import neighbours  # noqa: E402
 
 # Deliberate departures from CPython, by kernel; rows they cover are left out
 # of the tables and samples (and counted on stderr), never compared.
@@ -69,21 +70,6 @@ def bits(x):
 def from_bits(b):
     return struct.unpack("<d", struct.pack("<Q", b))[0]
 
-
-def neighbours(x, count=1):
-    """x and the finite doubles up to count steps either side of it."""
-    out = []
-    y = x
-    for _ in range(count):
-        y = math.nextafter(y, -INF)
-        out.append(y)
-    out.reverse()
-    out.append(x)
-    y = x
-    for _ in range(count):
-        y = math.nextafter(y, INF)
-        out.append(y)
-    return [v for v in out if math.isfinite(v)]
 
 
 def both_signs(values):

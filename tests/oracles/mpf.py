@@ -40,15 +40,10 @@ stderr:
   mpmath's are not; rows whose exact result leaves that range are left out.
 """
 
-import os
+import math
+import struct
 import sys
-
-# fractions.py beside this script would shadow the standard module.
-sys.path = [p for p in sys.path if os.path.abspath(p or ".") != os.path.dirname(os.path.abspath(__file__))]
-
-import math  # noqa: E402
-import struct  # noqa: E402
-from fractions import Fraction  # noqa: E402
+from fractions import Fraction
 
 import mpmath  # noqa: E402
 from mpmath import mp, mpf  # noqa: E402

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """CPython's fractions.Fraction as the oracle for the runtime's fractions.
 
-    fractions.py DIR      writes the golden tables into DIR
+    fraction_ops.py DIR      writes the golden tables into DIR
                           (tests/oracles/golden/fractions)
 
 Tables, one row a line, read by engine/tests/fraction_test.cpp:
@@ -50,17 +50,12 @@ of these rows would not finish in CPython):
   reads it.
 """
 
-import os
+import math
+import operator
+import random
+import struct
 import sys
-
-# This script's own name shadows the standard module it is the oracle of.
-sys.path = [p for p in sys.path if os.path.abspath(p or ".") != os.path.dirname(os.path.abspath(__file__))]
-
-import math  # noqa: E402
-import operator  # noqa: E402
-import random  # noqa: E402
-import struct  # noqa: E402
-from fractions import Fraction  # noqa: E402
+from fractions import Fraction
 
 sys.set_int_max_str_digits(0)
 
