@@ -15,6 +15,7 @@
 #include "engine/runtime/exact.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/tests/outcome_table.hpp"
 #include "engine/tests/runtime_values.hpp"
 
 namespace ov::rt {
@@ -154,28 +155,9 @@ TEST(FractionOracle, NumberTexts) {
 
 ScriptValue Q(const char* text) { return ScriptValue::from_fraction(mpq_class(text)); }
 
-struct Case {
-  const char* what;
-  ScriptResult result;
-  std::variant<std::pair<const char*, Kind>, ScriptError> expected;
-};
-
-void check(const Case& c) {
-  if (const auto* error = std::get_if<ScriptError>(&c.expected)) {
-    ASSERT_FALSE(c.result) << c.what << " gave " << value_repr(*c.result);
-    EXPECT_EQ(c.result.error(), *error) << c.what;
-    return;
-  }
-  const auto& [repr, kind] = std::get<std::pair<const char*, Kind>>(c.expected);
-  ASSERT_TRUE(c.result) << c.what << " failed with " << c.result.error().debug_text();
-  EXPECT_EQ(value_repr(*c.result), repr) << c.what;
-  EXPECT_EQ(c.result->kind(), kind) << c.what;
-}
-
-std::pair<const char*, Kind> is(const char* repr, Kind kind) { return {repr, kind}; }
 
 TEST(FractionOperators, KindStaysClosed) {
-  const Case cases[] = {
+  const Outcome cases[] = {
       {"1/2 + 1", op_add(Q("1/2"), I(1)), is("Fraction(3, 2)", Kind::Fraction)},
       {"1/2 + 1/2", op_add(Q("1/2"), Q("1/2")), is("Fraction(1, 1)", Kind::Fraction)},
       {"1/2 + 0.5", op_add(Q("1/2"), F(0.5)), is("1.0", Kind::Float)},
@@ -201,11 +183,11 @@ TEST(FractionOperators, KindStaysClosed) {
       {"10**400/3 * 1.0", op_mul(ScriptValue::from_fraction(mpq_class(mpz_class("1" + std::string(400, '0')), 3)), F(1.0)),
        is("inf", Kind::Float)},
   };
-  for (const Case& c : cases) check(c);
+  for (const Outcome& c : cases) check(c);
 }
 
 TEST(FractionOperators, Powers) {
-  const Case cases[] = {
+  const Outcome cases[] = {
       {"(2/3) ** 2", op_pow(Q("2/3"), I(2)), is("Fraction(4, 9)", Kind::Fraction)},
       {"(2/3) ** -2", op_pow(Q("2/3"), I(-2)), is("Fraction(9, 4)", Kind::Fraction)},
       {"(2/3) ** 0", op_pow(Q("2/3"), I(0)), is("Fraction(1, 1)", Kind::Fraction)},
@@ -225,7 +207,7 @@ TEST(FractionOperators, Powers) {
       {"'a' ** Fraction(2)", op_pow(S("a"), Q("2")), ScriptError::type("unsupported operand for **")},
       {"(1/2) ** 'a'", op_pow(Q("1/2"), S("a")), ScriptError::type("a number is required")},
   };
-  for (const Case& c : cases) check(c);
+  for (const Outcome& c : cases) check(c);
 
   // The largest exponent is computed exactly.
   const ScriptResult big = op_pow(Q("1/2"), I(100000));

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/work.hpp"
+#include "engine/tests/outcome_table.hpp"
 #include "engine/tests/runtime_values.hpp"
 
 namespace ov::rt {
@@ -17,26 +18,6 @@ using namespace testing;
 constexpr std::int64_t int_min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int_max = std::numeric_limits<std::int64_t>::max();
 
-// An expected outcome: the repr and kind of a value, or an error.
-struct Outcome {
-  const char* what;
-  ScriptResult result;
-  std::variant<std::pair<const char*, Kind>, ScriptError> expected;
-};
-
-void check(const Outcome& c) {
-  if (const auto* error = std::get_if<ScriptError>(&c.expected)) {
-    ASSERT_FALSE(c.result) << c.what << " gave " << value_repr(*c.result);
-    EXPECT_EQ(c.result.error(), *error) << c.what;
-    return;
-  }
-  const auto& [repr, kind] = std::get<std::pair<const char*, Kind>>(c.expected);
-  ASSERT_TRUE(c.result) << c.what << " failed with " << c.result.error().debug_text();
-  EXPECT_EQ(value_repr(*c.result), repr) << c.what;
-  EXPECT_EQ(c.result->kind(), kind) << c.what;
-}
-
-std::pair<const char*, Kind> is(const char* repr, Kind kind) { return {repr, kind}; }
 ScriptError unsupported(const char* op) { return ScriptError::type(std::string("unsupported operand for ") + op); }
 
 TEST(Operators, IntegersGrowAndShrink) {
