@@ -273,6 +273,10 @@ TEST(LoadManifest, ReadsTheEmbeddedManifestOnceForAllThreads) {
   EXPECT_EQ(manifest.version, "1.0.3");
   for (const char* key : {"i_section_properties", "shaft_fatigue_safety_factor", "t_section_properties"})
     EXPECT_FALSE(manifest.explain.contains(key)) << key;
+  // The embedded records read (a manifest with any error would be empty).
+  ASSERT_TRUE(manifest.caps.contains("truss_member_forces"));
+  EXPECT_EQ(manifest.caps.at("truss_member_forces").name, "Member forces of a plane truss (method of joints)");
+  EXPECT_TRUE(manifest.explain.contains("truss_member_forces"));
 }
 
 }  // namespace

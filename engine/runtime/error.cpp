@@ -34,11 +34,9 @@ bool is_printable(char32_t c) {
 
 }  // namespace
 
-std::string ScriptError::debug_text() const {
-  std::string out(variant_name(variant));
-  if (!has_message()) return out;
-  out += "(\"";
-  for (char32_t c : core::collect_chars(message)) {
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char32_t c : core::collect_chars(text)) {
     switch (c) {
       case U'"': out += "\\\""; break;
       case U'\\': out += "\\\\"; break;
@@ -56,8 +54,14 @@ std::string ScriptError::debug_text() const {
         }
     }
   }
-  out += "\")";
+  out += '"';
   return out;
+}
+
+std::string ScriptError::debug_text() const {
+  std::string out(variant_name(variant));
+  if (!has_message()) return out;
+  return out + "(" + debug_quoted(message) + ")";
 }
 
 }  // namespace ov::rt

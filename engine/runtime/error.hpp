@@ -39,6 +39,10 @@ struct ScriptError {
 
 std::string_view variant_name(ScriptError::Variant variant);
 
+// A text as a double-quoted literal with backslash, double quote and control
+// characters escaped, as the diagnostics forms write messages.
+std::string debug_quoted(std::string_view text);
+
 template <class T>
 using Fallible = std::expected<T, ScriptError>;
 using ScriptResult = Fallible<ScriptValue>;

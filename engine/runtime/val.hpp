@@ -18,9 +18,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 
+#include "engine/runtime/builtins.hpp"
+#include "engine/runtime/containers.hpp"
 #include "engine/runtime/equality.hpp"
+#include "engine/runtime/math_module.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/ordering.hpp"
 #include "engine/runtime/value.hpp"
@@ -147,6 +151,27 @@ inline Val operator!=(const Val& a, const Val& b) {
     return ScriptValue::from_bool(!values_equal(x, y));
   });
 }
+
+// Calls a runtime operation on the operands' values; the first operand that
+// holds an error is the result instead, and the operation does not run.
+template <class Operation, class... Operands>
+inline Val lift(Operation operation, const Operands&... operands) {
+  const Val* failed = nullptr;
+  ((failed || operands.ok() || (failed = &operands)), ...);
+  if (failed) return *failed;
+  return Val(operation(operands.value()...));
+}
+
+// The runtime operations bodies call most, in the same calling style.
+inline Val math(std::string_view name, const Val& x) {
+  return lift([name](const ScriptValue& v) { return math_call(name, v); }, x);
+}
+inline Val hypot(const Val& x, const Val& y) { return lift(math_hypot, x, y); }
+inline Val atan2(const Val& y, const Val& x) { return lift(math_atan2, y, x); }
+inline Val fsum(const Val& items) { return lift(math_fsum, items); }
+inline Val abs(const Val& x) { return lift(builtin_abs, x); }
+inline Val len(const Val& x) { return lift(builtin_len, x); }
+inline Val item(const Val& container, const Val& key) { return lift(get_item, container, key); }
 
 // The truth value of a condition, or the error it holds.
 inline Fallible<bool> truthy(const Val& v) {

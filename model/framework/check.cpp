@@ -1,0 +1,189 @@
+#include "model/framework/check.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/runtime/builtins.hpp"
+#include "engine/runtime/containers.hpp"
+#include "engine/runtime/equality.hpp"
+#include "engine/runtime/methods.hpp"
+#include "engine/runtime/ordering.hpp"
+#include "engine/runtime/procedure_io.hpp"
+#include "engine/runtime/text_forms.hpp"
+
+namespace me {
+
+namespace rt = ov::rt;
+using ScriptError = rt::ScriptError;
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// OV_DEBUG counts as set whenever it is defined; it is read on every use.
+bool debug_enabled() { return std::getenv("OV_DEBUG") != nullptr; }
+
+// One diagnostic line, written whole.
+void diagnose(const std::string& line) {
+  const std::string whole = line + "\n";
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+}
+
+ScriptValue infinite_residual() { return ScriptValue::from_float(infinity); }
+
+// The runtime's max of two values: the second only when it compares greater.
+ScriptResult larger(const ScriptValue& current, const ScriptValue& candidate) {
+  return rt::is_truthy(OV_TRY(rt::op_lt(current, candidate))) ? candidate : current;
+}
+
+// float() of one side of a distance; nothing for the values that have no
+// float (None, tuples, dicts, complex numbers), other errors passed on.
+rt::Fallible<std::optional<double>> distance_operand(const ScriptValue& v) {
+  rt::ScriptResult x = rt::builtin_float(v);
+  if (x) return x->as_float();
+  const ScriptError& error = x.error();
+  if (error.variant == ScriptError::Variant::Type || error.variant == ScriptError::Variant::Value ||
+      (error.variant == ScriptError::Variant::Other && error.message == "TypeError")) {
+    return std::optional<double>();
+  }
+  return rt::fail(error);
+}
+
+// Reads the inputs again from a dict of all given inputs and reruns the body.
+ScriptResult rerun(const DispatchEntry& entry, const InputMap& inputs) {
+  rt::Pairs given;
+  given.reserve(inputs.size());
+  for (const auto& [name, value] : inputs) given.emplace_back(rt::new_str(name), rt::value_from_input(value));
+  const ScriptValue d = rt::new_dict(std::move(given));
+  Arguments arguments;
+  arguments.reserve(entry.inputs.size());
+  for (const DispatchInput& input : entry.inputs) {
+    const ScriptValue symbol = rt::new_str(input.symbol);
+    if (input.required()) {
+      arguments.push_back(OV_TRY(rt::get_item(d, symbol)));
+    } else {
+      const ScriptValue pair[] = {symbol, input.default_value()};
+      arguments.push_back(OV_TRY(rt::call_method(d, "get", pair)));
+    }
+  }
+  return entry.body(arguments);
+}
+
+// The residual of the two runs as a runtime value, or the error that ended
+// the measurement.
+ScriptResult residual_value(const DispatchEntry& entry, const ScriptValue& first, const InputMap& inputs) {
+  ScriptResult second = rerun(entry, inputs);
+  if (!second) {
+    if (second.error().variant == ScriptError::Variant::Unsupported) return second;
+    return infinite_residual();
+  }
+  ScriptValue residual = ScriptValue::from_float(0.0);
+  const ScriptValue items = OV_TRY(rt::call_method(*second, "items", {}));
+  for (const ScriptValue& item : OV_TRY(rt::collect_items(items))) {
+    const rt::Items pair = OV_TRY(rt::collect_items(item));
+    if (pair.size() != 2) return rt::fail(rt::value_error("unpack"));
+    if (!OV_TRY(rt::op_contains(first, pair[0]))) return infinite_residual();
+    const ScriptValue earlier = OV_TRY(rt::get_item(first, pair[0]));
+    residual = OV_TRY(larger(residual, OV_TRY(residual_between(earlier, pair[1]))));
+  }
+  return residual;
+}
+
+// Whether an output holds a float (or a complex part) that is not finite,
+// also inside lists.
+bool holds_non_finite(const ScriptValue& value) {
+  if (value.is_float()) return !std::isfinite(value.as_float());
+  if (value.is_complex()) return !std::isfinite(value.real()) || !std::isfinite(value.imag());
+  if (value.is_list()) {
+    rt::Fallible<rt::Items> items = rt::collect_items(value);
+    if (!items) return false;
+    for (const ScriptValue& item : *items) {
+      if (holds_non_finite(item)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
+  if (!outcome) {
+    if (outcome.error().variant == ScriptError::Variant::Value) {
+      return {NativeResult::Error{std::move(outcome.error().message)}};
+    }
+    if (debug_enabled()) diagnose("internal error: " + outcome.error().debug_text());
+    return {NativeResult::NotHandled{}};
+  }
+  const ScriptValue& first = *outcome;
+  if (!first.is_dict()) return {NativeResult::NotHandled{}};
+
+  NativeResult::Ok ok;
+  bool non_finite = false;
+  {
+    const rt::DictCell& dict = first.dict();
+    rt::SharedBorrow borrow(first.dict().borrow);
+    ok.outputs.reserve(dict.pairs.size());
+    for (const auto& [key, value] : dict.pairs) {
+      ok.outputs.emplace_back(rt::value_str(key), rt::value_to_json(value));
+      non_finite = non_finite || holds_non_finite(value);
+    }
+  }
+
+  ScriptResult residual = residual_value(entry, first, inputs);
+  if (residual) {
+    rt::Fallible<double> number = rt::value_to_f64(*residual);
+    if (number) {
+      ok.residual = *number;
+    } else {
+      residual = rt::fail(std::move(number.error()));
+    }
+  }
+  if (!residual) {
+    if (debug_enabled()) diagnose("check error: " + residual.error().debug_text());
+    ok.residual = std::numeric_limits<double>::quiet_NaN();
+  }
+  if (non_finite) ok.residual = infinity;
+  if (debug_enabled() && !(ok.residual <= 1e-9)) diagnose("check failed: residual " + plain_decimal(ok.residual));
+  return {std::move(ok)};
+}
+
+ScriptResult residual_between(const ScriptValue& a, const ScriptValue& b) {
+  if (a.is_str() || b.is_str() || a.is_bool() || b.is_bool()) {
+    return rt::values_equal(a, b) ? ScriptValue::from_float(0.0) : infinite_residual();
+  }
+  if (a.is_list() || b.is_list()) {
+    if (!a.is_list() || !b.is_list()) return infinite_residual();
+    const rt::Items xs = OV_TRY(rt::collect_items(a));
+    const rt::Items ys = OV_TRY(rt::collect_items(b));
+    if (xs.size() != ys.size()) return infinite_residual();
+    if (xs.empty()) return ScriptValue::from_float(0.0);
+    ScriptValue largest;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      ScriptValue distance = OV_TRY(residual_between(xs[i], ys[i]));
+      largest = i == 0 ? std::move(distance) : OV_TRY(larger(largest, distance));
+    }
+    return largest;
+  }
+  const std::optional<double> x = OV_TRY(distance_operand(a));
+  if (!x) return infinite_residual();
+  const std::optional<double> y = OV_TRY(distance_operand(b));
+  if (!y) return infinite_residual();
+  const double d = std::fabs(*x - *y);
+  if (d == 0) return ScriptValue::from_float(0.0);
+  const double s = std::fabs(*y) > std::fabs(*x) ? std::fabs(*y) : std::fabs(*x);
+  if (0 < s) return ScriptValue::from_float(d / s);
+  return infinite_residual();
+}
+
+std::string plain_decimal(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+  return std::string(buffer, error == std::errc() ? end : buffer);
+}
+
+}  // namespace me

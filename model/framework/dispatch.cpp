@@ -1,0 +1,258 @@
+#include "model/framework/dispatch.hpp"
+
+#include <charconv>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/runtime/procedure_io.hpp"
+#include "model/framework/check.hpp"
+#include "model/procedures/statics.hpp"
+#include "model/procedures/structures.hpp"
+#include "model/procedures/vessels.hpp"
+
+namespace me {
+
+namespace rt = ov::rt;
+
+namespace {
+
+// A body written with one parameter per input, called with the arguments.
+template <class... Parameters>
+constexpr std::size_t arity(ScriptResult (*)(Parameters...)) {
+  return sizeof...(Parameters);
+}
+
+template <auto body, std::size_t... I>
+ScriptResult call_with(Arguments& arguments, std::index_sequence<I...>) {
+  return body(std::move(arguments[I])...);
+}
+
+template <auto body>
+ScriptResult call_body(Arguments& arguments) {
+  return call_with<body>(arguments, std::make_index_sequence<arity(body)>{});
+}
+
+// One row of the table: the key, its inputs written as symbols in order,
+// an optional input as symbol=default (None, a float with "." or "e", or an
+// int), and the body with its number of parameters.
+struct Row {
+  std::string_view key;
+  std::string_view inputs;
+  Body body = nullptr;
+  std::size_t arity = 0;
+};
+
+template <auto body>
+constexpr Row built(std::string_view key, std::string_view inputs) {
+  return {key, inputs, &call_body<body>, arity(body)};
+}
+#define BUILT(key, inputs) built<&key>(#key, inputs)
+
+constexpr Row rows[] = {
+    // Beams
+    {"cantilever_point_load", "L P E I a=None"},
+    {"cantilever_triangular_load", "L w E I"},
+    {"cantilever_udl", "L w E I"},
+    {"fixed_fixed_beam_point_load", "L P a E I"},
+    {"fixed_fixed_beam_udl", "L w E I"},
+    {"propped_cantilever_point_load", "L P a E I"},
+    {"propped_cantilever_udl", "L w E I"},
+    {"simply_supported_beam_point_load", "L P a E I"},
+    {"simply_supported_beam_point_loads", "L x P"},
+    {"simply_supported_beam_udl", "L w E I"},
+    // Columns
+    {"euler_buckling", "E I L ends A=None"},
+    {"johnson_column", "Sy E L r ends A=None"},
+    {"secant_column", "P e L A I c E"},
+    // Failure theories
+    {"brittle_failure_mohr", "sA sB Sut Suc"},
+    {"yield_criteria_safety_factor", "Sy sx sy=0.0 sz=0.0 txy=0.0 tyz=0.0 tzx=0.0"},
+    // Fatigue
+    {"asme_elliptic_fatigue_safety_factor", "sa sm Se Sy"},
+    {"eurocode_fatigue_damage", "ranges counts dsc"},
+    {"fatigue_life_mean_stress_correction", "sa sm sf b method gamma=None"},
+    {"gerber_fatigue_safety_factor", "sa sm Se Sut"},
+    {"goodman_fatigue_safety_factor", "sa sm Se Sut Sy=None"},
+    {"marin_endurance_limit", "Sut surface load d=None R=0.5 kd=1.0 kf=1.0"},
+    {"miner_damage_sn_curve", "ranges counts Sc m Nc=2e6"},
+    {"rainflow_counting", "history"},
+    {"rainflow_fatigue_damage", "history Sc m Nc=2e6"},
+    {"shaft_diameter_de_goodman", "n Ma Mm Ta Tm Kf Kfs Se Sut"},
+    {"shaft_fatigue_safety_factor", "d Ma Mm Ta Tm Kf Kfs Se Sut Sy=None"},
+    {"sn_fatigue_life", "Sut Se f sa"},
+    {"sn_fatigue_strength", "Sut Se f N"},
+    {"soderberg_fatigue_safety_factor", "sa sm Se Sy"},
+    // Machine elements
+    {"bearing_catalog_rating", "FD LD n R kind af=1.0 LR=1e6 x0=None theta=None b=None"},
+    {"bearing_life_reliability", "C F n R kind LR=1e6 x0=None theta=None b=None"},
+    {"belt_drive_power", "T1 m v mu theta beta=None"},
+    {"belt_friction_capstan", "T2 mu theta beta=None"},
+    {"bolt_preload_torque", "K d F=None T=None"},
+    {"disc_clutch_torque", "F f D d model pairs=1"},
+    {"eccentric_bolt_group", "bolts P e"},
+    {"four_bar_linkage_position", "a b c d theta2 branch"},
+    {"helical_compression_spring", "d D Na G F"},
+    {"lewis_gear_bending_stress", "Wt F m Y Kv=1.0"},
+    {"planetary_gear_train", "Ns Nr ws=None wr=None wc=None"},
+    {"power_screw_torque", "F dm l f alpha=0.0 fc=0.0 dc=None"},
+    {"slider_crank_kinematics", "r l theta omega"},
+    {"spur_gear_contact_ratio", "N1 N2 m phi"},
+    {"wahl_factor", "d D F=None"},
+    // Pressure vessels
+    BUILT(rotating_disk_stresses, "rho omega nu ro ri=0.0"),
+    BUILT(shrink_fit_pressure, "delta R ro E ri=0.0"),
+    BUILT(thick_walled_cylinder, "pi po a b r=None"),
+    BUILT(thin_walled_pressure_vessel, "p r t shape"),
+    // Section properties
+    {"angle_section_properties", "b h t"},
+    {"channel_section_properties", "b h tf tw"},
+    {"circular_section_properties", "d"},
+    {"composite_section_properties", "rects"},
+    {"hollow_circular_section_properties", "D d"},
+    {"hollow_rectangular_section_properties", "B H t"},
+    {"i_section_properties", "b h tf tw"},
+    {"polygon_section_properties", "vertices"},
+    {"rectangular_section_properties", "b h"},
+    {"t_section_properties", "bf tf h tw"},
+    // Statics
+    BUILT(moment_of_a_force, "Fx Fy x y x0=0.0 y0=0.0"),
+    BUILT(resultant_of_concurrent_forces, "F theta"),
+    BUILT(two_cable_equilibrium, "W alpha beta"),
+    // Stress analysis
+    {"combined_axial_and_bending_stress", "b h N Mx My"},
+    {"plane_stress_transformation", "sx sy txy theta"},
+    {"principal_stresses_2d", "sx sy txy"},
+    {"principal_stresses_3d", "sx sy sz txy tyz tzx"},
+    {"strain_rosette", "ea eb ec E nu layout"},
+    // Stress and strain
+    {"axial_bar_segments", "lengths areas loads E"},
+    {"bar_fixed_at_both_ends", "P L1 A1 E1 L2 A2 E2"},
+    {"generalized_hookes_law", "sx sy sz txy tyz tzx E nu"},
+    // Structural analysis
+    BUILT(continuous_beam_three_moment, "spans w"),
+    BUILT(truss_member_forces, "nodes members pin roller loads"),
+    // Torsion
+    {"hollow_shaft_torsion", "T D d L G"},
+    {"shaft_power_transmission", "P n tau_allow"},
+    {"solid_shaft_torsion", "T d L G"},
+    {"statically_indeterminate_shaft", "T0 a b d1 d2 G"},
+    {"stepped_shaft_twist", "T lengths diameters G"},
+    // Vibrations
+    {"beam_natural_frequency", "E I rho A L ends n=1"},
+    {"damped_sdof_parameters", "m c k"},
+    {"dunkerley_critical_speed", "masses positions L E I"},
+    {"forced_vibration_amplitude", "m c k F0 omega"},
+    {"mdof_spring_mass_chain", "masses springs ends"},
+    {"rayleigh_critical_speed", "masses positions L E I"},
+    {"rotating_unbalance_response", "M mu e k c omega"},
+    {"sdof_free_response", "m c k x0 v0 t"},
+    {"sdof_natural_frequency", "m k"},
+    {"shaft_critical_speed_single_disk", "m E I L a"},
+    {"shaft_whirling_speeds", "masses positions L E I"},
+    {"two_rotor_torsional_vibration", "J1 J2 kt L=None"},
+    {"vibration_isolator_design", "m omega TR"},
+    {"vibration_transmissibility", "zeta r"},
+};
+
+#undef BUILT
+
+DispatchInput read_input(std::string_view text) {
+  DispatchInput input;
+  const std::size_t equals = text.find('=');
+  input.symbol = std::string(text.substr(0, equals));
+  if (equals == std::string_view::npos) return input;
+  const std::string_view value = text.substr(equals + 1);
+  const auto read = [&](auto& number) {
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size()) {
+      throw std::logic_error("dispatch table: bad default " + std::string(text));
+    }
+  };
+  if (value == "None") {
+    input.absent = DispatchInput::Absent::None;
+  } else if (value.find_first_of(".e") != std::string_view::npos) {
+    input.absent = DispatchInput::Absent::Float;
+    read(input.float_default);
+  } else {
+    input.absent = DispatchInput::Absent::Int;
+    read(input.int_default);
+  }
+  return input;
+}
+
+std::vector<DispatchEntry> build_table() {
+  std::vector<DispatchEntry> table;
+  for (const Row& row : rows) {
+    DispatchEntry entry{row.key, {}, row.body};
+    std::string_view rest = row.inputs;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      entry.inputs.push_back(read_input(rest.substr(0, space)));
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    if (row.body && row.arity != entry.inputs.size()) {
+      throw std::logic_error("dispatch table: the body of " + std::string(row.key) + " takes " +
+                             std::to_string(row.arity) + " inputs");
+    }
+    table.push_back(std::move(entry));
+  }
+  return table;
+}
+
+}  // namespace
+
+rt::ScriptValue DispatchInput::default_value() const {
+  switch (absent) {
+    case Absent::Float:
+      return ScriptValue::from_float(float_default);
+    case Absent::Int:
+      return ScriptValue::from_int(int_default);
+    case Absent::Required:
+    case Absent::None:
+      break;
+  }
+  return ScriptValue::none();
+}
+
+const std::vector<DispatchEntry>& dispatch_table() {
+  static const std::vector<DispatchEntry> table = build_table();
+  return table;
+}
+
+const DispatchEntry* find_dispatch_entry(std::string_view key) {
+  static const auto by_key = [] {
+    std::unordered_map<std::string_view, const DispatchEntry*> map;
+    for (const DispatchEntry& entry : dispatch_table()) map.emplace(entry.key, &entry);
+    return map;
+  }();
+  const auto found = by_key.find(key);
+  return found == by_key.end() ? nullptr : found->second;
+}
+
+std::optional<Arguments> dispatch_arguments(const DispatchEntry& entry, const InputMap& inputs) {
+  Arguments arguments;
+  arguments.reserve(entry.inputs.size());
+  for (const DispatchInput& input : entry.inputs) {
+    const auto given = inputs.find(input.symbol);
+    if (given != inputs.end()) {
+      arguments.push_back(rt::value_from_input(given->second));
+    } else if (input.required()) {
+      return std::nullopt;
+    } else {
+      arguments.push_back(input.default_value());
+    }
+  }
+  return arguments;
+}
+
+NativeResult native_dispatch(std::string_view key, const InputMap& inputs) {
+  const DispatchEntry* entry = find_dispatch_entry(key);
+  if (!entry || !entry->body) return {NativeResult::NotHandled{}};
+  std::optional<Arguments> arguments = dispatch_arguments(*entry, inputs);
+  if (!arguments) return {NativeResult::NotHandled{}};
+  ScriptResult outcome = entry->body(*arguments);
+  return check_procedure(*entry, std::move(outcome), inputs);
+}
+
+}  // namespace me

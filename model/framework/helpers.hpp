@@ -1,0 +1,58 @@
+// The helpers every procedure body shares: the input checks it begins with,
+// the rounding of its outputs it ends with, the cleaning of round-off noise,
+// and a few constants and conversions. Like the bodies, they compute with
+// runtime values, so every step follows the runtime's rules and every failure
+// is a ScriptError; a Value error becomes the procedure's validation message.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "engine/runtime/val.hpp"
+
+namespace me {
+
+using ov::rt::Fallible;
+using ov::rt::ScriptResult;
+using ov::rt::ScriptValue;
+using ov::rt::Val;
+
+// The float pi, as the bodies' formulas use it.
+inline constexpr double pi = 3.141592653589793;
+
+// Fail with "{subject} must be a positive number" at the first value that is
+// not a bool, int or float, not finite, or not above zero. The list form
+// reads a list by index and any other value by its items.
+Fallible<void> require_positive(std::string_view subject, std::initializer_list<Val> values);
+Fallible<void> require_positive(std::string_view subject, const ScriptValue& values);
+// The same with the test 0 <= value: "{subject} must be zero or positive".
+Fallible<void> require_nonnegative(std::string_view subject, std::initializer_list<Val> values);
+Fallible<void> require_nonnegative(std::string_view subject, const ScriptValue& values);
+// The same without the sign test: "{subject} must be a finite number".
+Fallible<void> require_finite(std::string_view subject, std::initializer_list<Val> values);
+Fallible<void> require_finite(std::string_view subject, const ScriptValue& values);
+
+// The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged. A
+// reference whose bound is infinite snaps nothing.
+Val snap_to_zero(const Val& x, const Val& reference);
+
+// A value rounded for output: floats to 12 significant digits (a negative
+// zero made positive), lists element by element; bools, ints and texts as
+// they are.
+ScriptResult round_output(const ScriptValue& value);
+// A new dict of the outputs, each passed through round_output, in order.
+ScriptResult finish_outputs(const ScriptValue& outputs);
+// The usual last step of a body: the dict of the named outputs, in this order,
+// finished as above. The first output that holds an error is the result.
+ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs);
+
+// The ints of range(start, stop, step); empty when step is 0.
+ScriptValue range_list(std::int64_t start, std::int64_t stop, std::int64_t step);
+// 60 / (2 pi), the factor from rad/s to revolutions per minute.
+ScriptValue rpm_per_rad_s();
+// (degrees * pi) / 180.0: the product first, then the division.
+Val to_radians(const Val& degrees);
+
+}  // namespace me

@@ -1,0 +1,150 @@
+#include "model/procedures/statics.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/runtime/containers.hpp"
+#include "engine/runtime/methods.hpp"
+
+namespace me {
+
+namespace rt = ov::rt;
+using rt::Items;
+
+namespace {
+
+// The exact values of a sine or cosine at 0, 90, 180 and 270 degrees, as a
+// dict keyed by the reduced angle; built afresh on every call.
+Val quarter_turn_table(const Val& at_0, const Val& at_90, const Val& at_180, const Val& at_270) {
+  return rt::lift(
+      [](const ScriptValue& v0, const ScriptValue& v90, const ScriptValue& v180, const ScriptValue& v270) {
+        return rt::new_dict({{ScriptValue::from_float(0.0), v0},
+                             {ScriptValue::from_float(90.0), v90},
+                             {ScriptValue::from_float(180.0), v180},
+                             {ScriptValue::from_float(270.0), v270}});
+      },
+      at_0, at_90, at_180, at_270);
+}
+
+// table.get(key, otherwise)
+Val get_or(const Val& table, const Val& key, const Val& otherwise) {
+  return rt::lift(
+      [](const ScriptValue& dict, const ScriptValue& k, const ScriptValue& fallback) {
+        const std::array<ScriptValue, 2> arguments = {k, fallback};
+        return rt::call_method(dict, "get", arguments);
+      },
+      table, key, otherwise);
+}
+
+// The function of an angle in degrees: the table's exact value when theta
+// is a whole number of quarter turns, else f of theta in radians. The
+// fallback is computed on every call, from theta itself (not from the
+// reduced angle), so off the quarter turns the value is the plain one.
+Val in_degrees(const Val& theta, std::string_view f, Val (*table)()) {
+  const Val reduced = theta % Val(360.0);
+  if (!reduced.ok()) return reduced;
+  const Val exact = table();
+  if (!exact.ok()) return exact;
+  const Val fallback = rt::math(f, to_radians(theta));
+  if (!fallback.ok()) return fallback;
+  return get_or(exact, reduced, fallback);
+}
+
+// [f * component(t) for f, t in zip(F, theta)], formed in input order.
+ScriptResult resolved(const Items& forces, const Items& angles, Val (*component)(const Val&)) {
+  Items products;
+  for (std::size_t i = 0; i < forces.size() && i < angles.size(); ++i) {
+    products.push_back(OV_TRY((Val(forces[i]) * component(angles[i])).result()));
+  }
+  return rt::new_list(std::move(products));
+}
+
+}  // namespace
+
+Val sin_degrees(const Val& theta) {
+  return in_degrees(theta, "sin", [] { return quarter_turn_table(Val(0.0), Val(1.0), Val(0.0), -Val(1.0)); });
+}
+
+Val cos_degrees(const Val& theta) {
+  return in_degrees(theta, "cos", [] { return quarter_turn_table(Val(1.0), Val(0.0), -Val(1.0), Val(0.0)); });
+}
+
+// Lami's theorem for a weight W hung from two cables rising at alpha (to the
+// left) and beta (to the right) above the horizontal.
+ScriptResult two_cable_equilibrium(Val W, Val alpha, Val beta) {
+  OV_TRY_VOID(require_positive("the weight W", {W}));
+  const std::pair<std::string_view, const Val&> angles[] = {{"alpha", alpha}, {"beta", beta}};
+  for (const auto& [name, angle] : angles) {
+    // 0 < angle < pi / 2, the upper bound computed only when the lower holds.
+    if (!OV_TRY(rt::truthy(Val(0) < angle)) || !OV_TRY(rt::truthy(angle < Val(pi) / Val(2)))) {
+      return rt::fail(rt::value_error(std::string(name) +
+                                      " must lie strictly between 0 and 90 degrees (measured from the horizontal)"));
+    }
+  }
+  const Val s = rt::math("sin", alpha + beta);
+  const Val T1 = (W * rt::math("cos", beta)) / s;
+  const Val T2 = (W * rt::math("cos", alpha)) / s;
+  return finish_outputs({{"T1", T1}, {"T2", T2}});
+}
+
+// The resultant of forces F[i] acting through one point at directions
+// theta[i] (degrees, counterclockwise from +x).
+ScriptResult resultant_of_concurrent_forces(Val F, Val theta) {
+  if (OV_TRY(rt::truthy(rt::len(F) != rt::len(theta)))) {
+    return rt::fail(rt::value_error("F and theta must have the same number of entries"));
+  }
+  OV_TRY_VOID(require_finite("each force and angle", OV_TRY((F + theta).result())));
+  const Items forces = OV_TRY(rt::collect_items(F.value()));
+  const Items angles = OV_TRY(rt::collect_items(theta.value()));
+  // Every magnitude is compared before the answer is used.
+  bool any_negative = false;
+  for (const ScriptValue& f : forces) {
+    if (OV_TRY(rt::truthy(Val(f) < Val(0)))) any_negative = true;
+  }
+  if (any_negative) {
+    return rt::fail(rt::value_error("force magnitudes must be zero or positive (give the direction by the angle)"));
+  }
+  const Val total = rt::lift([](const ScriptValue& items) { return rt::builtin_sum(items); }, F);
+  if (OV_TRY(rt::truthy(total <= Val(0)))) {
+    return rt::fail(rt::value_error("at least one force must be non-zero"));
+  }
+
+  // The quarter-turn values are exact, so forces along the axes leave no
+  // round-off; what the sums leave is cleaned relative to the total force.
+  const Val Rx = snap_to_zero(rt::fsum(resolved(forces, angles, cos_degrees)), total);
+  const Val Ry = snap_to_zero(rt::fsum(resolved(forces, angles, sin_degrees)), total);
+  const Val R = rt::hypot(Rx, Ry);
+  // A total that overflowed gives an infinite bound, below which every
+  // resultant would count as cancelled; then nothing cancels.
+  const Val cancel_bound = Val(1e-12) * total;
+  const bool bound_overflowed = cancel_bound.ok() && cancel_bound.value().is_float() &&
+                                std::isinf(cancel_bound.value().as_float());
+  if (!bound_overflowed && OV_TRY(rt::truthy(R <= cancel_bound))) {
+    // Forces that cancel: reported as a zero resultant with direction 0.
+    return finish_outputs({{"R", Val(0.0)}, {"Rx", Val(0.0)}, {"Ry", Val(0.0)}, {"direction_deg", Val(0.0)}});
+  }
+  // A snapped component is +0.0, so a resultant along -x points at 180, not -180.
+  return finish_outputs({{"R", R}, {"Rx", Rx}, {"Ry", Ry}, {"direction_deg", rt::math("degrees", rt::atan2(Ry, Rx))}});
+}
+
+// M = (x - x0) Fy - (y - y0) Fx, counterclockwise positive, and the distance
+// d = |M| / |F| from the centre (x0, y0) to the line of action.
+ScriptResult moment_of_a_force(Val Fx, Val Fy, Val x, Val y, Val x0, Val y0) {
+  OV_TRY_VOID(require_finite("every component and coordinate", {Fx, Fy, x, y, x0, y0}));
+  const Val F = rt::hypot(Fx, Fy);
+  if (OV_TRY(rt::truthy(F == Val(0)))) return rt::fail(rt::value_error("the force must not be zero"));
+  const Val dx = x - x0;
+  const Val dy = y - y0;
+  Val M = dx * Fy - dy * Fx;
+  // A residue of M within round-off of F times the lever distance is zero:
+  // the line of action passes through the centre.
+  M = snap_to_zero(M, F * rt::hypot(dx, dy));
+  const Val d = rt::abs(M) / F;
+  return finish_outputs({{"M", M}, {"d", d}});
+}
+
+}  // namespace me

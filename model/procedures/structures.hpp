@@ -1,0 +1,20 @@
+// Structural analysis: plane trusses by the method of joints and continuous
+// beams by the three-moment equation, with the dense linear solver and the
+// truss reader they use.
+#pragma once
+
+#include "model/framework/helpers.hpp"
+
+namespace me {
+
+ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Val loads);
+ScriptResult continuous_beam_three_moment(Val spans, Val w);
+
+// The checked truss: the tuple (nodes, member index pairs, pin index,
+// roller index, load triples), or the first validation error.
+ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, const Val& roller, const Val& loads);
+// x with A x = b by Gaussian elimination with partial pivoting; A and b stay
+// unchanged.
+ScriptResult solve_linear_system(const Val& A, const Val& b);
+
+}  // namespace me

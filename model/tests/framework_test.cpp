@@ -1,0 +1,268 @@
+// The procedure framework: the check wrapper and its residual, the dispatcher
+// with its defaults, and the model record.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/json/json.hpp"
+#include "engine/runtime/containers.hpp"
+#include "engine/runtime/text_forms.hpp"
+#include "model/framework/check.hpp"
+#include "model/framework/dispatch.hpp"
+#include "model/framework/model.hpp"
+
+namespace {
+
+using namespace me;
+namespace rt = ov::rt;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+ScriptValue f(double x) { return ScriptValue::from_float(x); }
+ScriptValue dict(rt::Pairs pairs) { return rt::new_dict(std::move(pairs)); }
+ScriptValue text(const char* t) { return rt::new_str(t); }
+
+// What a stand-in body returns on its first run and on its rerun.
+thread_local ScriptResult first_outcome;
+thread_local ScriptResult second_outcome;
+thread_local int runs = 0;
+
+ScriptResult scripted_body(Arguments&) {
+  return ++runs == 1 ? first_outcome : second_outcome;
+}
+
+const DispatchEntry scripted{"scripted", {{"x"}}, scripted_body};
+
+struct DebugOutput {
+  explicit DebugOutput(bool on) {
+    if (on) {
+      setenv("OV_DEBUG", "", 1);
+    } else {
+      unsetenv("OV_DEBUG");
+    }
+  }
+  ~DebugOutput() { unsetenv("OV_DEBUG"); }
+};
+
+std::string describe(const NativeResult& result) {
+  if (auto* error = std::get_if<NativeResult::Error>(&result.result)) return "Error: " + error->message;
+  if (std::holds_alternative<NativeResult::NotHandled>(result.result)) return "NotHandled";
+  const auto& ok = std::get<NativeResult::Ok>(result.result);
+  ov::json::Object outputs;
+  for (const auto& [name, value] : ok.outputs) outputs.push_back(name, value);
+  return "Ok " + ov::json::write(ov::json::Value::object(std::move(outputs))) + " residual " + plain_decimal(ok.residual);
+}
+
+TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
+  const ScriptValue one = dict({{text("y"), f(1.0)}});
+  struct Case {
+    const char* name;
+    ScriptResult first;
+    ScriptResult second;
+    const char* expected;
+    const char* diagnostics;  // standard error with OV_DEBUG set
+  };
+  const Case cases[] = {
+      {"validation message", rt::fail(rt::value_error("Poisson's ratio must lie in [0, 0.5)")), one,
+       "Error: Poisson's ratio must lie in [0, 0.5)", ""},
+      {"other error", rt::fail(rt::ScriptError::zero_division()), one, "NotHandled", "internal error: ZeroDivision\n"},
+      {"not a dict", f(1.0), one, "NotHandled", ""},
+      {"deterministic", one, one, "Ok {\"y\":1.0} residual 0", ""},
+      {"relative difference passes", one, dict({{text("y"), f(1.0000000001)}}),
+       "Ok {\"y\":1.0} residual 0.0000000001000000082640371", ""},
+      {"a key the first run lacks", one, dict({{text("z"), f(1.0)}}), "Ok {\"y\":1.0} residual inf",
+       "check failed: residual inf\n"},
+      {"a key the rerun lacks is not looked at", dict({{text("y"), f(1.0)}, {text("w"), f(2.0)}}), one,
+       "Ok {\"y\":1.0,\"w\":2.0} residual 0", ""},
+      {"rerun fails", one, rt::fail(rt::ScriptError::overflow()), "Ok {\"y\":1.0} residual inf",
+       "check failed: residual inf\n"},
+      {"rerun exceeds the work limit", one, rt::fail(rt::ScriptError::unsupported("work limit")),
+       "Ok {\"y\":1.0} residual NaN", "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
+      {"rerun is not a dict", one, f(1.0), "Ok {\"y\":1.0} residual NaN", nullptr},
+      {"non-finite output", dict({{text("y"), f(inf)}}), dict({{text("y"), f(inf)}}),
+       "Ok {\"y\":null} residual inf", "check failed: residual inf\n"},
+      {"non-finite inside a list", dict({{text("y"), rt::new_list({f(1.0), f(nan)})}}),
+       dict({{text("y"), rt::new_list({f(1.0), f(nan)})}}), "Ok {\"y\":[1.0,null]} residual inf", nullptr},
+  };
+  for (const Case& c : cases) {
+    for (bool debug : {false, true}) {
+      DebugOutput env(debug);
+      first_outcome = c.first;
+      second_outcome = c.second;
+      runs = 0;
+      testing::internal::CaptureStderr();
+      ScriptResult outcome = scripted_body(*std::make_unique<Arguments>());
+      const NativeResult result = check_procedure(scripted, std::move(outcome), {{"x", 1.0}});
+      const std::string written = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(describe(result), c.expected) << c.name;
+      if (!debug) {
+        EXPECT_EQ(written, "") << c.name;
+      } else if (c.diagnostics) {
+        EXPECT_EQ(written, c.diagnostics) << c.name;
+      }
+    }
+  }
+}
+
+TEST(ResidualBetween, RelativeDistances) {
+  const ScriptValue huge = ScriptValue::from_integer(mpz_class("1" + std::string(400, '0')));
+  struct Case {
+    ScriptValue a;
+    ScriptValue b;
+    const char* expected;  // repr of the distance, or the error
+  };
+  const Case cases[] = {
+      {ScriptValue::from_int(2), f(2.0), "0.0"},
+      {text("cylinder"), text("cylinder"), "0.0"},
+      {text("a"), text("b"), "inf"},
+      {ScriptValue::from_bool(true), ScriptValue::from_int(1), "0.0"},
+      {ScriptValue::none(), ScriptValue::none(), "inf"},
+      {rt::new_list({}), rt::new_list({}), "0.0"},
+      {rt::new_list({f(1), f(2)}), rt::new_list({f(1), f(2), f(3)}), "inf"},
+      {rt::new_list({f(1)}), f(1), "inf"},
+      {rt::new_list({f(1), f(2)}), rt::new_list({f(1.5), f(2)}), "0.3333333333333333"},
+      {rt::new_list({f(nan), f(1)}), rt::new_list({f(1), f(2)}), "inf"},
+      {f(1.0), f(1.0000000001), "1.000000082640371e-10"},
+      {f(0.0), f(-0.0), "0.0"},
+      {f(nan), f(1.0), "inf"},
+      {f(1.0), f(nan), "nan"},
+      {ScriptValue::from_complex(1, 0), ScriptValue::from_complex(1, 0), "inf"},
+      {huge, f(1.0), "Overflow"},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult distance = residual_between(c.a, c.b);
+    const std::string got = distance ? rt::value_repr(*distance) : distance.error().debug_text();
+    EXPECT_EQ(got, c.expected) << rt::value_repr(c.a) << " vs " << rt::value_repr(c.b);
+  }
+}
+
+TEST(PlainDecimal, WritesNoExponent) {
+  EXPECT_EQ(plain_decimal(2e-9), "0.000000002");
+  EXPECT_EQ(plain_decimal(3.0), "3");
+  EXPECT_EQ(plain_decimal(1.5e20), "150000000000000000000");
+  EXPECT_EQ(plain_decimal(inf), "inf");
+  EXPECT_EQ(plain_decimal(nan), "NaN");
+}
+
+TEST(DispatchTable, NinetyCapabilitiesWithTheirInputs) {
+  const auto& table = dispatch_table();
+  std::size_t inputs = 0, optional = 0;
+  for (const DispatchEntry& entry : table) {
+    bool seen_optional = false;
+    for (const DispatchInput& input : entry.inputs) {
+      ++inputs;
+      if (!input.required()) ++optional;
+      EXPECT_FALSE(seen_optional && input.required()) << entry.key << " " << input.symbol;
+      seen_optional = seen_optional || !input.required();
+    }
+    EXPECT_EQ(find_dispatch_entry(entry.key), &entry);
+  }
+  EXPECT_EQ(table.size(), 90u);
+  EXPECT_EQ(inputs, 411u);
+  EXPECT_EQ(optional, 46u);
+}
+
+TEST(DispatchArguments, DefaultsOfAbsentOptionalInputs) {
+  struct Case {
+    const char* key;
+    InputMap inputs;
+    const char* expected;  // repr of the argument list, or "missing"
+  };
+  const Case cases[] = {
+      {"wahl_factor", {{"d", 0.004}, {"D", 0.032}}, "[0.004, 0.032, None]"},
+      {"wahl_factor", {{"d", 0.004}, {"D", 0.032}, {"F", 100.0}}, "[0.004, 0.032, 100.0]"},
+      {"disc_clutch_torque",
+       {{"F", 1.0}, {"f", 0.3}, {"D", 0.2}, {"d", 0.1}, {"model", std::string("uniform wear")}},
+       "[1.0, 0.3, 0.2, 0.1, 'uniform wear', 1]"},
+      {"marin_endurance_limit",
+       {{"Sut", 6e8}, {"surface", std::string("machined")}, {"load", std::string("bending")}},
+       "[600000000.0, 'machined', 'bending', None, 0.5, 1.0, 1.0]"},
+      {"beam_natural_frequency",
+       {{"E", 1.0}, {"I", 1.0}, {"rho", 1.0}, {"A", 1.0}, {"L", 1.0}, {"ends", std::string("pinned-pinned")}},
+       "[1.0, 1.0, 1.0, 1.0, 1.0, 'pinned-pinned', 1]"},
+      {"miner_damage_sn_curve", {{"ranges", std::vector<double>{1}}, {"counts", std::vector<double>{2}},
+                                 {"Sc", 1.0}, {"m", 3.0}}, "[[1.0], [2.0], 1.0, 3.0, 2000000.0]"},
+      {"two_cable_equilibrium", {{"W", 500.0}, {"alpha", 0.5}}, "missing"},
+      {"solid_shaft_torsion", {{"T", 1.0}, {"d", 2.0}, {"L", 3.0}, {"G", 4.0}, {"extra", 5.0}},
+       "[1.0, 2.0, 3.0, 4.0]"},
+  };
+  for (const Case& c : cases) {
+    const DispatchEntry* entry = find_dispatch_entry(c.key);
+    ASSERT_NE(entry, nullptr) << c.key;
+    const auto arguments = dispatch_arguments(*entry, c.inputs);
+    const std::string got = arguments ? rt::value_repr(rt::new_list(*arguments)) : "missing";
+    EXPECT_EQ(got, c.expected) << c.key;
+  }
+}
+
+TEST(NativeDispatch, KeysAndInputs) {
+  const InputMap cables{{"W", 500.0}, {"alpha", 0.5235987755982988}, {"beta", 0.7853981633974483}};
+  const std::string solved = describe(native_dispatch("two_cable_equilibrium", cables));
+  EXPECT_EQ(solved, "Ok {\"T1\":366.025403784,\"T2\":448.287736084} residual 0");
+  InputMap with_extra = cables;
+  with_extra.emplace("zzz", 1.0);
+  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with_extra)), solved);
+  EXPECT_EQ(describe(native_dispatch("Two_cable_equilibrium", cables)), "NotHandled");
+  EXPECT_EQ(describe(native_dispatch("", cables)), "NotHandled");
+  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", {{"W", 500.0}, {"alpha", 0.5}})), "NotHandled");
+  // Moment of a force with the centre left out and given as the default.
+  const InputMap moment{{"Fx", 100.0}, {"Fy", 200.0}, {"x", 2.0}, {"y", 1.0}};
+  InputMap centred = moment;
+  centred.emplace("x0", 0.0);
+  centred.emplace("y0", 0.0);
+  EXPECT_EQ(describe(native_dispatch("moment_of_a_force", moment)),
+            describe(native_dispatch("moment_of_a_force", centred)));
+}
+
+// Knowledge-base texts for the model record's one-time build.
+std::atomic<int> loads{0};
+std::string_view counted_good_text() {
+  ++loads;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return R"({"kinds": {}, "relations": []})";
+}
+std::atomic<int> bad_loads{0};
+std::string_view counted_bad_text() {
+  ++bad_loads;
+  return R"({"relations": []})";
+}
+
+TEST(ModelRecord, BuiltOnceWithItsHook) {
+  EXPECT_EQ(&model(), &model_entry());
+  EXPECT_EQ(model().native_hook, &native_dispatch);
+  EXPECT_EQ(model().model, "mechanical_engineering");
+
+  std::vector<std::thread> threads;
+  std::vector<const ov::core::Engine*> seen(8);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = &model_record<&counted_good_text>(); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(loads.load(), 1);
+  for (const auto* engine : seen) {
+    EXPECT_EQ(engine, seen[0]);
+    EXPECT_EQ(engine->native_hook, &native_dispatch);
+  }
+}
+
+TEST(ModelRecord, DataThatDoesNotLoadStopsEveryAccess) {
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    try {
+      model_record<&counted_bad_text>();
+      ADD_FAILURE() << "loaded";
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), "the bundled model data is valid: \"no kinds\"");
+    }
+    EXPECT_EQ(bad_loads.load(), attempt);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The shared procedure helpers: the input checks, snapping, output rounding
+// and the small conversions.
+#include "model/framework/helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/containers.hpp"
+#include "engine/runtime/text_forms.hpp"
+
+namespace {
+
+using namespace me;
+namespace rt = ov::rt;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+ScriptValue f(double x) { return ScriptValue::from_float(x); }
+ScriptValue i(std::int64_t n) { return ScriptValue::from_int(n); }
+
+std::string outcome(const Fallible<void>& result) {
+  return result ? "ok" : result.error().debug_text();
+}
+
+TEST(RequireChecks, FirstFailingValueGivesTheMessage) {
+  const ScriptValue huge = ScriptValue::from_integer(mpz_class("1" + std::string(400, '0')));
+  struct Case {
+    const char* name;
+    Fallible<void> result;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"true counts as 1", require_positive("x", {ScriptValue::from_bool(true)}), "ok"},
+      {"false", require_positive("x", {ScriptValue::from_bool(false)}), "Value(\"x must be a positive number\")"},
+      {"zero", require_positive("x", {i(0)}), "Value(\"x must be a positive number\")"},
+      {"minus zero", require_positive("x", {f(-0.0)}), "Value(\"x must be a positive number\")"},
+      {"nan", require_positive("x", {f(nan)}), "Value(\"x must be a positive number\")"},
+      {"infinity", require_positive("x", {f(inf)}), "Value(\"x must be a positive number\")"},
+      {"none", require_positive("x", {ScriptValue::none()}), "Value(\"x must be a positive number\")"},
+      {"text", require_positive("x", {rt::new_str("1")}), "Value(\"x must be a positive number\")"},
+      {"fraction", require_positive("x", {ScriptValue::from_fraction(mpq_class(1, 2))}),
+       "Value(\"x must be a positive number\")"},
+      {"big int too large for a double", require_positive("x", {huge}), "Overflow"},
+      {"first failure only", require_positive("a and b", {f(1.0), f(0.0), f(-1.0)}),
+       "Value(\"a and b must be a positive number\")"},
+      {"an error among the values", require_positive("x", {f(1.0), Val(rt::ScriptError::zero_division())}),
+       "ZeroDivision"},
+      {"nonnegative zero", require_nonnegative("x", {i(0), f(-0.0)}), "ok"},
+      {"nonnegative tiny negative", require_nonnegative("x", {f(-1e-300)}), "Value(\"x must be zero or positive\")"},
+      {"finite negative", require_finite("x", {i(-5)}), "ok"},
+      {"finite nan", require_finite("x", {f(nan)}), "Value(\"x must be a finite number\")"},
+      {"list form", require_positive("every span", rt::float_list_value(std::vector<double>{1.0, 2.0})), "ok"},
+      {"list form failing", require_finite("each", rt::new_list({f(1.0), f(inf)})),
+       "Value(\"each must be a finite number\")"},
+      {"not iterable", require_positive("x", f(1.0)), "Type(\"object is not iterable\")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcome(c.result), c.expected) << c.name;
+}
+
+TEST(SnapToZero, SnapsAtOrBelowTheRelativeBound) {
+  struct Case {
+    ScriptValue x;
+    ScriptValue reference;
+    const char* expected;  // repr of the result
+  };
+  const Case cases[] = {
+      {f(1e-12), f(1.0), "0.0"},  {f(2e-12), f(1.0), "2e-12"}, {i(5), f(1e20), "0.0"},
+      {i(-3), f(1.0), "-3"},      {f(nan), f(1.0), "nan"},     {f(1e-300), f(0.0), "1e-300"},
+      {f(0.0), f(0.0), "0.0"},
+      // An overflowed reference would snap everything: a finite 1e300 and an
+      // infinity stay as they are.
+      {f(1e300), f(inf), "1e+300"},
+      {f(inf), f(1e308 * 10), "inf"},
+  };
+  for (const Case& c : cases) {
+    const Val snapped = snap_to_zero(c.x, c.reference);
+    ASSERT_TRUE(snapped.ok());
+    EXPECT_EQ(rt::value_repr(snapped.value()), c.expected) << rt::value_repr(c.x);
+  }
+}
+
+TEST(RoundOutput, TwelveSignificantDigits) {
+  struct Case {
+    ScriptValue value;
+    const char* expected;  // repr of the result
+  };
+  const Case cases[] = {
+      {f(0.1 + 0.2), "0.3"},
+      {f(2.0 / 3.0), "0.666666666667"},
+      {f(12.345678901234567), "12.3456789012"},
+      {f(-0.0), "0.0"},
+      {f(inf), "inf"},
+      {f(nan), "nan"},
+      {ScriptValue::from_bool(true), "True"},
+      {i(7), "7"},
+      {rt::new_list({f(0.1 + 0.2), i(3), rt::new_str("a"), rt::new_list({f(-0.0)})}), "[0.3, 3, 'a', [0.0]]"},
+      {f(1.23456789012345e-300), "1.23456789012e-300"},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult rounded = round_output(c.value);
+    ASSERT_TRUE(rounded) << c.expected;
+    EXPECT_EQ(rt::value_repr(*rounded), c.expected);
+  }
+  EXPECT_FALSE(std::signbit(round_output(f(-0.0))->as_float()));
+  EXPECT_EQ(round_output(ScriptValue::none()).error().variant, rt::ScriptError::Variant::Type);
+}
+
+TEST(FinishOutputs, KeepsTheBodysOrderAndStopsAtTheFirstError) {
+  const ScriptResult finished = finish_outputs({{"z", Val(2.0 / 3.0)}, {"a", Val(1)}, {"m", Val(0.1 + 0.2)}});
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(rt::value_repr(*finished), "{'z': 0.666666666667, 'a': 1, 'm': 0.3}");
+  const ScriptResult same = finish_outputs(rt::new_dict({{rt::new_str("z"), f(2.0 / 3.0)}}));
+  EXPECT_EQ(rt::value_repr(*same), "{'z': 0.666666666667}");
+  const ScriptResult failed = finish_outputs({{"a", Val(1.0)}, {"b", Val(rt::ScriptError::overflow())}});
+  EXPECT_EQ(failed.error().variant, rt::ScriptError::Variant::Overflow);
+}
+
+TEST(SmallHelpers, RangesConstantsAndRadians) {
+  EXPECT_EQ(rt::value_repr(range_list(0, 3, 1)), "[0, 1, 2]");
+  EXPECT_EQ(rt::value_repr(range_list(3, 0, -1)), "[3, 2, 1]");
+  EXPECT_EQ(rt::value_repr(range_list(2, 2, 1)), "[]");
+  EXPECT_EQ(rt::value_repr(range_list(0, 3, 0)), "[]");
+  EXPECT_EQ(rt::value_repr(range_list(0, 7, 3)), "[0, 3, 6]");
+  EXPECT_EQ(rt::value_repr(range_list(INT64_MAX - 1, INT64_MAX, 5)), "[9223372036854775806]");
+  EXPECT_EQ(rt::value_repr(rpm_per_rad_s()), "9.549296585513721");
+  EXPECT_EQ(rt::value_repr(to_radians(Val(180)).value()), "3.141592653589793");
+  EXPECT_EQ(rt::value_repr(to_radians(Val(3)).value()), "0.05235987755982988");
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The structural analysis bodies called directly: the dense solver, the truss
+// reader and the truss and continuous-beam procedures, with their worked
+// examples and every refusal in the order the checks run. Expected numbers
+// were recomputed in CPython 3 with the same float operations in the same
+// order (and the same 12-digit rounding); the textbook values agree (truss:
+// 10/3 and 10*sqrt(13)/6 kN; beam: wL^2/8 over two equal spans).
+#include "model/procedures/structures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/json/json.hpp"
+#include "engine/runtime/procedure_io.hpp"
+
+namespace {
+
+using ov::rt::Items;
+using ov::rt::ScriptError;
+using ov::rt::ScriptResult;
+using ov::rt::ScriptValue;
+using ov::rt::Val;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+const std::string singular =
+    ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")
+        .debug_text();
+
+// The outputs as compact JSON (floats in their repr, so 0.0 and 0 differ),
+// or the debug form of the error: Value("message"), Index, ...
+std::string outcome(const ScriptResult& result) {
+  if (!result) return result.error().debug_text();
+  return ov::json::write(ov::rt::value_to_json(*result));
+}
+std::string outcome(const Val& v) { return outcome(v.result()); }
+
+std::string refusal(const std::string& message) { return ScriptError::value(message).debug_text(); }
+
+// A list of floats, as a vector input arrives.
+Val vec(std::initializer_list<double> xs) { return ov::rt::float_list_value(std::vector<double>(xs)); }
+
+// A list of rows of floats, as a matrix input arrives.
+Val mat(std::initializer_list<std::initializer_list<double>> rows) {
+  Items items;
+  for (const auto& row : rows) items.push_back(vec(row).value());
+  return ov::rt::new_list(std::move(items));
+}
+
+// A list of rows of ints.
+Val int_mat(std::initializer_list<std::initializer_list<std::int64_t>> rows) {
+  Items items;
+  for (const auto& row : rows) {
+    Items entries;
+    for (std::int64_t v : row) entries.push_back(ScriptValue::from_int(v));
+    items.push_back(ov::rt::new_list(std::move(entries)));
+  }
+  return ov::rt::new_list(std::move(items));
+}
+
+// A list of edges, each a tuple of node-name texts, as an edge input arrives.
+Val edges(std::initializer_list<std::initializer_list<const char*>> written) {
+  Items items;
+  for (const auto& edge : written) {
+    Items parts;
+    for (const char* part : edge) parts.push_back(ov::rt::new_str(part));
+    items.push_back(ov::rt::new_tuple(std::move(parts)));
+  }
+  return ov::rt::new_list(std::move(items));
+}
+
+// n nodes along a parabola, no two at the same place.
+Val node_rows(int n) {
+  Items items;
+  for (int i = 0; i < n; ++i) items.push_back(vec({double(i), double(i * i)}).value());
+  return ov::rt::new_list(std::move(items));
+}
+
+// ---------------------------------------------------------------------------
+// Linear solver
+
+struct SolveCase {
+  const char* name;
+  Val A, b;
+  std::string expected;
+};
+
+TEST(SolveLinearSystem, SolutionsAndFailures) {
+  const SolveCase cases[] = {
+      {"2 by 2", mat({{2.0, 1.0}, {1.0, 3.0}}), vec({3.0, 5.0}), "[0.8,1.4]"},
+      {"zero on the diagonal swaps rows", mat({{0.0, 1.0}, {1.0, 0.0}}), vec({2.0, 3.0}), "[3.0,2.0]"},
+      {"int system pivots on row 1", int_mat({{1, 2}, {3, 4}}),
+       ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)}),
+       "[-3.9999999999999987,4.499999999999999]"},
+      {"dependent rows fail at column 1", mat({{1.0, 2.0}, {2.0, 4.0}}), vec({1.0, 2.0}), singular},
+      {"all zeros fail before any division", mat({{0.0, 0.0}, {0.0, 0.0}}), vec({1.0, 1.0}), singular},
+      {"threshold is relative to the largest entry", mat({{1e-13, 0.0}, {0.0, 1e-13}}), vec({1.0, 1.0}),
+       "[10000000000000.0,10000000000000.0]"},
+      // With the right-hand side in the scale the threshold would be 1e-2 and
+      // this system would count as singular.
+      {"right-hand side is not in the scale", mat({{1e-13}}), vec({1e10}), "[1e+23]"},
+      // Both rows have magnitude 1 in column 0; taking row 1 as pivot would
+      // give -0.033333333333333354.
+      {"first of equal pivots", mat({{1.0, 0.2}, {-1.0, 0.1}}), vec({0.3, 0.2}),
+       "[-0.033333333333333326,1.6666666666666665]"},
+      {"1 by 1", mat({{4.0}}), vec({2.0}), "[0.5]"},
+      {"infinite entry makes the threshold infinite", mat({{inf, 0.0}, {0.0, 1.0}}), vec({1.0, 1.0}), singular},
+      {"short right-hand side", mat({{1.0, 0.0}, {0.0, 1.0}}), vec({1.0}), "Index"},
+      {"empty matrix", mat({}), vec({}), refusal("min() arg is an empty sequence")},
+  };
+  for (const SolveCase& c : cases) {
+    const std::string A_before = outcome(c.A);
+    const std::string b_before = outcome(c.b);
+    EXPECT_EQ(outcome(me::solve_linear_system(c.A, c.b)), c.expected) << c.name;
+    EXPECT_EQ(outcome(c.A), A_before) << c.name << ": A changed";
+    EXPECT_EQ(outcome(c.b), b_before) << c.name << ": b changed";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Truss reader
+
+TEST(ParseTruss, WorkedExampleBecomesIndices) {
+  const Val nodes = mat({{0, 0}, {4, 0}, {2, 3}});
+  const Val members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
+  const Val loads = mat({{3, 0, -10}, {3, 1, 0}});
+  EXPECT_EQ(outcome(me::parse_truss(nodes, members, Val(1), Val(2), loads)),
+            "[[[0.0,0.0],[4.0,0.0],[2.0,3.0]],[[0,1],[1,2],[2,0]],0,1,[[2,0.0,-10.0],[2,1.0,0.0]]]");
+  // The arguments are read, never changed.
+  EXPECT_EQ(outcome(nodes), "[[0.0,0.0],[4.0,0.0],[2.0,3.0]]");
+  EXPECT_EQ(outcome(members), R"([["1","2"],["2","3"],["3","1"]])");
+  EXPECT_EQ(outcome(loads), "[[3.0,0.0,-10.0],[3.0,1.0,0.0]]");
+}
+
+// ---------------------------------------------------------------------------
+// Truss member forces
+
+struct TrussCase {
+  const char* name;
+  Val nodes, members, pin, roller, loads;
+  std::string expected;
+};
+
+TEST(TrussMemberForces, OutputsAndRefusals) {
+  const Val triangle = mat({{0, 0}, {4, 0}, {2, 3}});
+  const Val three_members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
+  const Val down_at_3 = mat({{3, 0, -10}});
+  const std::string nodes_message = refusal("give 3 to 30 nodes as rows 'x y' (m)");
+  const std::string pair_message = refusal("members are pairs of node numbers, e.g. 1-2");
+  const std::string loads_message = refusal("each load is a row 'node Fx Fy' (kN)");
+  const std::string supports_message = refusal("the pin and the roller must be two different nodes");
+  const std::string worked =
+      R"({"forces_kN":[3.33333333333,-6.00925212577,-6.00925212577],"pin_Rx_kN":0.0,"pin_Ry_kN":5.0,)"
+      R"("roller_Ry_kN":5.0,"max_tension_kN":3.33333333333,"max_compression_kN":6.00925212577})";
+  const TrussCase cases[] = {
+      {"worked example", triangle, three_members, Val(1), Val(2), down_at_3, worked},
+      {"horizontal load", triangle, three_members, Val(1), Val(2), mat({{3, 5, 0}}),
+       R"({"forces_kN":[2.5,-4.50693909433,4.50693909433],"pin_Rx_kN":-5.0,"pin_Ry_kN":-3.75,)"
+       R"("roller_Ry_kN":3.75,"max_tension_kN":4.50693909433,"max_compression_kN":4.50693909433})"},
+      {"member written the other way round", triangle, edges({{"1", "2"}, {"2", "3"}, {"1", "3"}}), Val(1), Val(2),
+       down_at_3, worked},
+      {"two loads on one node add up", triangle, three_members, Val(1), Val(2), mat({{3, 0, -4}, {3, 0, -6}}), worked},
+      {"all loads zero", triangle, three_members, Val(1), Val(2), mat({{3, 0, 0}}),
+       R"({"forces_kN":[0.0,0.0,0.0],"pin_Rx_kN":0.0,"pin_Ry_kN":0.0,"roller_Ry_kN":0.0,)"
+       R"("max_tension_kN":0.0,"max_compression_kN":0.0})"},
+
+      {"two nodes", mat({{0, 0}, {4, 0}}), three_members, Val(1), Val(2), down_at_3, nodes_message},
+      {"31 nodes", node_rows(31), three_members, Val(1), Val(2), down_at_3, nodes_message},
+      {"a node row of three numbers", mat({{0, 0}, {4, 0, 1}, {2, 3}}), three_members, Val(1), Val(2), down_at_3,
+       nodes_message},
+      {"a node row of one number", mat({{0, 0}, {4}, {2, 3}}), three_members, Val(1), Val(2), down_at_3, nodes_message},
+      {"30 nodes pass the node check", node_rows(30), three_members, Val(1), Val(2), down_at_3,
+       refusal("not statically determinate: 3 members + 3 reactions must equal 2 x 30 joint equations")},
+      {"member with a weight", triangle, edges({{"1", "2", "5"}, {"2", "3", "5"}, {"3", "1", "5"}}), Val(1), Val(2),
+       down_at_3, pair_message},
+      {"end that is not a number", triangle, edges({{"a", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+       pair_message},
+      {"end that is not whole", triangle, edges({{"1.5", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+       pair_message},
+      {"member 1-1", triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+       refusal("member 1-1 does not join two different nodes")},
+      {"member to node 4 of 3", triangle, edges({{"1", "2"}, {"1", "4"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+       refusal("member 1-4 does not join two different nodes")},
+      {"member from node 0, quoted as written", triangle, edges({{"0", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
+       down_at_3, refusal("member 0-2 does not join two different nodes")},
+      {"zero length", mat({{0, 0}, {0, 0}, {2, 3}}), three_members, Val(1), Val(2), down_at_3,
+       refusal("a member has zero length")},
+      {"same member both ways", triangle, edges({{"1", "2"}, {"2", "3"}, {"2", "1"}}), Val(1), Val(2), down_at_3,
+       refusal("a member is listed twice")},
+      {"repeat found only after every member passed", triangle, edges({{"1", "2"}, {"2", "1"}, {"3", "3"}}), Val(1),
+       Val(2), down_at_3, refusal("member 3-3 does not join two different nodes")},
+      {"pin equals roller", triangle, three_members, Val(2), Val(2), down_at_3, supports_message},
+      {"roller beyond the nodes", triangle, three_members, Val(1), Val(4), down_at_3, supports_message},
+      {"load row of two numbers", triangle, three_members, Val(1), Val(2), mat({{3, 0}}), loads_message},
+      {"load on node 2.5", triangle, three_members, Val(1), Val(2), mat({{2.5, 0, -10}}), loads_message},
+      {"load on node 4 of 3", triangle, three_members, Val(1), Val(2), mat({{4, 0, -10}}), loads_message},
+      {"load on a NaN node", triangle, three_members, Val(1), Val(2), mat({{nan, 0, -10}}),
+       refusal("cannot convert float NaN to integer")},
+      {"bad member reported before bad load", triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
+       mat({{4, 0, -10}}), refusal("member 1-1 does not join two different nodes")},
+      {"two members on three nodes", triangle, edges({{"1", "2"}, {"2", "3"}}), Val(1), Val(2), down_at_3,
+       refusal("not statically determinate: 2 members + 3 reactions must equal 2 x 3 joint equations")},
+      {"three nodes on a line", mat({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3), mat({{2, 0, -1}}),
+       singular},
+  };
+  for (const TrussCase& c : cases) {
+    EXPECT_EQ(outcome(me::truss_member_forces(c.nodes, c.members, c.pin, c.roller, c.loads)), c.expected) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Continuous beam
+
+struct BeamCase {
+  const char* name;
+  Val spans, w;
+  std::string expected;
+};
+
+TEST(ContinuousBeamThreeMoment, OutputsAndRefusals) {
+  const std::string counts = refusal("give 2 to 6 spans and one uniform load per span");
+  const std::string spans_message = refusal("every span must be a positive number");
+  const std::string loads_message = refusal("every load must be zero or positive");
+  const BeamCase cases[] = {
+      {"two spans", vec({6, 6}), vec({10, 10}),
+       R"({"support_moments_kNm":[0.0,-45.0,0.0],"reactions_kN":[22.5,75.0,22.5]})"},
+      {"three spans", vec({5, 5, 5}), vec({10, 10, 10}),
+       R"({"support_moments_kNm":[0.0,-25.0,-25.0,0.0],"reactions_kN":[20.0,55.0,55.0,20.0]})"},
+      {"four spans", vec({5, 5, 5, 5}), vec({12, 12, 12, 12}),
+       R"({"support_moments_kNm":[0.0,-32.1428571429,-21.4285714286,-32.1428571429,0.0],)"
+       R"("reactions_kN":[23.5714285714,68.5714285714,55.7142857143,68.5714285714,23.5714285714]})"},
+      {"unequal spans and loads", vec({4, 5, 6}), vec({10, 20, 15}),
+       R"({"support_moments_kNm":[0.0,-27.2102425876,-59.0431266846,0.0],)"
+       R"("reactions_kN":[13.1974393531,70.4359838275,111.207097934,35.1594788859]})"},
+      {"unloaded span lifts its far support", vec({6, 6}), vec({10, 0}),
+       R"({"support_moments_kNm":[0.0,-22.5,0.0],"reactions_kN":[26.25,37.5,-3.75]})"},
+
+      {"three spans, two loads", vec({5, 5, 5}), vec({10, 10}), counts},
+      {"one span", vec({5}), vec({10}), counts},
+      {"seven spans", vec({1, 1, 1, 1, 1, 1, 1}), vec({1, 1, 1, 1, 1, 1, 1}), counts},
+      {"zero span, before the loads", vec({6, 0}), vec({-1, 10}), spans_message},
+      {"negative span", vec({-6, 6}), vec({10, 10}), spans_message},
+      {"infinite span", vec({6, inf}), vec({10, 10}), spans_message},
+      {"NaN span", vec({nan, 6}), vec({10, 10}), spans_message},
+      {"negative load", vec({6, 6}), vec({10, -1}), loads_message},
+      {"infinite load", vec({6, 6}), vec({inf, 10}), loads_message},
+      {"NaN load", vec({6, 6}), vec({10, nan}), loads_message},
+      {"no load", vec({6, 6}), vec({0, 0}), refusal("no load")},
+      {"extreme span ratios", vec({1e7, 1e-7, 1e-7, 1e7}), vec({1, 1, 1, 1}), singular},
+  };
+  for (const BeamCase& c : cases) {
+    EXPECT_EQ(outcome(me::continuous_beam_three_moment(c.spans, c.w)), c.expected) << c.name;
+  }
+}
+
+TEST(ContinuousBeamThreeMoment, ReactionsCarryTheTotalLoad) {
+  const ScriptResult result = me::continuous_beam_three_moment(vec({4, 5, 6}), vec({10, 20, 15}));
+  ASSERT_TRUE(result);
+  const ScriptValue reactions = *ov::rt::get_item(*result, ov::rt::new_str("reactions_kN"));
+  const Items items = *ov::rt::collect_items(reactions);
+  double total = 0.0;
+  for (const ScriptValue& r : items) total += r.as_float();
+  EXPECT_NEAR(total, 4 * 10 + 5 * 20 + 6 * 15, 1e-9);
+}
+
+}  // namespace
