@@ -3,10 +3,12 @@
 // refusals as the user reads them, and inputs whose results cannot be shown.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
+#include "model/data/embedded.hpp"
 #include "model/framework/model.hpp"
 
 namespace {
@@ -124,6 +126,45 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
       EXPECT_EQ(got, c.expected) << c.request;
     } else {
       EXPECT_EQ(got.substr(0, 14), "INTERNAL_ERROR") << c.request;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every quantity input of every worked example replaced by extreme values in
+// turn: the answer is solved with finite values, refused, or withheld, and
+// never solved with a missing value.
+TEST(WorkedExamples, ExtremeInputsNeverGiveAnAnswerWithMissingValues) {
+  const auto manifest = json::parse(me::data::manifest_text());
+  ASSERT_TRUE(manifest.has_value());
+  const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
+  const char* list_extremes[] = {"0, 0", "1e308, 1e308", "1e-300, 1e300", "-1e308, 1e308"};
+  for (const auto& [key, cap] : manifest->find("caps")->as_object().members()) {
+    const ov::core::Procedure* procedure = me::model().find_procedure(key);
+    ASSERT_NE(procedure, nullptr) << key;
+    const json::Object& example = cap.find("example")->as_object();
+    for (const auto& input : procedure->inputs) {
+      const bool list = input.type == "vector";
+      if (!list && !(input.type.empty() || input.type == "number")) continue;
+      for (const char* value : list ? std::span<const char* const>(list_extremes) : std::span<const char* const>(extremes)) {
+        json::Object inputs;
+        for (const auto& [symbol, pair] : example.members()) inputs.push_back(symbol, pair.as_array()[0]);
+        inputs.insert(input.symbol, json::Value::string(value));
+        json::Object request;
+        request.push_back("key", json::Value::string(key));
+        request.push_back("inputs", json::Value::object(std::move(inputs)));
+        const std::string text = ov::core::solve_json(me::model(), json::write(json::Value::object(request)));
+        const auto answer = json::parse(text);
+        ASSERT_TRUE(answer.has_value()) << text;
+        const std::string outcome = answer->find("outcome")->as_string();
+        EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR") << text;
+        if (outcome == "SOLVED") {
+          EXPECT_EQ(json::write(*answer->find("values")).find("null"), std::string::npos) << text;
+        }
+      }
     }
   }
 }
