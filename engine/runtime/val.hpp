@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/equality.hpp"
 #include "engine/runtime/math_module.hpp"
+#include "engine/runtime/methods.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/ordering.hpp"
 #include "engine/runtime/value.hpp"
@@ -172,6 +174,57 @@ inline Val fsum(const Val& items) { return lift(math_fsum, items); }
 inline Val abs(const Val& x) { return lift(builtin_abs, x); }
 inline Val len(const Val& x) { return lift(builtin_len, x); }
 inline Val item(const Val& container, const Val& key) { return lift(get_item, container, key); }
+
+namespace detail {
+
+// The values of the arguments, or the first error among them.
+inline Fallible<Items> argument_values(std::initializer_list<Val> arguments) {
+  Items values;
+  values.reserve(arguments.size());
+  for (const Val& argument : arguments) {
+    if (!argument.ok()) return std::unexpected(argument.error());
+    values.push_back(argument.value());
+  }
+  return values;
+}
+
+template <class Operation>
+inline Val with_arguments(std::initializer_list<Val> arguments, Operation operation) {
+  Fallible<Items> values = argument_values(arguments);
+  if (!values) return std::move(values.error());
+  return operation(std::span<const ScriptValue>(*values));
+}
+
+}  // namespace detail
+
+// Python's max(...) and min(...): one argument is an iterable, several are
+// the candidates themselves; the first of equal candidates is kept.
+inline Val max_of(std::initializer_list<Val> arguments) {
+  return detail::with_arguments(arguments, [](std::span<const ScriptValue> values) {
+    return builtin_min_max(values, true);
+  });
+}
+inline Val min_of(std::initializer_list<Val> arguments) {
+  return detail::with_arguments(arguments, [](std::span<const ScriptValue> values) {
+    return builtin_min_max(values, false);
+  });
+}
+
+// f(arguments...): a call of a function value.
+inline Val call(const Val& function, std::initializer_list<Val> arguments) {
+  if (!function.ok()) return function;
+  return detail::with_arguments(arguments, [&](std::span<const ScriptValue> values) {
+    return call_value(function.value(), values);
+  });
+}
+
+// receiver.name(arguments...)
+inline Val method(const Val& receiver, std::string_view name, std::initializer_list<Val> arguments) {
+  if (!receiver.ok()) return receiver;
+  return detail::with_arguments(arguments, [&](std::span<const ScriptValue> values) {
+    return call_method(receiver.value(), name, values);
+  });
+}
 
 // The truth value of a condition, or the error it holds.
 inline Fallible<bool> truthy(const Val& v) {

@@ -1,6 +1,5 @@
 #include "model/procedures/statics.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -30,16 +29,6 @@ Val quarter_turn_table(const Val& at_0, const Val& at_90, const Val& at_180, con
       at_0, at_90, at_180, at_270);
 }
 
-// table.get(key, otherwise)
-Val get_or(const Val& table, const Val& key, const Val& otherwise) {
-  return rt::lift(
-      [](const ScriptValue& dict, const ScriptValue& k, const ScriptValue& fallback) {
-        const std::array<ScriptValue, 2> arguments = {k, fallback};
-        return rt::call_method(dict, "get", arguments);
-      },
-      table, key, otherwise);
-}
-
 // The function of an angle in degrees: the table's exact value when theta
 // is a whole number of quarter turns, else f of theta in radians. The
 // fallback is computed on every call, from theta itself (not from the
@@ -51,7 +40,7 @@ Val in_degrees(const Val& theta, std::string_view f, Val (*table)()) {
   if (!exact.ok()) return exact;
   const Val fallback = rt::math(f, to_radians(theta));
   if (!fallback.ok()) return fallback;
-  return get_or(exact, reduced, fallback);
+  return rt::method(exact, "get", {reduced, fallback});
 }
 
 // [f * component(t) for f, t in zip(F, theta)], formed in input order.

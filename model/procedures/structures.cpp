@@ -23,6 +23,8 @@ using ov::rt::item;
 using ov::rt::Items;
 using ov::rt::len;
 using ov::rt::lift;
+using ov::rt::max_of;
+using ov::rt::min_of;
 using ov::rt::truthy;
 using ov::rt::value_error;
 
@@ -60,16 +62,6 @@ Fallible<ov::rt::ValueIter> loop(const Val& iterable) {
 Fallible<std::int64_t> bound(const Val& v) {
   const ScriptValue value = OV_TRY(v.result());
   return ov::rt::to_index(value);
-}
-
-// max(values) or min(values) over one iterable argument.
-Val extreme(const Val& values, bool want_max) {
-  return lift(
-      [want_max](const ScriptValue& v) {
-        const std::array<ScriptValue, 1> arguments{v};
-        return ov::rt::builtin_min_max(arguments, want_max);
-      },
-      values);
 }
 
 // row[:] of a list: a new list sharing the items.
@@ -133,7 +125,7 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
     ov::rt::ValueIter entry_loop = OV_TRY(ov::rt::iter_value(*row));
     while (const auto entry = entry_loop.next()) magnitudes.push_back(OV_TRY(ov::rt::builtin_abs(*entry)));
   }
-  const Val largest = extreme(list_of(std::move(magnitudes)), true);
+  const Val largest = max_of({list_of(std::move(magnitudes))});
   const Val scale = OV_TRY(truthy(largest)) ? largest : Val(1.0);
 
   for (std::int64_t column = 0; column < size; ++column) {
@@ -363,7 +355,7 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
     }
   }
   magnitudes.push_back(ScriptValue::from_float(1e-300));
-  const Val scale = extreme(list_of(std::move(magnitudes)), true);
+  const Val scale = max_of({list_of(std::move(magnitudes))});
   Items snapped;
   ov::rt::ValueIter x_loop = OV_TRY(loop(x));
   while (const auto v = x_loop.next()) snapped.push_back(OV_TRY(snap_to_zero(*v, scale).result()));
@@ -384,8 +376,8 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
   while (const auto f = force_loop.next()) {
     if (OV_TRY(truthy(Val(*f) < Val(0)))) compressions.push_back(*f);
   }
-  const Val max_tension = tensions.empty() ? Val(0.0) : extreme(list_of(std::move(tensions)), true);
-  const Val max_compression = -(compressions.empty() ? Val(0.0) : extreme(list_of(std::move(compressions)), false));
+  const Val max_tension = tensions.empty() ? Val(0.0) : max_of({list_of(std::move(tensions))});
+  const Val max_compression = -(compressions.empty() ? Val(0.0) : min_of({list_of(std::move(compressions))}));
 
   return finish_outputs({
       {"forces_kN", forces},
@@ -456,11 +448,11 @@ ScriptResult continuous_beam_three_moment(Val spans, Val w) {
   }
 
   // Round-off below 1e-12 of the largest moment and shear scales is cleared.
-  const Val ref = extreme(w, true) * pow(extreme(spans, true), Val(2));
+  const Val ref = max_of({w}) * pow(max_of({spans}), Val(2));
   Items moments;
   ov::rt::ValueIter moment_loop = OV_TRY(loop(Ms));
   while (const auto v = moment_loop.next()) moments.push_back(OV_TRY(snap_to_zero(*v, ref).result()));
-  const Val shear_ref = ref / extreme(spans, true);
+  const Val shear_ref = ref / max_of({spans});
   Items reactions;
   ov::rt::ValueIter reaction_loop = OV_TRY(loop(R));
   while (const auto v = reaction_loop.next()) reactions.push_back(OV_TRY(snap_to_zero(*v, shear_ref).result()));

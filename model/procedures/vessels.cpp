@@ -3,15 +3,15 @@
 // spinning disk. Stresses are computed in Pa and reported in MPa.
 #include "model/procedures/vessels.hpp"
 
-#include <array>
 #include <span>
 
 namespace me {
 
 namespace {
 
+using ov::rt::call;
 using ov::rt::fail;
-using ov::rt::lift;
+using ov::rt::max_of;
 using ov::rt::truthy;
 using ov::rt::value_error;
 
@@ -30,23 +30,6 @@ ScriptValue lame_stress(const ScriptValue& A, const ScriptValue& B) {
       return (Val(A) - t).result();
     }
   });
-}
-
-// stress(x): one call of a stress function with the radius x.
-Val stress_at(const ScriptValue& stress, const Val& x) {
-  if (!x.ok()) return x;
-  const std::array<ScriptValue, 1> arguments{x.value()};
-  return ov::rt::call_value(stress, arguments);
-}
-
-// max(x, y): the first of two equal values.
-Val larger_of(const Val& x, const Val& y) {
-  return lift(
-      [](const ScriptValue& u, const ScriptValue& v) {
-        const std::array<ScriptValue, 2> candidates{u, v};
-        return ov::rt::builtin_min_max(candidates, true);
-      },
-      x, y);
 }
 
 }  // namespace
@@ -93,24 +76,24 @@ ScriptResult thick_walled_cylinder(Val pi, Val po, Val a, Val b, Val r) {
 
   const ScriptValue A = OV_TRY(((((pi * a) * a) - ((po * b) * b)) / ((b * b) - (a * a))).result());
   const ScriptValue B = OV_TRY(((((((pi - po) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
-  const ScriptValue sigma_r = lame_radial_stress(A, B);
-  const ScriptValue sigma_t = lame_hoop_stress(A, B);
+  const Val sigma_r = lame_radial_stress(A, B);
+  const Val sigma_t = lame_hoop_stress(A, B);
 
   // A stress of at most 1e-12 times the larger pressure is round-off: it reads 0.
-  const Val pref = larger_of(pi, po);
+  const Val pref = max_of({pi, po});
   // The largest shear at the bore, half the difference of hoop and radial
   // stress there (the hoop stress evaluated first); the axial stress does not
   // enter.
   const auto shear_at_bore = [&] {
-    const Val hoop = stress_at(sigma_t, a);
-    const Val radial = stress_at(sigma_r, a);
+    const Val hoop = call(sigma_t, {a});
+    const Val radial = call(sigma_r, {a});
     return (hoop - radial) / Val(2);
   };
   return finish_outputs({
-      {"sr_MPa", snap_to_zero(stress_at(sigma_r, r), pref) / Val(1e6)},
-      {"st_MPa", snap_to_zero(stress_at(sigma_t, r), pref) / Val(1e6)},
-      {"st_inner_MPa", snap_to_zero(stress_at(sigma_t, a), pref) / Val(1e6)},
-      {"st_outer_MPa", snap_to_zero(stress_at(sigma_t, b), pref) / Val(1e6)},
+      {"sr_MPa", snap_to_zero(call(sigma_r, {r}), pref) / Val(1e6)},
+      {"st_MPa", snap_to_zero(call(sigma_t, {r}), pref) / Val(1e6)},
+      {"st_inner_MPa", snap_to_zero(call(sigma_t, {a}), pref) / Val(1e6)},
+      {"st_outer_MPa", snap_to_zero(call(sigma_t, {b}), pref) / Val(1e6)},
       {"tau_max_inner_MPa", snap_to_zero(shear_at_bore(), pref) / Val(1e6)},
       {"sz_closed_MPa", snap_to_zero(Val(A), pref) / Val(1e6)},
   });
