@@ -1,4 +1,5 @@
 #include "model/procedures/statics.hpp"
+#include "model/tests/procedure_outcome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ using ov::rt::value_repr;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// A procedure's finished outputs as Python writes the dict, or the error it
-// failed with in its diagnostics form: Value("...").
-std::string outcome(const ScriptResult& result) {
-  return result ? value_repr(*result) : result.error().debug_text();
-}
-std::string outcome(const Val& result) { return outcome(result.result()); }
+using me::test::outcome;
 
 // Expected outputs were computed with CPython 3 from the same formulas in the
 // same order of operations.
@@ -34,11 +30,11 @@ TEST(TwoCableEquilibrium, TensionsAndRefusals) {
     const char* expected;
   } cases[] = {
       // 500 N at 30 and 45 degrees, given in radians.
-      {500.0, 0.5235987755982988, 0.7853981633974483, "{'T1': 366.025403784, 'T2': 448.287736084}"},
+      {500.0, 0.5235987755982988, 0.7853981633974483, R"({"T1":366.025403784,"T2":448.287736084})"},
       // Equal angles share the load equally.
-      {100.0, 0.7, 0.7, "{'T1': 77.6135163479, 'T2': 77.6135163479}"},
+      {100.0, 0.7, 0.7, R"({"T1":77.6135163479,"T2":77.6135163479})"},
       // A nearly horizontal left cable and a nearly vertical right one.
-      {1000.0, 1e-9, 1.5707963, "{'T1': 2.6794896585e-05, 'T2': 1000.0}"},
+      {1000.0, 1e-9, 1.5707963, R"({"T1":2.6794896585e-05,"T2":1000.0})"},
       // The weight is checked before the angles.
       {0.0, 0.0, 0.0, "Value(\"the weight W must be a positive number\")"},
       {-5.0, 0.5, 0.5, "Value(\"the weight W must be a positive number\")"},
@@ -64,20 +60,20 @@ TEST(ResultantOfConcurrentForces, ResultantsAndRefusals) {
     const char* expected;
   } cases[] = {
       // The quarter-turn values are exact: the sums are 3.0 and 4.0.
-      {{3.0, 4.0}, {0.0, 90.0}, "{'R': 5.0, 'Rx': 3.0, 'Ry': 4.0, 'direction_deg': 53.1301023542}"},
-      {{3.0, 4.0}, {360.0, 450.0}, "{'R': 5.0, 'Rx': 3.0, 'Ry': 4.0, 'direction_deg': 53.1301023542}"},
+      {{3.0, 4.0}, {0.0, 90.0}, R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
+      {{3.0, 4.0}, {360.0, 450.0}, R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
       // Along -x the snapped y component is +0.0, so the direction is 180.
-      {{5.0}, {180.0}, "{'R': 5.0, 'Rx': -5.0, 'Ry': 0.0, 'direction_deg': 180.0}"},
-      {{1.0}, {-180.0}, "{'R': 1.0, 'Rx': -1.0, 'Ry': 0.0, 'direction_deg': 180.0}"},
-      {{0.0, 7.0}, {45.0, -180.0}, "{'R': 7.0, 'Rx': -7.0, 'Ry': 0.0, 'direction_deg': 180.0}"},
-      {{5.0}, {-90.0}, "{'R': 5.0, 'Rx': 0.0, 'Ry': -5.0, 'direction_deg': -90.0}"},
-      {{2.0, 3.0}, {30.0, 135.0}, "{'R': 3.14550019214, 'Rx': -0.389269535991, 'Ry': 3.12132034356, 'direction_deg': 97.1088305107}"},
+      {{5.0}, {180.0}, R"({"R":5.0,"Rx":-5.0,"Ry":0.0,"direction_deg":180.0})"},
+      {{1.0}, {-180.0}, R"({"R":1.0,"Rx":-1.0,"Ry":0.0,"direction_deg":180.0})"},
+      {{0.0, 7.0}, {45.0, -180.0}, R"({"R":7.0,"Rx":-7.0,"Ry":0.0,"direction_deg":180.0})"},
+      {{5.0}, {-90.0}, R"({"R":5.0,"Rx":0.0,"Ry":-5.0,"direction_deg":-90.0})"},
+      {{2.0, 3.0}, {30.0, 135.0}, R"({"R":3.14550019214,"Rx":-0.389269535991,"Ry":3.12132034356,"direction_deg":97.1088305107})"},
       // A round-off residue of one component (3.3e-16 here) is cleaned, so
       // the direction is exactly 0.
-      {{2.0, 1.0, 1.0}, {0.0, 120.0, 240.0}, "{'R': 1.0, 'Rx': 1.0, 'Ry': 0.0, 'direction_deg': 0.0}"},
+      {{2.0, 1.0, 1.0}, {0.0, 120.0, 240.0}, R"({"R":1.0,"Rx":1.0,"Ry":0.0,"direction_deg":0.0})"},
       // Forces that cancel, exactly or within round-off.
-      {{5.0, 5.0}, {0.0, 180.0}, "{'R': 0.0, 'Rx': 0.0, 'Ry': 0.0, 'direction_deg': 0.0}"},
-      {{10.0, 10.0, 10.0}, {0.0, 120.0, 240.0}, "{'R': 0.0, 'Rx': 0.0, 'Ry': 0.0, 'direction_deg': 0.0}"},
+      {{5.0, 5.0}, {0.0, 180.0}, R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
+      {{10.0, 10.0, 10.0}, {0.0, 120.0, 240.0}, R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
       // The checks in their order: lengths, finiteness, signs, the sum.
       {{-1.0, nan}, {0.0, 0.0, 0.0}, "Value(\"F and theta must have the same number of entries\")"},
       {{-1.0, inf}, {0.0, 0.0}, "Value(\"each force and angle must be a finite number\")"},
@@ -99,16 +95,16 @@ TEST(MomentOfAForce, MomentsAndRefusals) {
     double Fx, Fy, x, y, x0, y0;
     const char* expected;
   } cases[] = {
-      {100.0, 200.0, 2.0, 1.0, 0.0, 0.0, "{'M': 300.0, 'd': 1.3416407865}"},
+      {100.0, 200.0, 2.0, 1.0, 0.0, 0.0, R"({"M":300.0,"d":1.3416407865})"},
       // Clockwise about (1, 0).
-      {0.0, -50.0, 3.0, 0.0, 1.0, 0.0, "{'M': -100.0, 'd': 2.0}"},
-      {0.1, 0.2, 0.3, 0.7, -0.1, 0.05, "{'M': 0.015, 'd': 0.067082039325}"},
+      {0.0, -50.0, 3.0, 0.0, 1.0, 0.0, R"({"M":-100.0,"d":2.0})"},
+      {0.1, 0.2, 0.3, 0.7, -0.1, 0.05, R"({"M":0.015,"d":0.067082039325})"},
       // The line of action through the centre, and the point of application
       // at the centre.
-      {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, "{'M': 0.0, 'd': 0.0}"},
-      {3.0, 4.0, 2.0, 2.0, 2.0, 2.0, "{'M': 0.0, 'd': 0.0}"},
+      {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, R"({"M":0.0,"d":0.0})"},
+      {3.0, 4.0, 2.0, 2.0, 2.0, 2.0, R"({"M":0.0,"d":0.0})"},
       // A residue of about 1e-13 against F r of about 2 is cleaned to zero.
-      {1.0, 1.0, 1.0000000000001, 1.0, 0.0, 0.0, "{'M': 0.0, 'd': 0.0}"},
+      {1.0, 1.0, 1.0000000000001, 1.0, 0.0, 0.0, R"({"M":0.0,"d":0.0})"},
       // Finiteness first, for every input, then the zero force.
       {0.0, 0.0, inf, 0.0, 0.0, 0.0, "Value(\"every component and coordinate must be a finite number\")"},
       {nan, 1.0, 1.0, 1.0, 0.0, 0.0, "Value(\"every component and coordinate must be a finite number\")"},
@@ -122,6 +118,9 @@ TEST(MomentOfAForce, MomentsAndRefusals) {
     EXPECT_EQ(outcome(moment_of_a_force(c.Fx, c.Fy, c.x, c.y, c.x0, c.y0)), c.expected);
   }
 }
+
+// A single value as Python writes it (nan stays nan), or the error.
+std::string repr_of(const Val& v) { return v.ok() ? value_repr(v.value()) : v.error().debug_text(); }
 
 TEST(DegreeFunctions, ExactAtQuarterTurnsPlainElsewhere) {
   const struct {
@@ -151,16 +150,16 @@ TEST(DegreeFunctions, ExactAtQuarterTurnsPlainElsewhere) {
       {nan, "nan", "nan"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "theta=" << outcome(c.theta));
-    EXPECT_EQ(outcome(sin_degrees(c.theta)), c.sine);
-    EXPECT_EQ(outcome(cos_degrees(c.theta)), c.cosine);
+    SCOPED_TRACE(testing::Message() << "theta=" << repr_of(c.theta));
+    EXPECT_EQ(repr_of(sin_degrees(c.theta)), c.sine);
+    EXPECT_EQ(repr_of(cos_degrees(c.theta)), c.cosine);
   }
 }
 
 TEST(DegreeFunctions, ANonNumericAngleFailsAtTheReduction) {
   const Val theta = ov::rt::new_str("90");
-  EXPECT_EQ(outcome(sin_degrees(theta)), "Type(\"unsupported operand for %\")");
-  EXPECT_EQ(outcome(cos_degrees(theta)), "Type(\"unsupported operand for %\")");
+  EXPECT_EQ(repr_of(sin_degrees(theta)), "Type(\"unsupported operand for %\")");
+  EXPECT_EQ(repr_of(cos_degrees(theta)), "Type(\"unsupported operand for %\")");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // order (and the same 12-digit rounding); the textbook values agree (truss:
 // 10/3 and 10*sqrt(13)/6 kN; beam: wL^2/8 over two equal spans).
 #include "model/procedures/structures.hpp"
+#include "model/tests/procedure_outcome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/json/json.hpp"
-#include "engine/runtime/procedure_io.hpp"
 
 namespace {
 
@@ -31,15 +30,8 @@ const std::string singular =
     ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")
         .debug_text();
 
-// The outputs as compact JSON (floats in their repr, so 0.0 and 0 differ),
-// or the debug form of the error: Value("message"), Index, ...
-std::string outcome(const ScriptResult& result) {
-  if (!result) return result.error().debug_text();
-  return ov::json::write(ov::rt::value_to_json(*result));
-}
-std::string outcome(const Val& v) { return outcome(v.result()); }
-
-std::string refusal(const std::string& message) { return ScriptError::value(message).debug_text(); }
+using me::test::outcome;
+using me::test::refusal;
 
 // A list of floats, as a vector input arrives.
 Val vec(std::initializer_list<double> xs) { return ov::rt::float_list_value(std::vector<double>(xs)); }

@@ -9,9 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/json/json.hpp"
-#include "engine/runtime/procedure_io.hpp"
 #include "model/procedures/vessels.hpp"
+#include "model/tests/procedure_outcome.hpp"
 
 namespace {
 
@@ -23,14 +22,8 @@ using ov::rt::Val;
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-// The outputs as compact JSON (floats in their repr, so 0.0 and 0 differ),
-// or the debug form of the error: Value("message"), ZeroDivision, ...
-std::string outcome(const ScriptResult& result) {
-  if (!result) return result.error().debug_text();
-  return ov::json::write(ov::rt::value_to_json(*result));
-}
-
-std::string refusal(const std::string& message) { return ScriptError::value(message).debug_text(); }
+using me::test::outcome;
+using me::test::refusal;
 
 Val text(const char* s) { return ov::rt::new_str(s); }
 const Val none = ScriptValue::none();
