@@ -123,8 +123,8 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
   NativeResult::Ok ok;
   bool non_finite = false;
   {
-    const rt::DictCell& dict = first.dict();
-    rt::SharedBorrow borrow(first.dict().borrow);
+    rt::DictCell& dict = first.dict();
+    rt::SharedBorrow borrow(dict.borrow);
     ok.outputs.reserve(dict.pairs.size());
     for (const auto& [key, value] : dict.pairs) {
       ok.outputs.emplace_back(rt::value_str(key), rt::value_to_json(value));

@@ -48,7 +48,7 @@ std::string_view suffix(Requirement requirement) {
   return {};
 }
 
-// The value, or the Value error "{subject}{suffix}" when it does not pass.
+// Nothing, or the Value error "{subject}{suffix}" when the value does not pass.
 Fallible<void> require_one(std::string_view subject, const ScriptValue& value, Requirement requirement) {
   if (OV_TRY(passes(value, requirement))) return {};
   return rt::fail(rt::value_error(std::string(subject) + std::string(suffix(requirement))));
