@@ -62,4 +62,14 @@ std::optional<int> answer_console_request(std::span<const std::string> args, std
   return std::nullopt;
 }
 
+std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err) {
+  for (const std::string_view word : {"--selftest", "--open", "--ask"}) {
+    if (has_argument(args, word)) {
+      err << app_id() << ": " << word << " is not available yet\n";
+      return 1;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace ov::desktop

@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args = ov::desktop::arguments(argc, argv);
   if (const std::optional<int> code = ov::desktop::answer_console_request(args, std::cout)) return *code;
+  if (const std::optional<int> code = ov::desktop::refuse_unbuilt_request(args, std::cerr)) return *code;
 
   // Without a console request the program's work is the window's, which
   // starts from these options.

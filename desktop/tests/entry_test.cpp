@@ -96,5 +96,21 @@ TEST(Executable, AnswersOnTheConsole) {
   }
 }
 
+// Requests whose work is not built yet fail loudly instead of exiting quietly;
+// the console requests still win over them.
+TEST(Executable, RefusesRequestsNotBuiltYet) {
+  const struct {
+    std::string args;
+    std::pair<std::string, int> outcome;
+  } cases[] = {
+      {"--selftest", {"orvane-mechanical-engineering: --selftest is not available yet\n", 1}},
+      {"--open mechanical_engineering/euler_buckling",
+       {"orvane-mechanical-engineering: --open is not available yet\n", 1}},
+      {"--theme dark --ask 'What is it?'", {"orvane-mechanical-engineering: --ask is not available yet\n", 1}},
+      {"--selftest --version", {version, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_executable(c.args), c.outcome) << c.args;
+}
+
 }  // namespace
 }  // namespace ov::desktop

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/knowledge_base.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::core {
 
@@ -35,7 +35,7 @@ namespace {
 // finite double.
 std::optional<double> headline_number(const json::Value& value) {
   if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = parse_float_text(value.number_text());
+  std::optional<double> x = base::parse_float_text(value.number_text());
   if (!x || !std::isfinite(*x)) return std::nullopt;
   return x;
 }
@@ -95,7 +95,7 @@ namespace {
 
 void write_number_or_null(std::string& out, double x) {
   if (std::isfinite(x)) {
-    out += float_repr(x);
+    out += base::float_repr(x);
   } else {
     out += "null";
   }

@@ -10,8 +10,8 @@
 #include <span>
 #include <utility>
 
-#include "engine/core/chars.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/regex.hpp"
 #include "engine/runtime/text_forms.hpp"
 
@@ -90,9 +90,9 @@ std::string join(std::span<const std::string> pieces, std::string_view separator
 // The characters of a text, each as a one-character text value.
 std::vector<InputValue> characters_of(std::string_view text) {
   std::vector<InputValue> out;
-  for (char32_t c : collect_chars(text)) {
+  for (char32_t c : base::collect_chars(text)) {
     std::string one;
-    append_utf8(one, c);
+    base::append_utf8(one, c);
     out.push_back(text_value(std::move(one)));
   }
   return out;
@@ -117,8 +117,8 @@ std::string json_repr(const json::Value& value) {
       return bool_repr(value.as_bool());
     case json::Value::Type::Number: {
       if (const auto n = read_int64(value.number_text())) return std::to_string(*n);
-      const std::optional<double> x = parse_float_text(value.number_text());
-      return x && std::isfinite(*x) ? float_repr(*x) : "nan";
+      const std::optional<double> x = base::parse_float_text(value.number_text());
+      return x && std::isfinite(*x) ? base::float_repr(*x) : "nan";
     }
     case json::Value::Type::String:
       return rt::str_repr(value.as_string());
@@ -175,13 +175,13 @@ Coerced coerce_text(const InputSpec& spec, const InputValue& value) {
   if (text == nullptr)
     return std::unexpected(
         CoerceFailure::with_message(spec.symbol + ": expected text, got " + input_value_repr(value)));
-  if (auto failure = check_count(spec, collect_chars(*text).size())) return std::unexpected(std::move(*failure));
+  if (auto failure = check_count(spec, base::collect_chars(*text).size())) return std::unexpected(std::move(*failure));
   return rt::NativeInput(*text);
 }
 
 Coerced coerce_boolean(const InputSpec& spec, const InputValue& value) {
   if (const json::Value* j = json_of(value); j != nullptr && j->is_bool()) return rt::NativeInput(j->as_bool());
-  const std::string word = lower_case(trim_white_space(input_value_text(value)));
+  const std::string word = lower_case(base::trim_white_space(input_value_text(value)));
   if (word == "1" || word == "yes" || word == "true") return rt::NativeInput(true);
   if (word == "0" || word == "no" || word == "false") return rt::NativeInput(false);
   return std::unexpected(
@@ -189,7 +189,7 @@ Coerced coerce_boolean(const InputSpec& spec, const InputValue& value) {
 }
 
 Coerced coerce_choice(const InputSpec& spec, const InputValue& value) {
-  const std::string given = lower_case(trim_white_space(input_value_text(value)));
+  const std::string given = lower_case(base::trim_white_space(input_value_text(value)));
   for (const std::string& choice : spec.choices)
     if (lower_case(choice) == given) return rt::NativeInput(choice);
   return std::unexpected(CoerceFailure::with_message(spec.symbol + ": one of " + join(spec.choices, ", ") + "; got " +
@@ -210,7 +210,7 @@ Coerced coerce_integer(const InputSpec& spec, const InputValue& value) {
   if (const std::int64_t* i = int_of(value)) {
     n = *i;
   } else if (text != nullptr && is_integer_text(*text)) {
-    std::string digits = remove_chars(minus_signs_as_hyphens(trim_white_space(*text)), ",_");
+    std::string digits = remove_chars(minus_signs_as_hyphens(base::trim_white_space(*text)), ",_");
     if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
     const std::optional<std::int64_t> read = read_int64(digits);
     if (!read) return not_exact();
@@ -226,10 +226,10 @@ Coerced coerce_integer(const InputSpec& spec, const InputValue& value) {
   const double as_double = static_cast<double>(n);
   if (spec.min && spec.min->value > as_double)
     return std::unexpected(CoerceFailure::with_message(spec.symbol + ": must be at least " + spec.min->text + ", got " +
-                                                       format_number(as_double, 6)));
+                                                       base::format_number(as_double, 6)));
   if (spec.max && as_double > spec.max->value)
     return std::unexpected(CoerceFailure::with_message(spec.symbol + ": must be at most " + spec.max->text + ", got " +
-                                                       format_number(as_double, 6)));
+                                                       base::format_number(as_double, 6)));
   return rt::NativeInput(n);
 }
 
@@ -255,7 +255,7 @@ Coerced coerce_vector(const InputSpec& spec, const InputValue& value) {
 // followed by optional white space, at most one ",", optional white space
 // and "[".
 std::vector<std::string> bracket_rows(std::string_view trimmed) {
-  std::vector<char32_t> chars = collect_chars(trimmed);
+  std::vector<char32_t> chars = base::collect_chars(trimmed);
   std::size_t begin = 0;
   std::size_t end = chars.size();
   while (begin < end && chars[begin] == U'[') ++begin;
@@ -267,11 +267,11 @@ std::vector<std::string> bracket_rows(std::string_view trimmed) {
   while (i < end) {
     if (chars[i] == U']') {
       std::size_t j = i + 1;
-      while (j < end && is_white_space(chars[j])) ++j;
+      while (j < end && base::is_white_space(chars[j])) ++j;
       if (j < end && chars[j] == U',') ++j;
-      while (j < end && is_white_space(chars[j])) ++j;
+      while (j < end && base::is_white_space(chars[j])) ++j;
       if (j < end && chars[j] == U'[') {
-        rows.push_back(string_from_chars(row));
+        rows.push_back(base::string_from_chars(row));
         row.clear();
         i = j + 1;
         continue;
@@ -280,7 +280,7 @@ std::vector<std::string> bracket_rows(std::string_view trimmed) {
     row.push_back(chars[i]);
     ++i;
   }
-  rows.push_back(string_from_chars(row));
+  rows.push_back(base::string_from_chars(row));
   return rows;
 }
 
@@ -299,11 +299,11 @@ std::vector<std::string> semicolon_rows(std::string_view trimmed) {
 using Table = std::vector<std::vector<InputValue>>;
 
 Table matrix_cells_from_text(std::string_view text) {
-  const std::string_view trimmed = trim_white_space(text);
+  const std::string_view trimmed = base::trim_white_space(text);
   const std::vector<std::string> rows = trimmed.starts_with("[[") ? bracket_rows(trimmed) : semicolon_rows(trimmed);
   Table table;
   for (const std::string& row : rows) {
-    if (trim_white_space(row).empty()) continue;
+    if (base::trim_white_space(row).empty()) continue;
     std::vector<InputValue> cells;
     for (std::string& piece : split_items(row)) cells.push_back(text_value(std::move(piece)));
     table.push_back(std::move(cells));
@@ -366,7 +366,7 @@ constexpr std::string_view space_edge = "\\s*(\\S+)\\s+(\\S+)(?:\\s+([-+\u2212]?
 // the pattern service's error.
 rt::Fallible<std::optional<std::vector<InputValue>>> read_edge_piece(const rt::ScriptValue& piece) {
   for (std::string_view form : {dash_edge, space_edge}) {
-    const rt::Rc<rt::PatternCell> pattern = OV_TRY(rt::re_compile(form));
+    const base::Rc<rt::PatternCell> pattern = OV_TRY(rt::re_compile(form));
     const rt::ScriptValue match = OV_TRY(rt::re_match_mode(*pattern, "fullmatch", piece, 0));
     if (match.is_none()) continue;
     std::vector<InputValue> values;
@@ -389,7 +389,7 @@ std::expected<Table, CoerceFailure> edge_items_from_text(const InputSpec& spec, 
   Table items;
   for (const rt::ScriptValue& piece : pieces->list().items) {
     if (!piece.is_str()) return std::unexpected(CoerceFailure::wrong_kind());
-    const std::string_view trimmed = trim_white_space(piece.as_str());
+    const std::string_view trimmed = base::trim_white_space(piece.as_str());
     if (trimmed.empty()) continue;
     auto values = read_edge_piece(piece);
     if (!values) return std::unexpected(CoerceFailure::wrong_kind());
@@ -419,8 +419,8 @@ Coerced coerce_edges(const InputSpec& spec, const InputValue& value) {
     if (item.size() != 2 && item.size() != 3)
       return std::unexpected(CoerceFailure::with_message(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " +
                                                          values_repr(item)));
-    std::string u(trim_white_space(input_value_text(item[0])));
-    std::string v(trim_white_space(input_value_text(item[1])));
+    std::string u(base::trim_white_space(input_value_text(item[0])));
+    std::string v(base::trim_white_space(input_value_text(item[1])));
     if (u.empty() || v.empty())
       return std::unexpected(
           CoerceFailure::with_message(spec.symbol + ": an edge needs two node names; got " + values_repr(item)));
@@ -466,7 +466,7 @@ std::expected<double, std::string> coerce_number(const InputValue& value, std::s
   } else if (const double* f = float_of(value)) {
     x = *f;
   } else if (const std::string* text = text_of(value)) {
-    const std::optional<double> read = parse_float_text(remove_chars(minus_signs_as_hyphens(*text), ","));
+    const std::optional<double> read = base::parse_float_text(remove_chars(minus_signs_as_hyphens(*text), ","));
     if (!read) return std::unexpected(prefix + input_value_repr(value) + " is not a number");
     x = *read;
   } else if (is_bool_value(value)) {
@@ -479,7 +479,7 @@ std::expected<double, std::string> coerce_number(const InputValue& value, std::s
 }
 
 bool is_integer_text(std::string_view text) {
-  std::string_view rest = trim_white_space(text);
+  std::string_view rest = base::trim_white_space(text);
   if (rest.starts_with('+') || rest.starts_with('-'))
     rest.remove_prefix(1);
   else if (rest.starts_with(minus_sign))
@@ -506,7 +506,7 @@ std::optional<std::vector<InputValue>> value_as_list(const InputValue& value) {
 }
 
 std::vector<std::string> split_items(std::string_view text) {
-  std::vector<char32_t> chars = collect_chars(trim_white_space(text));
+  std::vector<char32_t> chars = base::collect_chars(base::trim_white_space(text));
   std::size_t begin = 0;
   std::size_t end = chars.size();
   if (end >= 2 && chars.front() == U'[' && chars.back() == U']') {
@@ -517,11 +517,11 @@ std::vector<std::string> split_items(std::string_view text) {
   std::string piece;
   for (std::size_t i = begin; i < end; ++i) {
     const char32_t c = chars[i];
-    if (is_white_space(c) || c == U',' || c == U';') {
+    if (base::is_white_space(c) || c == U',' || c == U';') {
       if (!piece.empty()) pieces.push_back(std::move(piece));
       piece.clear();
     } else {
-      append_utf8(piece, c);
+      base::append_utf8(piece, c);
     }
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
@@ -531,7 +531,7 @@ std::vector<std::string> split_items(std::string_view text) {
 std::string input_value_repr(const InputValue& value) {
   if (const std::string* text = text_of(value)) return rt::str_repr(*text);
   if (const std::int64_t* i = int_of(value)) return std::to_string(*i);
-  if (const double* f = float_of(value)) return float_repr(*f);
+  if (const double* f = float_of(value)) return base::float_repr(*f);
   return json_repr(*json_of(value));
 }
 

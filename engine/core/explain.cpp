@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::core {
 
@@ -43,7 +43,7 @@ bool is_decimal_literal(std::string_view text) {
 
 std::optional<double> read_number_text(std::string_view text) {
   if (!is_decimal_literal(text)) return std::nullopt;
-  return parse_float_text(text);
+  return base::parse_float_text(text);
 }
 
 // The text of a number literal: integer literals exactly as written (any
@@ -51,7 +51,7 @@ std::optional<double> read_number_text(std::string_view text) {
 std::string number_value_text(const std::string& literal) {
   if (literal.find_first_of(".eE") == std::string::npos) return literal == "-0" ? std::string("0") : literal;
   const double x = read_number_text(literal).value_or(std::numeric_limits<double>::quiet_NaN());
-  return format_number(x, 6);
+  return base::format_number(x, 6);
 }
 
 bool is_complex_object(const Object& object) {
@@ -65,7 +65,7 @@ std::optional<std::string> complex_text(const Object& complex) {
   if (!im) return std::nullopt;
   // A negative zero imaginary part keeps its sign; NaN counts as positive.
   const bool negative = *im < 0.0 || (*im == 0.0 && std::signbit(*im));
-  return format_number(*re, 6) + (negative ? " - " : " + ") + format_number(std::fabs(*im), 6) + "i";
+  return base::format_number(*re, 6) + (negative ? " - " : " + ") + base::format_number(std::fabs(*im), 6) + "i";
 }
 
 // The side objects of a context; an absent member or one that is not an

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::core {
 
@@ -82,9 +82,9 @@ std::optional<Bound> bound_field(const json::Value& object, std::string_view key
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, whole);
   if (ec == std::errc() && ptr == end) return Bound{static_cast<double>(whole), std::to_string(whole)};
-  std::optional<double> x = parse_float_text(text);
+  std::optional<double> x = base::parse_float_text(text);
   if (!x || !std::isfinite(*x)) return std::nullopt;
-  return Bound{*x, float_repr(*x)};
+  return Bound{*x, base::float_repr(*x)};
 }
 
 // A count from a number literal: an unsigned decimal integer with an optional

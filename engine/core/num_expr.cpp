@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::core {
 
@@ -50,7 +50,7 @@ constexpr std::array<NamedFunction, 14> plain_functions{{
 // The double a JSON number's literal reads as, when it is finite.
 std::optional<double> finite_number(const Value* value) {
   if (value == nullptr || !value->is_number()) return std::nullopt;
-  const std::optional<double> x = parse_float_text(value->number_text());
+  const std::optional<double> x = base::parse_float_text(value->number_text());
   if (!x || !std::isfinite(*x)) return std::nullopt;
   return x;
 }

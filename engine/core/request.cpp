@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/core/answer.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/core/solve.hpp"
 
 namespace ov::core {
@@ -31,7 +31,7 @@ InputValue number_input(const std::string& text) {
     auto [ptr, ec] = std::from_chars(digits.data(), end, whole);
     if (ec == std::errc() && ptr == end) return whole;
   }
-  std::optional<double> x = parse_float_text(text);
+  std::optional<double> x = base::parse_float_text(text);
   if (!x || !std::isfinite(*x)) return std::numeric_limits<double>::quiet_NaN();
   return *x;
 }

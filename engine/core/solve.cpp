@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/core/coerce.hpp"
 #include "engine/core/num_expr.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/core/units.hpp"
 
 namespace ov::core {
@@ -39,7 +39,7 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 // Digit separators are not part of it.
 std::optional<double> read_decimal(std::string_view text) {
   if (text.empty() || text.find('_') != std::string_view::npos) return std::nullopt;
-  return parse_float_text(text);
+  return base::parse_float_text(text);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -47,8 +47,8 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 std::optional<double> read_plain_text(std::string_view text) {
   std::string packed;
   packed.reserve(text.size());
-  for (char32_t c : collect_chars(text)) {
-    if (!is_white_space(c)) append_utf8(packed, c);
+  for (char32_t c : base::collect_chars(text)) {
+    if (!base::is_white_space(c)) base::append_utf8(packed, c);
   }
   std::size_t slash = packed.find('/');
   if (slash != std::string::npos) {
@@ -232,7 +232,7 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
       return NumberAndUnit{std::get<double>(value), std::string(default_unit)};
     case InputValueKind::Str: {
       std::string_view text = std::get<std::string>(value);
-      std::string_view trimmed = trim_white_space(text);
+      std::string_view trimmed = base::trim_white_space(text);
       if (trimmed.empty()) return std::nullopt;
       // Leading white space only: the number starts where the trimmed text does.
       std::string_view rest = text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
@@ -240,7 +240,7 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
       if (length == 0) return std::nullopt;
       std::optional<double> number = read_decimal(rest.substr(0, length));
       if (!number) return std::nullopt;
-      std::string_view unit = trim_white_space(rest.substr(length));
+      std::string_view unit = base::trim_white_space(rest.substr(length));
       return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit)};
     }
     case InputValueKind::Json:

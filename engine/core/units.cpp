@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
 namespace ov::core {
 
@@ -153,10 +153,10 @@ std::optional<Unit> resolve_word(const std::string& word) {
     unit.offset = special.offset;
     return unit;
   }
-  const std::vector<char32_t> chars = collect_chars(word);
+  const std::vector<char32_t> chars = base::collect_chars(word);
   if (chars.size() >= 2) {
     const double prefix = prefix_value(chars.front());
-    const UnitEntry* row = lookup_unit(string_from_chars(std::span(chars).subspan(1)));
+    const UnitEntry* row = lookup_unit(base::string_from_chars(std::span(chars).subspan(1)));
     if (prefix != 0.0 && row != nullptr && row->prefixable) return unit_of_row(*row, prefix * row->scale);
   }
   return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<std::size_t> exponent_end(const std::vector<char32_t>& chars, std:
     return j > first;
   };
   const auto spaces = [&]() {
-    while (j < n && is_white_space(chars[j])) ++j;
+    while (j < n && base::is_white_space(chars[j])) ++j;
   };
 
   if (at(j) == U'(') {
@@ -206,7 +206,7 @@ std::optional<std::size_t> exponent_end(const std::vector<char32_t>& chars, std:
 // the same way whether it is refused here or at the next token.
 bool may_follow_one(char32_t c) {
   if (c < 0x80) return !(is_ascii_letter(c) || is_ascii_digit(c) || c == U'.' || c == U'_');
-  return is_white_space(c);
+  return base::is_white_space(c);
 }
 
 std::optional<std::vector<UnitToken>> tokenize(const std::vector<char32_t>& chars) {
@@ -215,7 +215,7 @@ std::optional<std::vector<UnitToken>> tokenize(const std::vector<char32_t>& char
   std::size_t i = 0;
   while (i < n) {
     const char32_t c = chars[i];
-    if (is_white_space(c)) {
+    if (base::is_white_space(c)) {
       ++i;
       continue;
     }
@@ -244,7 +244,7 @@ std::optional<std::vector<UnitToken>> tokenize(const std::vector<char32_t>& char
         while (end < n && is_word_char(chars[end])) ++end;
         break;
     }
-    tokens.push_back({kind, string_from_chars(std::span(chars).subspan(i, end - i))});
+    tokens.push_back({kind, base::string_from_chars(std::span(chars).subspan(i, end - i))});
     i = end;
   }
   return tokens;
@@ -253,16 +253,16 @@ std::optional<std::vector<UnitToken>> tokenize(const std::vector<char32_t>& char
 // The exponent of an exponent token: without the "^", spaces and round
 // brackets stripped at both ends and every inner space removed.
 std::optional<Rational> exponent_value(std::string_view token) {
-  std::vector<char32_t> chars = collect_chars(token.substr(1));
-  const auto strippable = [](char32_t c) { return is_white_space(c) || c == U'(' || c == U')'; };
+  std::vector<char32_t> chars = base::collect_chars(token.substr(1));
+  const auto strippable = [](char32_t c) { return base::is_white_space(c) || c == U'(' || c == U')'; };
   std::size_t first = 0;
   std::size_t last = chars.size();
   while (first < last && strippable(chars[first])) ++first;
   while (last > first && strippable(chars[last - 1])) --last;
   std::vector<char32_t> kept;
   for (std::size_t k = first; k < last; ++k)
-    if (!is_white_space(chars[k])) kept.push_back(chars[k]);
-  return parse_rational(string_from_chars(kept));
+    if (!base::is_white_space(chars[k])) kept.push_back(chars[k]);
+  return parse_rational(base::string_from_chars(kept));
 }
 
 bool at_kind(const UnitTokens& tokens, std::size_t pos, UnitTokenKind kind) {
@@ -320,10 +320,10 @@ std::optional<Rational> mul(Rational a, Rational b) {
 }
 
 std::optional<Rational> parse_rational(std::string_view text) {
-  text = trim_white_space(text);
+  text = base::trim_white_space(text);
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    const auto num = parse_int64(trim_white_space(text.substr(0, slash)));
-    const auto den = parse_int64(trim_white_space(text.substr(slash + 1)));
+    const auto num = parse_int64(base::trim_white_space(text.substr(0, slash)));
+    const auto den = parse_int64(base::trim_white_space(text.substr(slash + 1)));
     if (!num || !den) return std::nullopt;
     return make_rational(*num, *den);
   }
@@ -382,7 +382,7 @@ std::string normalize_unit_char(char32_t c) {
     case U'\u2212': return "-";  // minus sign
     default: {
       std::string out;
-      append_utf8(out, c);
+      base::append_utf8(out, c);
       return out;
     }
   }
@@ -473,9 +473,9 @@ std::expected<Unit, std::string> parse_unit_product(const UnitTokens& tokens, st
 std::expected<Unit, std::string> parse_unit(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
-  for (char32_t c : collect_chars(text)) normalized += normalize_unit_char(c);
+  for (char32_t c : base::collect_chars(text)) normalized += normalize_unit_char(c);
   normalized = replace_all(normalized, "**", "^");
-  const std::vector<char32_t> chars = collect_chars(trim_white_space(normalized));
+  const std::vector<char32_t> chars = base::collect_chars(base::trim_white_space(normalized));
   if (chars.empty() || chars.size() > max_unit_chars) return std::unexpected("empty or oversized unit");
 
   auto tokens = tokenize(chars);

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/core/chars.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::json {
 
@@ -52,7 +52,7 @@ Value Value::boolean(bool b) {
 
 Value Value::number(double x) {
   if (!std::isfinite(x)) return Value();
-  return number_literal(core::float_repr(x));
+  return number_literal(base::float_repr(x));
 }
 
 Value Value::integer(std::int64_t n) { return number_literal(std::to_string(n)); }
@@ -423,7 +423,7 @@ class Reader {
       if (trailing < 0xDC00 || trailing > 0xDFFF) return fail("lone leading surrogate in hex escape", p_ - 1);
       unit = 0x10000 + ((unit - 0xD800) << 10) + (trailing - 0xDC00);
     }
-    core::append_utf8(out, unit);
+    base::append_utf8(out, unit);
     return true;
   }
 

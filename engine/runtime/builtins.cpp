@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/chars.hpp"
-#include "engine/core/number_text.hpp"
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/operators.hpp"
@@ -65,7 +65,7 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // int() of a text: a decimal integer with an optional sign, surrounded by
 // any white space, whose "_" separators each stand between two digits.
 ScriptResult int_of_text(std::string_view whole) {
-  const std::string_view text = core::trim_white_space(whole);
+  const std::string_view text = base::trim_white_space(whole);
   std::string_view digits = text;
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
@@ -146,7 +146,7 @@ ScriptResult builtin_int(const ScriptValue& x) {
 
 ScriptResult builtin_float(const ScriptValue& x) {
   if (x.is_str()) {
-    const std::optional<double> number = core::parse_float_text(x.as_str());
+    const std::optional<double> number = base::parse_float_text(x.as_str());
     if (!number) return fail(value_error("could not convert string to float: " + str_repr(x.as_str())));
     return ScriptValue::from_float(*number);
   }

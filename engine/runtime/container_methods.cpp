@@ -18,7 +18,7 @@
 
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/equality.hpp"
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/methods.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
@@ -133,8 +133,8 @@ ScriptResult poly_eval(const sym::PolyRecord& poly, Args args) {
   // two agree at every finite point, and an infinite point then gives an
   // infinity (x**2 + 1 at inf is inf) instead of the NaN of 0 * inf.
   auto c = coefficients.rbegin();
-  double acc = nearest_double(*c);
-  for (++c; c != coefficients.rend(); ++c) acc = acc * v + nearest_double(*c);
+  double acc = base::nearest_double(*c);
+  for (++c; c != coefficients.rend(); ++c) acc = acc * v + base::nearest_double(*c);
   return ScriptValue::from_float(acc);
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/runtime/equality.hpp"
 #include "engine/runtime/regex.hpp"
 #include "engine/runtime/regex_cells.hpp"
@@ -54,10 +54,10 @@ std::optional<std::size_t> find_key(const Pairs& pairs, const ScriptValue& key) 
 ScriptResult get_item(const ScriptValue& container, const ScriptValue& key) {
   switch (container.kind()) {
     case Kind::Str: {
-      const std::vector<char32_t> chars = core::collect_chars(container.as_str());
+      const std::vector<char32_t> chars = base::collect_chars(container.as_str());
       const std::size_t i = OV_TRY(sequence_position(key, chars.size()));
       std::string one;
-      core::append_utf8(one, chars[i]);
+      base::append_utf8(one, chars[i]);
       return new_str(one);
     }
     case Kind::List: {
@@ -124,12 +124,12 @@ Fallible<void> set_item(const ScriptValue& container, const ScriptValue& key, Sc
 ScriptResult get_slice(const ScriptValue& value, std::optional<std::int64_t> start, std::optional<std::int64_t> stop) {
   if (value.is_str()) {
     // Cut the code points directly rather than through one-character texts.
-    const std::vector<char32_t> chars = core::collect_chars(value.as_str());
+    const std::vector<char32_t> chars = base::collect_chars(value.as_str());
     const std::size_t n = chars.size();
     const std::size_t from = slice_bound(start, n, 0);
     const std::size_t to = slice_bound(stop, n, n);
     if (from >= to) return new_str("");
-    return new_str(core::string_from_chars(std::span(chars).subspan(from, to - from)));
+    return new_str(base::string_from_chars(std::span(chars).subspan(from, to - from)));
   }
   Items items = OV_TRY(collect_items(value));
   const std::size_t n = items.size();
@@ -149,12 +149,12 @@ Fallible<Items> collect_items(const ScriptValue& value) {
   switch (value.kind()) {
     case Kind::Str: {
       Items items;
-      const std::vector<char32_t> chars = core::collect_chars(value.as_str());
+      const std::vector<char32_t> chars = base::collect_chars(value.as_str());
       items.reserve(chars.size());
       std::string one;
       for (char32_t c : chars) {
         one.clear();
-        core::append_utf8(one, c);
+        base::append_utf8(one, c);
         items.push_back(new_str(one));
       }
       return items;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/symbolic/expr.hpp"
 #include "engine/symbolic/poly.hpp"
@@ -59,7 +59,7 @@ std::int64_t small_integer(const ScriptValue& v) { return v.is_bool() ? (v.as_bo
 Fallible<std::optional<mpq_class>> exact_side(const ScriptValue& v) {
   if (v.is_float()) {
     if (std::isnan(v.as_float())) return std::optional<mpq_class>();
-    return std::optional<mpq_class>(float_as_ratio(v.as_float()));
+    return std::optional<mpq_class>(base::float_as_ratio(v.as_float()));
   }
   auto q = value_as_rational(v);
   if (!q) return fail(ScriptError::type("unsupported operand for <"));

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
 namespace ov::rt {
 
@@ -36,7 +36,7 @@ bool is_printable(char32_t c) {
 
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
-  for (char32_t c : core::collect_chars(text)) {
+  for (char32_t c : base::collect_chars(text)) {
     switch (c) {
       case U'"': out += "\\\""; break;
       case U'\\': out += "\\\\"; break;
@@ -46,7 +46,7 @@ std::string debug_quoted(std::string_view text) {
       case U'\n': out += "\\n"; break;
       default:
         if (is_printable(c)) {
-          core::append_utf8(out, c);
+          base::append_utf8(out, c);
         } else {
           char buffer[16];
           std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/chars.hpp"
-#include "engine/core/number_text.hpp"
-#include "engine/runtime/exact.hpp"
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/text_forms.hpp"
 
 namespace ov::rt {
@@ -37,7 +37,7 @@ bool read_count(std::span<const char32_t> chars, std::size_t& i, std::uint32_t l
 
 std::string utf8_of(char32_t c) {
   std::string out;
-  core::append_utf8(out, c);
+  base::append_utf8(out, c);
   return out;
 }
 
@@ -56,7 +56,7 @@ std::optional<unsigned> read_precision_digits(std::string_view digits) {
 
 // The scientific text with `decimals` digits after the point: 1.500000e+03.
 std::string format_scientific(double x, unsigned decimals) {
-  if (!std::isfinite(x)) return core::format_number(x, 6);
+  if (!std::isfinite(x)) return base::format_number(x, 6);
   std::string out(decimals + 32, '\0');
   const auto [end, ec] = std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::scientific,
                                        static_cast<int>(decimals));
@@ -67,7 +67,7 @@ std::string format_scientific(double x, unsigned decimals) {
 
 // The %g text; beyond 767 significant digits a double's text no longer
 // changes, so longer precisions are read as 800.
-std::string format_general(double x, unsigned sig) { return core::format_number(x, sig > 800 ? 800 : sig); }
+std::string format_general(double x, unsigned sig) { return base::format_number(x, sig > 800 ? 800 : sig); }
 
 // Separators before every digit with a multiple of `group` digits from it to
 // the end of the run (the first digit excepted).
@@ -102,8 +102,8 @@ std::string format_float_padded(double x, const FormatSpec& spec) {
   if (spec.sign == '+') core_spec += '+';
   if (spec.grouping != 0) core_spec += spec.grouping;
   if (spec.precision) core_spec += "." + std::to_string(*spec.precision);
-  if (spec.type) core::append_utf8(core_spec, *spec.type);
-  const std::string core_text = core_spec.empty() ? core::float_repr(x) : format_float(x, core_spec);
+  if (spec.type) base::append_utf8(core_spec, *spec.type);
+  const std::string core_text = core_spec.empty() ? base::float_repr(x) : format_float(x, core_spec);
   std::string_view body = core_text;
   std::string_view sign;
   if (body.starts_with('-') || body.starts_with('+')) {
@@ -144,7 +144,7 @@ std::string format_float_direct(double x, std::string_view spec) {
     text = format_general(x, precision.value_or(12));
     if (grouping) text = group_thousands(text);
   } else if (type.size() > 1) {
-    text = core::float_repr(x);
+    text = base::float_repr(x);
   } else {
     switch (type[0]) {
       case 'g':
@@ -157,7 +157,7 @@ std::string format_float_direct(double x, std::string_view spec) {
       case 'e':
       case 'E': text = format_scientific(x, p); break;
       case '%': text = format_fixed(100.0 * x, p, grouping) + "%"; break;
-      default: text = core::float_repr(x); break;
+      default: text = base::float_repr(x); break;
     }
   }
   if (plus && !text.starts_with('-')) text.insert(text.begin(), '+');
@@ -181,7 +181,7 @@ ScriptResult format_big_int(const mpz_class& n, std::string_view spec) {
   if (spec == "," || spec == ",d") return new_str(group_thousands(OV_TRY(int_to_decimal_checked(n))));
   const mpz_class magnitude = abs(n);
   return format_integer(sgn(n) < 0, magnitude, spec, [&]() -> Fallible<double> {
-    const double x = nearest_double(n);
+    const double x = base::nearest_double(n);
     if (std::isinf(x)) return fail(ScriptError::overflow());
     return x;
   });
@@ -207,7 +207,7 @@ ScriptResult unsupported_spec(std::string_view spec) {
 }  // namespace
 
 std::optional<FormatSpec> parse_format_spec(std::string_view text) {
-  const std::vector<char32_t> chars = core::collect_chars(text);
+  const std::vector<char32_t> chars = base::collect_chars(text);
   const std::span<const char32_t> c(chars);
   FormatSpec spec;
   std::size_t i = 0;
@@ -262,7 +262,7 @@ std::string group_thousands(std::string_view text) {
 }
 
 std::string format_fixed(double x, unsigned decimals, bool grouping) {
-  if (!std::isfinite(x)) return core::format_number(x, 6);
+  if (!std::isfinite(x)) return base::format_number(x, 6);
   // The integer part of a double has at most 309 digits.
   std::string out(decimals + 320, '\0');
   const auto [end, ec] =
@@ -371,7 +371,7 @@ IntFormatResult format_int(bool negative, const mpz_class& magnitude, std::strin
 }
 
 std::string format_float(double x, std::string_view spec) {
-  if (spec.empty()) return core::float_repr(x);
+  if (spec.empty()) return base::float_repr(x);
   if (const std::optional<FormatSpec> padded = padding_spec(spec)) return format_float_padded(x, *padded);
   return format_float_direct(x, spec);
 }
@@ -429,7 +429,7 @@ ScriptResult format_value(const ScriptValue& value, std::string_view spec) {
       if (spec.empty()) return new_str(value_str(value));
       const mpq_class& q = value.as_fraction();
       if (std::optional<std::string> text = format_fraction_fixed(q, spec)) return new_str(*text);
-      return new_str(format_float(nearest_double(q), spec));
+      return new_str(format_float(base::nearest_double(q), spec));
     }
     case Kind::Str:
       if (spec.empty()) return value;

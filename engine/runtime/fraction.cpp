@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 namespace ov::rt {
 
@@ -113,7 +113,7 @@ std::optional<mpq_class> rational_from_text(std::string_view text) {
 
 std::optional<mpq_class> fraction_from_text(double x) {
   if (!std::isfinite(x)) return std::nullopt;
-  return rational_from_text(core::float_repr(x));
+  return rational_from_text(base::float_repr(x));
 }
 
 }  // namespace ov::rt

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/math_kernels.hpp"
 #include "engine/runtime/operators.hpp"
 
@@ -71,14 +71,14 @@ double huge_integer_log(MathName f, const mpz_class& x) {
   auto m = static_cast<double>(mpz_sizeinbase(x.get_mpz_t(), 2));
   mpq_class quotient(x);
   mpq_div_2exp(quotient.get_mpq_t(), quotient.get_mpq_t(), static_cast<mp_bitcnt_t>(m));
-  double t = nearest_double(quotient);
+  double t = base::nearest_double(quotient);
   if (t == 1.0) {
     t = 0.5;
     m += 1.0;
   }
   switch (f) {
     case MathName::Log2: return std::log2(t) + m * 1.0;
-    case MathName::Log10: return core::log10_f64(t) + m * log10_of_2;
+    case MathName::Log10: return base::log10_f64(t) + m * log10_of_2;
     default: return std::log(t) + m * std::log(2.0);
   }
 }
@@ -126,10 +126,10 @@ ScriptResult apply(MathName f, double x) {
       return float_value(std::log2(x));
     case MathName::Log10:
       if (x <= 0.0) return domain_error();
-      return float_value(core::log10_f64(x));
+      return float_value(base::log10_f64(x));
     case MathName::Log1p:
       if (x <= -1.0) return domain_error();
-      return float_value(core::log1p_f64(x));
+      return float_value(base::log1p_f64(x));
     case MathName::Exp: return range_checked(x, std::exp(x));
     case MathName::Expm1: return range_checked(x, std::expm1(x));
     case MathName::Sinh: return range_checked(x, std::sinh(x));
@@ -186,7 +186,7 @@ ScriptResult math_call(std::string_view name, const ScriptValue& x) {
   // logarithm of an integer beyond the double range is still finite.
   if (x.is_big_int()) {
     if (is_rounding(f)) return x;
-    if (is_logarithm(f) && std::isinf(nearest_double(x.as_big_int()))) {
+    if (is_logarithm(f) && std::isinf(base::nearest_double(x.as_big_int()))) {
       if (x.as_big_int() < 0) return domain_error();
       return float_value(huge_integer_log(f, x.as_big_int()));
     }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/runtime/equality.hpp"
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
-#include "engine/symbolic/sym_values.hpp"
+#include "engine/runtime/symbolic_hook.hpp"
 
 namespace ov::rt {
 
@@ -45,7 +45,7 @@ std::size_t bit_length(const mpz_class& n) { return n == 0 ? 0 : mpz_sizeinbase(
 // The cases every arithmetic operator of + - * / ** tries first.
 std::optional<ScriptResult> first_cases(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
   if (auto result = mpf_binary_op(a, b, op)) return result;
-  return sym::sym_binary_op(a, b, op);
+  return symbolic_binary_op(a, b, op);
 }
 
 // Both operands as doubles, a first.
@@ -370,7 +370,7 @@ ScriptResult div_cases(const ScriptValue& a, const ScriptValue& b) {
     if (y == 0) return fail(ScriptError::zero_division());
     mpq_class exact(x, y);
     exact.canonicalize();  // the sign moves to the numerator
-    const double quotient = nearest_double(exact);
+    const double quotient = base::nearest_double(exact);
     if (std::isinf(quotient)) return fail(ScriptError::overflow());
     return ScriptValue::from_float(quotient);
   }
@@ -399,7 +399,7 @@ ScriptResult op_neg(const ScriptValue& a) {
     case Kind::Complex: return ScriptValue::from_complex(-a.real(), -a.imag());
     case Kind::Fraction: return ScriptValue::from_fraction(-a.as_fraction());
     case Kind::Expr:
-    case Kind::Poly: return sym::sym_negate(a);
+    case Kind::Poly: return symbolic_negate(a);
     case Kind::Mpf: {
       MpfCell negated(mpfr_get_prec(a.mpf().value));
       mpfr_neg(negated.value, a.mpf().value, MPFR_RNDN);

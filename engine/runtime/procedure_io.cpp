@@ -4,7 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/symbolic/expr.hpp"
@@ -94,7 +94,7 @@ class JsonBuilder {
         parts.push_back("im", float_json(value.imag()));
         return json::Value::object(std::move(parts));
       }
-      case Kind::Fraction: return float_json(nearest_double(value.as_fraction()));
+      case Kind::Fraction: return float_json(base::nearest_double(value.as_fraction()));
       case Kind::Str: return json::Value::string(std::string(value.as_str()));
       case Kind::List: {
         if (entered(value)) return json::Value::null();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
 
@@ -58,17 +58,17 @@ bool all_digits(std::span<const char32_t> run) { return std::all_of(run.begin(),
 std::optional<std::string> repetition_text(std::span<const char32_t> t) {
   const auto comma = std::find(t.begin(), t.end(), U',');
   if (comma == t.end()) {
-    if (!t.empty() && all_digits(t)) return "{" + core::string_from_chars(t) + "}";
+    if (!t.empty() && all_digits(t)) return "{" + base::string_from_chars(t) + "}";
     return std::nullopt;
   }
   const std::span<const char32_t> low(t.begin(), comma);
   const std::span<const char32_t> high(comma + 1, t.end());
   if (low.empty()) {
     // {,n} is {0,n}; {,} stays literal.
-    if (!high.empty() && all_digits(high)) return "{0" + core::string_from_chars(t) + "}";
+    if (!high.empty() && all_digits(high)) return "{0" + base::string_from_chars(t) + "}";
     return std::nullopt;
   }
-  if (all_digits(low) && all_digits(high)) return "{" + core::string_from_chars(t) + "}";
+  if (all_digits(low) && all_digits(high)) return "{" + base::string_from_chars(t) + "}";
   return std::nullopt;
 }
 
@@ -81,7 +81,7 @@ std::optional<std::string> repetition_text(std::span<const char32_t> t) {
 // "$" matches at the end or before a final line feed, and follows the lines
 // under MULTILINE, whether set by flag or inline, as Python's does.
 Fallible<std::string> re_translate(std::string_view pattern) {
-  const std::vector<char32_t> chars = core::collect_chars(pattern);
+  const std::vector<char32_t> chars = base::collect_chars(pattern);
   const std::size_t n = chars.size();
   std::string out;
   out.reserve(pattern.size() + 8);
@@ -95,7 +95,7 @@ Fallible<std::string> re_translate(std::string_view pattern) {
         out += "\\z";
       } else {
         out += '\\';
-        core::append_utf8(out, next);
+        base::append_utf8(out, next);
       }
       continue;
     }
@@ -104,7 +104,7 @@ Fallible<std::string> re_translate(std::string_view pattern) {
         out += "\\[";
       } else {
         if (c == U']') in_class = false;
-        core::append_utf8(out, c);
+        base::append_utf8(out, c);
       }
       continue;
     }
@@ -135,7 +135,7 @@ Fallible<std::string> re_translate(std::string_view pattern) {
         break;
       }
       case U'}': out += "\\}"; break;
-      default: core::append_utf8(out, c);
+      default: base::append_utf8(out, c);
     }
   }
   return out;
@@ -359,7 +359,7 @@ Fallible<std::size_t> template_group(std::uint64_t number, const PatternCell& pa
 }
 
 Fallible<std::vector<TemplatePiece>> parse_template(std::string_view text, const PatternCell& pattern) {
-  const std::vector<char32_t> chars = core::collect_chars(text);
+  const std::vector<char32_t> chars = base::collect_chars(text);
   const std::size_t n = chars.size();
   std::vector<TemplatePiece> pieces(1);
   auto add_group = [&](std::size_t group) {
@@ -370,7 +370,7 @@ Fallible<std::vector<TemplatePiece>> parse_template(std::string_view text, const
     std::string& literal = pieces.back().literal;
     const char32_t c = chars[i];
     if (c != U'\\') {
-      core::append_utf8(literal, c);
+      base::append_utf8(literal, c);
       continue;
     }
     if (i + 1 == n) {
@@ -402,7 +402,7 @@ Fallible<std::vector<TemplatePiece>> parse_template(std::string_view text, const
       if (auto number = unsigned_number(name)) {
         add_group(OV_TRY(template_group(*number, pattern)));
       } else {
-        const std::string name_text = core::string_from_chars(name);
+        const std::string name_text = base::string_from_chars(name);
         auto named = std::find_if(pattern.group_names.begin(), pattern.group_names.end(),
                                   [&](const auto& entry) { return entry.first == name_text; });
         if (named == pattern.group_names.end()) return fail(re_error("unknown group name '" + name_text + "'"));
@@ -414,7 +414,7 @@ Fallible<std::vector<TemplatePiece>> parse_template(std::string_view text, const
     if (next < 0x80 && ((next >= U'a' && next <= U'z') || (next >= U'A' && next <= U'Z')))
       return fail(re_error(std::string("bad escape \\") + static_cast<char>(next)));
     literal += '\\';
-    core::append_utf8(literal, next);
+    base::append_utf8(literal, next);
     i += 1;
   }
   return pieces;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/regex_cells.hpp"
 #include "engine/symbolic/expr.hpp"
@@ -120,7 +120,7 @@ Fallible<std::string> int_to_decimal_checked(const mpz_class& n) {
 }
 
 std::string complex_part_text(double x) {
-  std::string text = float_repr(x);
+  std::string text = base::float_repr(x);
   if (text.ends_with(".0")) text.resize(text.size() - 2);
   return text;
 }
@@ -167,7 +167,7 @@ std::string value_repr(const ScriptValue& value) {
       if (text) return *std::move(text);
       return "<int of " + std::to_string(mpz_sizeinbase(value.as_big_int().get_mpz_t(), 2)) + " bits>";
     }
-    case Kind::Float: return float_repr(value.as_float());
+    case Kind::Float: return base::float_repr(value.as_float());
     case Kind::Complex: return complex_repr(value.real(), value.imag());
     case Kind::Fraction:
       return "Fraction(" + value.as_fraction().get_num().get_str() + ", " + value.as_fraction().get_den().get_str() +
@@ -212,7 +212,7 @@ std::string value_repr(const ScriptValue& value) {
     case Kind::Expr: return sym::expr_str(value.as_expr());
     case Kind::Poly:
       return "Poly(" + poly_expression_text(value.poly()) + ", " + value.poly().generator->text + ", domain='QQ')";
-    case Kind::Mpf: return "mpf('" + float_repr(mpf_to_f64(value.mpf())) + "')";
+    case Kind::Mpf: return "mpf('" + base::float_repr(mpf_to_f64(value.mpf())) + "')";
   }
   return {};
 }

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/value.hpp"
 
 namespace ov::rt {
 
-using core::float_repr;
+using base::float_repr;
 
 // repr(): the text a value shows inside containers and in messages.
 std::string value_repr(const ScriptValue& value);

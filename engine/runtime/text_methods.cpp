@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/methods.hpp"
 
@@ -167,11 +167,11 @@ ScriptResult strip(std::string_view s, Ends ends, Args args) {
   std::vector<char32_t> set;
   const bool white_space = args.empty();
   if (!white_space) {
-    set = core::collect_chars(OV_TRY(text_arg(args, 0)));
+    set = base::collect_chars(OV_TRY(text_arg(args, 0)));
     std::ranges::sort(set);
   }
   const auto removes = [&](char32_t c) {
-    return white_space ? core::is_white_space(c) : std::ranges::binary_search(set, c);
+    return white_space ? base::is_white_space(c) : std::ranges::binary_search(set, c);
   };
   std::size_t begin = 0;
   std::size_t end = s.size();
@@ -199,7 +199,7 @@ ScriptResult split(std::string_view s, Args args) {
     std::size_t piece = std::string_view::npos;
     for (std::size_t i = 0; i < s.size();) {
       const std::size_t at = i;
-      const bool space = core::is_white_space(next_code_point(s, i));
+      const bool space = base::is_white_space(next_code_point(s, i));
       if (space && piece != std::string_view::npos) {
         pieces.push_back(new_str(s.substr(piece, at - piece)));
         piece = std::string_view::npos;

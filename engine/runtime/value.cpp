@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/regex_cells.hpp"
 #include "engine/symbolic/expr.hpp"
@@ -55,7 +55,7 @@ void ScriptValue::destroy() noexcept {
 }
 
 ScriptValue ScriptValue::from_integer(const mpz_class& n) {
-  if (auto small = to_int64(n)) return from_int(*small);
+  if (auto small = base::to_int64(n)) return from_int(*small);
   auto* cell = new BigIntCell;
   cell->value = n;
   return ScriptValue(Kind::BigInt, cell);
@@ -225,12 +225,12 @@ Fallible<double> value_to_f64(const ScriptValue& value) {
     case Kind::Bool: return value.as_bool() ? 1.0 : 0.0;
     case Kind::Int: return static_cast<double>(value.as_int());
     case Kind::BigInt: {
-      const double d = nearest_double(value.as_big_int());
+      const double d = base::nearest_double(value.as_big_int());
       if (std::isinf(d)) return fail(ScriptError::overflow());
       return d;
     }
     case Kind::Float: return value.as_float();
-    case Kind::Fraction: return nearest_double(value.as_fraction());
+    case Kind::Fraction: return base::nearest_double(value.as_fraction());
     case Kind::Expr: {
       auto v = sym::expr_eval_f64(value.as_expr());
       if (!v) return fail(ScriptError::type("Cannot convert expression to float"));
@@ -260,7 +260,7 @@ std::optional<sym::Expr> value_as_expr(const ScriptValue& value) {
     case Kind::Float: {
       const double x = value.as_float();
       if (!std::isfinite(x)) return std::nullopt;
-      return sym::Expr::rational(float_as_ratio(x));
+      return sym::Expr::rational(base::float_as_ratio(x));
     }
     case Kind::Expr: return value.as_expr();
     default: return std::nullopt;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/runtime/error.hpp"
-#include "engine/runtime/rc.hpp"
+#include "engine/base/rc.hpp"
 
 namespace ov::sym {
 class Expr;
@@ -31,6 +31,10 @@ struct PolyRecord;
 }  // namespace ov::sym
 
 namespace ov::rt {
+
+// Heap kinds live in reference-counted cells.
+using base::Rc;
+using base::RcBase;
 
 // The kinds in declared order; the order is the order of the tags.
 enum class Kind : std::uint8_t {

@@ -1,6 +1,6 @@
 #include "engine/symbolic/expr.hpp"
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -10,18 +10,18 @@ namespace ov::sym {
 
 namespace {
 
-rt::Rc<const ExprNode> make_node(ExprKind kind) {
-  auto node = rt::Rc<ExprNode>::make();
+base::Rc<const ExprNode> make_node(ExprKind kind) {
+  auto node = base::Rc<ExprNode>::make();
   node->kind = kind;
-  return rt::Rc<const ExprNode>::adopt(node.release());
+  return base::Rc<const ExprNode>::adopt(node.release());
 }
 
 template <class Payload>
-rt::Rc<const ExprNode> make_node(ExprKind kind, Payload payload) {
-  auto node = rt::Rc<ExprNode>::make();
+base::Rc<const ExprNode> make_node(ExprKind kind, Payload payload) {
+  auto node = base::Rc<ExprNode>::make();
   node->kind = kind;
   node->payload = std::move(payload);
-  return rt::Rc<const ExprNode>::adopt(node.release());
+  return base::Rc<const ExprNode>::adopt(node.release());
 }
 
 }  // namespace
@@ -36,15 +36,15 @@ Expr Expr::integer(long value) { return rational(mpq_class(value)); }
 Expr Expr::pi() { return Expr(make_node(ExprKind::Pi)); }
 Expr Expr::e() { return Expr(make_node(ExprKind::E)); }
 Expr Expr::symbol(std::string name) {
-  return Expr(make_node(ExprKind::Symbol, rt::Rc<SharedText>::make(std::move(name))));
+  return Expr(make_node(ExprKind::Symbol, base::Rc<SharedText>::make(std::move(name))));
 }
 Expr Expr::complex_infinity() { return Expr(make_node(ExprKind::ComplexInfinity)); }
 Expr Expr::nan() { return Expr(make_node(ExprKind::NaN)); }
 Expr Expr::sum_of(std::vector<Expr> terms) {
-  return Expr(make_node(ExprKind::Sum, rt::Rc<ExprList>::make(std::move(terms))));
+  return Expr(make_node(ExprKind::Sum, base::Rc<ExprList>::make(std::move(terms))));
 }
 Expr Expr::product_of(std::vector<Expr> factors) {
-  return Expr(make_node(ExprKind::Product, rt::Rc<ExprList>::make(std::move(factors))));
+  return Expr(make_node(ExprKind::Product, base::Rc<ExprList>::make(std::move(factors))));
 }
 Expr Expr::power_of(Expr base, Expr exponent) {
   return Expr(make_node(ExprKind::Power, PowerParts{std::move(base), std::move(exponent)}));
@@ -52,7 +52,7 @@ Expr Expr::power_of(Expr base, Expr exponent) {
 Expr Expr::function_of(FunctionId id, Expr argument) {
   return Expr(make_node(ExprKind::Function, FunctionParts{id, std::move(argument)}));
 }
-Expr Expr::share(const ExprNode* node) { return Expr(rt::Rc<const ExprNode>::share(node)); }
+Expr Expr::share(const ExprNode* node) { return Expr(base::Rc<const ExprNode>::share(node)); }
 
 ExprKind Expr::kind() const { return node_->kind; }
 
@@ -62,14 +62,14 @@ const mpq_class& Expr::as_rational() const {
 }
 const std::string& Expr::symbol_name() const {
   assert(kind() == ExprKind::Symbol);
-  return std::get<rt::Rc<SharedText>>(node_->payload)->text;
+  return std::get<base::Rc<SharedText>>(node_->payload)->text;
 }
 const std::vector<Expr>& Expr::terms() const {
   assert(kind() == ExprKind::Sum || kind() == ExprKind::Product);
-  return std::get<rt::Rc<ExprList>>(node_->payload)->items;
+  return std::get<base::Rc<ExprList>>(node_->payload)->items;
 }
 bool Expr::shares_terms_with(const Expr& other) const {
-  return std::get<rt::Rc<ExprList>>(node_->payload).get() == std::get<rt::Rc<ExprList>>(other.node_->payload).get();
+  return std::get<base::Rc<ExprList>>(node_->payload).get() == std::get<base::Rc<ExprList>>(other.node_->payload).get();
 }
 const Expr& Expr::base() const { return std::get<PowerParts>(node_->payload).base; }
 const Expr& Expr::exponent() const { return std::get<PowerParts>(node_->payload).exponent; }
@@ -152,7 +152,7 @@ std::string expr_str(const Expr& x) {
 
 namespace {
 
-double rational_to_double(const mpq_class& q) { return rt::nearest_double(q); }
+double rational_to_double(const mpq_class& q) { return base::nearest_double(q); }
 
 double apply_function(FunctionId id, double v) {
   switch (id) {

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/runtime/rc.hpp"
+#include "engine/base/rc.hpp"
 
 namespace ov::sym {
 
@@ -33,7 +33,7 @@ class Expr;
 
 // Shared immutable parts: a symbol's name and the term or factor list of a
 // sum or product.
-struct SharedText : rt::RcBase {
+struct SharedText : base::RcBase {
   std::string text;
   explicit SharedText(std::string t) : text(std::move(t)) {}
 };
@@ -74,11 +74,11 @@ class Expr {
   const Expr& argument() const;  // Function
 
  private:
-  explicit Expr(rt::Rc<const ExprNode> node) : node_(std::move(node)) {}
-  rt::Rc<const ExprNode> node_;
+  explicit Expr(base::Rc<const ExprNode> node) : node_(std::move(node)) {}
+  base::Rc<const ExprNode> node_;
 };
 
-struct ExprList : rt::RcBase {
+struct ExprList : base::RcBase {
   std::vector<Expr> items;
   explicit ExprList(std::vector<Expr> v) : items(std::move(v)) {}
 };
@@ -93,9 +93,9 @@ struct FunctionParts {
 };
 struct NoPayload {};
 
-struct ExprNode : rt::RcBase {
+struct ExprNode : base::RcBase {
   ExprKind kind;
-  std::variant<NoPayload, mpq_class, rt::Rc<SharedText>, rt::Rc<ExprList>, PowerParts, FunctionParts> payload;
+  std::variant<NoPayload, mpq_class, base::Rc<SharedText>, base::Rc<ExprList>, PowerParts, FunctionParts> payload;
 };
 
 // Structural equality: same variant and equal parts (nan equals nan here).

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/rc.hpp"
+#include "engine/base/rc.hpp"
 #include "engine/symbolic/expr.hpp"
 
 namespace ov::sym {
 
-struct PolyRecord : rt::RcBase {
+struct PolyRecord : base::RcBase {
   // Coefficient of generator**i at index i; never ends with a zero (the zero
   // polynomial has no coefficients).
   std::vector<mpq_class> coefficients;
-  rt::Rc<SharedText> generator;
+  base::Rc<SharedText> generator;
   // Present only for a polynomial whose coefficients are not all rational:
   // then `coefficients` is empty and this list holds them, index = degree.
-  rt::Rc<ExprList> irrational_coefficients;
+  base::Rc<ExprList> irrational_coefficients;
 };
 
 }  // namespace ov::sym

@@ -1,15 +1,15 @@
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using ov::core::append_utf8;
-using ov::core::collect_chars;
-using ov::core::is_white_space;
-using ov::core::string_from_chars;
-using ov::core::trim_white_space;
+using ov::base::append_utf8;
+using ov::base::collect_chars;
+using ov::base::is_white_space;
+using ov::base::string_from_chars;
+using ov::base::trim_white_space;
 
 TEST(CollectChars, DecodesEveryLength) {
   struct Case {

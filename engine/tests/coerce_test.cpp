@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/json/json.hpp"
 
 namespace ov::core {
@@ -26,7 +26,7 @@ InputValue value_of(std::string_view json_text) {
 
 std::string numbers_text(const std::vector<double>& numbers) {
   std::string out = "[";
-  for (std::size_t i = 0; i < numbers.size(); ++i) out += (i > 0 ? ", " : "") + float_repr(numbers[i]);
+  for (std::size_t i = 0; i < numbers.size(); ++i) out += (i > 0 ? ", " : "") + base::float_repr(numbers[i]);
   return out + "]";
 }
 
@@ -37,7 +37,7 @@ std::string outcome(const std::expected<rt::NativeInput, CoerceFailure>& result)
   const rt::NativeInput& input = *result;
   switch (static_cast<rt::InputVariant>(input.index())) {
     case rt::InputVariant::Float:
-      return "Float " + float_repr(std::get<double>(input));
+      return "Float " + base::float_repr(std::get<double>(input));
     case rt::InputVariant::Int:
       return "Int " + std::to_string(std::get<std::int64_t>(input));
     case rt::InputVariant::Str:
@@ -56,7 +56,7 @@ std::string outcome(const std::expected<rt::NativeInput, CoerceFailure>& result)
       std::string out = "Edges";
       for (const rt::Edge& edge : std::get<std::vector<rt::Edge>>(input)) {
         out += " (<" + edge.a + "> <" + edge.b + ">";
-        if (edge.weight) out += " " + float_repr(*edge.weight);
+        if (edge.weight) out += " " + base::float_repr(*edge.weight);
         out += ")";
       }
       return out;
@@ -386,7 +386,7 @@ TEST(Coerce, NumberReader) {
   };
   for (const NumberCase& c : cases) {
     const auto read = coerce_number(value_of(c.value), "x");
-    EXPECT_EQ(read ? float_repr(*read) : read.error(), c.expected) << c.value;
+    EXPECT_EQ(read ? base::float_repr(*read) : read.error(), c.expected) << c.value;
   }
   // values that a request cannot carry but a caller may build
   constexpr double inf = std::numeric_limits<double>::infinity();

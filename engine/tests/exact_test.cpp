@@ -1,11 +1,11 @@
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/value.hpp"
 
 namespace ov::rt {
@@ -46,9 +46,9 @@ TEST(ExactToDouble, MatchesCPython) {
     std::string got;
     if (d == 1) {
       auto x = value_to_f64(ScriptValue::from_integer(n));
-      got = x ? core::float_repr(*x) : "Overflow";
+      got = x ? base::float_repr(*x) : "Overflow";
     } else {
-      got = core::float_repr(*value_to_f64(ScriptValue::from_fraction(mpq_class(n, d))));
+      got = base::float_repr(*value_to_f64(ScriptValue::from_fraction(mpq_class(n, d))));
     }
     EXPECT_EQ(got, expected) << line;
     ++rows;

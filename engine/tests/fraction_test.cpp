@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/outcome_table.hpp"
@@ -128,7 +128,7 @@ TEST(FractionOracle, ExactBinaryValueOfDoubles) {
   ASSERT_FALSE(rows.empty()) << "golden table missing";
   for (const std::string& row : rows) {
     const auto [left, want] = split_row(row);
-    EXPECT_EQ(fraction_token(float_as_ratio(read_value(left[0]).as_float())), want) << row;
+    EXPECT_EQ(fraction_token(base::float_as_ratio(read_value(left[0]).as_float())), want) << row;
   }
 }
 
@@ -218,13 +218,13 @@ TEST(FractionOperators, Powers) {
 }
 
 TEST(FractionConversions, ExactBinaryValue) {
-  EXPECT_EQ(float_as_ratio(0.75), mpq_class(3, 4));
-  EXPECT_EQ(float_as_ratio(0x1p60), mpq_class(mpz_class(1) << 60));
-  EXPECT_EQ(float_as_ratio(0.1), mpq_class(mpz_class("3602879701896397"), mpz_class("36028797018963968")));
-  EXPECT_EQ(float_as_ratio(-0.0), mpq_class(0));
-  EXPECT_EQ(float_as_ratio(0x1p-1074), mpq_class(1, mpz_class(1) << 1074));
-  EXPECT_THROW(float_as_ratio(inf), std::logic_error);
-  EXPECT_THROW(float_as_ratio(nan), std::logic_error);
+  EXPECT_EQ(base::float_as_ratio(0.75), mpq_class(3, 4));
+  EXPECT_EQ(base::float_as_ratio(0x1p60), mpq_class(mpz_class(1) << 60));
+  EXPECT_EQ(base::float_as_ratio(0.1), mpq_class(mpz_class("3602879701896397"), mpz_class("36028797018963968")));
+  EXPECT_EQ(base::float_as_ratio(-0.0), mpq_class(0));
+  EXPECT_EQ(base::float_as_ratio(0x1p-1074), mpq_class(1, mpz_class(1) << 1074));
+  EXPECT_THROW(base::float_as_ratio(inf), std::logic_error);
+  EXPECT_THROW(base::float_as_ratio(nan), std::logic_error);
 }
 
 TEST(FractionConversions, ShortestText) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/symbolic/expr.hpp"

@@ -1,4 +1,4 @@
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-using ov::core::float_repr;
-using ov::core::format_number;
-using ov::core::log10_f64;
-using ov::core::log1p_f64;
-using ov::core::parse_float_text;
+using ov::base::float_repr;
+using ov::base::format_number;
+using ov::base::log10_f64;
+using ov::base::log1p_f64;
+using ov::base::parse_float_text;
 
 namespace {
 

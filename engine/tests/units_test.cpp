@@ -4,7 +4,7 @@
 // tests/oracles/units.py).
 #include "engine/core/units.hpp"
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +178,7 @@ TEST(ParseUnitTest, SixtyCharactersAreTheLimit) {
   std::string squared = "mm";
   for (int i = 0; i < 28; ++i) squared += "*m";
   squared += "m\u00b2";
-  ASSERT_EQ(collect_chars(squared).size(), 60u);
+  ASSERT_EQ(base::collect_chars(squared).size(), 60u);
   EXPECT_EQ(parse_unit(squared).error(), "empty or oversized unit");
 }
 

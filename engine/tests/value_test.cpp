@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/symbolic/expr.hpp"
 #include "engine/tests/runtime_values.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 #include "tests/oracles/oracle_check.hpp"
 
 namespace {
@@ -60,7 +60,7 @@ std::string check_row(const std::string& line) {
     fields >> hex >> expected;
     const auto x = double_from_bits(hex);
     if (!x) return "malformed row";
-    const std::string got = ov::core::float_repr(*x);
+    const std::string got = ov::base::float_repr(*x);
     return got == expected ? "" : "float_repr gives " + got;
   }
   if (kind == "g") {
@@ -69,7 +69,7 @@ std::string check_row(const std::string& line) {
     fields >> sig >> hex >> expected;
     const auto x = double_from_bits(hex);
     if (!x || expected.empty()) return "malformed row";
-    const std::string got = ov::core::format_number(*x, sig);
+    const std::string got = ov::base::format_number(*x, sig);
     return got == expected ? "" : "format_number gives " + got;
   }
   if (kind == "parse") {
@@ -77,7 +77,7 @@ std::string check_row(const std::string& line) {
     fields >> hex >> expected;
     const auto text = text_from_hex(hex);
     if (!text || expected.empty()) return "malformed row";
-    const std::optional<double> got = ov::core::parse_float_text(*text);
+    const std::optional<double> got = ov::base::parse_float_text(*text);
     if (expected == "NONE") return got ? "parse_float_text gives " + bits_text(*got) : "";
     const auto want = double_from_bits(expected);
     if (!want) return "malformed row";

@@ -1,4 +1,4 @@
-#include "engine/core/number_text.hpp"
+#include "engine/base/number_text.hpp"
 
 #include <bit>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
-namespace ov::core {
+namespace ov::base {
 
 namespace {
 
@@ -290,4 +290,4 @@ double log10_f64(double x) {
 
 double log1p_f64(double x) { return std::log1p(x); }
 
-}  // namespace ov::core
+}  // namespace ov::base

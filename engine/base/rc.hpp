@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace ov::rt {
+namespace ov::base {
 
 // Base of every reference-counted cell. A new cell starts with one reference,
 // owned by whoever made it.
@@ -57,4 +57,4 @@ class Rc {
   T* cell_ = nullptr;
 };
 
-}  // namespace ov::rt
+}  // namespace ov::base

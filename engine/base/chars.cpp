@@ -1,6 +1,6 @@
-#include "engine/core/chars.hpp"
+#include "engine/base/chars.hpp"
 
-namespace ov::core {
+namespace ov::base {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace ov::core
+}  // namespace ov::base

@@ -1,4 +1,4 @@
-#include "engine/runtime/exact.hpp"
+#include "engine/base/exact.hpp"
 
 #include <bit>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace ov::rt {
+namespace ov::base {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<std::int64_t> to_int64(const mpz_class& n) {
   return static_cast<std::int64_t>(n.get_si());
 }
 
-}  // namespace ov::rt
+}  // namespace ov::base

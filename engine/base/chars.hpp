@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ov::core {
+namespace ov::base {
 
 // The Unicode code points of a UTF-8 text, in order.
 std::vector<char32_t> collect_chars(std::string_view text);
@@ -25,4 +25,4 @@ bool is_white_space(char32_t c);
 // The text without White_Space characters at either end.
 std::string_view trim_white_space(std::string_view text);
 
-}  // namespace ov::core
+}  // namespace ov::base

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ov::core {
+namespace ov::base {
 
 // Python's repr of a double: the shortest digits that read back to x, laid
 // out positionally for decimal exponents -4..15 and scientifically otherwise
@@ -31,4 +31,4 @@ double log10_f64(double x);
 // ln(1 + x), accurate for small x.
 double log1p_f64(double x);
 
-}  // namespace ov::core
+}  // namespace ov::base

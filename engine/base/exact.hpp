@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace ov::rt {
+namespace ov::base {
 
 // The double nearest to q (ties to even), subnormals included; beyond the
 // double range +inf or -inf.
@@ -22,4 +22,4 @@ mpq_class float_as_ratio(double x);
 // n as an int64_t when it fits.
 std::optional<std::int64_t> to_int64(const mpz_class& n);
 
-}  // namespace ov::rt
+}  // namespace ov::base
