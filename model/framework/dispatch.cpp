@@ -17,39 +17,10 @@ namespace rt = ov::rt;
 
 namespace {
 
-// A body written with one parameter per input, called with the arguments.
-template <class... Parameters>
-constexpr std::size_t arity(ScriptResult (*)(Parameters...)) {
-  return sizeof...(Parameters);
-}
-
-template <auto body, std::size_t... I>
-ScriptResult call_with(Arguments& arguments, std::index_sequence<I...>) {
-  return body(std::move(arguments[I])...);
-}
-
-template <auto body>
-ScriptResult call_body(Arguments& arguments) {
-  return call_with<body>(arguments, std::make_index_sequence<arity(body)>{});
-}
-
-// One row of the table: the key, its inputs written as symbols in order,
-// an optional input as symbol=default (None, a float with "." or "e", or an
-// int), and the body with its number of parameters.
-struct Row {
-  std::string_view key;
-  std::string_view inputs;
-  Body body = nullptr;
-  std::size_t arity = 0;
-};
-
-template <auto body>
-constexpr Row built(std::string_view key, std::string_view inputs) {
-  return {key, inputs, &call_body<body>, arity(body)};
-}
-#define BUILT(key, inputs) built<&key>(#key, inputs)
-
-constexpr Row rows[] = {
+// The capabilities whose bodies are not built yet: their inputs, so that a
+// request is read in full, and no body, so that the key is not handled. Each
+// moves to its topic file when its body is written.
+constexpr DispatchRow not_built_yet[] = {
     // Beams
     {"cantilever_point_load", "L P E I a=None"},
     {"cantilever_triangular_load", "L w E I"},
@@ -99,11 +70,6 @@ constexpr Row rows[] = {
     {"slider_crank_kinematics", "r l theta omega"},
     {"spur_gear_contact_ratio", "N1 N2 m phi"},
     {"wahl_factor", "d D F=None"},
-    // Pressure vessels
-    BUILT(rotating_disk_stresses, "rho omega nu ro ri=0.0"),
-    BUILT(shrink_fit_pressure, "delta R ro E ri=0.0"),
-    BUILT(thick_walled_cylinder, "pi po a b r=None"),
-    BUILT(thin_walled_pressure_vessel, "p r t shape"),
     // Section properties
     {"angle_section_properties", "b h t"},
     {"channel_section_properties", "b h tf tw"},
@@ -115,10 +81,6 @@ constexpr Row rows[] = {
     {"polygon_section_properties", "vertices"},
     {"rectangular_section_properties", "b h"},
     {"t_section_properties", "bf tf h tw"},
-    // Statics
-    BUILT(moment_of_a_force, "Fx Fy x y x0=0.0 y0=0.0"),
-    BUILT(resultant_of_concurrent_forces, "F theta"),
-    BUILT(two_cable_equilibrium, "W alpha beta"),
     // Stress analysis
     {"combined_axial_and_bending_stress", "b h N Mx My"},
     {"plane_stress_transformation", "sx sy txy theta"},
@@ -129,9 +91,6 @@ constexpr Row rows[] = {
     {"axial_bar_segments", "lengths areas loads E"},
     {"bar_fixed_at_both_ends", "P L1 A1 E1 L2 A2 E2"},
     {"generalized_hookes_law", "sx sy sz txy tyz tzx E nu"},
-    // Structural analysis
-    BUILT(continuous_beam_three_moment, "spans w"),
-    BUILT(truss_member_forces, "nodes members pin roller loads"),
     // Torsion
     {"hollow_shaft_torsion", "T D d L G"},
     {"shaft_power_transmission", "P n tau_allow"},
@@ -154,8 +113,6 @@ constexpr Row rows[] = {
     {"vibration_isolator_design", "m omega TR"},
     {"vibration_transmissibility", "zeta r"},
 };
-
-#undef BUILT
 
 DispatchInput read_input(std::string_view text) {
   DispatchInput input;
@@ -181,21 +138,31 @@ DispatchInput read_input(std::string_view text) {
   return input;
 }
 
+DispatchEntry read_row(const DispatchRow& row) {
+  DispatchEntry entry{row.key, {}, row.body};
+  std::string_view rest = row.inputs;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    entry.inputs.push_back(read_input(rest.substr(0, space)));
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+  if (row.body && row.arity != entry.inputs.size()) {
+    throw std::logic_error("dispatch table: the body of " + std::string(row.key) + " takes " +
+                           std::to_string(row.arity) + " inputs");
+  }
+  return entry;
+}
+
 std::vector<DispatchEntry> build_table() {
+  const std::span<const DispatchRow> topics[] = {
+      statics_procedures(),
+      structures_procedures(),
+      vessels_procedures(),
+      not_built_yet,
+  };
   std::vector<DispatchEntry> table;
-  for (const Row& row : rows) {
-    DispatchEntry entry{row.key, {}, row.body};
-    std::string_view rest = row.inputs;
-    while (!rest.empty()) {
-      const std::size_t space = rest.find(' ');
-      entry.inputs.push_back(read_input(rest.substr(0, space)));
-      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    }
-    if (row.body && row.arity != entry.inputs.size()) {
-      throw std::logic_error("dispatch table: the body of " + std::string(row.key) + " takes " +
-                             std::to_string(row.arity) + " inputs");
-    }
-    table.push_back(std::move(entry));
+  for (const std::span<const DispatchRow> rows : topics) {
+    for (const DispatchRow& row : rows) table.push_back(read_row(row));
   }
   return table;
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/knowledge_base.hpp"
@@ -39,6 +41,46 @@ struct DispatchInput {
 using Arguments = std::vector<ScriptValue>;
 using Body = ScriptResult (*)(Arguments& arguments);
 
+// One capability as its topic file lists it beside its body: the key, the
+// inputs as symbols in the knowledge base's order (an optional input as
+// symbol=default: None, a float written with "." or "e", or an int), and the
+// body with its number of parameters.
+struct DispatchRow {
+  std::string_view key;
+  std::string_view inputs;
+  Body body = nullptr;
+  std::size_t arity = 0;
+};
+
+namespace detail {
+
+template <class... Parameters>
+constexpr std::size_t arity(ScriptResult (*)(Parameters...)) {
+  return sizeof...(Parameters);
+}
+
+template <auto body, std::size_t... I>
+ScriptResult call_with(Arguments& arguments, std::index_sequence<I...>) {
+  return body(std::move(arguments[I])...);
+}
+
+// A body written with one parameter per input, called with the arguments.
+template <auto body>
+ScriptResult call_body(Arguments& arguments) {
+  return call_with<body>(arguments, std::make_index_sequence<arity(body)>{});
+}
+
+}  // namespace detail
+
+template <auto body>
+constexpr DispatchRow procedure_row(std::string_view key, std::string_view inputs) {
+  return {key, inputs, &detail::call_body<body>, detail::arity(body)};
+}
+
+// The row of a body named after its capability key:
+//   OV_PROCEDURE(thick_walled_cylinder, "pi po a b r=None")
+#define OV_PROCEDURE(key, inputs) ::me::procedure_row<&key>(#key, inputs)
+
 struct DispatchEntry {
   std::string_view key;
   std::vector<DispatchInput> inputs;
@@ -47,7 +89,8 @@ struct DispatchEntry {
   Body body = nullptr;
 };
 
-// The 90 capabilities of the model, by topic and key.
+// The 90 capabilities of the model: the rows of the topic files, then the
+// capabilities whose bodies are not built yet.
 const std::vector<DispatchEntry>& dispatch_table();
 // The entry of exactly this key, or nullptr.
 const DispatchEntry* find_dispatch_entry(std::string_view key);

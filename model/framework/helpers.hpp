@@ -15,9 +15,17 @@
 namespace me {
 
 using ov::rt::Fallible;
+using ov::rt::Items;
+using ov::rt::ScriptError;
 using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
+
+// The runtime calls procedure bodies make, by their plain names. Most take a
+// Val and are found by argument-dependent lookup as well; these are the ones
+// whose arguments alone would not find them.
+using ov::rt::fail;
+using ov::rt::value_error;
 
 // The float pi, as the bodies' formulas use it.
 inline constexpr double pi = 3.141592653589793;

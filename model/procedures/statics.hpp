@@ -2,9 +2,13 @@
 // a force about a point, with the sine and cosine in degrees they share.
 #pragma once
 
+#include "model/framework/dispatch.hpp"
 #include "model/framework/helpers.hpp"
 
 namespace me {
+
+// The dispatch rows of the statics capabilities.
+std::span<const DispatchRow> statics_procedures();
 
 ScriptResult two_cable_equilibrium(Val W, Val alpha, Val beta);
 ScriptResult resultant_of_concurrent_forces(Val F, Val theta);

@@ -463,4 +463,11 @@ ScriptResult continuous_beam_three_moment(Val spans, Val w) {
   });
 }
 
+constexpr DispatchRow procedures[] = {
+    OV_PROCEDURE(truss_member_forces, "nodes members pin roller loads"),
+    OV_PROCEDURE(continuous_beam_three_moment, "spans w"),
+};
+
+std::span<const DispatchRow> structures_procedures() { return procedures; }
+
 }  // namespace me

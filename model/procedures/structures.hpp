@@ -3,9 +3,13 @@
 // truss reader they use.
 #pragma once
 
+#include "model/framework/dispatch.hpp"
 #include "model/framework/helpers.hpp"
 
 namespace me {
+
+// The dispatch rows of the structural analysis capabilities.
+std::span<const DispatchRow> structures_procedures();
 
 ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Val loads);
 ScriptResult continuous_beam_three_moment(Val spans, Val w);

@@ -10,10 +10,8 @@ namespace me {
 namespace {
 
 using ov::rt::call;
-using ov::rt::fail;
 using ov::rt::max_of;
 using ov::rt::truthy;
-using ov::rt::value_error;
 
 // A Lame stress function over the constants (A, B): A - B/(x*x) for the radial
 // stress, A + B/(x*x) for the hoop stress. Called with one radius; a missing
@@ -160,5 +158,14 @@ ScriptResult rotating_disk_stresses(Val rho, Val omega, Val nu, Val ro, Val ri) 
       {"hoop_rim_MPa", hoop_rim / Val(1e6)},
   });
 }
+
+constexpr DispatchRow procedures[] = {
+    OV_PROCEDURE(thin_walled_pressure_vessel, "p r t shape"),
+    OV_PROCEDURE(thick_walled_cylinder, "pi po a b r=None"),
+    OV_PROCEDURE(shrink_fit_pressure, "delta R ro E ri=0.0"),
+    OV_PROCEDURE(rotating_disk_stresses, "rho omega nu ro ri=0.0"),
+};
+
+std::span<const DispatchRow> vessels_procedures() { return procedures; }
 
 }  // namespace me

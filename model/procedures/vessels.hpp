@@ -2,9 +2,13 @@
 // disks.
 #pragma once
 
+#include "model/framework/dispatch.hpp"
 #include "model/framework/helpers.hpp"
 
 namespace me {
+
+// The dispatch rows of the pressure vessel capabilities.
+std::span<const DispatchRow> vessels_procedures();
 
 ScriptResult thin_walled_pressure_vessel(Val p, Val r, Val t, Val shape);
 ScriptResult thick_walled_cylinder(Val pi, Val po, Val a, Val b, Val r);

@@ -163,10 +163,15 @@ TEST(ModelData, DocumentedFormsSolveAsRecorded) {
   for (const Procedure& procedure : engine.procedures) EXPECT_TRUE(solved_keys.contains(procedure.key)) << procedure.key;
 }
 
+// The other direction of the record check above: every capability of the
+// catalog has one dispatch entry, and every built body has a record.
 TEST(ModelData, DispatcherCoversTheCatalog) {
   const auto names = catalog_names();
   ASSERT_EQ(names.size(), me::dispatch_table().size());
-  for (const me::DispatchEntry& entry : me::dispatch_table()) EXPECT_TRUE(names.contains(std::string(entry.key)));
+  for (const me::DispatchEntry& entry : me::dispatch_table()) {
+    EXPECT_TRUE(names.contains(std::string(entry.key))) << entry.key;
+    if (entry.body) EXPECT_NE(me::model().find_procedure(entry.key), nullptr) << entry.key << " has no record";
+  }
 }
 
 }  // namespace
