@@ -34,6 +34,8 @@ FIELDS = {
     "native": False, "conditions": False, "equations": False, "keywords": False, "target": False,
 }
 OUTPUT_FIELDS = {"symbol", "kind", "meaning", "unit", "expr"}
+# Kinds that carry no dimension and need no entry in kinds.json.
+PLAIN_KINDS = {"number", "text", "integer"}
 FORM_FIELDS = {"q", "outcome", "inputs", "checks"}
 
 
@@ -90,7 +92,7 @@ def check_capability(cap, path, kinds):
     if len(set(symbols)) != len(symbols):
         fail("an input symbol is given twice")
     for i in cap["inputs"]:
-        if i["kind"] != "number" and i["kind"] not in kinds:
+        if i["kind"] not in PLAIN_KINDS and i["kind"] not in kinds:
             fail(f"input '{i['symbol']}' has the unknown kind '{i['kind']}'")
     outputs = [o["symbol"] for o in cap["outputs"]]
     if len(set(outputs)) != len(outputs):
@@ -98,7 +100,7 @@ def check_capability(cap, path, kinds):
     for o in cap["outputs"]:
         if set(o) - OUTPUT_FIELDS or not {"symbol", "kind", "meaning", "unit"} <= set(o):
             fail(f"output '{o.get('symbol')}' needs exactly symbol, kind, meaning and unit (and may give expr)")
-        if o["kind"] != "number" and o["kind"] not in kinds:
+        if o["kind"] not in PLAIN_KINDS and o["kind"] not in kinds:
             fail(f"output '{o['symbol']}' has the unknown kind '{o['kind']}'")
     if cap["primary"] not in outputs:
         fail(f"the primary output '{cap['primary']}' is not an output")
