@@ -10,6 +10,7 @@
 #include "model/procedures/statics.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
+#include "model/procedures/vibrations.hpp"
 
 namespace me {
 
@@ -99,19 +100,12 @@ constexpr DispatchRow not_built_yet[] = {
     {"stepped_shaft_twist", "T lengths diameters G"},
     // Vibrations
     {"beam_natural_frequency", "E I rho A L ends n=1"},
-    {"damped_sdof_parameters", "m c k"},
     {"dunkerley_critical_speed", "masses positions L E I"},
-    {"forced_vibration_amplitude", "m c k F0 omega"},
     {"mdof_spring_mass_chain", "masses springs ends"},
     {"rayleigh_critical_speed", "masses positions L E I"},
-    {"rotating_unbalance_response", "M mu e k c omega"},
-    {"sdof_free_response", "m c k x0 v0 t"},
-    {"sdof_natural_frequency", "m k"},
     {"shaft_critical_speed_single_disk", "m E I L a"},
     {"shaft_whirling_speeds", "masses positions L E I"},
     {"two_rotor_torsional_vibration", "J1 J2 kt L=None"},
-    {"vibration_isolator_design", "m omega TR"},
-    {"vibration_transmissibility", "zeta r"},
 };
 
 DispatchInput read_input(std::string_view text) {
@@ -158,6 +152,7 @@ std::vector<DispatchEntry> build_table() {
       statics_procedures(),
       structures_procedures(),
       vessels_procedures(),
+      vibrations_procedures(),
       not_built_yet,
   };
   std::vector<DispatchEntry> table;

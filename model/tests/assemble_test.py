@@ -28,7 +28,7 @@ def main():
         ("is not the file's name", lambda c: c.update(key="other")),
         ("the example gives 'Q', which is not an input", lambda c: c["example"].update(Q="1")),
         ("needs exactly symbol, kind, meaning and unit", lambda c: c["outputs"][0].pop("unit")),
-        ("has the unknown kind 'speed'", lambda c: c["outputs"][0].update(kind="speed")),
+        ("has the unknown kind 'no_such_kind'", lambda c: c["outputs"][0].update(kind="no_such_kind")),
         ("the primary output 'X' is not an output", lambda c: c.update(primary="X")),
         ("cond_math needs one tree per assumption", lambda c: c.update(cond_math=[])),
         ("gives 'Q', which is not an input", lambda c: c["forms"][0]["inputs"].update(Q="1 N")),
