@@ -98,14 +98,6 @@ constexpr DispatchRow not_built_yet[] = {
     {"solid_shaft_torsion", "T d L G"},
     {"statically_indeterminate_shaft", "T0 a b d1 d2 G"},
     {"stepped_shaft_twist", "T lengths diameters G"},
-    // Vibrations
-    {"beam_natural_frequency", "E I rho A L ends n=1"},
-    {"dunkerley_critical_speed", "masses positions L E I"},
-    {"mdof_spring_mass_chain", "masses springs ends"},
-    {"rayleigh_critical_speed", "masses positions L E I"},
-    {"shaft_critical_speed_single_disk", "m E I L a"},
-    {"shaft_whirling_speeds", "masses positions L E I"},
-    {"two_rotor_torsional_vibration", "J1 J2 kt L=None"},
 };
 
 DispatchInput read_input(std::string_view text) {

@@ -137,6 +137,12 @@ ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Va
   return rt::new_dict(std::move(finished));
 }
 
+Fallible<std::string> plain_text(const Val& v) {
+  const ScriptValue value = OV_TRY(v.result());
+  const ScriptValue text = OV_TRY(rt::format_value(value, ""));
+  return std::string(text.as_str());
+}
+
 ScriptValue range_list(std::int64_t start, std::int64_t stop, std::int64_t step) {
   return rt::Range(start, stop, step).list().value();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,10 @@ using ov::rt::Val;
 // Val and are found by argument-dependent lookup as well; these are the ones
 // whose arguments alone would not find them.
 using ov::rt::fail;
+using ov::rt::list_of;
+using ov::rt::max_of;
+using ov::rt::min_of;
+using ov::rt::tuple_of;
 using ov::rt::value_error;
 
 // The float pi, as the bodies' formulas use it.
@@ -55,6 +60,10 @@ ScriptResult finish_outputs(const ScriptValue& outputs);
 // The usual last step of a body: the dict of the named outputs, in this order,
 // finished as above. The first output that holds an error is the result.
 ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs);
+
+// format(v, ""): the text of a value under the empty format specification,
+// for the messages that carry values.
+Fallible<std::string> plain_text(const Val& v);
 
 // The ints of range(start, stop, step); empty when step is 0.
 ScriptValue range_list(std::int64_t start, std::int64_t stop, std::int64_t step);

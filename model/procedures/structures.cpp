@@ -44,13 +44,6 @@ constexpr std::string_view nodes_message = "give 3 to 30 nodes as rows 'x y' (m)
 constexpr std::string_view member_pair_message = "members are pairs of node numbers, e.g. 1-2";
 constexpr std::string_view loads_message = "each load is a row 'node Fx Fy' (kN)";
 
-// format(v, ""): the text of a value under the empty format specification.
-Fallible<std::string> plain_text(const Val& v) {
-  const ScriptValue value = OV_TRY(v.result());
-  const ScriptValue text = OV_TRY(ov::rt::format_value(value, ""));
-  return std::string(text.as_str());
-}
-
 // The chained comparison low <= v <= high: the upper test only when the lower
 // one holds.
 Fallible<bool> within(const Val& low, const Val& v, const Val& high) {

@@ -7,8 +7,23 @@ namespace me {
 
 namespace {
 
+using ov::rt::each;
+using ov::rt::ListBuilder;
+using ov::rt::map_list;
 using ov::rt::new_str;
+using ov::rt::range;
+using ov::rt::set_of;
+using ov::rt::sorted;
 using ov::rt::truthy;
+using ov::rt::unpack;
+
+// zip(a, b): the list of pairs of the items of a and b.
+Val zip(const Val& a, const Val& b) {
+  return ov::rt::lift([](const ScriptValue& x, const ScriptValue& y) {
+    const ScriptValue lists[] = {x, y};
+    return ov::rt::builtin_zip(lists);
+  }, a, b);
+}
 
 // 2 pi, the int 2 times the float pi, formed afresh where a formula has it.
 Val two_pi() { return Val(2) * Val(pi); }
@@ -193,6 +208,400 @@ ScriptResult vibration_isolator_design(Val m, Val omega, Val TR) {
   });
 }
 
+// omega^2 = kt (J1 + J2)/(J1 J2) of two rotors on a free-free shaft, the
+// amplitude ratio -J1/J2 and, with the shaft length, the node.
+ScriptResult two_rotor_torsional_vibration(Val J1, Val J2, Val kt, Val L) {
+  OV_TRY_VOID(require_positive("J1, J2 and kt", {J1, J2, kt}));
+
+  const Val omega = math("sqrt", (kt * (J1 + J2)) / (J1 * J2));
+  const Val f = omega / two_pi();
+  const Val amplitude_ratio = (-J1) / J2;
+  if (ov::rt::op_is(OV_TRY(L.result()), ScriptValue::none())) {
+    return finish_outputs({{"omega", omega}, {"f", f}, {"amplitude_ratio", amplitude_ratio}});
+  }
+  OV_TRY_VOID(require_positive("L", {L}));
+  const Val node = (L * J2) / (J1 + J2);
+  return finish_outputs({{"omega", omega}, {"f", f}, {"amplitude_ratio", amplitude_ratio}, {"node_from_rotor1", node}});
+}
+
+// ---- The symmetric eigenvalue solver ---------------------------------------
+
+namespace {
+
+// The sum of the squares a[i][j]**2, row by row, over the pairs that `keep`
+// admits, added by the runtime's sum; its square root.
+template <class Keep>
+Val root_sum_of_squares(const Val& a, const Val& n, Keep keep) {
+  ListBuilder squares;
+  for (const Val& i : OV_TRY(range(n))) {
+    for (const Val& j : OV_TRY(range(n))) {
+      if (keep(i, j)) OV_TRY_VOID(squares.append(pow(item(item(a, i), j), Val(2))));
+    }
+  }
+  return math("sqrt", sum(std::move(squares).list()));
+}
+
+// (x[p], x[q]) = (c x[p] - s x[q], s x[p] + c x[q]), both from the old pair:
+// the plane rotation of one pair of entries.
+Fallible<void> rotate_pair(const Val& x_p_row, const Val& p, const Val& x_q_row, const Val& q, const Val& c,
+                           const Val& s) {
+  const Val xp = item(x_p_row, p);
+  const Val xq = item(x_q_row, q);
+  OV_TRY_VOID(set_item(x_p_row, p, c * xp - s * xq));
+  return set_item(x_q_row, q, s * xp + c * xq);
+}
+
+}  // namespace
+
+ScriptResult eigen_symmetric(const Val& matrix) {
+  const Val n = len(matrix);
+  // Rotations act on fresh copies of the rows; v starts as the identity.
+  const Val a = map_list(matrix, [](const Val& row) { return slice(row); });
+  ListBuilder identity;
+  for (const Val& i : OV_TRY(range(n))) {
+    ListBuilder row;
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append(Val(i.value().as_int() == j.value().as_int() ? 1.0 : 0.0)));
+    OV_TRY_VOID(identity.append(std::move(row).list()));
+  }
+  const Val v = std::move(identity).list();
+
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    const Val off = root_sum_of_squares(a, n, [](const Val& i, const Val& j) {
+      return i.value().as_int() != j.value().as_int();
+    });
+    const Val norm = root_sum_of_squares(a, n, [](const Val&, const Val&) { return true; });
+    if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
+    for (const Val& p : OV_TRY(range(n - Val(1)))) {
+      for (const Val& q : OV_TRY(range(p + Val(1), n))) {
+        const Val apq = item(item(a, p), q);
+        if (OV_TRY(truthy(apq == Val(0)))) continue;
+        const Val theta = (item(item(a, q), q) - item(item(a, p), p)) / (Val(2) * apq);
+        const Val t = lift(ov::rt::sign_as_float, theta) / (abs(theta) + math("sqrt", theta * theta + Val(1)));
+        const Val c = Val(1) / math("sqrt", t * t + Val(1));
+        const Val s = t * c;
+        // a <- R^T a R, columns first, then rows; v <- v R.
+        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(a, k), p, item(a, k), q, c, s));
+        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(a, p), k, item(a, q), k, c, s));
+        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(v, k), p, item(v, k), q, c, s));
+      }
+    }
+  }
+
+  // Ascending by the diagonal; the sort is stable.
+  const Val diagonal_key = ScriptValue::from_function([a](std::span<const ScriptValue> arguments) -> ScriptResult {
+    if (arguments.empty()) return fail(ScriptError::type("diagonal_key() missing an argument"));
+    return item(item(a, arguments[0]), arguments[0]).result();
+  });
+  const Val order = lift([](const ScriptValue& indices, const ScriptValue& key) {
+    return ov::rt::builtin_sorted_key(indices, key, false);
+  }, OV_TRY(range(Val(0), n)).list(), diagonal_key);
+  const Val values = map_list(order, [&](const Val& i) { return item(item(a, i), i); });
+  const Val vectors = map_list(order, [&](const Val& i) {
+    return map_list(v, [&](const Val& row) { return item(row, i); });
+  });
+  return tuple_of({values, vectors}).result();
+}
+
+// ---- Spring-mass chains ------------------------------------------------------
+
+namespace {
+
+// The tridiagonal stiffness matrix of n masses joined by the springs k, the
+// wall spring k[0] first; k[n] closes a fixed-fixed chain at the right.
+Val chain_stiffness(const Val& k, const Val& n, const Val& ends) {
+  ListBuilder rows;
+  for ([[maybe_unused]] const Val& i : OV_TRY(range(n))) OV_TRY_VOID(rows.append(list_of({0.0}) * n));
+  const Val K = std::move(rows).list();
+  // K[r][c] = K[r][c] + delta (or - delta): read the row, the entry, write back.
+  const auto add = [&](const Val& r, const Val& c, const Val& delta) {
+    return set_item(item(K, r), c, iadd(item(item(K, r), c), delta));
+  };
+  const auto subtract = [&](const Val& r, const Val& c, const Val& delta) {
+    return set_item(item(K, r), c, item(item(K, r), c) - delta);
+  };
+  for (const Val& i : OV_TRY(range(n))) {
+    OV_TRY_VOID(add(i, i, item(k, i)));
+    if (OV_TRY(truthy(Val(0) < i))) {
+      OV_TRY_VOID(add(i - Val(1), i - Val(1), item(k, i)));
+      OV_TRY_VOID(subtract(i - Val(1), i, item(k, i)));
+      OV_TRY_VOID(subtract(i, i - Val(1), item(k, i)));
+    }
+  }
+  if (OV_TRY(truthy(ends == Val(ov::rt::new_str("fixed-fixed"))))) {
+    OV_TRY_VOID(add(n - Val(1), n - Val(1), item(k, n)));
+  }
+  return K;
+}
+
+// The mode shape scaled so that its largest entry (the first of those within
+// a relative 1e-9 of the largest magnitude) is +1; ratios within 1e-12 of
+// zero become 0.0.
+Val normalize_mode_shape(const Val& phi) {
+  const Val big = max_of({map_list(phi, [](const Val& x) { return abs(x); })});
+  std::optional<Val> pivot;
+  for (const Val& x : OV_TRY(each(phi))) {
+    if (OV_TRY(truthy(big * (Val(1) - Val(1e-9)) <= abs(x)))) {
+      pivot = x;
+      break;
+    }
+  }
+  if (!pivot) return ScriptError::other("StopIteration");
+  return map_list(phi, [&](const Val& x) { return snap_to_zero(x / *pivot, Val(1.0)); });
+}
+
+}  // namespace
+
+// K phi = omega^2 M phi for a chain of masses on springs, solved as the
+// symmetric M^(-1/2) K M^(-1/2); all frequencies and the first mode.
+ScriptResult mdof_spring_mass_chain(Val masses, Val springs, Val ends) {
+  const Val n = len(masses);
+  if (!(OV_TRY(truthy(Val(1) <= n)) && OV_TRY(truthy(n <= Val(12))))) {
+    return fail(value_error("give 1 to 12 masses"));
+  }
+  const Val nk = OV_TRY(truthy(ends == Val(ov::rt::new_str("fixed-free")))) ? n : n + Val(1);
+  if (OV_TRY(truthy(len(springs) != nk))) {
+    return fail(value_error("a " + OV_TRY(plain_text(ends)) + " chain of " + OV_TRY(plain_text(n)) + " masses needs " +
+                            OV_TRY(plain_text(nk)) + " springs (wall spring first)"));
+  }
+  for (const Val& v : OV_TRY(each(masses + springs))) OV_TRY_VOID(require_positive("every mass and spring", {v}));
+
+  const Val K = chain_stiffness(map_list(springs, [](const Val& x) { return x; }), n, ends);
+  const Val s = map_list(masses, [](const Val& m) { return Val(1) / math("sqrt", m); });
+  ListBuilder rows;
+  for (const Val& i : OV_TRY(range(n))) {
+    ListBuilder row;
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(item(K, i), j) * item(s, i)) * item(s, j)));
+    OV_TRY_VOID(rows.append(std::move(row).list()));
+  }
+  const auto [values, vectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));
+
+  const Val omega = map_list(values, [](const Val& lambda) { return math("sqrt", max_of({lambda, Val(0.0)})); });
+  const Val first = item(vectors, Val(0));
+  const Val phi = map_list(OV_TRY(range(n)).list(), [&](const Val& i) { return item(first, i) * item(s, i); });
+  const Val mode1 = normalize_mode_shape(phi);
+  const Val f_Hz = map_list(omega, [](const Val& w) { return w / two_pi(); });
+
+  return finish_outputs({{"omega", omega}, {"f_Hz", f_Hz}, {"mode1", mode1}});
+}
+
+// ---- Beam modes ----------------------------------------------------------------
+
+namespace {
+
+// The frequency equations of the beam modes in x = beta L, as function values
+// of one argument: cos cosh = -1, cos cosh = 1 and tan = tanh, each divided by
+// cosh x or multiplied by cos x so that they stay finite.
+template <class Equation>
+Val frequency_equation(Equation equation) {
+  return ScriptValue::from_function([equation](std::span<const ScriptValue> arguments) -> ScriptResult {
+    const Val x = arguments.empty() ? Val(ScriptValue::none()) : Val(arguments[0]);
+    return equation(x).result();
+  });
+}
+Val cantilever_equation() {
+  return frequency_equation([](const Val& x) { return math("cos", x) + (Val(1) / math("cosh", x)); });
+}
+Val fixed_fixed_equation() {
+  return frequency_equation([](const Val& x) { return math("cos", x) - (Val(1) / math("cosh", x)); });
+}
+Val fixed_pinned_equation() {
+  return frequency_equation([](const Val& x) { return math("sin", x) - (math("cos", x) * math("tanh", x)); });
+}
+
+}  // namespace
+
+ScriptResult beam_mode_roots(const Val& ends, const Val& n) {
+  const auto is = [&](const char* text) { return truthy(ends == Val(ov::rt::new_str(text))); };
+  if (OV_TRY(is("simply-supported"))) return (n * Val(pi)).result();
+
+  // The root lies in [c - 0.5, c + 0.5] about the bracket centre c.
+  Val g = ScriptValue::none();
+  Val c = ScriptValue::none();
+  if (OV_TRY(is("cantilever"))) {
+    g = cantilever_equation();
+    c = (((Val(2) * n) - Val(1)) * Val(pi)) / Val(2);
+  } else if (OV_TRY(is("fixed-fixed")) || OV_TRY(is("free-free"))) {
+    g = fixed_fixed_equation();
+    c = (((Val(2) * n) + Val(1)) * Val(pi)) / Val(2);
+  } else {
+    g = fixed_pinned_equation();
+    c = (((Val(4) * n) + Val(1)) * Val(pi)) / Val(4);
+  }
+  Val lo = c - Val(0.5);
+  Val hi = c + Val(0.5);
+  if (OV_TRY(truthy(Val(0) < call(g, {lo}) * call(g, {hi})))) return fail(value_error("no root bracketed"));
+  // 200 halvings, no early stop: lo and hi meet after about 50.
+  for ([[maybe_unused]] const Val& iteration : OV_TRY(range(Val(200)))) {
+    const Val mid = (lo + hi) / Val(2);
+    if (OV_TRY(truthy(call(g, {lo}) * call(g, {mid}) <= Val(0)))) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return ((lo + hi) / Val(2)).result();
+}
+
+// omega_n = (beta_n L)^2 sqrt(E I/(rho A L^4)) of a uniform Euler-Bernoulli
+// beam.
+ScriptResult beam_natural_frequency(Val E, Val I, Val rho, Val A, Val L, Val ends, Val n) {
+  OV_TRY_VOID(require_positive("E, I, rho, A and L", {E, I, rho, A, L}));
+  const ScriptValue& mode = OV_TRY(n.result());
+  const bool whole = mode.is_int() || mode.is_bool() || mode.is_big_int();
+  if (!(whole && OV_TRY(truthy(Val(1) <= n)) && OV_TRY(truthy(n <= Val(6))))) {
+    return fail(value_error("the mode number must be 1 to 6"));
+  }
+
+  const Val bL = beam_mode_roots(ends, n);
+  const Val omega = (bL * bL) * math("sqrt", (E * I) / ((rho * A) * pow(L, Val(4))));
+  return finish_outputs({{"beta_L", bL}, {"omega", omega}, {"f", omega / two_pi()}});
+}
+
+// ---- Shafts carrying disks -------------------------------------------------------
+
+ScriptResult validate_disks(const Val& masses, const Val& positions, const Val& L, const Val& E, const Val& I) {
+  OV_TRY_VOID(require_positive("L, E and I", {L, E, I}));
+  const Val nm = len(masses);
+  const Val np = len(positions);
+  if (OV_TRY(truthy(nm != np)) || !(OV_TRY(truthy(Val(1) <= nm)) && OV_TRY(truthy(nm <= Val(10))))) {
+    return fail(value_error("masses and positions must be lists of the same length (1 to 10 entries)"));
+  }
+  for (const Val& m : OV_TRY(each(masses))) OV_TRY_VOID(require_positive("every mass", {m}));
+  for (const Val& p : OV_TRY(each(positions))) {
+    if (!(OV_TRY(truthy(Val(0) < p)) && OV_TRY(truthy(p < L)))) {
+      return fail(value_error("every disk must sit between the bearings (0 < position < L)"));
+    }
+  }
+  if (OV_TRY(truthy(len(set_of(positions)) != np))) return fail(value_error("two disks at one position: combine them"));
+  return ScriptValue::none();
+}
+
+Val influence_ei(const Val& x, const Val& s, const Val& L) {
+  if (OV_TRY(truthy(x <= s))) {
+    const Val b = L - s;
+    return ((b * x) * (((L * L) - (b * b)) - (x * x))) / (Val(6) * L);
+  }
+  return ((s * (L - x)) * (((L * L) - (s * s)) - pow(L - x, Val(2)))) / (Val(6) * L);
+}
+
+ScriptResult flexibility_matrix(const Val& positions, const Val& L, const Val& EI) {
+  ListBuilder rows;
+  for (const Val& x_i : OV_TRY(each(positions))) {
+    ListBuilder row;
+    for (const Val& x_j : OV_TRY(each(positions))) OV_TRY_VOID(row.append(influence_ei(x_i, x_j, L) / EI));
+    OV_TRY_VOID(rows.append(std::move(row).list()));
+  }
+  return std::move(rows).list().result();
+}
+
+// k = 3 E I L/(a^2 b^2) at the disk and omega_cr = sqrt(k/m).
+ScriptResult shaft_critical_speed_single_disk(Val m, Val E, Val I, Val L, Val a) {
+  OV_TRY_VOID(require_positive("m, E, I and L", {m, E, I, L}));
+  if (!(OV_TRY(truthy(Val(0) < a)) && OV_TRY(truthy(a < L)))) {
+    return fail(value_error("the disk must sit between the bearings (0 < a < L)"));
+  }
+
+  const Val b = L - a;
+  const Val k = (((Val(3) * E) * I) * L) / (((a * a) * b) * b);
+  const Val omega_cr = math("sqrt", k / m);
+  return finish_outputs({
+      {"k", k},
+      {"omega_cr", omega_cr},
+      {"N_cr_rpm", omega_cr * rpm_per_rad_s()},
+      {"static_deflection_mm", ((m * standard_gravity()) / k) * Val(1000.0)},
+  });
+}
+
+// Rayleigh's quotient omega^2 = g sum m y / sum m y^2 over the static
+// deflections y under the disks' weights.
+ScriptResult rayleigh_critical_speed(Val masses, Val positions, Val L, Val E, Val I) {
+  OV_TRY(validate_disks(masses, positions, L, E, I));
+
+  const Val A = flexibility_matrix(positions, L, E * I);
+  const Val g = standard_gravity();
+  const Val y = map_list(OV_TRY(range(len(masses))).list(), [&](const Val& i) -> Val {
+    const Val row = item(A, i);
+    return g * fsum(map_list(OV_TRY(range(len(masses))).list(),
+                             [&](const Val& j) { return item(row, j) * item(masses, j); }));
+  });
+  const Val pairs = zip(masses, y);
+  const Val S1 = fsum(map_list(pairs, [](const Val& pair) -> Val {
+    const auto [m_i, y_i] = OV_TRY(unpack<2>(pair));
+    return m_i * y_i;
+  }));
+  const Val S2 = fsum(map_list(pairs, [](const Val& pair) -> Val {
+    const auto [m_i, y_i] = OV_TRY(unpack<2>(pair));
+    return (m_i * y_i) * y_i;
+  }));
+  const Val omega_cr = math("sqrt", (g * S1) / S2);
+
+  return finish_outputs({
+      {"omega_cr", omega_cr},
+      {"N_cr_rpm", omega_cr * rpm_per_rad_s()},
+      {"deflections_mm", map_list(y, [](const Val& y_i) { return y_i * Val(1000.0); })},
+  });
+}
+
+// Dunkerley's lower bound 1/omega^2 = sum m_i a_ii.
+ScriptResult dunkerley_critical_speed(Val masses, Val positions, Val L, Val E, Val I) {
+  OV_TRY(validate_disks(masses, positions, L, E, I));
+
+  const Val terms = map_list(zip(masses, positions), [&](const Val& pair) -> Val {
+    const auto [m, x] = OV_TRY(unpack<2>(pair));
+    return (m * influence_ei(x, x, L)) / (E * I);
+  });
+  const Val omega_cr = Val(1) / math("sqrt", fsum(terms));
+  return finish_outputs({{"omega_cr", omega_cr}, {"N_cr_rpm", omega_cr * rpm_per_rad_s()}});
+}
+
+namespace {
+
+// Two disks much closer than the span make the matrix of the eigenvalue
+// problem nearly singular: its small eigenvalue, the highest speed, loses
+// about (L/gap)^2 ulps and would be reported with digits it does not have. At
+// a gap of L/1000 the speeds keep about 11 digits.
+Fallible<void> require_disks_apart(const Val& positions, const Val& L) {
+  const Val gap = L / Val(1000);
+  const Val n = len(positions);
+  for (const Val& i : OV_TRY(range(n))) {
+    for (const Val& j : OV_TRY(range(i + Val(1), n))) {
+      if (OV_TRY(truthy(abs(item(positions, i) - item(positions, j)) < gap))) {
+        return fail(value_error("two disks closer than a thousandth of the span: combine them"));
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// Every critical speed: the eigenvalues 1/omega^2 of M^(1/2) A M^(1/2).
+ScriptResult shaft_whirling_speeds(Val masses, Val positions, Val L, Val E, Val I) {
+  OV_TRY(validate_disks(masses, positions, L, E, I));
+  OV_TRY_VOID(require_disks_apart(positions, L));
+
+  const Val A = flexibility_matrix(positions, L, E * I);
+  const Val s = map_list(masses, [](const Val& m) { return math("sqrt", m); });
+  const Val n = len(masses);
+  ListBuilder rows;
+  for (const Val& i : OV_TRY(range(n))) {
+    ListBuilder row;
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(s, i) * item(item(A, i), j)) * item(s, j)));
+    OV_TRY_VOID(rows.append(std::move(row).list()));
+  }
+  const auto [eigenvalues, eigenvectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));
+
+  ListBuilder speeds;
+  for (const Val& l : OV_TRY(each(eigenvalues))) {
+    if (OV_TRY(truthy(Val(0) < l))) OV_TRY_VOID(speeds.append(Val(1) / math("sqrt", l)));
+  }
+  const Val omega = sorted(std::move(speeds).list());
+  return finish_outputs({
+      {"omega", omega},
+      {"N_rpm", map_list(omega, [](const Val& w) { return w * rpm_per_rad_s(); })},
+  });
+}
+
 constexpr DispatchRow procedures[] = {
     OV_PROCEDURE(sdof_natural_frequency, "m k"),
     OV_PROCEDURE(damped_sdof_parameters, "m c k"),
@@ -201,6 +610,13 @@ constexpr DispatchRow procedures[] = {
     OV_PROCEDURE(rotating_unbalance_response, "M mu e k c omega"),
     OV_PROCEDURE(vibration_transmissibility, "zeta r"),
     OV_PROCEDURE(vibration_isolator_design, "m omega TR"),
+    OV_PROCEDURE(two_rotor_torsional_vibration, "J1 J2 kt L=None"),
+    OV_PROCEDURE(mdof_spring_mass_chain, "masses springs ends"),
+    OV_PROCEDURE(beam_natural_frequency, "E I rho A L ends n=1"),
+    OV_PROCEDURE(shaft_critical_speed_single_disk, "m E I L a"),
+    OV_PROCEDURE(rayleigh_critical_speed, "masses positions L E I"),
+    OV_PROCEDURE(dunkerley_critical_speed, "masses positions L E I"),
+    OV_PROCEDURE(shaft_whirling_speeds, "masses positions L E I"),
 };
 
 std::span<const DispatchRow> vibrations_procedures() { return procedures; }

@@ -1,10 +1,13 @@
-// The single-degree-of-freedom vibration bodies called directly: the worked
-// examples and the other cases whose values the textbook formulas give, every
-// refusal in the order the checks run, and extreme inputs. Expected numbers
-// were recomputed in CPython 3 with the same float operations in the same
-// order (and the same 12-digit rounding).
+// The vibration bodies called directly: the worked examples and the other
+// cases whose values the textbook formulas give, every refusal in the order
+// the checks run, and extreme inputs. Expected numbers were recomputed in
+// CPython 3 with the same float operations in the same order (and the same
+// 12-digit rounding); those of the bodies that loop come from
+// tests/oracles/vibrations.py, which also checks the speeds against
+// mpmath's eigenvalues.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -18,6 +21,7 @@ namespace {
 
 using me::test::outcome;
 using me::test::refusal;
+using ov::rt::ScriptValue;
 using ov::rt::Val;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -159,6 +163,194 @@ TEST(VibrationIsolatorDesign, OutputsAndRefusals) {
   });
 }
 
+// ---------------------------------------------------------------------------
+// Two rotors, chains, beams and shafts with disks
+
+Val floats(std::initializer_list<double> xs) {
+  ov::rt::Items items;
+  for (const double x : xs) items.push_back(ScriptValue::from_float(x));
+  return ov::rt::new_list(std::move(items));
+}
+Val rows(std::initializer_list<Val> rs) { return ov::rt::list_of(rs); }
+Val text(const char* s) { return ov::rt::new_str(s); }
+
+TEST(EigenSymmetric, ValuesAscendingWithTheirVectors) {
+  expect_cases({
+      {"theta +0", outcome(me::eigen_symmetric(rows({floats({2, 1}), floats({1, 2})}))),
+       "[[0.9999999999999998,2.9999999999999996],"
+       "[[0.7071067811865475,-0.7071067811865475],[0.7071067811865475,0.7071067811865475]]]"},
+      {"theta -0", outcome(me::eigen_symmetric(rows({floats({2, -1}), floats({-1, 2})}))),
+       "[[0.9999999999999998,2.9999999999999996],"
+       "[[0.7071067811865475,0.7071067811865475],[-0.7071067811865475,0.7071067811865475]]]"},
+      {"diagonal", outcome(me::eigen_symmetric(rows({floats({5, 0}), floats({0, 3})}))),
+       "[[3.0,5.0],[[0.0,1.0],[1.0,0.0]]]"},
+      {"equal diagonal keeps index order", outcome(me::eigen_symmetric(rows({floats({2, 0}), floats({0, 2})}))),
+       "[[2.0,2.0],[[1.0,0.0],[0.0,1.0]]]"},
+      {"one by one", outcome(me::eigen_symmetric(rows({floats({7})}))), "[[7.0],[[1.0]]]"},
+      {"empty", outcome(me::eigen_symmetric(rows({}))), "[[],[]]"},
+  });
+}
+
+TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
+  const Val matrix = rows({floats({4, 1, 0}), floats({1, 3, 1}), floats({0, 1, 2})});
+  const std::string before = outcome(matrix);
+  const auto [values, vectors] = *ov::rt::unpack<2>(me::eigen_symmetric(matrix));
+  const double expected_values[] = {3 - std::sqrt(3.0), 3, 3 + std::sqrt(3.0)};
+  const double expected_vectors[3][3] = {{0.211324865405, -0.577350269190, 0.788675134595},
+                                         {-0.577350269190, 0.577350269190, 0.577350269190},
+                                         {0.788675134595, 0.577350269190, 0.211324865405}};
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_NEAR(ov::rt::item(values, Val(m)).value().as_float(), expected_values[m], 1e-12);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(ov::rt::item(ov::rt::item(vectors, Val(m)), Val(k)).value().as_float(), expected_vectors[m][k], 1e-12);
+    }
+  }
+  EXPECT_EQ(outcome(matrix), before);
+}
+
+TEST(TwoRotorTorsionalVibration, OutputsAndRefusals) {
+  const Val none = ScriptValue::none();
+  expect_cases({
+      {"worked example", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 1.2)),
+       R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333,"node_from_rotor1":0.9})"},
+      {"without the length", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, none)),
+       R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333})"},
+      {"equal rotors: node at mid-span", outcome(me::two_rotor_torsional_vibration(4.0, 4.0, 30000.0, 1.2)),
+       R"({"omega":122.474487139,"f":19.4924200308,"amplitude_ratio":-1.0,"node_from_rotor1":0.6})"},
+      {"zero inertia", outcome(me::two_rotor_torsional_vibration(0.0, 6.0, 30000.0, 1.2)),
+       refusal("J1, J2 and kt must be a positive number")},
+      {"zero length", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 0.0)),
+       refusal("L must be a positive number")},
+  });
+}
+
+TEST(MdofSpringMassChain, FrequenciesModesAndRefusals) {
+  const Val fixed_free = text("fixed-free");
+  const Val fixed_fixed = text("fixed-fixed");
+  expect_cases({
+      {"worked example", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 1000}), fixed_free)),
+       R"({"omega":[22.360679775,44.72135955],"f_Hz":[3.55881271709,7.11762543417],"mode1":[0.5,1.0]})"},
+      {"one mass", outcome(me::mdof_spring_mass_chain(floats({4}), floats({400}), fixed_free)),
+       R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
+      {"one mass between walls", outcome(me::mdof_spring_mass_chain(floats({4}), floats({300, 100}), fixed_fixed)),
+       R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
+      {"symmetric chain", outcome(me::mdof_spring_mass_chain(floats({1, 1}), floats({1000, 1000, 1000}), fixed_fixed)),
+       R"({"omega":[31.6227766017,54.7722557505],"f_Hz":[5.03292121045,8.71727524699],"mode1":[1.0,1.0]})"},
+      {"spring count", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000}), fixed_free)),
+       refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
+      {"spring count, fixed-fixed", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 1000}), fixed_fixed)),
+       refusal("a fixed-fixed chain of 2 masses needs 3 springs (wall spring first)")},
+      {"no masses", outcome(me::mdof_spring_mass_chain(floats({}), floats({}), fixed_free)),
+       refusal("give 1 to 12 masses")},
+      {"13 masses", outcome(me::mdof_spring_mass_chain(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({1}), fixed_free)),
+       refusal("give 1 to 12 masses")},
+      {"count before sign", outcome(me::mdof_spring_mass_chain(floats({-2, 1}), floats({2000}), fixed_free)),
+       refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
+      {"zero spring", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 0}), fixed_free)),
+       refusal("every mass and spring must be a positive number")},
+  });
+}
+
+TEST(BeamNaturalFrequency, EndConditionsModesAndRefusals) {
+  const auto beam = [](const char* ends, Val n) {
+    return outcome(me::beam_natural_frequency(2e11, 1e-8, 7850.0, 0.001, 2.0, text(ends), n));
+  };
+  const auto root = [](const char* ends, int n) { return outcome(me::beam_mode_roots(text(ends), Val(n))); };
+  expect_cases({
+      {"worked example", beam("simply-supported", 1),
+       R"({"beta_L":3.14159265359,"omega":39.384009137,"f":6.26815973292})"},
+      {"cantilever", beam("cantilever", 1), R"({"beta_L":1.87510406871,"omega":14.0304283569,"f":2.2330120267})"},
+      {"cantilever, mode 2", beam("cantilever", 2), R"({"beta_L":4.69409113297,"omega":87.9271936184,"f":13.9940474966})"},
+      {"fixed-fixed", beam("fixed-fixed", 1), R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
+      {"free-free", beam("free-free", 1), R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
+      {"fixed-pinned", beam("fixed-pinned", 1), R"({"beta_L":3.92660231205,"omega":61.5253388237,"f":9.7920617992})"},
+      {"template beam", outcome(me::beam_natural_frequency(2e11, 8.33e-10, 7850.0, 1e-4, 1.0, text("cantilever"), 1)),
+       R"({"beta_L":1.87510406871,"omega":51.2216332825,"f":8.15217613016})"},
+      {"mode 0", beam("cantilever", 0), refusal("the mode number must be 1 to 6")},
+      {"mode 7", beam("cantilever", 7), refusal("the mode number must be 1 to 6")},
+      {"float mode", beam("cantilever", 2.0), refusal("the mode number must be 1 to 6")},
+      {"positivity first", outcome(me::beam_natural_frequency(2e11, 1e-8, 0.0, 0.001, 2.0, text("cantilever"), 9)),
+       refusal("E, I, rho, A and L must be a positive number")},
+  });
+  // The sixth roots, rounded to twelve digits.
+  const struct {
+    const char* ends;
+    double root;
+  } sixth[] = {{"simply-supported", 18.8495559215}, {"cantilever", 17.2787595321}, {"fixed-fixed", 20.4203522456},
+               {"fixed-pinned", 19.6349540849}};
+  for (const auto& c : sixth) {
+    EXPECT_NEAR(me::beam_mode_roots(text(c.ends), Val(6))->as_float(), c.root, 1e-9) << c.ends << " " << root(c.ends, 6);
+  }
+}
+
+TEST(DiskOnShaft, ValidationInOrderAndInfluence) {
+  const auto check = [](Val masses, Val positions, double L) {
+    return outcome(me::validate_disks(masses, positions, L, 2e11, 2e-7));
+  };
+  const std::string lists = refusal("masses and positions must be lists of the same length (1 to 10 entries)");
+  const std::string inside = refusal("every disk must sit between the bearings (0 < position < L)");
+  expect_cases({
+      {"valid", check(floats({50, 20}), floats({0.3, 0.7}), 1.0), "null"},
+      {"shaft first", check(floats({50, 20}), floats({0.5}), 0.0), refusal("L, E and I must be a positive number")},
+      {"lengths differ", check(floats({50, 20}), floats({0.5}), 1.0), lists},
+      {"empty", check(floats({}), floats({}), 1.0), lists},
+      {"eleven", check(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95, .99}), 1.0),
+       lists},
+      {"ten", check(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95}), 1.0), "null"},
+      {"mass before position", check(floats({50, 0}), floats({0.5, 2.0}), 1.0), refusal("every mass must be a positive number")},
+      {"at a bearing", check(floats({50}), floats({0.0}), 1.0), inside},
+      {"at the other bearing", check(floats({50}), floats({1.0}), 1.0), inside},
+      {"beyond", check(floats({50}), floats({1.5}), 1.0), inside},
+      {"one position", check(floats({50, 20}), floats({0.5, 0.5}), 1.0), refusal("two disks at one position: combine them")},
+      {"close but apart", check(floats({50, 20}), floats({0.5, 0.5000001}), 1.0), "null"},
+  });
+  EXPECT_EQ(outcome(me::influence_ei(0.5, 0.5, 1.0)), "0.020833333333333332");
+  EXPECT_NEAR(me::influence_ei(0.3, 0.7, 1.0).value().as_float(), 0.0123, 1e-15);
+  EXPECT_NEAR(me::influence_ei(0.7, 0.3, 1.0).value().as_float(), 0.0123, 1e-15);
+}
+
+TEST(CriticalSpeeds, SingleDiskRayleighDunkerleyAndWhirling) {
+  const double rpm = 9.549296585513721;
+  const auto single = [](double a) { return outcome(me::shaft_critical_speed_single_disk(50.0, 2e11, 2e-7, 1.0, a)); };
+  const auto disks = [](auto body, std::initializer_list<double> m, std::initializer_list<double> x) {
+    return outcome(body(floats(m), floats(x), 1.0, 2e11, 2e-7));
+  };
+  const std::string between = refusal("the disk must sit between the bearings (0 < a < L)");
+  const std::string one_speed = "195.959179423";
+  const std::string one_rpm = ov::base::float_repr(std::stod(ov::base::format_number(195.95917942265424 * rpm, 12)));
+  expect_cases({
+      {"single disk", single(0.5),
+       R"({"k":1920000.0,"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + R"(,"static_deflection_mm":0.255381510417})"},
+      {"beyond the span", single(1.5), between},
+      {"at a bearing", single(0.0), between},
+      {"negative a", single(-0.5), between},
+      {"mass before a", outcome(me::shaft_critical_speed_single_disk(0.0, 2e11, 2e-7, 1.0, 1.5)),
+       refusal("m, E, I and L must be a positive number")},
+      {"Rayleigh, one disk", disks(me::rayleigh_critical_speed, {50}, {0.5}),
+       R"({"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + R"(,"deflections_mm":[0.255381510417]})"},
+      {"Rayleigh, two disks", disks(me::rayleigh_critical_speed, {50, 20}, {0.3, 0.7}),
+       R"({"omega_cr":203.961665199,"N_cr_rpm":1947.69043306,"deflections_mm":[0.24050809125,0.22285612125]})"},
+      {"Rayleigh, reversed", disks(me::rayleigh_critical_speed, {20, 50}, {0.7, 0.3}),
+       R"({"omega_cr":203.961665199,"N_cr_rpm":1947.69043306,"deflections_mm":[0.22285612125,0.24050809125]})"},
+      {"Dunkerley, one disk", disks(me::dunkerley_critical_speed, {50}, {0.5}),
+       R"({"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + "}"},
+      {"whirling, one disk", disks(me::shaft_whirling_speeds, {50}, {0.5}),
+       R"({"omega":[)" + one_speed + R"(],"N_rpm":[)" + one_rpm + "]}"},
+      {"whirling, two disks", disks(me::shaft_whirling_speeds, {50, 20}, {0.3, 0.7}),
+       R"({"omega":[203.952849959,770.446896404],"N_rpm":[1947.60625372,7357.22591715]})"},
+      {"whirling, lists of different lengths", disks(me::shaft_whirling_speeds, {50, 20}, {0.5}),
+       refusal("masses and positions must be lists of the same length (1 to 10 entries)")},
+      // Disks 1e-7 m apart on a 1 m span left the second speed 0.7 % off.
+      {"whirling, disks almost together", disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.5000001}),
+       refusal("two disks closer than a thousandth of the span: combine them")},
+      {"whirling, a thousandth apart", disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.501}),
+       R"({"omega":[165.61599098,183486.780335],"N_rpm":[1581.51621718,1752169.68494]})"},
+  });
+  // Dunkerley is a lower bound of the first exact speed.
+  const Val dunkerley = *me::dunkerley_critical_speed(floats({50, 20}), floats({0.3, 0.7}), 1.0, 2e11, 2e-7);
+  EXPECT_LT(ov::rt::item(dunkerley, text("omega_cr")).value().as_float(), 203.952849959);
+}
+
 // Whole solves in other units of the same kinds give the worked examples.
 TEST(Vibrations, InputsInOtherUnits) {
   const struct {
@@ -176,6 +368,15 @@ TEST(Vibrations, InputsInOtherUnits) {
        R"("value":0.000416666666667)"},
       {R"({"key":"vibration_isolator_design","inputs":{"m":"200 kg","omega":"25 Hz*rev","TR":0.1}})",
        R"("value":448618.381868)"},
+      {R"({"key":"two_rotor_torsional_vibration","inputs":{"J1":"2e4 kg*cm^2","J2":"6 kg*m^2","kt":"30 N*m/mrad",)"
+       R"("L":"1200 mm"}})",
+       R"("value":141.421356237)"},
+      {R"({"key":"beam_natural_frequency","inputs":{"E":"200 GPa","I":"1e4 mm^4","rho":"7.85 g/cm^3",)"
+       R"("A":"10 cm^2","L":"2000 mm","ends":"simply-supported"}})",
+       R"("value":39.384009137)"},
+      {R"({"key":"shaft_critical_speed_single_disk","inputs":{"m":"0.05 t","E":"200000 MPa","I":"20 cm^4",)"
+       R"("L":"100 cm","a":"500 mm"}})",
+       R"("value":195.959179423)"},
   };
   for (const auto& c : cases) {
     const std::string answer = ov::core::solve_json(me::model(), c.request);
@@ -200,6 +401,9 @@ TEST(Vibrations, ExtremeInputsAreNeverSolvedWithoutValues) {
       {"rotating_unbalance_response", {"M", "mu", "e", "k", "c", "omega"}, {100, 0.5, 0.05, 400000, 0, 100}},
       {"vibration_transmissibility", {"zeta", "r"}, {0, 2}},
       {"vibration_isolator_design", {"m", "omega", "TR"}, {200, 157.07963267948966, 0.1}},
+      {"two_rotor_torsional_vibration", {"J1", "J2", "kt", "L"}, {2, 6, 30000, 1.2}},
+      {"beam_natural_frequency", {"E", "I", "rho", "A", "L"}, {2e11, 1e-8, 7850, 0.001, 2}},
+      {"shaft_critical_speed_single_disk", {"m", "E", "I", "L", "a"}, {50, 2e11, 2e-7, 1, 0.5}},
   };
   for (const auto& cap : caps) {
     for (std::size_t i = 0; i < cap.symbols.size(); ++i) {
