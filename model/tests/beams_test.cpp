@@ -7,60 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "engine/core/request.hpp"
-#include "engine/json/json.hpp"
-#include "model/framework/dispatch.hpp"
-#include "model/framework/model.hpp"
-#include "model/tests/procedure_outcome.hpp"
+#include "model/tests/capability_cases.hpp"
 
 namespace {
 
-namespace json = ov::json;
+using me::test::BodyCase;
+using me::test::outcome_of;
 using me::test::refusal;
+using me::test::RequestCase;
+using me::test::run;
 using ov::rt::ScriptValue;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 const ScriptValue none = ScriptValue::none();
-ScriptValue text(const char* s) { return ov::rt::new_str(s); }
 ScriptValue list(std::initializer_list<double> items) {
   ov::rt::Items values;
   for (const double x : items) values.push_back(ScriptValue::from_float(x));
   return ov::rt::new_list(std::move(values));
-}
-
-// A body called through its dispatch row, with the arguments in the order of
-// its inputs.
-struct BodyCase {
-  const char* key;
-  const char* name;
-  std::vector<ov::rt::Val> arguments;
-  std::string expected;  // the outputs as compact JSON, or the error
-};
-
-std::string run(const BodyCase& c) {
-  const me::DispatchEntry* entry = me::find_dispatch_entry(c.key);
-  if (!entry || !entry->body) return "no body";
-  me::Arguments arguments;
-  for (const ov::rt::Val& v : c.arguments) arguments.push_back(v.value());
-  return me::test::outcome(entry->body(arguments));
-}
-
-// A whole computation through the engine's JSON entry.
-struct RequestCase {
-  const char* request;
-  const char* expected;  // "SOLVED " + the values, or the outcome and message
-};
-
-std::string outcome_of(const char* request) {
-  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const json::Value* values = answer->find("values")) return out + json::write(*values);
-  return out + answer->find("message")->as_string();
 }
 
 TEST(Beams, BodiesComputeOrRefuse) {

@@ -5,63 +5,60 @@
 // far up and down whose ratio outputs must not change. Expected numbers were
 // recomputed in CPython 3 with the same float operations in the same order
 // (and the same 12-digit rounding).
+#include "model/procedures/columns.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "engine/core/request.hpp"
-#include "engine/json/json.hpp"
-#include "model/framework/dispatch.hpp"
-#include "model/framework/model.hpp"
-#include "model/tests/procedure_outcome.hpp"
+#include "model/tests/capability_cases.hpp"
 
 namespace {
 
-namespace json = ov::json;
+using me::test::BodyCase;
+using me::test::outcome_of;
 using me::test::refusal;
+using me::test::RequestCase;
+using me::test::run;
 using ov::rt::ScriptValue;
+using ov::rt::Val;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 const ScriptValue none = ScriptValue::none();
 ScriptValue text(const char* s) { return ov::rt::new_str(s); }
-ScriptValue list(std::initializer_list<double> items) {
-  ov::rt::Items values;
-  for (const double x : items) values.push_back(ScriptValue::from_float(x));
-  return ov::rt::new_list(std::move(values));
-}
 
-// A body called through its dispatch row, with the arguments in the order of
-// its inputs.
-struct BodyCase {
-  const char* key;
-  const char* name;
-  std::vector<ov::rt::Val> arguments;
-  std::string expected;  // the outputs as compact JSON, or the error
-};
-
-std::string run(const BodyCase& c) {
-  const me::DispatchEntry* entry = me::find_dispatch_entry(c.key);
-  if (!entry || !entry->body) return "no body";
-  me::Arguments arguments;
-  for (const ov::rt::Val& v : c.arguments) arguments.push_back(v.value());
-  return me::test::outcome(entry->body(arguments));
-}
-
-// A whole computation through the engine's JSON entry.
-struct RequestCase {
-  const char* request;
-  const char* expected;  // "SOLVED " + the values, or the outcome and message
-};
-
-std::string outcome_of(const char* request) {
-  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const json::Value* values = answer->find("values")) return out + json::write(*values);
-  return out + answer->find("message")->as_string();
+// The fixed-pinned factor is pi / x for the root x of tan x = x, by 200
+// halvings of its bracket: 3 counted operations to set it up, 4 per halving
+// and 3 at the end. The other end conditions are compared, not computed.
+TEST(Columns, EffectiveLengthFactor) {
+  const struct {
+    Val ends;
+    double K;
+    std::uint64_t work;
+  } cases[] = {
+      {text("pinned-pinned"), 1.0, 0},
+      {text("fixed-free"), 2.0, 0},
+      {text("fixed-fixed"), 0.5, 0},
+      {text("fixed-pinned"), 0.6991556596428413, 806},
+      {text("hinged"), 0.6991556596428413, 806},
+      {Val(3.0), 0.6991556596428413, 806},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = ov::rt::work_counter();
+    const ov::rt::ScriptResult K = me::effective_length_factor(c.ends);
+    EXPECT_EQ(ov::rt::work_counter() - before, c.work) << me::test::outcome(c.ends);
+    ASSERT_TRUE(K.has_value());
+    EXPECT_EQ(K->as_float(), c.K) << me::test::outcome(c.ends);
+  }
+  // Under a work limit the halvings stop with the runtime's error.
+  ov::rt::allow_work(100);
+  const ov::rt::ScriptResult stopped = me::effective_length_factor(text("fixed-pinned"));
+  ov::rt::set_work_limit(ov::rt::no_work_limit);
+  ov::rt::take_work_exceeded();
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().variant, ov::rt::ScriptError::Variant::Unsupported);
 }
 
 TEST(Columns, BodiesComputeOrRefuse) {
@@ -88,6 +85,10 @@ TEST(Columns, BodiesComputeOrRefuse) {
       {"euler_buckling",
        "an unknown end condition takes the fixed-pinned factor",
        {200000000000.0, 8e-06, 4.0, text("hinged"), none},
+       R"({"P_cr":2019072.85564,"P_cr_kN":2019.07285564,"K":0.699155659643,"Le":2.79662263857})"},
+      {"euler_buckling",
+       "a number for the end conditions takes it too",
+       {200000000000.0, 8e-06, 4.0, 3.0, none},
        R"({"P_cr":2019072.85564,"P_cr_kN":2019.07285564,"K":0.699155659643,"Le":2.79662263857})"},
       {"euler_buckling",
        "zero area",
