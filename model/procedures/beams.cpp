@@ -6,25 +6,25 @@
 // several point loads works in kN and m throughout.
 #include "model/procedures/beams.hpp"
 
-#include <algorithm>
-#include <cstddef>
+#include <array>
 #include <span>
 #include <utility>
 
-#include "engine/runtime/containers.hpp"
+#include "engine/runtime/builtins.hpp"
 #include "engine/runtime/equality.hpp"
-#include "engine/runtime/ordering.hpp"
 
 namespace me {
 
 namespace {
 
-using ov::rt::collect_items;
-using ov::rt::fsum;
-using ov::rt::len;
+using ov::rt::each;
 using ov::rt::lift;
+using ov::rt::ListBuilder;
 using ov::rt::max_of;
+using ov::rt::set_of;
+using ov::rt::sorted;
 using ov::rt::truthy;
+using ov::rt::unpack;
 
 // The chained comparison 0 < a < L (closed_end: 0 < a <= L), the upper test
 // only when the lower one holds.
@@ -33,8 +33,15 @@ Fallible<bool> load_position_inside(const Val& a, const Val& L, bool closed_end 
   return OV_TRY(truthy(closed_end ? a <= L : a < L));
 }
 
-// The items of a list input.
-Fallible<Items> items_of(const Val& list) { return collect_items(OV_TRY(list.result())); }
+// zip(a, b): the pairs of items at equal positions.
+Val zip(const Val& a, const Val& b) {
+  return lift(
+      [](const ScriptValue& u, const ScriptValue& v) {
+        const std::array<ScriptValue, 2> both{u, v};
+        return ov::rt::builtin_zip(both);
+      },
+      a, b);
+}
 
 }  // namespace
 
@@ -106,27 +113,26 @@ ScriptResult simply_supported_beam_point_load(Val L, Val P, Val a, Val E, Val I)
 ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
   OV_TRY_VOID(require_positive("the span L", {L}));
   if (OV_TRY(truthy(len(x) != len(P)))) return fail(value_error("x and P must have the same number of entries"));
-  const Items positions = OV_TRY(items_of(x));
-  const Items loads = OV_TRY(items_of(P));
   // Every entry is tested before the message is given.
   bool off_span = false;
-  for (const Val xi : positions) {
+  for (const Val& xi : OV_TRY(each(x))) {
     const bool on = OV_TRY(truthy(Val(0) <= xi)) && OV_TRY(truthy(xi <= L));
     off_span = off_span || !on;
   }
   if (off_span) return fail(value_error("every load position must lie on the span (0 <= x <= L)"));
   bool not_downward = false;
-  for (const Val Pi : loads) {
+  for (const Val& Pi : OV_TRY(each(P))) {
     const bool downward = OV_TRY(truthy(math("isfinite", Pi))) && OV_TRY(truthy(Val(0) < Pi));
     not_downward = not_downward || !downward;
   }
   if (not_downward) return fail(value_error("every load must be positive (downward)"));
 
-  // Pairs (P_i, x_i) by index, as zip(P, x) forms them.
-  const std::size_t count = std::min(positions.size(), loads.size());
-  Items moments_about_A;
-  for (std::size_t i = 0; i < count; ++i) moments_about_A.push_back(OV_TRY((Val(loads[i]) * positions[i]).result()));
-  Val RB = fsum(ov::rt::new_list(std::move(moments_about_A))) / L;
+  ListBuilder moments_about_A;
+  for (const Val& load : OV_TRY(each(zip(P, x)))) {
+    const auto [Pi, xi] = OV_TRY(unpack<2>(load));
+    OV_TRY_VOID(moments_about_A.append(Pi * xi));
+  }
+  Val RB = fsum(std::move(moments_about_A).list()) / L;
   const Val total = fsum(P);
   Val RA = total - RB;
   // A reaction or moment within 1e-12 of the load scale (the total load, and
@@ -136,23 +142,21 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
   RA = snap_to_zero(RA, total);
   const Val moment_scale = total * L;
 
-  const Val candidates =
-      lift([](const ScriptValue& set) { return ov::rt::builtin_sorted(set, false); }, lift(ov::rt::new_set_from, x));
   Val M_max = 0.0;
   Val x_Mmax = 0.0;
-  for (const Val c : OV_TRY(items_of(candidates))) {
-    Items left_of_c;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Val xi = positions[i];
-      if (OV_TRY(truthy(xi < c))) left_of_c.push_back(OV_TRY((Val(loads[i]) * (c - xi)).result()));
+  for (const Val& c : OV_TRY(each(sorted(set_of(x))))) {
+    ListBuilder left_of_c;
+    for (const Val& load : OV_TRY(each(zip(P, x)))) {
+      const auto [Pi, xi] = OV_TRY(unpack<2>(load));
+      if (OV_TRY(truthy(xi < c))) OV_TRY_VOID(left_of_c.append(Pi * (c - xi)));
     }
-    const Val M = snap_to_zero((RA * c) - fsum(ov::rt::new_list(std::move(left_of_c))), moment_scale);
+    const Val M = snap_to_zero((RA * c) - fsum(std::move(left_of_c).list()), moment_scale);
     if (OV_TRY(truthy((M_max * (Val(1) + Val(1e-9))) < M))) {
       M_max = M;
       x_Mmax = c;
     }
   }
-  const Val V_max = max_of({ov::rt::abs(RA), ov::rt::abs(RB)});
+  const Val V_max = max_of({abs(RA), abs(RB)});
 
   return finish_outputs({
       {"RA", RA},
