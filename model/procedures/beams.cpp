@@ -6,11 +6,9 @@
 // several point loads works in kN and m throughout.
 #include "model/procedures/beams.hpp"
 
-#include <array>
 #include <span>
 #include <utility>
 
-#include "engine/runtime/builtins.hpp"
 #include "engine/runtime/equality.hpp"
 
 namespace me {
@@ -18,29 +16,19 @@ namespace me {
 namespace {
 
 using ov::rt::each;
-using ov::rt::lift;
+using ov::rt::item;
 using ov::rt::ListBuilder;
 using ov::rt::max_of;
+using ov::rt::range;
 using ov::rt::set_of;
 using ov::rt::sorted;
 using ov::rt::truthy;
-using ov::rt::unpack;
 
 // The chained comparison 0 < a < L (closed_end: 0 < a <= L), the upper test
 // only when the lower one holds.
 Fallible<bool> load_position_inside(const Val& a, const Val& L, bool closed_end = false) {
   if (!OV_TRY(truthy(Val(0) < a))) return false;
   return OV_TRY(truthy(closed_end ? a <= L : a < L));
-}
-
-// zip(a, b): the pairs of items at equal positions.
-Val zip(const Val& a, const Val& b) {
-  return lift(
-      [](const ScriptValue& u, const ScriptValue& v) {
-        const std::array<ScriptValue, 2> both{u, v};
-        return ov::rt::builtin_zip(both);
-      },
-      a, b);
 }
 
 }  // namespace
@@ -127,11 +115,11 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
   }
   if (not_downward) return fail(value_error("every load must be positive (downward)"));
 
+  // The loads pair with their positions by index, as zip(P, x) pairs them;
+  // the two lists have the same length.
+  const Val loads = len(P);
   ListBuilder moments_about_A;
-  for (const Val& load : OV_TRY(each(zip(P, x)))) {
-    const auto [Pi, xi] = OV_TRY(unpack<2>(load));
-    OV_TRY_VOID(moments_about_A.append(Pi * xi));
-  }
+  for (const Val& i : OV_TRY(range(loads))) OV_TRY_VOID(moments_about_A.append(item(P, i) * item(x, i)));
   Val RB = fsum(std::move(moments_about_A).list()) / L;
   const Val total = fsum(P);
   Val RA = total - RB;
@@ -146,9 +134,9 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
   Val x_Mmax = 0.0;
   for (const Val& c : OV_TRY(each(sorted(set_of(x))))) {
     ListBuilder left_of_c;
-    for (const Val& load : OV_TRY(each(zip(P, x)))) {
-      const auto [Pi, xi] = OV_TRY(unpack<2>(load));
-      if (OV_TRY(truthy(xi < c))) OV_TRY_VOID(left_of_c.append(Pi * (c - xi)));
+    for (const Val& i : OV_TRY(range(loads))) {
+      const Val xi = item(x, i);
+      if (OV_TRY(truthy(xi < c))) OV_TRY_VOID(left_of_c.append(item(P, i) * (c - xi)));
     }
     const Val M = snap_to_zero((RA * c) - fsum(std::move(left_of_c).list()), moment_scale);
     if (OV_TRY(truthy((M_max * (Val(1) + Val(1e-9))) < M))) {
