@@ -74,8 +74,8 @@ ScriptResult simply_supported_beam_point_load(Val L, Val P, Val a, Val E, Val I)
   const Val RB = (P * a) / L;
   const Val M_max = ((P * a) * b) / L;
   const Val delta_load = ((((P * a) * a) * b) * b) / ((Val(3) * EI) * L);
-  // The part of the span beyond the nearer end of the load: b when the load
-  // sits in the right half or at midspan, a otherwise.
+  // The largest deflection lies in the longer part of the span; near is the
+  // shorter part: b when the load sits at midspan or right of it, else a.
   const bool right_half = OV_TRY(truthy(b <= a));
   const Val& near = right_half ? b : a;
   const Val x = math("sqrt", ((L * L) - (near * near)) / Val(3));
@@ -123,12 +123,11 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
   Val RB = fsum(std::move(moments_about_A).list()) / L;
   const Val total = fsum(P);
   Val RA = total - RB;
-  // A reaction or moment within 1e-12 of the load scale (the total load, and
-  // the total load times the span) is round-off and reads as 0.0, so a load
+  // A reaction within 1e-12 of the total load, or a moment at c within 1e-12
+  // of the total load times c, is round-off and reads as 0.0, so a load
   // standing on a support leaves nothing at the other.
   RB = snap_to_zero(RB, total);
   RA = snap_to_zero(RA, total);
-  const Val moment_scale = total * L;
 
   Val M_max = 0.0;
   Val x_Mmax = 0.0;
@@ -138,7 +137,7 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
       const Val xi = item(x, i);
       if (OV_TRY(truthy(xi < c))) OV_TRY_VOID(left_of_c.append(item(P, i) * (c - xi)));
     }
-    const Val M = snap_to_zero((RA * c) - fsum(std::move(left_of_c).list()), moment_scale);
+    const Val M = snap_to_zero((RA * c) - fsum(std::move(left_of_c).list()), total * c);
     if (OV_TRY(truthy((M_max * (Val(1) + Val(1e-9))) < M))) {
       M_max = M;
       x_Mmax = c;
