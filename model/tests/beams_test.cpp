@@ -1,9 +1,10 @@
 // The beam bodies: worked examples, the load positions and the order of the
 // checks, the round-off of loads standing on a support, and inputs at the
 // edges of the double range; then whole computations with the inputs in
-// other units and the refusals as the user reads them. Expected numbers were
-// recomputed in CPython 3 with the same float operations in the same order
-// (and the same 12-digit rounding).
+// other units and the refusals as the user reads them.
+// Expected rows come from tests/oracles/beams_columns.py: CPython running each
+// body with the same float operations in the same order (and the same 12-digit
+// rounding).
 #include <gtest/gtest.h>
 
 #include <limits>

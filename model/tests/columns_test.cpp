@@ -2,16 +2,16 @@
 // transition, the Euler load of the secant column and the cosine just below
 // it, the optional area and the order of the checks; then whole computations
 // in other units, the refusals as the user reads them, and examples scaled
-// far up and down whose ratio outputs must not change. Expected numbers were
-// recomputed in CPython 3 with the same float operations in the same order
-// (and the same 12-digit rounding).
-#include "model/procedures/columns.hpp"
-
+// far up and down whose ratio outputs must not change.
+// Expected rows come from tests/oracles/beams_columns.py: CPython running each
+// body with the same float operations in the same order (and the same 12-digit
+// rounding).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
+#include "model/procedures/columns.hpp"
 #include "model/tests/capability_cases.hpp"
 
 namespace {
