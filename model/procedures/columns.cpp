@@ -5,6 +5,7 @@
 #include "model/procedures/columns.hpp"
 
 #include <span>
+#include <string_view>
 
 #include "engine/runtime/equality.hpp"
 
@@ -48,13 +49,12 @@ ScriptResult euler_buckling(Val E, Val I, Val L, Val ends, Val A) {
   const Val K = effective_length_factor(ends);
   const Val Le = K * L;
   const Val P_cr = ((pow(Val(pi), Val(2)) * E) * I) / pow(Le, Val(2));
-  if (is_none(OV_TRY(A.result()))) {
-    return finish_outputs({{"P_cr", P_cr}, {"P_cr_kN", P_cr / Val(1000.0)}, {"K", K}, {"Le", Le}});
-  }
+  const Val P_cr_kN = P_cr / Val(1000.0);
+  if (is_none(OV_TRY(A.result()))) return finish_outputs({{"P_cr", P_cr}, {"P_cr_kN", P_cr_kN}, {"K", K}, {"Le", Le}});
   OV_TRY_VOID(require_positive("A", {A}));
   return finish_outputs({
       {"P_cr", P_cr},
-      {"P_cr_kN", P_cr / Val(1000.0)},
+      {"P_cr_kN", P_cr_kN},
       {"K", K},
       {"Le", Le},
       {"sigma_cr_MPa", (P_cr / A) / Val(1000000.0)},
@@ -74,12 +74,13 @@ ScriptResult johnson_column(Val Sy, Val E, Val L, Val r, Val ends, Val A) {
   const Val sigma_cr = johnson ? Sy - (pow((Sy * slenderness) / (Val(2) * Val(pi)), Val(2)) / E)
                                : (pow(Val(pi), Val(2)) * E) / pow(slenderness, Val(2));
   const Val regime = text(johnson ? "Johnson" : "Euler");
+  const Val sigma_cr_MPa = sigma_cr / Val(1000000.0);
   if (is_none(OV_TRY(A.result()))) {
     return finish_outputs({
         {"slenderness", slenderness},
         {"transition_slenderness", C_c},
         {"regime", regime},
-        {"sigma_cr_MPa", sigma_cr / Val(1000000.0)},
+        {"sigma_cr_MPa", sigma_cr_MPa},
     });
   }
   OV_TRY_VOID(require_positive("A", {A}));
@@ -87,7 +88,7 @@ ScriptResult johnson_column(Val Sy, Val E, Val L, Val r, Val ends, Val A) {
       {"slenderness", slenderness},
       {"transition_slenderness", C_c},
       {"regime", regime},
-      {"sigma_cr_MPa", sigma_cr / Val(1000000.0)},
+      {"sigma_cr_MPa", sigma_cr_MPa},
       {"P_cr_kN", (sigma_cr * A) / Val(1000.0)},
   });
 }
