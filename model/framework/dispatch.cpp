@@ -7,6 +7,8 @@
 
 #include "engine/runtime/procedure_io.hpp"
 #include "model/framework/check.hpp"
+#include "model/procedures/beams.hpp"
+#include "model/procedures/columns.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
@@ -22,21 +24,6 @@ namespace {
 // request is read in full, and no body, so that the key is not handled. Each
 // moves to its topic file when its body is written.
 constexpr DispatchRow not_built_yet[] = {
-    // Beams
-    {"cantilever_point_load", "L P E I a=None"},
-    {"cantilever_triangular_load", "L w E I"},
-    {"cantilever_udl", "L w E I"},
-    {"fixed_fixed_beam_point_load", "L P a E I"},
-    {"fixed_fixed_beam_udl", "L w E I"},
-    {"propped_cantilever_point_load", "L P a E I"},
-    {"propped_cantilever_udl", "L w E I"},
-    {"simply_supported_beam_point_load", "L P a E I"},
-    {"simply_supported_beam_point_loads", "L x P"},
-    {"simply_supported_beam_udl", "L w E I"},
-    // Columns
-    {"euler_buckling", "E I L ends A=None"},
-    {"johnson_column", "Sy E L r ends A=None"},
-    {"secant_column", "P e L A I c E"},
     // Failure theories
     {"brittle_failure_mohr", "sA sB Sut Suc"},
     {"yield_criteria_safety_factor", "Sy sx sy=0.0 sz=0.0 txy=0.0 tyz=0.0 tzx=0.0"},
@@ -142,6 +129,8 @@ DispatchEntry read_row(const DispatchRow& row) {
 std::vector<DispatchEntry> build_table() {
   const std::span<const DispatchRow> topics[] = {
       statics_procedures(),
+      beams_procedures(),
+      columns_procedures(),
       structures_procedures(),
       vessels_procedures(),
       vibrations_procedures(),
