@@ -321,6 +321,11 @@ ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val 
   const Val A = b * h;
   const Val Ix = (b * pow(h, Val(3))) / Val(12);
   const Val Iy = (h * pow(b, Val(3))) / Val(12);
+  // A section so large that a second moment leaves the doubles would show no
+  // bending stress at all: the same overflow as a size whose cube does.
+  for (const Val* property : {&Ix, &Iy}) {
+    if (!OV_TRY(truthy(math("isfinite", *property)))) return fail(ScriptError::overflow());
+  }
   const Val stress_at = corner_stress(OV_TRY(N.result()), OV_TRY(A.result()), OV_TRY(Mx.result()),
                                       OV_TRY(Ix.result()), OV_TRY(My.result()), OV_TRY(Iy.result()));
   // The three parts' magnitudes added at the most stressed corner.
