@@ -13,44 +13,33 @@ namespace {
 
 using ov::rt::abs;
 using ov::rt::call;
+using ov::rt::each;
 using ov::rt::fsum;
 using ov::rt::item;
-using ov::rt::Items;
 using ov::rt::len;
-using ov::rt::lift;
+using ov::rt::list_of;
+using ov::rt::ListBuilder;
+using ov::rt::map_list;
 using ov::rt::max_of;
 using ov::rt::min_of;
+using ov::rt::range;
+using ov::rt::slice;
+using ov::rt::sorted;
+using ov::rt::sum;
 using ov::rt::truthy;
+using ov::rt::tuple_of;
+using ov::rt::unpack;
 
-// (values...): a new tuple, or the first error among the values.
-Val tuple_of(std::initializer_list<Val> values) {
-  Items items;
-  for (const Val& v : values) {
-    if (!v.ok()) return v;
-    items.push_back(v.value());
-  }
-  return ov::rt::new_tuple(std::move(items));
+// zip(xs, ys, ...)
+Val zip_of(std::initializer_list<Val> iterables) {
+  return ov::rt::detail::with_arguments(iterables, ov::rt::builtin_zip);
 }
 
-// [values...]: a new list, or the first error among the values.
-Val list_of(Items items) { return ov::rt::new_list(std::move(items)); }
-
-// values[:] of a list: a new list sharing the items.
-Val copy_of(const Val& values) {
-  return lift([](const ScriptValue& v) { return ov::rt::get_slice(v, std::nullopt, std::nullopt); }, values);
-}
-
-// The items of an iterable value.
-Fallible<Items> items_of(const Val& iterable) {
-  const ScriptValue v = OV_TRY(iterable.result());
-  return ov::rt::collect_items(v);
-}
-
-// The chained comparison low < v < high or low <= v < high: the upper test
-// only when the lower one holds.
-template <bool Inclusive>
-Fallible<bool> lies_below_half(const Val& low, const Val& v, const Val& high) {
-  const Val lower = Inclusive ? (low <= v) : (low < v);
+// The chained comparison low < v < high, or low <= v < high when the low end
+// is included: the upper test only when the lower one holds.
+template <bool IncludeLow>
+Fallible<bool> chained_range(const Val& low, const Val& v, const Val& high) {
+  const Val lower = IncludeLow ? (low <= v) : (low < v);
   if (!OV_TRY(truthy(lower))) return false;
   return OV_TRY(truthy(v < high));
 }
@@ -68,9 +57,8 @@ Fallible<Val> fold_direction(Val theta) {
 // Shared helpers of the stress states
 
 ScriptResult max_abs(const Val& values) {
-  Items magnitudes;
-  for (const ScriptValue& v : OV_TRY(items_of(values))) magnitudes.push_back(OV_TRY(ov::rt::builtin_abs(v)));
-  return max_of({list_of(std::move(magnitudes)) + list_of({ScriptValue::from_float(1e-300)})}).result();
+  const Val magnitudes = map_list(values, [](const Val& v) { return abs(v); });
+  return max_of({magnitudes + list_of({Val(1e-300)})}).result();
 }
 
 ScriptValue clean_microstrain(const ScriptValue& ref) {
@@ -94,27 +82,26 @@ ScriptValue corner_stress(const ScriptValue& N, const ScriptValue& A, const Scri
 }
 
 ScriptResult eigen_symmetric_3x3(const Val& m) {
-  // The working copy: every entry of every row, read by subscript.
+  // The working copy, a = [row[:] for row in m], held entry by entry; the
+  // argument is not changed.
   std::array<std::array<Val, 3>, 3> a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
-  const Items rows = OV_TRY(items_of(m));
+  ListBuilder copies;
+  for (const Val& row : OV_TRY(each(m))) OV_TRY_VOID(copies.append(slice(row)));
+  const Val rows = std::move(copies).list();
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i >= rows.size()) return fail(ScriptError::index());
-    const Val row = copy_of(rows[i]);
+    const Val row = item(rows, Val(static_cast<std::int64_t>(i)));
     for (std::size_t j = 0; j < 3; ++j) a[i][j] = item(row, Val(static_cast<std::int64_t>(j)));
   }
-  // sqrt(sum(a[i][j] ** 2 ...)) over the entries in row-major order, the
+  // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
   // diagonal left out or not.
-  const auto root_sum_of_squares = [&a](bool with_diagonal) {
-    Items squares;
+  const auto root_sum_of_squares = [&a](bool with_diagonal) -> Val {
+    ListBuilder squares;
     for (std::size_t i = 0; i < 3; ++i) {
       for (std::size_t j = 0; j < 3; ++j) {
-        if (i == j && !with_diagonal) continue;
-        const Val square = pow(a[i][j], Val(2));
-        if (!square.ok()) return square;
-        squares.push_back(square.value());
+        if (i != j || with_diagonal) OV_TRY_VOID(squares.append(pow(a[i][j], Val(2))));
       }
     }
-    return math("sqrt", lift([](const ScriptValue& v) { return ov::rt::builtin_sum(v); }, list_of(std::move(squares))));
+    return math("sqrt", sum(std::move(squares).list()));
   };
 
   constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
@@ -131,21 +118,20 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
       // The column pair, then the row pair; both new values of a pair from
       // the old ones.
       for (std::size_t k = 0; k < 3; ++k) {
-        const Val akp = a[k][p];
-        const Val akq = a[k][q];
-        a[k][p] = (c * akp) - (s * akq);
-        a[k][q] = (s * akp) + (c * akq);
+        Val kp = (c * a[k][p]) - (s * a[k][q]);
+        Val kq = (s * a[k][p]) + (c * a[k][q]);
+        a[k][p] = std::move(kp);
+        a[k][q] = std::move(kq);
       }
       for (std::size_t k = 0; k < 3; ++k) {
-        const Val apk = a[p][k];
-        const Val aqk = a[q][k];
-        a[p][k] = (c * apk) - (s * aqk);
-        a[q][k] = (s * apk) + (c * aqk);
+        Val pk = (c * a[p][k]) - (s * a[q][k]);
+        Val qk = (s * a[p][k]) + (c * a[q][k]);
+        a[p][k] = std::move(pk);
+        a[q][k] = std::move(qk);
       }
     }
   }
-  const Val diagonal = list_of({OV_TRY(a[0][0].result()), OV_TRY(a[1][1].result()), OV_TRY(a[2][2].result())});
-  return ov::rt::builtin_sorted(OV_TRY(diagonal.result()), false);
+  return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();
 }
 
 // ---------------------------------------------------------------------------
@@ -208,19 +194,11 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
   OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
   const Val scale = max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}));
-  const auto row = [](const Val& u, const Val& v, const Val& w) {
-    return ov::rt::new_list({u.value(), v.value(), w.value()});
-  };
-  const Val tensor = list_of({row(sx, txy, tzx), row(txy, sy, tyz), row(tzx, tyz, sz)});
+  const Val tensor = list_of({list_of({sx, txy, tzx}), list_of({txy, sy, tyz}), list_of({tzx, tyz, sz})});
   // Ascending: s3, s2, s1; snapping keeps the order.
-  Items snapped;
-  for (const ScriptValue& v : OV_TRY(items_of(Val(eigen_symmetric_3x3(tensor))))) {
-    snapped.push_back(OV_TRY(snap_to_zero(v, scale).result()));
-  }
-  if (snapped.size() != 3) return fail(value_error("unpack"));
-  const Val s3 = snapped[0];
-  const Val s2 = snapped[1];
-  const Val s1 = snapped[2];
+  const Val eigenvalues = eigen_symmetric_3x3(tensor);
+  const auto [s3, s2, s1] =
+      OV_TRY(unpack<3>(map_list(eigenvalues, [&scale](const Val& v) { return snap_to_zero(v, scale); })));
 
   const Val differences = (pow(sx - sy, Val(2)) + pow(sy - sz, Val(2))) + pow(sz - sx, Val(2));
   const Val shears = ((txy * txy) + (tyz * tyz)) + (tzx * tzx);
@@ -243,7 +221,7 @@ ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val
 ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   OV_TRY_VOID(require_finite("the three gauge strains", {ea, eb, ec}));
   OV_TRY_VOID(require_positive("E", {E}));
-  if (!OV_TRY(lies_below_half<true>(Val(0), nu, Val(0.5)))) {
+  if (!OV_TRY(chained_range<true>(Val(0), nu, Val(0.5)))) {
     return fail(value_error("Poisson's ratio must lie in [0, 0.5)"));
   }
 
@@ -291,7 +269,7 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
 ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx, Val E, Val nu) {
   OV_TRY_VOID(require_finite("every stress", {sx, sy, sz, txy, tyz, tzx}));
   OV_TRY_VOID(require_positive("E", {E}));
-  if (!OV_TRY(lies_below_half<false>(-Val(1), nu, Val(0.5)))) {
+  if (!OV_TRY(chained_range<false>(-Val(1), nu, Val(0.5)))) {
     return fail(value_error("Poisson's ratio must lie between -1 and 0.5"));
   }
 
@@ -340,9 +318,9 @@ ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val 
       call(stress_at, {(-b) / Val(2), (-h) / Val(2)}),
       call(stress_at, {b / Val(2), (-h) / Val(2)}),
   };
-  Items sigma;
-  for (const Val& s : corners) sigma.push_back(OV_TRY((snap_to_zero(s, scale) / Val(1e6)).result()));
-  const Val sigma_MPa = list_of(std::move(sigma));
+  ListBuilder sigma;
+  for (const Val& s : corners) OV_TRY_VOID(sigma.append(snap_to_zero(s, scale) / Val(1e6)));
+  const Val sigma_MPa = std::move(sigma).list();
   return finish_outputs({
       {"sigma_corners_MPa", sigma_MPa},
       {"sigma_max_MPa", max_of({sigma_MPa})},
@@ -360,60 +338,48 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   if (OV_TRY(truthy(len(areas) != n)) || OV_TRY(truthy(len(loads) != n))) {
     return fail(value_error("lengths, areas and loads must have the same number of entries (one per segment)"));
   }
-  const ScriptValue sizes = OV_TRY((copy_of(lengths) + copy_of(areas)).result());
-  for (const ScriptValue& value : OV_TRY(ov::rt::collect_items(sizes))) {
+  for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
     OV_TRY_VOID(require_positive("every length and area", {value}));
   }
   OV_TRY_VOID(require_finite("every load", OV_TRY(loads.result())));
 
   // The force in a segment, in kN: every load at or beyond its far end,
   // summed exactly.
-  const std::int64_t count = OV_TRY(ov::rt::to_index(OV_TRY(n.result())));
-  Items forces;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const Val beyond = lift([i](const ScriptValue& v) { return ov::rt::get_slice(v, i, std::nullopt); }, loads);
-    forces.push_back(OV_TRY(fsum(beyond).result()));
-  }
-  Items magnitudes;
-  for (const ScriptValue& f : forces) magnitudes.push_back(OV_TRY(ov::rt::builtin_abs(f)));
-  Val scale = max_of({list_of(std::move(magnitudes))});
+  ListBuilder forces;
+  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum(slice(loads, i))));
+  const Val raw = std::move(forces).list();
+  Val scale = max_of({map_list(raw, [](const Val& f) { return abs(f); })});
   if (!OV_TRY(truthy(scale))) scale = 1.0;
-  Items N;
-  for (const ScriptValue& f : forces) N.push_back(OV_TRY(snap_to_zero(f, scale).result()));
-  bool all_zero = true;
-  for (const ScriptValue& f : N) {
-    if (!ov::rt::values_equal(f, ScriptValue::from_int(0))) {
-      all_zero = false;
+  const Val N = map_list(raw, [&scale](const Val& f) { return snap_to_zero(f, scale); });
+  // all(f == 0 for f in N)
+  bool balanced = true;
+  for (const Val& f : OV_TRY(each(N))) {
+    if (!OV_TRY(truthy(f == Val(0)))) {
+      balanced = false;
       break;
     }
   }
-  if (all_zero) return fail(value_error("the loads balance to zero in every segment"));
+  if (balanced) return fail(value_error("the loads balance to zero in every segment"));
 
-  const Items L = OV_TRY(items_of(lengths));
-  const Items A = OV_TRY(items_of(areas));
-  Items stresses, terms, sizes_of_terms;
-  for (std::size_t i = 0; i < N.size(); ++i) {
-    stresses.push_back(OV_TRY(((Val(N[i]) * Val(1000.0)) / A[i]).result()));
-  }
-  // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa.
-  for (std::size_t i = 0; i < N.size(); ++i) {
-    terms.push_back(OV_TRY((((Val(N[i]) * Val(1000.0)) * L[i]) / ((A[i] * E) * Val(1e-06))).result()));
-  }
-  const Val elongation = fsum(list_of(std::move(terms)));
-  // An elongation at most 1e-12 of the segments' elongations added in
-  // magnitude is round-off.
-  for (std::size_t i = 0; i < N.size(); ++i) {
-    sizes_of_terms.push_back(
-        OV_TRY((((abs(N[i]) * Val(1000.0)) * L[i]) / ((A[i] * E) * Val(1e-06))).result()));
-  }
-  const Val ref = lift([](const ScriptValue& v) { return ov::rt::builtin_sum(v); }, list_of(std::move(sizes_of_terms)));
-  Items stress_sizes;
-  for (const ScriptValue& s : stresses) stress_sizes.push_back(OV_TRY(ov::rt::builtin_abs(s)));
+  const Val stresses = map_list(zip_of({N, areas}), [](const Val& pair) -> Val {
+    const auto [f, area] = OV_TRY(unpack<2>(pair));
+    return (f * Val(1000.0)) / area;
+  });
+  // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa;
+  // the sum of their magnitudes is the reference of the round-off.
+  const auto elongations = [&](bool magnitudes) {
+    return map_list(zip_of({N, lengths, areas}), [&](const Val& triple) -> Val {
+      const auto [f, length, area] = OV_TRY(unpack<3>(triple));
+      return (((magnitudes ? abs(f) : f) * Val(1000.0)) * length) / ((area * E) * Val(1e-06));
+    });
+  };
+  const Val elongation = fsum(elongations(false));
+  const Val ref = sum(elongations(true));
   return finish_outputs({
       {"elongation_mm", snap_to_zero(elongation, ref)},
-      {"N_kN", list_of(std::move(N))},
-      {"stress_MPa", list_of(std::move(stresses))},
-      {"max_abs_stress_MPa", max_of({list_of(std::move(stress_sizes))})},
+      {"N_kN", N},
+      {"stress_MPa", stresses},
+      {"max_abs_stress_MPa", max_of({map_list(stresses, [](const Val& s) { return abs(s); })})},
   });
 }
 

@@ -3,22 +3,19 @@
 // angles in radians and degrees.
 #include "model/procedures/torsion.hpp"
 
-#include <optional>
 #include <span>
 
 namespace me {
 
 namespace {
 
+using ov::rt::each;
+using ov::rt::iadd;
 using ov::rt::len;
-using ov::rt::lift;
 using ov::rt::max_of;
+using ov::rt::slice;
 using ov::rt::truthy;
-
-// list(values): a new list of the items of a list.
-Val copy_of(const Val& values) {
-  return lift([](const ScriptValue& v) { return ov::rt::get_slice(v, std::nullopt, std::nullopt); }, values);
-}
+using ov::rt::unpack;
 
 }  // namespace
 
@@ -74,21 +71,17 @@ ScriptResult stepped_shaft_twist(Val T, Val lengths, Val diameters, Val G) {
     return fail(value_error("lengths and diameters must have the same number of entries"));
   }
   // Every length first, then every diameter; the message names no entry.
-  const ScriptValue entries = OV_TRY((copy_of(lengths) + copy_of(diameters)).result());
-  for (const ScriptValue& value : OV_TRY(ov::rt::collect_items(entries))) {
+  for (const Val& value : OV_TRY(each(slice(lengths) + slice(diameters)))) {
     OV_TRY_VOID(require_positive("every length and diameter", {value}));
   }
 
   Val phi = 0.0;
   Val tau = 0.0;
-  const ScriptValue list_pair[] = {OV_TRY(lengths.result()), OV_TRY(diameters.result())};
-  const ScriptValue segments = OV_TRY(ov::rt::builtin_zip(list_pair));
-  for (const ScriptValue& segment : OV_TRY(ov::rt::collect_items(segments))) {
-    const ov::rt::Items pair = OV_TRY(ov::rt::collect_items(segment));  // (L_i, d_i)
-    const Val L_i = pair.at(0);
-    const Val d_i = pair.at(1);
+  const Val segments = ov::rt::detail::with_arguments({lengths, diameters}, ov::rt::builtin_zip);
+  for (const Val& segment : OV_TRY(each(segments))) {
+    const auto [L_i, d_i] = OV_TRY(unpack<2>(segment));
     const Val J_i = (Val(pi) * pow(d_i * Val(0.001), Val(4))) / Val(32);
-    phi = phi + ((T * L_i) * Val(0.001)) / (G * J_i);
+    phi = iadd(phi, ((T * L_i) * Val(0.001)) / (G * J_i));
     tau = max_of({tau, (((T * d_i) * Val(0.001)) / Val(2)) / J_i});
   }
   return finish_outputs({
