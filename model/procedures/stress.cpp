@@ -4,7 +4,6 @@
 #include "model/procedures/stress.hpp"
 
 #include <array>
-#include <optional>
 #include <span>
 
 namespace me {
@@ -225,15 +224,11 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
     return fail(value_error("Poisson's ratio must lie in [0, 0.5)"));
   }
 
-  Val ex = ea;
-  Val ey = ec;
-  Val gxy = ((Val(2) * eb) - ea) - ec;
   // Only "rectangular" is tested; every other layout is a delta.
-  if (!OV_TRY(truthy(layout == Val(ov::rt::new_str("rectangular"))))) {
-    ex = ea;
-    ey = (((Val(2) * eb) + (Val(2) * ec)) - ea) / Val(3);
-    gxy = (Val(2) * (eb - ec)) / math("sqrt", Val(3));
-  }
+  const bool rectangular = OV_TRY(truthy(layout == Val(ov::rt::new_str("rectangular"))));
+  const Val ex = ea;
+  const Val ey = rectangular ? ec : (((Val(2) * eb) + (Val(2) * ec)) - ea) / Val(3);
+  const Val gxy = rectangular ? ((Val(2) * eb) - ea) - ec : (Val(2) * (eb - ec)) / math("sqrt", Val(3));
   // The reference is the largest gauge reading, 1.0 when all are zero.
   Val S = max_of({abs(ea), abs(eb), abs(ec)});
   if (OV_TRY(truthy(S == Val(0)))) S = 1.0;
@@ -307,8 +302,7 @@ ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val 
   const Val stress_at = corner_stress(OV_TRY(N.result()), OV_TRY(A.result()), OV_TRY(Mx.result()),
                                       OV_TRY(Ix.result()), OV_TRY(My.result()), OV_TRY(Iy.result()));
   // The three parts' magnitudes added at the most stressed corner.
-  const Val scale =
-      ((abs(N) / A) + (((abs(Mx) * h) / Val(2)) / Ix)) + (((abs(My) * b) / Val(2)) / Iy);
+  const Val scale = ((abs(N) / A) + (((abs(Mx) * h) / Val(2)) / Ix)) + (((abs(My) * b) / Val(2)) / Iy);
   if (OV_TRY(truthy(scale == Val(0)))) return fail(value_error("no load is given"));
 
   // (+x, +y), (-x, +y), (-x, -y), (+x, -y)
