@@ -1,0 +1,411 @@
+// Stress states and strains. Stresses are computed in Pa and reported in MPa,
+// strains in microstrain; a result that is zero up to round-off against the
+// size of the inputs is reported as exactly 0.0.
+#include "model/procedures/stress.hpp"
+
+#include <array>
+#include <span>
+
+namespace me {
+
+namespace {
+
+using ov::rt::abs;
+using ov::rt::call;
+using ov::rt::each;
+using ov::rt::fsum;
+using ov::rt::item;
+using ov::rt::len;
+using ov::rt::list_of;
+using ov::rt::ListBuilder;
+using ov::rt::map_list;
+using ov::rt::max_of;
+using ov::rt::min_of;
+using ov::rt::range;
+using ov::rt::slice;
+using ov::rt::sorted;
+using ov::rt::sum;
+using ov::rt::truthy;
+using ov::rt::tuple_of;
+using ov::rt::unpack;
+
+// zip(xs, ys, ...)
+Val zip_of(std::initializer_list<Val> iterables) {
+  return ov::rt::detail::with_arguments(iterables, ov::rt::builtin_zip);
+}
+
+// The chained comparison low < v < high, or low <= v < high when the low end
+// is included: the upper test only when the lower one holds.
+template <bool IncludeLow>
+Fallible<bool> chained_range(const Val& low, const Val& v, const Val& high) {
+  const Val lower = IncludeLow ? (low <= v) : (low < v);
+  if (!OV_TRY(truthy(lower))) return false;
+  return OV_TRY(truthy(v < high));
+}
+
+// An in-plane angle in degrees moved from -90 to +90, so that the principal
+// direction lies in (-90, 90].
+Fallible<Val> fold_direction(Val theta) {
+  if (OV_TRY(truthy(theta <= Val(-90)))) theta = theta + Val(180);
+  return theta;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers of the stress states
+
+ScriptResult max_abs(const Val& values) {
+  const Val magnitudes = map_list(values, [](const Val& v) { return abs(v); });
+  return max_of({magnitudes + list_of({Val(1e-300)})}).result();
+}
+
+ScriptValue clean_microstrain(const ScriptValue& ref) {
+  return ScriptValue::from_function([ref](std::span<const ScriptValue> arguments) -> ScriptResult {
+    const Val v = arguments.empty() ? ScriptValue::none() : arguments[0];
+    return snap_to_zero(v * Val(1000000.0), ref).result();
+  });
+}
+
+ScriptValue corner_stress(const ScriptValue& N, const ScriptValue& A, const ScriptValue& Mx, const ScriptValue& Ix,
+                          const ScriptValue& My, const ScriptValue& Iy) {
+  return ScriptValue::from_function([=](std::span<const ScriptValue> arguments) -> ScriptResult {
+    const Val x = arguments.size() > 0 ? arguments[0] : ScriptValue::none();
+    const Val y = arguments.size() > 1 ? arguments[1] : ScriptValue::none();
+    const Val t1 = Val(N) / Val(A);
+    const Val t2 = (Val(Mx) * y) / Val(Ix);
+    const Val u = t1 + t2;
+    const Val t3 = (Val(My) * x) / Val(Iy);
+    return (u + t3).result();
+  });
+}
+
+ScriptResult eigen_symmetric_3x3(const Val& m) {
+  // The working copy, a = [row[:] for row in m], held entry by entry; the
+  // argument is not changed.
+  std::array<std::array<Val, 3>, 3> a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
+  ListBuilder copies;
+  for (const Val& row : OV_TRY(each(m))) OV_TRY_VOID(copies.append(slice(row)));
+  const Val rows = std::move(copies).list();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Val row = item(rows, Val(static_cast<std::int64_t>(i)));
+    for (std::size_t j = 0; j < 3; ++j) a[i][j] = item(row, Val(static_cast<std::int64_t>(j)));
+  }
+  // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
+  // diagonal left out or not.
+  const auto root_sum_of_squares = [&a](bool with_diagonal) -> Val {
+    ListBuilder squares;
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (std::size_t j = 0; j < 3; ++j) {
+        if (i != j || with_diagonal) OV_TRY_VOID(squares.append(pow(a[i][j], Val(2))));
+      }
+    }
+    return math("sqrt", sum(std::move(squares).list()));
+  };
+
+  constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    const Val off = root_sum_of_squares(false);
+    const Val norm = root_sum_of_squares(true);
+    if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
+    for (const auto& [p, q] : pairs) {
+      if (OV_TRY(truthy(a[p][q] == Val(0)))) continue;
+      const Val theta = (a[q][q] - a[p][p]) / (Val(2) * a[p][q]);
+      const Val t = lift(ov::rt::sign_as_float, theta) / (abs(theta) + math("sqrt", (theta * theta) + Val(1)));
+      const Val c = Val(1) / math("sqrt", (t * t) + Val(1));
+      const Val s = t * c;
+      // The column pair, then the row pair; both new values of a pair from
+      // the old ones.
+      for (std::size_t k = 0; k < 3; ++k) {
+        Val kp = (c * a[k][p]) - (s * a[k][q]);
+        Val kq = (s * a[k][p]) + (c * a[k][q]);
+        a[k][p] = std::move(kp);
+        a[k][q] = std::move(kq);
+      }
+      for (std::size_t k = 0; k < 3; ++k) {
+        Val pk = (c * a[p][k]) - (s * a[q][k]);
+        Val qk = (s * a[p][k]) + (c * a[q][k]);
+        a[p][k] = std::move(pk);
+        a[q][k] = std::move(qk);
+      }
+    }
+  }
+  return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();
+}
+
+// ---------------------------------------------------------------------------
+// Stress analysis
+
+// Mohr's circle of a plane stress state: centre (sx + sy)/2, radius
+// R = hypot((sx - sy)/2, txy); sigma_z = 0 is the third principal stress.
+ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
+  OV_TRY_VOID(require_finite("every stress", {sx, sy, txy}));
+  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  const Val c = (sx + sy) / Val(2);
+  const Val R = hypot((sx - sy) / Val(2), txy);
+  const Val s1 = snap_to_zero(c + R, scale);
+  const Val s2 = snap_to_zero(c - R, scale);
+
+  // A circle that is a point has every direction principal: 0.
+  Val theta_p = 0.0;
+  if (!OV_TRY(truthy(R <= Val(1e-12) * scale))) {
+    theta_p = Val(0.5) * math("degrees", atan2(Val(2) * txy, sx - sy));
+  }
+  theta_p = OV_TRY(fold_direction(theta_p));
+
+  // The largest of the three Mohr's circles through s1, s2 and 0.
+  const Val tau_abs = max_of({s1 - s2, abs(s1), abs(s2)}) / Val(2);
+  const Val vm = math("sqrt", max_of({((s1 * s1) - (s1 * s2)) + (s2 * s2), Val(0.0)}));
+  return finish_outputs({
+      {"s1_MPa", s1 / Val(1e6)},
+      {"s2_MPa", s2 / Val(1e6)},
+      {"tau_max_inplane_MPa", snap_to_zero(R, scale) / Val(1e6)},
+      {"theta_p_deg", theta_p},
+      {"tau_abs_max_MPa", tau_abs / Val(1e6)},
+      {"von_mises_MPa", snap_to_zero(vm, scale) / Val(1e6)},
+  });
+}
+
+// The stresses on axes turned counterclockwise by theta:
+// sx' = (sx + sy)/2 + (sx - sy)/2 cos 2theta + txy sin 2theta, and so on.
+ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
+  OV_TRY_VOID(require_finite("every stress and the angle", {sx, sy, txy, theta}));
+  // A finite angle so large that its double overflows has no cosine.
+  OV_TRY_VOID(require_finite("twice the angle", {Val(2) * theta}));
+  const Val cos2 = math("cos", Val(2) * theta);
+  const Val sin2 = math("sin", Val(2) * theta);
+  const Val a = (sx + sy) / Val(2);
+  const Val b = (sx - sy) / Val(2);
+  const Val sxt = (a + (b * cos2)) + (txy * sin2);
+  const Val syt = (a - (b * cos2)) - (txy * sin2);
+  const Val txyt = ((-b) * sin2) + (txy * cos2);
+  // The angle is no part of the reference.
+  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  return finish_outputs({
+      {"sx_t_MPa", snap_to_zero(sxt, scale) / Val(1e6)},
+      {"sy_t_MPa", snap_to_zero(syt, scale) / Val(1e6)},
+      {"txy_t_MPa", snap_to_zero(txyt, scale) / Val(1e6)},
+  });
+}
+
+// The principal stresses are the eigenvalues of the stress tensor; the von
+// Mises, hydrostatic and octahedral stresses come from the components.
+ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
+  OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
+  const Val scale = max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}));
+  const Val tensor = list_of({list_of({sx, txy, tzx}), list_of({txy, sy, tyz}), list_of({tzx, tyz, sz})});
+  // Ascending: s3, s2, s1; snapping keeps the order.
+  const Val eigenvalues = eigen_symmetric_3x3(tensor);
+  const auto [s3, s2, s1] =
+      OV_TRY(unpack<3>(map_list(eigenvalues, [&scale](const Val& v) { return snap_to_zero(v, scale); })));
+
+  const Val differences = (pow(sx - sy, Val(2)) + pow(sy - sz, Val(2))) + pow(sz - sx, Val(2));
+  const Val shears = ((txy * txy) + (tyz * tyz)) + (tzx * tzx);
+  const Val vm = math("sqrt", max_of({(Val(0.5) * differences) + (Val(3) * shears), Val(0.0)}));
+  const Val h = (sx + sy) + sz;
+  return finish_outputs({
+      {"s1_MPa", s1 / Val(1e6)},
+      {"s2_MPa", s2 / Val(1e6)},
+      {"s3_MPa", s3 / Val(1e6)},
+      {"tau_max_MPa", snap_to_zero((s1 - s3) / Val(2), scale) / Val(1e6)},
+      {"von_mises_MPa", snap_to_zero(vm, scale) / Val(1e6)},
+      {"hydrostatic_MPa", snap_to_zero(h / Val(3), scale) / Val(1e6)},
+      {"tau_oct_MPa", snap_to_zero((math("sqrt", Val(2)) / Val(3)) * vm, scale) / Val(1e6)},
+  });
+}
+
+// The strain components of a rectangular (0/45/90) or delta (0/60/120)
+// rosette, Mohr's circle of strain and, under plane stress, the principal
+// stresses s1,2 = E (e1,2 + nu e2,1)/(1 - nu^2). Strains in microstrain.
+ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
+  OV_TRY_VOID(require_finite("the three gauge strains", {ea, eb, ec}));
+  OV_TRY_VOID(require_positive("E", {E}));
+  if (!OV_TRY(chained_range<true>(Val(0), nu, Val(0.5)))) {
+    return fail(value_error("Poisson's ratio must lie in [0, 0.5)"));
+  }
+
+  // Only "rectangular" is tested; every other layout is a delta.
+  const bool rectangular = OV_TRY(truthy(layout == Val(ov::rt::new_str("rectangular"))));
+  const Val ex = ea;
+  const Val ey = rectangular ? ec : (((Val(2) * eb) + (Val(2) * ec)) - ea) / Val(3);
+  const Val gxy = rectangular ? ((Val(2) * eb) - ea) - ec : (Val(2) * (eb - ec)) / math("sqrt", Val(3));
+  // The reference is the largest gauge reading, 1.0 when all are zero.
+  Val S = max_of({abs(ea), abs(eb), abs(ec)});
+  if (OV_TRY(truthy(S == Val(0)))) S = 1.0;
+
+  const Val C = (ex + ey) / Val(2);
+  const Val R = hypot((ex - ey) / Val(2), gxy / Val(2));
+  const Val e1 = snap_to_zero(C + R, S);
+  const Val e2 = snap_to_zero(C - R, S);
+  Val theta = 0.0;
+  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2(gxy, ex - ey));
+  theta = OV_TRY(fold_direction(theta));
+
+  // MPa per microstrain.
+  const Val K = ((E / (Val(1) - (nu * nu))) * Val(1e-06)) / Val(1000000.0);
+  return finish_outputs({
+      {"ex", snap_to_zero(ex, S)},
+      {"ey", snap_to_zero(ey, S)},
+      {"gxy", snap_to_zero(gxy, S)},
+      {"e1", e1},
+      {"e2", e2},
+      {"theta_p_deg", theta},
+      {"s1_MPa", snap_to_zero(K * (e1 + (nu * e2)), S * K)},
+      {"s2_MPa", snap_to_zero(K * (e2 + (nu * e1)), S * K)},
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Stress and strain
+
+// The strains of an isotropic linear elastic material under a general stress
+// state: eps_x = (sx - nu (sy + sz))/E and cyclic, gamma = tau/G with
+// G = E/(2 (1 + nu)); all in microstrain.
+ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx, Val E, Val nu) {
+  OV_TRY_VOID(require_finite("every stress", {sx, sy, sz, txy, tyz, tzx}));
+  OV_TRY_VOID(require_positive("E", {E}));
+  if (!OV_TRY(chained_range<false>(-Val(1), nu, Val(0.5)))) {
+    return fail(value_error("Poisson's ratio must lie between -1 and 0.5"));
+  }
+
+  const Val G = E / (Val(2) * (Val(1) + nu));
+  // The largest stress over E, in microstrain.
+  const Val ref = (Val(max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}))) / E) * Val(1000000.0);
+  const Val clean = clean_microstrain(OV_TRY(ref.result()));
+  const Val eps_x = (sx - (nu * (sy + sz))) / E;
+  const Val eps_y = (sy - (nu * (sz + sx))) / E;
+  const Val eps_z = (sz - (nu * (sx + sy))) / E;
+  return finish_outputs({
+      {"ex", call(clean, {eps_x})},
+      {"ey", call(clean, {eps_y})},
+      {"ez", call(clean, {eps_z})},
+      {"gxy", call(clean, {txy / G})},
+      {"gyz", call(clean, {tyz / G})},
+      {"gzx", call(clean, {tzx / G})},
+      {"volumetric", call(clean, {(eps_x + eps_y) + eps_z})},
+  });
+}
+
+// The normal stresses at the four corners of a b x h rectangle under an axial
+// force and two bending moments: sigma = N/A + Mx y/Ix + My x/Iy.
+ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val My) {
+  OV_TRY_VOID(require_positive("b and h", {b, h}));
+  OV_TRY_VOID(require_finite("N, Mx and My", {N, Mx, My}));
+  const Val A = b * h;
+  const Val Ix = (b * pow(h, Val(3))) / Val(12);
+  const Val Iy = (h * pow(b, Val(3))) / Val(12);
+  // A section so large that a second moment leaves the doubles would show no
+  // bending stress at all: the same overflow as a size whose cube does.
+  for (const Val* property : {&Ix, &Iy}) {
+    if (!OV_TRY(truthy(math("isfinite", *property)))) return fail(ScriptError::overflow());
+  }
+  const Val stress_at = corner_stress(OV_TRY(N.result()), OV_TRY(A.result()), OV_TRY(Mx.result()),
+                                      OV_TRY(Ix.result()), OV_TRY(My.result()), OV_TRY(Iy.result()));
+  // The three parts' magnitudes added at the most stressed corner.
+  const Val scale = ((abs(N) / A) + (((abs(Mx) * h) / Val(2)) / Ix)) + (((abs(My) * b) / Val(2)) / Iy);
+  if (OV_TRY(truthy(scale == Val(0)))) return fail(value_error("no load is given"));
+
+  // (+x, +y), (-x, +y), (-x, -y), (+x, -y)
+  const Val corners[] = {
+      call(stress_at, {b / Val(2), h / Val(2)}),
+      call(stress_at, {(-b) / Val(2), h / Val(2)}),
+      call(stress_at, {(-b) / Val(2), (-h) / Val(2)}),
+      call(stress_at, {b / Val(2), (-h) / Val(2)}),
+  };
+  ListBuilder sigma;
+  for (const Val& s : corners) OV_TRY_VOID(sigma.append(snap_to_zero(s, scale) / Val(1e6)));
+  const Val sigma_MPa = std::move(sigma).list();
+  return finish_outputs({
+      {"sigma_corners_MPa", sigma_MPa},
+      {"sigma_max_MPa", max_of({sigma_MPa})},
+      {"sigma_min_MPa", min_of({sigma_MPa})},
+      {"sigma_axial_MPa", (N / A) / Val(1e6)},
+  });
+}
+
+// A bar fixed at its left end, of segments in series with a load at the far
+// end of each: N_i is the sum of the loads at or beyond segment i,
+// sigma_i = N_i/A_i and delta = sum N_i L_i/(A_i E). Lists in mm, mm^2 and kN.
+ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
+  OV_TRY_VOID(require_positive("E", {E}));
+  const Val n = len(lengths);
+  if (OV_TRY(truthy(len(areas) != n)) || OV_TRY(truthy(len(loads) != n))) {
+    return fail(value_error("lengths, areas and loads must have the same number of entries (one per segment)"));
+  }
+  for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
+    OV_TRY_VOID(require_positive("every length and area", {value}));
+  }
+  OV_TRY_VOID(require_finite("every load", OV_TRY(loads.result())));
+
+  // The force in a segment, in kN: every load at or beyond its far end,
+  // summed exactly.
+  ListBuilder forces;
+  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum(slice(loads, i))));
+  const Val raw = std::move(forces).list();
+  Val scale = max_of({map_list(raw, [](const Val& f) { return abs(f); })});
+  if (!OV_TRY(truthy(scale))) scale = 1.0;
+  const Val N = map_list(raw, [&scale](const Val& f) { return snap_to_zero(f, scale); });
+  // all(f == 0 for f in N)
+  bool balanced = true;
+  for (const Val& f : OV_TRY(each(N))) {
+    if (!OV_TRY(truthy(f == Val(0)))) {
+      balanced = false;
+      break;
+    }
+  }
+  if (balanced) return fail(value_error("the loads balance to zero in every segment"));
+
+  const Val stresses = map_list(zip_of({N, areas}), [](const Val& pair) -> Val {
+    const auto [f, area] = OV_TRY(unpack<2>(pair));
+    return (f * Val(1000.0)) / area;
+  });
+  // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa;
+  // the sum of their magnitudes is the reference of the round-off.
+  const auto elongations = [&](bool magnitudes) {
+    return map_list(zip_of({N, lengths, areas}), [&](const Val& triple) -> Val {
+      const auto [f, length, area] = OV_TRY(unpack<3>(triple));
+      return (((magnitudes ? abs(f) : f) * Val(1000.0)) * length) / ((area * E) * Val(1e-06));
+    });
+  };
+  const Val elongation = fsum(elongations(false));
+  const Val ref = sum(elongations(true));
+  return finish_outputs({
+      {"elongation_mm", snap_to_zero(elongation, ref)},
+      {"N_kN", N},
+      {"stress_MPa", stresses},
+      {"max_abs_stress_MPa", max_of({map_list(stresses, [](const Val& s) { return abs(s); })})},
+  });
+}
+
+// A two-part bar between rigid supports with a load P at the joint, towards
+// end B: the parts share P by their axial stiffnesses k = A E/L.
+ScriptResult bar_fixed_at_both_ends(Val P, Val L1, Val A1, Val E1, Val L2, Val A2, Val E2) {
+  OV_TRY_VOID(require_positive("P, L1, A1, E1, L2, A2 and E2", {P, L1, A1, E1, L2, A2, E2}));
+  const Val k1 = (A1 * E1) / L1;
+  const Val k2 = (A2 * E2) / L2;
+  const Val RA = (P * k1) / (k1 + k2);
+  // Equilibrium, so that RA + RB is P.
+  const Val RB = P - RA;
+  return finish_outputs({
+      {"RA", RA},
+      {"RB", RB},
+      {"stress1_MPa", (RA / A1) / Val(1000000.0)},
+      {"stress2_MPa", ((-RB) / A2) / Val(1000000.0)},
+      {"displacement_mm", (P / (k1 + k2)) * Val(1000.0)},
+  });
+}
+
+constexpr DispatchRow procedures[] = {
+    OV_PROCEDURE(combined_axial_and_bending_stress, "b h N Mx My"),
+    OV_PROCEDURE(plane_stress_transformation, "sx sy txy theta"),
+    OV_PROCEDURE(principal_stresses_2d, "sx sy txy"),
+    OV_PROCEDURE(principal_stresses_3d, "sx sy sz txy tyz tzx"),
+    OV_PROCEDURE(strain_rosette, "ea eb ec E nu layout"),
+    OV_PROCEDURE(axial_bar_segments, "lengths areas loads E"),
+    OV_PROCEDURE(bar_fixed_at_both_ends, "P L1 A1 E1 L2 A2 E2"),
+    OV_PROCEDURE(generalized_hookes_law, "sx sy sz txy tyz tzx E nu"),
+};
+
+std::span<const DispatchRow> stress_procedures() { return procedures; }
+
+}  // namespace me
