@@ -114,9 +114,9 @@ DispatchEntry read_row(const DispatchRow& row) {
 
 std::vector<DispatchEntry> build_table() {
   const std::span<const DispatchRow> topics[] = {
-      statics_procedures(),
       beams_procedures(),
       columns_procedures(),
+      statics_procedures(),
       stress_procedures(),
       structures_procedures(),
       torsion_procedures(),

@@ -172,7 +172,9 @@ TEST(ModelData, DispatcherCoversTheCatalog) {
   ASSERT_EQ(names.size(), me::dispatch_table().size());
   for (const me::DispatchEntry& entry : me::dispatch_table()) {
     EXPECT_TRUE(names.contains(std::string(entry.key))) << entry.key;
-    if (entry.body) EXPECT_NE(me::model().find_procedure(entry.key), nullptr) << entry.key << " has no record";
+    if (entry.body) {
+      EXPECT_NE(me::model().find_procedure(entry.key), nullptr) << entry.key << " has no record";
+    }
   }
 }
 
