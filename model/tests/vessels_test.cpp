@@ -74,6 +74,7 @@ TEST(ThickWalledCylinder, OutputsAndRefusals) {
   const std::string order = refusal("the inner radius a must be smaller than the outer radius b");
   const std::string no_pressure = refusal("at least one pressure must be positive");
   const std::string outside = refusal("the radius r must lie in the wall (a <= r <= b)");
+  const std::string too_small = refusal("the radii and pressures are too small to compute with (their products underflow)");
   const std::string worked =
       R"({"sr_MPa":-100.0,"st_MPa":166.666666667,"st_inner_MPa":166.666666667,"st_outer_MPa":66.6666666667,)"
       R"("tau_max_inner_MPa":133.333333333,"sz_closed_MPa":33.3333333333})";
@@ -110,9 +111,16 @@ TEST(ThickWalledCylinder, OutputsAndRefusals) {
       {"r just inside the bore", 1e8, 0.0, 0.05, 0.1, 0.0499999, outside},
       {"r just outside the wall", 1e8, 0.0, 0.05, 0.1, 0.1000001, outside},
       {"NaN r", 1e8, 0.0, 0.05, 0.1, nan, outside},
-      // Squares of absurdly small radii underflow to zero: a runtime error,
-      // not a validation message.
-      {"underflowing radii", 1e8, 0.0, 1e-200, 2e-200, none, "ZeroDivision"},
+      // Where a product of radii falls below the normal floats the answer
+      // would no longer be the one of the same ratios at ordinary sizes (here
+      // B underflows to 0 and the bore's radial stress comes out +33.3).
+      {"fourth powers of the radii underflow", 1e8, 0.0, 5e-87, 1e-86, none, too_small},
+      {"squares of the radii underflow", 1e8, 0.0, 1e-200, 2e-200, none, too_small},
+      {"a bore far smaller than the outer radius", 1e8, 0.0, 1e-160, 1e10, none, too_small},
+      {"a tiny pressure is no tiny length", 1e-300, 0.0, 0.05, 0.1, none,
+       R"({"sr_MPa":-1e-306,"st_MPa":1.66666666667e-306,"st_inner_MPa":1.66666666667e-306,)"
+       R"("st_outer_MPa":6.66666666667e-307,"tau_max_inner_MPa":1.33333333333e-306,"sz_closed_MPa":3.33333333333e-307})"},
+      {"small radii that do not underflow keep the worked values", 100000000.0, 0.0, 5e-70, 1e-69, none, worked},
   };
   for (const ThickCase& c : cases) {
     EXPECT_EQ(outcome(me::thick_walled_cylinder(c.pi, c.po, c.a, c.b, c.r)), c.expected) << c.name;
@@ -189,9 +197,10 @@ TEST(ShrinkFitPressure, OutputsAndRefusals) {
   const std::string not_positive = refusal("delta, R, ro and E must be a positive number");
   const std::string negative_ri = refusal("ri must be zero or positive");
   const std::string order = refusal("need ri < R < ro (shaft bore < interface < hub outer radius)");
+  const std::string too_small = refusal("delta, R and E are too small to compute with (their products underflow)");
+  const std::string worked = R"({"p_MPa":62.1,"hub_hoop_MPa":103.5,"shaft_hoop_MPa":-62.1})";
   const ShrinkCase cases[] = {
-      {"worked example, solid shaft", 2e-05, 0.025, 0.05, 207000000000.0, 0.0,
-       R"({"p_MPa":62.1,"hub_hoop_MPa":103.5,"shaft_hoop_MPa":-62.1})"},
+      {"worked example, solid shaft", 2e-05, 0.025, 0.05, 207000000000.0, 0.0, worked},
       {"hollow shaft", 2e-05, 0.025, 0.05, 207000000000.0, 0.01,
        R"({"p_MPa":54.3375,"hub_hoop_MPa":90.5625,"shaft_hoop_MPa":-75.0375})"},
       {"no interference", 0.0, 0.025, 0.05, 207000000000.0, 0.0, not_positive},
@@ -204,6 +213,11 @@ TEST(ShrinkFitPressure, OutputsAndRefusals) {
       {"ri beyond the hub", 2e-05, 0.025, 0.05, 207000000000.0, 0.07, order},
       // R ** 3 beyond the doubles: a runtime error, not a validation message.
       {"absurdly large interface", 2e-05, 1e200, 2e200, 207000000000.0, 0.0, "Overflow"},
+      // R ** 3 subnormal: the pressure would come out 65.46 MPa.
+      {"worked example scaled by 1e-106", 2e-111, 2.5e-108, 5e-108, 207000000000.0, 0.0, too_small},
+      {"worked example scaled by 1e-90", 2e-95, 2.5e-92, 5e-92, 207000000000.0, 0.0, worked},
+      // ri * ri underflows but is only added to R * R.
+      {"a pin-sized bore", 2e-05, 0.025, 0.05, 207000000000.0, 1e-170, worked},
   };
   for (const ShrinkCase& c : cases) {
     EXPECT_EQ(outcome(me::shrink_fit_pressure(c.delta, c.R, c.ro, c.E, c.ri)), c.expected) << c.name;
@@ -225,6 +239,8 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
   const std::string negative_ri = refusal("ri must be zero or positive");
   const std::string poisson = refusal("Poisson's ratio must lie in [0, 0.5)");
   const std::string bore = refusal("the bore radius must be smaller than the outer radius");
+  const std::string too_small =
+      refusal("rho, omega and the radii are too small to compute with (their products underflow)");
   const std::string solid =
       R"({"hoop_max_MPa":19.8471576003,"radial_max_MPa":19.8471576003,"r_radial_max":0.0,)"
       R"("hoop_rim_MPa":8.42000625468})";
@@ -253,6 +269,12 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
       {"hole larger than the disk", 7800.0, w, 0.3, 0.25, 0.3, bore},
       // omega ** 2 beyond the doubles: a runtime error, not a validation message.
       {"absurd speed", 7800.0, 1e200, 0.3, 0.25, 0.05, "Overflow"},
+      // ri * ro underflows, and so do the stresses, which grow with ro * ro.
+      {"radii of 1e-200", 7800.0, w, 0.3, 2e-200, 1e-200, too_small},
+      {"a solid disk of 1e-160", 7800.0, w, 0.3, 1e-160, 0.0, too_small},
+      {"a pin hole of 1e-300: twice the solid disk's stress", 7800.0, w, 0.3, 0.25, 1e-300,
+       R"({"hoop_max_MPa":39.6943152006,"radial_max_MPa":19.8471576003,"r_radial_max":5e-151,)"
+       R"("hoop_rim_MPa":8.42000625468})"},
   };
   for (const DiskCase& c : cases) {
     EXPECT_EQ(outcome(me::rotating_disk_stresses(c.rho, c.omega, c.nu, c.ro, c.ri)), c.expected) << c.name;
