@@ -5,7 +5,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/outcome_table.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -68,13 +68,7 @@ bool same_value(const ScriptValue& got, const ScriptValue& want) {
   }
 }
 
-std::vector<std::string> table_rows(const std::string& name) {
-  std::ifstream file(OV_SOURCE_DIR "/tests/oracles/golden/fractions/" + name);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty()) rows.push_back(line);
-  return rows;
-}
+std::vector<std::string> table_rows(const std::string& name) { return ov::test::golden_rows("fractions/" + name); }
 
 // The fields of a row: the tokens before "=" and the one after it.
 std::pair<std::vector<std::string>, std::string> split_row(const std::string& row) {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/oracles/json_record.hpp"
+#include "tests/support/golden.hpp"
 
 namespace {
 
@@ -266,12 +266,8 @@ TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
 // Hand-picked documents with CPython's verdicts and compact texts, written by
 // tests/oracles/json_corpus.py.
 TEST(JsonOracle, AgreesWithCPythonOnGoldenCorpus) {
-  std::ifstream in(OV_SOURCE_DIR "/tests/oracles/golden/json/corpus.tsv", std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden corpus";
   std::size_t count = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.front() == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("json/corpus.tsv")) {
     auto record = ov::json::oracle::read_record(line);
     ASSERT_TRUE(record) << "malformed line: " << line;
     ++count;

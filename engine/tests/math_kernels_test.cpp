@@ -1,4 +1,5 @@
 #include "engine/runtime/math_kernels.hpp"
+#include "tests/support/golden.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -95,12 +95,9 @@ class MathKernelsGolden : public testing::TestWithParam<const char*> {};
 
 TEST_P(MathKernelsGolden, MatchesCPython) {
   const std::string name = GetParam();
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/math_kernels/" + name + ".txt");
-  ASSERT_TRUE(in) << "missing golden table " << name;
   int rows = 0;
   int mismatches = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("math_kernels/" + name + ".txt")) {
     ++rows;
     const std::size_t equals = line.find(" = ");
     ASSERT_NE(equals, std::string::npos) << line;

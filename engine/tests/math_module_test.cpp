@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/symbolic/expr.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -113,12 +113,9 @@ class MathModuleGolden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MathModuleGolden, MatchesCPython) {
   const std::string table = GetParam();
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/math_module/" + table + ".txt");
-  ASSERT_TRUE(in) << "missing golden table " << table;
   int rows = 0;
   int mismatches = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("math_module/" + table + ".txt")) {
     ++rows;
     const std::size_t equals = line.find(" = ");
     ASSERT_NE(equals, std::string::npos) << line;

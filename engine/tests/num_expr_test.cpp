@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "tests/support/golden.hpp"
 
 using ov::core::Bindings;
 using ov::core::build_num_expr;
@@ -227,12 +227,7 @@ std::optional<double> double_from_hex(std::string_view hex) {
 }
 
 std::vector<std::string> golden_lines(std::string_view name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/num_expr/" + std::string(name));
-  EXPECT_TRUE(in) << "missing golden table " << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
+  std::vector<std::string> lines = ov::test::golden_rows("num_expr/" + std::string(name));
   EXPECT_FALSE(lines.empty()) << name;
   return lines;
 }

@@ -1,4 +1,5 @@
 #include "engine/base/number_text.hpp"
+#include "tests/support/golden.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -44,14 +44,9 @@ std::string text_from_hex(const std::string& hex) {
   return out;
 }
 
-// The rows of one committed table of CPython's answers, comments skipped.
+// The rows of one committed table of CPython's answers.
 std::vector<std::string> golden_rows(const std::string& name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/float_text/" + name + ".txt");
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') rows.push_back(line);
-  }
-  return rows;
+  return ov::test::golden_rows("float_text/" + name + ".txt");
 }
 
 // Same double, or both NaN with the same sign.
