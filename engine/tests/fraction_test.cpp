@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +15,7 @@
 #include "engine/tests/outcome_table.hpp"
 #include "engine/tests/runtime_values.hpp"
 #include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::rt {
 namespace {
@@ -53,9 +52,7 @@ ScriptValue read_value(std::string_view token) {
   throw std::invalid_argument("bad value token " + std::string(token));
 }
 
-bool same_double(double x, double y) {
-  return (std::isnan(x) && std::isnan(y)) || std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-}
+bool same_double(double x, double y) { return ov::test::same_double(x, y, ov::test::NanSign::Ignored); }
 
 // Same kind and same value: exact for integers and fractions, bit for bit
 // for doubles (any NaN matches any NaN).

@@ -9,6 +9,7 @@
 
 #include "tests/oracles/json_record.hpp"
 #include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
@@ -240,14 +241,14 @@ TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
     Value value;
     std::string written;
   };
-  const double infinity = std::numeric_limits<double>::infinity();
+  const double infinity = ov::test::inf;
   const Case cases[] = {
       {Value::number(0.5), "0.5"},
       {Value::number(250.0), "250.0"},
       {Value::number(1e16), "1e+16"},
       {Value::number(1.5e-5), "1.5e-05"},
       {Value::number(-0.0), "-0.0"},
-      {Value::number(std::numeric_limits<double>::quiet_NaN()), "null"},
+      {Value::number(ov::test::nan), "null"},
       {Value::number(infinity), "null"},
       {Value::number(-infinity), "null"},
       {Value::integer(0), "0"},

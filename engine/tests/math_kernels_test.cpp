@@ -1,13 +1,11 @@
 #include "engine/runtime/math_kernels.hpp"
 #include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,23 +25,14 @@ using ov::rt::ScriptError;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::optional<double> double_from_hex(std::string_view hex) {
-  std::uint64_t bits = 0;
-  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 16) return std::nullopt;
-  return std::bit_cast<double>(bits);
-}
+using ov::test::bits_of;
+using ov::test::double_from_hex;
+using ov::test::inf;
+using ov::test::not_a_number;
 
 std::string describe(const MathResult& r) {
   if (!r) return "failure " + std::to_string(static_cast<int>(r.error()));
-  char hex[17];
-  const auto end = std::to_chars(hex, hex + 16, bits_of(*r), 16).ptr;
-  return std::string(16 - (end - hex), '0') + std::string(hex, end) + " (" + std::to_string(*r) + ")";
+  return ov::test::hex_of(*r) + " (" + std::to_string(*r) + ")";
 }
 
 // CPython's exception, as the oracle writes it, and the failure it stands for.

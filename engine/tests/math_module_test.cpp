@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -20,26 +18,16 @@
 #include "engine/symbolic/expr.hpp"
 #include "engine/tests/runtime_values.hpp"
 #include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::rt {
 namespace {
 
 using namespace testing;
 
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::optional<double> double_from_hex(std::string_view hex) {
-  std::uint64_t bits = 0;
-  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 16) return std::nullopt;
-  return std::bit_cast<double>(bits);
-}
-
-std::string hex_of(double x) {
-  char hex[17];
-  const auto end = std::to_chars(hex, hex + 16, bits_of(x), 16).ptr;
-  return std::string(16 - (end - hex), '0') + std::string(hex, end);
-}
+using ov::test::bits_of;
+using ov::test::double_from_hex;
+using ov::test::hex_of;
 
 // A value as the oracle writes it (see tests/oracles/math_module.py).
 std::optional<ScriptValue> parse_value(std::string_view text) {

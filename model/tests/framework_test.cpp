@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,14 +16,15 @@
 #include "model/framework/check.hpp"
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
 using namespace me;
 namespace rt = ov::rt;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
 ScriptValue f(double x) { return ScriptValue::from_float(x); }
 ScriptValue dict(rt::Pairs pairs) { return rt::new_dict(std::move(pairs)); }

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/text_forms.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace me {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 using ov::rt::float_list_value;
 using ov::rt::value_repr;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
 using me::test::outcome;
 

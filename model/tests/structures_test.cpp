@@ -6,11 +6,11 @@
 // 10/3 and 10*sqrt(13)/6 kN; beam: wL^2/8 over two equal spans).
 #include "model/procedures/structures.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "tests/support/numbers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,8 +23,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using ov::test::inf;
+using ov::test::nan;
 
 const std::string singular =
     ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")

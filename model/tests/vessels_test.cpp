@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "model/procedures/vessels.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
@@ -19,8 +19,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using ov::test::inf;
+using ov::test::nan;
 
 using me::test::outcome;
 using me::test::refusal;
