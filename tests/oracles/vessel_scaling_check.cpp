@@ -26,7 +26,7 @@ std::string check_row(const std::string& line) {
   if (fields.size() != 4) return "malformed row";
   const auto expected = json::parse(fields[3]);
   if (!expected) return "malformed expected outputs";
-  const std::string request = R"({"key": ")" + std::string(fields[0]) + R"(", "inputs": )" + std::string(fields[2]) + "}";
+  const std::string request = R"({"key": ")" + fields[0] + R"(", "inputs": )" + fields[2] + "}";
   const std::string text = ov::core::solve_json(me::model(), request);
   const auto answer = json::parse(text);
   if (!answer) return "unreadable answer " + text;
