@@ -1,13 +1,13 @@
 #include "engine/runtime/math_kernels.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/numbers.hpp"
+#include "tests/support/text_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,19 +88,16 @@ TEST_P(MathKernelsGolden, MatchesCPython) {
   int mismatches = 0;
   for (const std::string& line : ov::test::golden_rows("math_kernels/" + name + ".txt")) {
     ++rows;
-    const std::size_t equals = line.find(" = ");
-    ASSERT_NE(equals, std::string::npos) << line;
-    std::istringstream fields(line.substr(0, equals));
-    std::string kernel;
-    fields >> kernel;
-    ASSERT_EQ(kernel, name) << line;
+    const std::optional<ov::test::CallRow> row = ov::test::read_call_row(line);
+    ASSERT_TRUE(row) << line;
+    ASSERT_EQ(row->name, name) << line;
     std::vector<double> args;
-    for (std::string hex; fields >> hex;) {
+    for (const std::string& hex : row->arguments) {
       const std::optional<double> x = double_from_hex(hex);
       ASSERT_TRUE(x) << line;
       args.push_back(*x);
     }
-    const std::optional<MathResult> expected = expected_outcome(line.substr(equals + 3));
+    const std::optional<MathResult> expected = expected_outcome(row->expected);
     ASSERT_TRUE(expected) << "unknown outcome in " << line;
     const MathResult actual = run_kernel(name, args);
     if (!same_outcome(actual, *expected) && ++mismatches <= 20) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "engine/tests/runtime_values.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/numbers.hpp"
+#include "tests/support/text_fields.hpp"
 
 namespace ov::rt {
 namespace {
@@ -105,22 +105,19 @@ TEST_P(MathModuleGolden, MatchesCPython) {
   int mismatches = 0;
   for (const std::string& line : ov::test::golden_rows("math_module/" + table + ".txt")) {
     ++rows;
-    const std::size_t equals = line.find(" = ");
-    ASSERT_NE(equals, std::string::npos) << line;
-    std::istringstream fields(line.substr(0, equals));
-    std::string entry;
-    fields >> entry;
+    const std::optional<ov::test::CallRow> row = ov::test::read_call_row(line);
+    ASSERT_TRUE(row) << line;
     if (table != "call") {
-      ASSERT_EQ(entry, table) << line;
+      ASSERT_EQ(row->name, table) << line;
     }
     std::vector<ScriptValue> args;
-    for (std::string text; fields >> text;) {
+    for (const std::string& text : row->arguments) {
       std::optional<ScriptValue> arg = parse_value(text);
       ASSERT_TRUE(arg) << "unreadable argument in " << line;
       args.push_back(std::move(*arg));
     }
-    const ScriptResult actual = run_entry(entry, args);
-    const std::optional<bool> same = matches(line.substr(equals + 3), actual);
+    const ScriptResult actual = run_entry(row->name, args);
+    const std::optional<bool> same = matches(row->expected, actual);
     ASSERT_TRUE(same) << "unknown outcome in " << line;
     if (!*same && ++mismatches <= 20) ADD_FAILURE() << line << "\n  actual " << describe(actual);
   }

@@ -2,6 +2,8 @@
 // separator, and texts written with backslash escapes.
 #pragma once
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,25 @@ inline std::string unescape(std::string_view text) {
     out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
   }
   return out;
+}
+
+// A row "name argument ... = expected": the name, the argument words and the
+// text after " = "; none for a row without " = ".
+struct CallRow {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string expected;
+};
+
+inline std::optional<CallRow> read_call_row(std::string_view row) {
+  const std::size_t equals = row.find(" = ");
+  if (equals == std::string_view::npos) return std::nullopt;
+  CallRow call;
+  std::istringstream words{std::string(row.substr(0, equals))};
+  words >> call.name;
+  for (std::string word; words >> word;) call.arguments.push_back(std::move(word));
+  call.expected = row.substr(equals + 3);
+  return call;
 }
 
 }  // namespace ov::test
