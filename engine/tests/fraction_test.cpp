@@ -89,8 +89,6 @@ ScriptResult apply_op(const std::string& op, const std::vector<ScriptValue>& arg
   throw std::invalid_argument("bad operation " + op);
 }
 
-std::string outcome_text(const ScriptResult& r) { return r ? value_repr(*r) : r.error().debug_text(); }
-
 TEST(FractionOracle, OperatorsAgreeWithCPython) {
   const auto rows = table_rows("operators.txt");
   ASSERT_FALSE(rows.empty()) << "golden table missing";
@@ -101,12 +99,12 @@ TEST(FractionOracle, OperatorsAgreeWithCPython) {
     const ScriptResult got = apply_op(left[0], args);
     if (want.starts_with("E:")) {
       const std::string variant = want.substr(2);
-      ASSERT_FALSE(got) << row << " gave " << outcome_text(got);
+      ASSERT_FALSE(got) << row << " gave " << repr_or_error(got);
       EXPECT_EQ(variant_name(got.error().variant), variant) << row;
       continue;
     }
-    ASSERT_TRUE(got) << row << " failed with " << outcome_text(got);
-    EXPECT_TRUE(same_value(*got, read_value(want))) << row << " gave " << outcome_text(got);
+    ASSERT_TRUE(got) << row << " failed with " << repr_or_error(got);
+    EXPECT_TRUE(same_value(*got, read_value(want))) << row << " gave " << repr_or_error(got);
   }
 }
 

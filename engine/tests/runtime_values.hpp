@@ -13,6 +13,7 @@
 #include "engine/runtime/value.hpp"
 #include "engine/symbolic/expr.hpp"
 #include "tests/support/numbers.hpp"
+#include "tests/support/script_text.hpp"
 
 namespace ov::rt::testing {
 
@@ -59,10 +60,7 @@ inline std::string outcome(const ScriptResult& result) {
   return std::string(result->type_name()) + " " + value_repr(*result);
 }
 
-// The repr of a value, or the error's diagnostics form.
-inline std::string repr_or_error(const ScriptResult& result) {
-  return result ? value_repr(*result) : result.error().debug_text();
-}
+using ov::test::repr_or_error;
 
 // The double of 16 hex digits of IEEE 754 bits, as the golden tables write it.
 inline double read_bits(std::string_view hex) { return ov::test::double_from_hex(hex).value(); }

@@ -17,6 +17,7 @@
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
 #include "tests/support/numbers.hpp"
+#include "tests/support/script_text.hpp"
 
 namespace {
 
@@ -139,8 +140,7 @@ TEST(ResidualBetween, RelativeDistances) {
   };
   for (const Case& c : cases) {
     const ScriptResult distance = residual_between(c.a, c.b);
-    const std::string got = distance ? rt::value_repr(*distance) : distance.error().debug_text();
-    EXPECT_EQ(got, c.expected) << rt::value_repr(c.a) << " vs " << rt::value_repr(c.b);
+    EXPECT_EQ(ov::test::repr_or_error(distance), c.expected) << rt::value_repr(c.a) << " vs " << rt::value_repr(c.b);
   }
 }
 

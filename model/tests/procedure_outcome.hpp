@@ -14,8 +14,8 @@
 
 #include "engine/json/json.hpp"
 #include "engine/runtime/procedure_io.hpp"
-#include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/val.hpp"
+#include "tests/support/script_text.hpp"
 
 namespace me::test {
 
@@ -29,9 +29,7 @@ inline std::string outcome(const ov::rt::Val& v) { return outcome(v.result()); }
 inline std::string refusal(std::string_view message) { return ov::rt::value_error(message).debug_text(); }
 
 // An input as Python writes it (nan stays nan), or its error.
-inline std::string written(const ov::rt::Val& v) {
-  return v.ok() ? ov::rt::value_repr(v.value()) : v.error().debug_text();
-}
+inline std::string written(const ov::rt::Val& v) { return ov::test::repr_or_error(v.result()); }
 
 // One row of a procedure's table: what it shows, the body's inputs in the
 // body's order, and the expected outcome as outcome() writes it.
