@@ -44,6 +44,9 @@ double size_of(const Val& x) {
   if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
   return 0x1p63;
 }
+// Only inputs have a size here: a plain double (such as the constant pi
+// where an input of that name is meant) is refused at compile time.
+double size_of(double) = delete;
 
 // Whether a product of these sizes, taken left to right as the formulas take
 // it, falls below the normal floats at some step though no factor is zero.

@@ -1,7 +1,7 @@
 """The pressure vessel procedures at every scale: worked examples and a few
 ordinary cases with all their lengths scaled by 10**-k (k = 0 .. 300), each
-with its outputs computed in exact arithmetic (fractions; square roots with
-mpmath at 60 digits) from the very doubles the engine reads.
+with its outputs computed in exact arithmetic (fractions; square roots to 40 digits
+with integer square roots) from the very doubles the engine reads.
 
 Thick cylinders, shrink fits and thin vessels depend on the lengths only
 through their ratios, so their answers stay those of k = 0; a rotating disk's
@@ -15,14 +15,16 @@ name -> value, 17 significant digits).
 """
 
 import json
-import sys
+import math
 from fractions import Fraction
-
-import mpmath
 
 from oracle_sample import write_sample
 
-mpmath.mp.dps = 60
+
+def sqrt(x):
+    """The square root of a fraction to 40 significant digits and more."""
+    scale = 10**40
+    return Fraction(math.isqrt(x.numerator * x.denominator * scale * scale), x.denominator * scale)
 
 # name, key, inputs (text, or (mantissa, exponent) for a length), formula.
 # A length (m, e) is written "{m}e{e - k}" at scale k.
@@ -70,7 +72,7 @@ def disk(i):
     if ri == 0:
         return {"hoop_max_MPa": k * ro * ro / 10**6, "radial_max_MPa": k * ro * ro / 10**6, "r_radial_max": 0,
                 "hoop_rim_MPa": rim}
-    r = mpmath.sqrt(mpmath.mpf(ri.numerator * ro.numerator) / (ri.denominator * ro.denominator))
+    r = sqrt(ri * ro)
     return {"hoop_max_MPa": c * (ro * ro + (1 - nu) / (3 + nu) * ri * ri) / 10**6,
             "radial_max_MPa": k * (ro - ri)**2 / 10**6, "r_radial_max": r, "hoop_rim_MPa": rim}
 
@@ -100,8 +102,19 @@ def exact(inputs):
 
 
 def text(x):
-    return mpmath.nstr(mpmath.mpf(x.numerator) / x.denominator if isinstance(x, Fraction) else mpmath.mpf(x), 17,
-                       min_fixed=0, max_fixed=0) if x != 0 else "0.0"
+    """A fraction in 17 significant digits, as JSON number text."""
+    if x == 0:
+        return "0.0"
+    sign, x = ("-" if x < 0 else ""), abs(Fraction(x))
+    exponent = len(str(x.numerator)) - len(str(x.denominator))
+    while Fraction(10)**exponent > x:
+        exponent -= 1
+    while Fraction(10)**(exponent + 1) <= x:
+        exponent += 1
+    digits = str(round(x / Fraction(10)**(exponent - 16)))
+    if len(digits) == 18:
+        digits, exponent = digits[:17], exponent + 1
+    return "%s%s.%se%d" % (sign, digits[0], digits[1:], exponent)
 
 
 def rows():
