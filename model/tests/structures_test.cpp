@@ -81,8 +81,8 @@ TEST(SolveLinearSystem, SolutionsAndFailures) {
   const ProcedureCase<2> cases[] = {
       {"2 by 2", {mat({{2.0, 1.0}, {1.0, 3.0}}), vec({3.0, 5.0})}, "[0.8,1.4]"},
       {"zero on the diagonal swaps rows", {mat({{0.0, 1.0}, {1.0, 0.0}}), vec({2.0, 3.0})}, "[3.0,2.0]"},
-      {"int system pivots on row 1", {int_mat({{1, 2}, {3, 4}}),
-       ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)})},
+      {"int system pivots on row 1",
+       {int_mat({{1, 2}, {3, 4}}), ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)})},
        "[-3.9999999999999987,4.499999999999999]"},
       {"dependent rows fail at column 1", {mat({{1.0, 2.0}, {2.0, 4.0}}), vec({1.0, 2.0})}, singular},
       {"all zeros fail before any division", {mat({{0.0, 0.0}, {0.0, 0.0}}), vec({1.0, 1.0})}, singular},
