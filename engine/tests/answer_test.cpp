@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "engine/core/knowledge_base.hpp"
 #include "engine/tests/solve_fixture.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
 using namespace ov::core;
 namespace json = ov::json;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::not_a_number;
 
 const Procedure& plate() { return *test_kb::fixture_engine().find_procedure("plate_stress"); }
 

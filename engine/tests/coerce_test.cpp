@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/base/number_text.hpp"
 #include "engine/json/json.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::core {
 namespace {
@@ -389,9 +389,8 @@ TEST(Coerce, NumberReader) {
     EXPECT_EQ(read ? base::float_repr(*read) : read.error(), c.expected) << c.value;
   }
   // values that a request cannot carry but a caller may build
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(coerce_number(InputValue(-inf), "x").error(), "x: -inf is not a finite number");
-  EXPECT_EQ(coerce_number(InputValue(std::numeric_limits<double>::quiet_NaN()), "x").error(),
+  EXPECT_EQ(coerce_number(InputValue(-ov::test::inf), "x").error(), "x: -inf is not a finite number");
+  EXPECT_EQ(coerce_number(InputValue(ov::test::nan), "x").error(),
             "x: nan is not a finite number");
 }
 
@@ -426,7 +425,7 @@ TEST(Coerce, ValueRepr) {
     EXPECT_EQ(input_value_repr(value), c.repr) << c.value;
     EXPECT_EQ(input_value_text(value), c.text) << c.value;
   }
-  EXPECT_EQ(input_value_repr(InputValue(std::numeric_limits<double>::infinity())), "inf");
+  EXPECT_EQ(input_value_repr(InputValue(ov::test::inf)), "inf");
 }
 
 TEST(Coerce, TextPieces) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "engine/base/number_text.hpp"
 #include "engine/runtime/value.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -33,11 +33,8 @@ mpz_class read_compact(std::string text) {
 
 // CPython's float() of integers and fractions (tests/oracles/exact_float.py).
 TEST(ExactToDouble, MatchesCPython) {
-  std::ifstream golden(OV_SOURCE_DIR "/tests/oracles/golden/exact_float.txt");
-  ASSERT_TRUE(golden) << "golden table missing";
-  std::string line;
   int rows = 0;
-  while (std::getline(golden, line)) {
+  for (const std::string& line : ov::test::golden_rows("exact_float.txt")) {
     std::istringstream fields(line);
     std::string num, den, expected;
     fields >> num >> den >> expected;

@@ -4,42 +4,22 @@
 
 #include <bit>
 #include <charconv>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/text_fields.hpp"
 
 namespace ov::rt {
 namespace {
 
 using namespace testing;
 using Variant = ScriptError::Variant;
+using ov::test::split_fields;
+using ov::test::unescape;
 
 // ---------------------------------------------------------------- golden tables
-
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-    fields.push_back(line.substr(start, tab - start));
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
 
 ScriptValue value_of(const std::string& kind, const std::string& text) {
   if (kind == "float") {
@@ -55,13 +35,10 @@ ScriptValue value_of(const std::string& kind, const std::string& text) {
 // Rows of format_spec.py: kind, value, spec, outcome, text (and, in the
 // departures table, the departure's name).
 void check_golden(const std::string& name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/format_spec/" + name + ".txt");
-  ASSERT_TRUE(in) << name;
   int rows = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("format_spec/" + name + ".txt")) {
     ++rows;
-    const std::vector<std::string> f = split_tabs(line);
+    const std::vector<std::string> f = split_fields(line);
     ASSERT_GE(f.size(), 5u) << line;
     const ScriptResult got = format_value(value_of(f[0], f[1]), unescape(f[2]));
     if (f[3] == "ok") {

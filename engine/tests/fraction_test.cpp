@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +14,8 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/outcome_table.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::rt {
 namespace {
@@ -53,9 +52,7 @@ ScriptValue read_value(std::string_view token) {
   throw std::invalid_argument("bad value token " + std::string(token));
 }
 
-bool same_double(double x, double y) {
-  return (std::isnan(x) && std::isnan(y)) || std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-}
+bool same_double(double x, double y) { return ov::test::same_double(x, y, ov::test::NanSign::Ignored); }
 
 // Same kind and same value: exact for integers and fractions, bit for bit
 // for doubles (any NaN matches any NaN).
@@ -68,13 +65,7 @@ bool same_value(const ScriptValue& got, const ScriptValue& want) {
   }
 }
 
-std::vector<std::string> table_rows(const std::string& name) {
-  std::ifstream file(OV_SOURCE_DIR "/tests/oracles/golden/fractions/" + name);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty()) rows.push_back(line);
-  return rows;
-}
+std::vector<std::string> table_rows(const std::string& name) { return ov::test::golden_rows("fractions/" + name); }
 
 // The fields of a row: the tokens before "=" and the one after it.
 std::pair<std::vector<std::string>, std::string> split_row(const std::string& row) {
@@ -98,8 +89,6 @@ ScriptResult apply_op(const std::string& op, const std::vector<ScriptValue>& arg
   throw std::invalid_argument("bad operation " + op);
 }
 
-std::string outcome_text(const ScriptResult& r) { return r ? value_repr(*r) : r.error().debug_text(); }
-
 TEST(FractionOracle, OperatorsAgreeWithCPython) {
   const auto rows = table_rows("operators.txt");
   ASSERT_FALSE(rows.empty()) << "golden table missing";
@@ -110,12 +99,12 @@ TEST(FractionOracle, OperatorsAgreeWithCPython) {
     const ScriptResult got = apply_op(left[0], args);
     if (want.starts_with("E:")) {
       const std::string variant = want.substr(2);
-      ASSERT_FALSE(got) << row << " gave " << outcome_text(got);
+      ASSERT_FALSE(got) << row << " gave " << repr_or_error(got);
       EXPECT_EQ(variant_name(got.error().variant), variant) << row;
       continue;
     }
-    ASSERT_TRUE(got) << row << " failed with " << outcome_text(got);
-    EXPECT_TRUE(same_value(*got, read_value(want))) << row << " gave " << outcome_text(got);
+    ASSERT_TRUE(got) << row << " failed with " << repr_or_error(got);
+    EXPECT_TRUE(same_value(*got, read_value(want))) << row << " gave " << repr_or_error(got);
   }
 }
 

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/oracles/json_record.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
@@ -240,14 +241,14 @@ TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
     Value value;
     std::string written;
   };
-  const double infinity = std::numeric_limits<double>::infinity();
+  const double infinity = ov::test::inf;
   const Case cases[] = {
       {Value::number(0.5), "0.5"},
       {Value::number(250.0), "250.0"},
       {Value::number(1e16), "1e+16"},
       {Value::number(1.5e-5), "1.5e-05"},
       {Value::number(-0.0), "-0.0"},
-      {Value::number(std::numeric_limits<double>::quiet_NaN()), "null"},
+      {Value::number(ov::test::nan), "null"},
       {Value::number(infinity), "null"},
       {Value::number(-infinity), "null"},
       {Value::integer(0), "0"},
@@ -266,12 +267,8 @@ TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
 // Hand-picked documents with CPython's verdicts and compact texts, written by
 // tests/oracles/json_corpus.py.
 TEST(JsonOracle, AgreesWithCPythonOnGoldenCorpus) {
-  std::ifstream in(OV_SOURCE_DIR "/tests/oracles/golden/json/corpus.tsv", std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden corpus";
   std::size_t count = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.front() == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("json/corpus.tsv")) {
     auto record = ov::json::oracle::read_record(line);
     ASSERT_TRUE(record) << "malformed line: " << line;
     ++count;

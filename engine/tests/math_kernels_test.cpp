@@ -1,15 +1,13 @@
 #include "engine/runtime/math_kernels.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
+#include "tests/support/text_fields.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,23 +25,14 @@ using ov::rt::ScriptError;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::optional<double> double_from_hex(std::string_view hex) {
-  std::uint64_t bits = 0;
-  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 16) return std::nullopt;
-  return std::bit_cast<double>(bits);
-}
+using ov::test::bits_of;
+using ov::test::double_from_hex;
+using ov::test::inf;
+using ov::test::not_a_number;
 
 std::string describe(const MathResult& r) {
   if (!r) return "failure " + std::to_string(static_cast<int>(r.error()));
-  char hex[17];
-  const auto end = std::to_chars(hex, hex + 16, bits_of(*r), 16).ptr;
-  return std::string(16 - (end - hex), '0') + std::string(hex, end) + " (" + std::to_string(*r) + ")";
+  return ov::test::hex_of(*r) + " (" + std::to_string(*r) + ")";
 }
 
 // CPython's exception, as the oracle writes it, and the failure it stands for.
@@ -95,26 +84,20 @@ class MathKernelsGolden : public testing::TestWithParam<const char*> {};
 
 TEST_P(MathKernelsGolden, MatchesCPython) {
   const std::string name = GetParam();
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/math_kernels/" + name + ".txt");
-  ASSERT_TRUE(in) << "missing golden table " << name;
   int rows = 0;
   int mismatches = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("math_kernels/" + name + ".txt")) {
     ++rows;
-    const std::size_t equals = line.find(" = ");
-    ASSERT_NE(equals, std::string::npos) << line;
-    std::istringstream fields(line.substr(0, equals));
-    std::string kernel;
-    fields >> kernel;
-    ASSERT_EQ(kernel, name) << line;
+    const std::optional<ov::test::CallRow> row = ov::test::read_call_row(line);
+    ASSERT_TRUE(row) << line;
+    ASSERT_EQ(row->name, name) << line;
     std::vector<double> args;
-    for (std::string hex; fields >> hex;) {
+    for (const std::string& hex : row->arguments) {
       const std::optional<double> x = double_from_hex(hex);
       ASSERT_TRUE(x) << line;
       args.push_back(*x);
     }
-    const std::optional<MathResult> expected = expected_outcome(line.substr(equals + 3));
+    const std::optional<MathResult> expected = expected_outcome(row->expected);
     ASSERT_TRUE(expected) << "unknown outcome in " << line;
     const MathResult actual = run_kernel(name, args);
     if (!same_outcome(actual, *expected) && ++mismatches <= 20) {

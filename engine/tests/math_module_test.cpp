@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,26 +16,18 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/symbolic/expr.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
+#include "tests/support/text_fields.hpp"
 
 namespace ov::rt {
 namespace {
 
 using namespace testing;
 
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::optional<double> double_from_hex(std::string_view hex) {
-  std::uint64_t bits = 0;
-  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 16) return std::nullopt;
-  return std::bit_cast<double>(bits);
-}
-
-std::string hex_of(double x) {
-  char hex[17];
-  const auto end = std::to_chars(hex, hex + 16, bits_of(x), 16).ptr;
-  return std::string(16 - (end - hex), '0') + std::string(hex, end);
-}
+using ov::test::bits_of;
+using ov::test::double_from_hex;
+using ov::test::hex_of;
 
 // A value as the oracle writes it (see tests/oracles/math_module.py).
 std::optional<ScriptValue> parse_value(std::string_view text) {
@@ -113,29 +101,23 @@ class MathModuleGolden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MathModuleGolden, MatchesCPython) {
   const std::string table = GetParam();
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/math_module/" + table + ".txt");
-  ASSERT_TRUE(in) << "missing golden table " << table;
   int rows = 0;
   int mismatches = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("math_module/" + table + ".txt")) {
     ++rows;
-    const std::size_t equals = line.find(" = ");
-    ASSERT_NE(equals, std::string::npos) << line;
-    std::istringstream fields(line.substr(0, equals));
-    std::string entry;
-    fields >> entry;
+    const std::optional<ov::test::CallRow> row = ov::test::read_call_row(line);
+    ASSERT_TRUE(row) << line;
     if (table != "call") {
-      ASSERT_EQ(entry, table) << line;
+      ASSERT_EQ(row->name, table) << line;
     }
     std::vector<ScriptValue> args;
-    for (std::string text; fields >> text;) {
+    for (const std::string& text : row->arguments) {
       std::optional<ScriptValue> arg = parse_value(text);
       ASSERT_TRUE(arg) << "unreadable argument in " << line;
       args.push_back(std::move(*arg));
     }
-    const ScriptResult actual = run_entry(entry, args);
-    const std::optional<bool> same = matches(line.substr(equals + 3), actual);
+    const ScriptResult actual = run_entry(row->name, args);
+    const std::optional<bool> same = matches(row->expected, actual);
     ASSERT_TRUE(same) << "unknown outcome in " << line;
     if (!*same && ++mismatches <= 20) ADD_FAILURE() << line << "\n  actual " << describe(actual);
   }

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +13,7 @@
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -41,13 +40,7 @@ ScriptValue read_operand(std::string_view token) {
   throw std::invalid_argument("bad operand " + std::string(token));
 }
 
-std::vector<std::string> table_rows(const std::string& name) {
-  std::ifstream file(OV_SOURCE_DIR "/tests/oracles/golden/mpf/" + name);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty()) rows.push_back(line);
-  return rows;
-}
+std::vector<std::string> table_rows(const std::string& name) { return ov::test::golden_rows("mpf/" + name); }
 
 ScriptResult apply_op(const std::string& op, const ScriptValue& a, const ScriptValue& b) {
   if (op == "add") return op_add(a, b);

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -15,6 +12,8 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 using ov::core::Bindings;
 using ov::core::build_num_expr;
@@ -27,8 +26,8 @@ using ov::core::NumFunction;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::not_a_number;
 
 ov::json::Value parse_json(std::string_view text) {
   auto value = ov::json::parse(text);
@@ -219,20 +218,10 @@ TEST(LambertW, BranchPointAndFailures) {
 // ---------------------------------------------------------------------------
 // Golden tables of mpmath's values (tests/oracles/lambertw.py).
 
-std::optional<double> double_from_hex(std::string_view hex) {
-  std::uint64_t bits = 0;
-  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 16) return std::nullopt;
-  return std::bit_cast<double>(bits);
-}
+using ov::test::double_from_hex;
 
 std::vector<std::string> golden_lines(std::string_view name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/num_expr/" + std::string(name));
-  EXPECT_TRUE(in) << "missing golden table " << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
+  std::vector<std::string> lines = ov::test::golden_rows("num_expr/" + std::string(name));
   EXPECT_FALSE(lines.empty()) << name;
   return lines;
 }

@@ -1,13 +1,11 @@
 #include "engine/base/number_text.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/numbers.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -22,42 +20,19 @@ using ov::base::parse_float_text;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::not_a_number;
+using ov::test::same_double;
 
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+// The double or the text of a table's hex field.
+double double_from_hex(const std::string& hex) { return ov::test::double_from_hex(hex).value(); }
+std::string text_from_hex(const std::string& hex) { return ov::test::text_from_hex(hex).value(); }
 
-double double_from_hex(const std::string& hex) {
-  std::uint64_t bits = 0;
-  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  return std::bit_cast<double>(bits);
-}
-
-std::string text_from_hex(const std::string& hex) {
-  std::string out;
-  if (hex == "-") return out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    unsigned byte = 0;
-    std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
-    out += static_cast<char>(byte);
-  }
-  return out;
-}
-
-// The rows of one committed table of CPython's answers, comments skipped.
+// The rows of one committed table of CPython's answers.
 std::vector<std::string> golden_rows(const std::string& name) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/float_text/" + name + ".txt");
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') rows.push_back(line);
-  }
-  return rows;
+  return ov::test::golden_rows("float_text/" + name + ".txt");
 }
 
-// Same double, or both NaN with the same sign.
-bool same_double(double a, double b) {
-  return bits_of(a) == bits_of(b) || (std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b));
-}
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -268,11 +268,8 @@ TEST(Regex, Translation) {
 // ---- CPython's answers -------------------------------------------------------
 
 std::vector<json::Value> golden_rows(const std::string& table) {
-  std::ifstream in(std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/regex/" + table + ".jsonl");
-  EXPECT_TRUE(in) << "missing golden table " << table;
   std::vector<json::Value> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ov::test::golden_rows("regex/" + table + ".jsonl")) {
     auto row = json::parse(line);
     EXPECT_TRUE(row) << line;
     if (row) rows.push_back(std::move(*row));

@@ -4,10 +4,10 @@
 // CPython are left out there, by name).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/oracles/runtime_ops_record.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -15,13 +15,9 @@ namespace {
 class RuntimeOpsOracle : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RuntimeOpsOracle, AgreesWithCPython) {
-  const std::string path = std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/runtime_ops/" + GetParam() + ".txt";
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden table " << path;
   std::size_t rows = 0;
   std::size_t mismatches = 0;
-  std::string line;
-  while (std::getline(in, line)) {
+  for (const std::string& line : ov::test::golden_rows(std::string("runtime_ops/") + GetParam() + ".txt")) {
     if (!oracle::is_row_line(line)) continue;
     const auto row = oracle::read_row(line);
     ASSERT_TRUE(row) << "malformed row: " << line;

@@ -3,11 +3,8 @@
 
 #include <gmpxx.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,6 +12,8 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
 #include "engine/symbolic/expr.hpp"
+#include "tests/support/numbers.hpp"
+#include "tests/support/script_text.hpp"
 
 namespace ov::rt::testing {
 
@@ -61,19 +60,12 @@ inline std::string outcome(const ScriptResult& result) {
   return std::string(result->type_name()) + " " + value_repr(*result);
 }
 
-// The repr of a value, or the error's diagnostics form.
-inline std::string repr_or_error(const ScriptResult& result) {
-  return result ? value_repr(*result) : result.error().debug_text();
-}
+using ov::test::repr_or_error;
 
 // The double of 16 hex digits of IEEE 754 bits, as the golden tables write it.
-inline double read_bits(std::string_view hex) {
-  std::uint64_t bits = 0;
-  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-  return std::bit_cast<double>(bits);
-}
+inline double read_bits(std::string_view hex) { return ov::test::double_from_hex(hex).value(); }
 
-inline constexpr double inf = std::numeric_limits<double>::infinity();
-inline const double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
 }  // namespace ov::rt::testing

@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/knowledge_base.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::core::test_kb {
 
@@ -44,7 +44,7 @@ inline NativeResult fake_native(std::string_view key, const InputMap& inputs) {
     double residual = 0.0;
     if (k == -3) residual = 1e-9;
     if (k == -4) residual = std::nextafter(1e-9, 1.0);
-    if (k == -5) residual = std::numeric_limits<double>::quiet_NaN();
+    if (k == -5) residual = ov::test::nan;
     json::Value peak = number(std::fabs(k) * sigma);
     if (k == -6) peak = json::Value::array({number(sigma), number(2 * sigma)});
     return {Ok{{{"sigma", number(sigma)}, {"sigma_max", peak}, {"note", json::Value::string("ok")}}, residual}};

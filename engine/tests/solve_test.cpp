@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "engine/tests/solve_fixture.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
 using namespace ov::core;
 namespace json = ov::json;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+using ov::test::inf;
 
 InputValue text(const char* s) { return std::string(s); }
 InputValue integer(std::int64_t n) { return n; }

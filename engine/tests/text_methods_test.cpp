@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/runtime/methods.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/tests/runtime_values.hpp"
+#include "tests/support/golden.hpp"
 
 namespace ov::rt {
 namespace {
@@ -63,13 +63,8 @@ std::string expected_outcome(const json::Value& result) {
 class GoldenTable : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenTable, MatchesCPython) {
-  const std::string path = std::string(OV_SOURCE_DIR) + "/tests/oracles/golden/text_methods/" + GetParam() + ".jsonl";
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "missing golden table " << path;
-  std::string line;
   int rows = 0;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
+  for (const std::string& line : ov::test::golden_rows(std::string("text_methods/") + GetParam() + ".jsonl")) {
     const auto row = json::parse(line);
     ASSERT_TRUE(row) << line;
     const json::Array& fields = row->as_array();

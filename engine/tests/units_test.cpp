@@ -5,12 +5,12 @@
 #include "engine/core/units.hpp"
 
 #include "engine/base/chars.hpp"
+#include "tests/support/golden.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -332,10 +332,8 @@ bool close(double ours, double theirs) {
 }
 
 TEST(UnitsGoldenTest, FactorsAndDimensionsMatchGnuUnits) {
-  std::ifstream file(OV_SOURCE_DIR "/tests/oracles/golden/units/factors.txt");
-  std::string line;
   int rows = 0;
-  while (std::getline(file, line)) {
+  for (const std::string& line : ov::test::golden_rows("units/factors.txt")) {
     std::istringstream fields(line);
     std::string text, scale_text, offset_text, exponents_text;
     ASSERT_TRUE(std::getline(fields, text, '\t') && std::getline(fields, scale_text, '\t') &&

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,14 +16,16 @@
 #include "model/framework/check.hpp"
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
+#include "tests/support/numbers.hpp"
+#include "tests/support/script_text.hpp"
 
 namespace {
 
 using namespace me;
 namespace rt = ov::rt;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
 ScriptValue f(double x) { return ScriptValue::from_float(x); }
 ScriptValue dict(rt::Pairs pairs) { return rt::new_dict(std::move(pairs)); }
@@ -139,8 +140,7 @@ TEST(ResidualBetween, RelativeDistances) {
   };
   for (const Case& c : cases) {
     const ScriptResult distance = residual_between(c.a, c.b);
-    const std::string got = distance ? rt::value_repr(*distance) : distance.error().debug_text();
-    EXPECT_EQ(got, c.expected) << rt::value_repr(c.a) << " vs " << rt::value_repr(c.b);
+    EXPECT_EQ(ov::test::repr_or_error(distance), c.expected) << rt::value_repr(c.a) << " vs " << rt::value_repr(c.b);
   }
 }
 

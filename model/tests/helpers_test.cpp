@@ -5,20 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace {
 
 using namespace me;
 namespace rt = ov::rt;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
 ScriptValue f(double x) { return ScriptValue::from_float(x); }
 ScriptValue i(std::int64_t n) { return ScriptValue::from_int(n); }

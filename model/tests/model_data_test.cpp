@@ -15,6 +15,7 @@
 #include "model/data/embedded.hpp"
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
+#include "tests/support/worked_examples.hpp"
 
 namespace {
 
@@ -60,10 +61,7 @@ bool is_kind_or_plain(const Engine& engine, const std::string& kind) {
 }
 
 std::string solve_outcome(const std::string& key, const json::Object& inputs) {
-  json::Object request;
-  request.push_back("key", json::Value::string(key));
-  request.push_back("inputs", json::Value::object(inputs));
-  const std::string answer = ov::core::solve_json(me::model(), json::write(json::Value::object(request)));
+  const std::string answer = ov::core::solve_json(me::model(), me::test::request_text(key, inputs));
   const json::Value parsed_answer = parsed(answer);
   const json::Value* outcome = parsed_answer.find("outcome");
   const json::Value* message = parsed_answer.find("message");

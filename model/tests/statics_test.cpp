@@ -3,124 +3,114 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/runtime/text_forms.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace me {
 namespace {
 
 using ov::rt::float_list_value;
-using ov::rt::value_repr;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using ov::test::inf;
+using ov::test::nan;
 
+using me::test::check_cases;
 using me::test::outcome;
+using me::test::ProcedureCase;
+using me::test::refusal;
+using me::test::written;
+
+// A list of floats, as a vector input arrives.
+Val vec(std::vector<double> xs) { return float_list_value(xs); }
 
 // Expected outputs were computed with CPython 3 from the same formulas in the
-// same order of operations.
+// same order of operations. The worked examples are checked from the model's
+// data by the worked-example test.
 
 TEST(TwoCableEquilibrium, TensionsAndRefusals) {
   constexpr double half_pi = 3.141592653589793 / 2;
-  const struct {
-    double W, alpha, beta;
-    const char* expected;
-  } cases[] = {
-      // 500 N at 30 and 45 degrees, given in radians.
-      {500.0, 0.5235987755982988, 0.7853981633974483, R"({"T1":366.025403784,"T2":448.287736084})"},
-      // Equal angles share the load equally.
-      {100.0, 0.7, 0.7, R"({"T1":77.6135163479,"T2":77.6135163479})"},
-      // A nearly horizontal left cable and a nearly vertical right one.
-      {1000.0, 1e-9, 1.5707963, R"({"T1":2.6794896585e-05,"T2":1000.0})"},
+  const std::string weight = refusal("the weight W must be a positive number");
+  const std::string alpha = refusal("alpha must lie strictly between 0 and 90 degrees (measured from the horizontal)");
+  const std::string beta = refusal("beta must lie strictly between 0 and 90 degrees (measured from the horizontal)");
+  const ProcedureCase<3> cases[] = {
+      {"equal angles share the load equally", {100.0, 0.7, 0.7}, R"({"T1":77.6135163479,"T2":77.6135163479})"},
+      {"a nearly horizontal left cable and a nearly vertical right one", {1000.0, 1e-9, 1.5707963},
+       R"({"T1":2.6794896585e-05,"T2":1000.0})"},
       // The weight is checked before the angles.
-      {0.0, 0.0, 0.0, "Value(\"the weight W must be a positive number\")"},
-      {-5.0, 0.5, 0.5, "Value(\"the weight W must be a positive number\")"},
-      {nan, 0.5, 0.5, "Value(\"the weight W must be a positive number\")"},
-      {inf, 0.5, 0.5, "Value(\"the weight W must be a positive number\")"},
+      {"zero weight", {0.0, 0.0, 0.0}, weight},
+      {"negative weight", {-5.0, 0.5, 0.5}, weight},
+      {"NaN weight", {nan, 0.5, 0.5}, weight},
+      {"infinite weight", {inf, 0.5, 0.5}, weight},
       // Both ends of the open interval are refused, alpha before beta.
-      {500.0, 0.0, 0.5, "Value(\"alpha must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
-      {500.0, half_pi, 0.5, "Value(\"alpha must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
-      {500.0, -0.1, 2.0, "Value(\"alpha must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
-      {500.0, nan, 0.5, "Value(\"alpha must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
-      {500.0, 0.5, half_pi, "Value(\"beta must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
-      {500.0, 0.5, -0.0, "Value(\"beta must lie strictly between 0 and 90 degrees (measured from the horizontal)\")"},
+      {"alpha of 0", {500.0, 0.0, 0.5}, alpha},
+      {"alpha of 90 degrees", {500.0, half_pi, 0.5}, alpha},
+      {"negative alpha, before beta", {500.0, -0.1, 2.0}, alpha},
+      {"NaN alpha", {500.0, nan, 0.5}, alpha},
+      {"beta of 90 degrees", {500.0, 0.5, half_pi}, beta},
+      {"beta of -0.0", {500.0, 0.5, -0.0}, beta},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "W=" << c.W << " alpha=" << c.alpha << " beta=" << c.beta);
-    EXPECT_EQ(outcome(two_cable_equilibrium(c.W, c.alpha, c.beta)), c.expected);
-  }
+  check_cases(two_cable_equilibrium, cases);
 }
 
 TEST(ResultantOfConcurrentForces, ResultantsAndRefusals) {
-  const struct {
-    std::vector<double> F, theta;
-    const char* expected;
-  } cases[] = {
+  const std::string finite = refusal("each force and angle must be a finite number");
+  const std::string negative = refusal("force magnitudes must be zero or positive (give the direction by the angle)");
+  const std::string no_force = refusal("at least one force must be non-zero");
+  const ProcedureCase<2> cases[] = {
       // The quarter-turn values are exact: the sums are 3.0 and 4.0.
-      {{3.0, 4.0}, {0.0, 90.0}, R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
-      {{3.0, 4.0}, {360.0, 450.0}, R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
+      {"quarter turns past a full turn", {vec({3.0, 4.0}), vec({360.0, 450.0})},
+       R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
       // Along -x the snapped y component is +0.0, so the direction is 180.
-      {{5.0}, {180.0}, R"({"R":5.0,"Rx":-5.0,"Ry":0.0,"direction_deg":180.0})"},
-      {{1.0}, {-180.0}, R"({"R":1.0,"Rx":-1.0,"Ry":0.0,"direction_deg":180.0})"},
-      {{0.0, 7.0}, {45.0, -180.0}, R"({"R":7.0,"Rx":-7.0,"Ry":0.0,"direction_deg":180.0})"},
-      {{5.0}, {-90.0}, R"({"R":5.0,"Rx":0.0,"Ry":-5.0,"direction_deg":-90.0})"},
-      {{2.0, 3.0}, {30.0, 135.0}, R"({"R":3.14550019214,"Rx":-0.389269535991,"Ry":3.12132034356,"direction_deg":97.1088305107})"},
+      {"along -x", {vec({5.0}), vec({180.0})}, R"({"R":5.0,"Rx":-5.0,"Ry":0.0,"direction_deg":180.0})"},
+      {"along -x at -180", {vec({1.0}), vec({-180.0})}, R"({"R":1.0,"Rx":-1.0,"Ry":0.0,"direction_deg":180.0})"},
+      {"a zero force beside one along -x", {vec({0.0, 7.0}), vec({45.0, -180.0})},
+       R"({"R":7.0,"Rx":-7.0,"Ry":0.0,"direction_deg":180.0})"},
+      {"along -y", {vec({5.0}), vec({-90.0})}, R"({"R":5.0,"Rx":0.0,"Ry":-5.0,"direction_deg":-90.0})"},
+      {"two oblique forces", {vec({2.0, 3.0}), vec({30.0, 135.0})},
+       R"({"R":3.14550019214,"Rx":-0.389269535991,"Ry":3.12132034356,"direction_deg":97.1088305107})"},
       // A round-off residue of one component (3.3e-16 here) is cleaned, so
       // the direction is exactly 0.
-      {{2.0, 1.0, 1.0}, {0.0, 120.0, 240.0}, R"({"R":1.0,"Rx":1.0,"Ry":0.0,"direction_deg":0.0})"},
+      {"a residue cleaned", {vec({2.0, 1.0, 1.0}), vec({0.0, 120.0, 240.0})},
+       R"({"R":1.0,"Rx":1.0,"Ry":0.0,"direction_deg":0.0})"},
       // Forces that cancel, exactly or within round-off.
-      {{5.0, 5.0}, {0.0, 180.0}, R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
-      {{10.0, 10.0, 10.0}, {0.0, 120.0, 240.0}, R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
+      {"cancelling exactly", {vec({5.0, 5.0}), vec({0.0, 180.0})},
+       R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
+      {"cancelling within round-off", {vec({10.0, 10.0, 10.0}), vec({0.0, 120.0, 240.0})},
+       R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
       // The checks in their order: lengths, finiteness, signs, the sum.
-      {{-1.0, nan}, {0.0, 0.0, 0.0}, "Value(\"F and theta must have the same number of entries\")"},
-      {{-1.0, inf}, {0.0, 0.0}, "Value(\"each force and angle must be a finite number\")"},
-      {{1.0, 2.0}, {0.0, nan}, "Value(\"each force and angle must be a finite number\")"},
-      {{-1.0, 2.0}, {0.0, 0.0}, "Value(\"force magnitudes must be zero or positive (give the direction by the angle)\")"},
-      {{-1.0, 0.0}, {0.0, 0.0}, "Value(\"force magnitudes must be zero or positive (give the direction by the angle)\")"},
-      {{0.0, 0.0}, {0.0, 90.0}, "Value(\"at least one force must be non-zero\")"},
-      {{}, {}, "Value(\"at least one force must be non-zero\")"},
+      {"lengths differ", {vec({-1.0, nan}), vec({0.0, 0.0, 0.0})},
+       refusal("F and theta must have the same number of entries")},
+      {"infinite force", {vec({-1.0, inf}), vec({0.0, 0.0})}, finite},
+      {"NaN angle", {vec({1.0, 2.0}), vec({0.0, nan})}, finite},
+      {"negative force", {vec({-1.0, 2.0}), vec({0.0, 0.0})}, negative},
+      {"negative force beside a zero one", {vec({-1.0, 0.0}), vec({0.0, 0.0})}, negative},
+      {"all forces zero", {vec({0.0, 0.0}), vec({0.0, 90.0})}, no_force},
+      {"no forces", {vec({}), vec({})}, no_force},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "F=" << testing::PrintToString(c.F)
-                                    << " theta=" << testing::PrintToString(c.theta));
-    EXPECT_EQ(outcome(resultant_of_concurrent_forces(float_list_value(c.F), float_list_value(c.theta))), c.expected);
-  }
+  check_cases(resultant_of_concurrent_forces, cases);
 }
 
 TEST(MomentOfAForce, MomentsAndRefusals) {
-  const struct {
-    double Fx, Fy, x, y, x0, y0;
-    const char* expected;
-  } cases[] = {
-      {100.0, 200.0, 2.0, 1.0, 0.0, 0.0, R"({"M":300.0,"d":1.3416407865})"},
-      // Clockwise about (1, 0).
-      {0.0, -50.0, 3.0, 0.0, 1.0, 0.0, R"({"M":-100.0,"d":2.0})"},
-      {0.1, 0.2, 0.3, 0.7, -0.1, 0.05, R"({"M":0.015,"d":0.067082039325})"},
-      // The line of action through the centre, and the point of application
-      // at the centre.
-      {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, R"({"M":0.0,"d":0.0})"},
-      {3.0, 4.0, 2.0, 2.0, 2.0, 2.0, R"({"M":0.0,"d":0.0})"},
+  const std::string finite = refusal("every component and coordinate must be a finite number");
+  const std::string zero = refusal("the force must not be zero");
+  const ProcedureCase<6> cases[] = {
+      {"clockwise about (1, 0)", {0.0, -50.0, 3.0, 0.0, 1.0, 0.0}, R"({"M":-100.0,"d":2.0})"},
+      {"small values", {0.1, 0.2, 0.3, 0.7, -0.1, 0.05}, R"({"M":0.015,"d":0.067082039325})"},
+      {"line of action through the centre", {1.0, 1.0, 1.0, 1.0, 0.0, 0.0}, R"({"M":0.0,"d":0.0})"},
+      {"point of application at the centre", {3.0, 4.0, 2.0, 2.0, 2.0, 2.0}, R"({"M":0.0,"d":0.0})"},
       // A residue of about 1e-13 against F r of about 2 is cleaned to zero.
-      {1.0, 1.0, 1.0000000000001, 1.0, 0.0, 0.0, R"({"M":0.0,"d":0.0})"},
+      {"a residue cleaned", {1.0, 1.0, 1.0000000000001, 1.0, 0.0, 0.0}, R"({"M":0.0,"d":0.0})"},
       // Finiteness first, for every input, then the zero force.
-      {0.0, 0.0, inf, 0.0, 0.0, 0.0, "Value(\"every component and coordinate must be a finite number\")"},
-      {nan, 1.0, 1.0, 1.0, 0.0, 0.0, "Value(\"every component and coordinate must be a finite number\")"},
-      {1.0, 1.0, 1.0, 1.0, 0.0, -inf, "Value(\"every component and coordinate must be a finite number\")"},
-      {0.0, 0.0, 1.0, 2.0, 0.0, 0.0, "Value(\"the force must not be zero\")"},
-      {-0.0, 0.0, 1.0, 2.0, 0.0, 0.0, "Value(\"the force must not be zero\")"},
+      {"infinite x", {0.0, 0.0, inf, 0.0, 0.0, 0.0}, finite},
+      {"NaN Fx", {nan, 1.0, 1.0, 1.0, 0.0, 0.0}, finite},
+      {"infinite y0", {1.0, 1.0, 1.0, 1.0, 0.0, -inf}, finite},
+      {"zero force", {0.0, 0.0, 1.0, 2.0, 0.0, 0.0}, zero},
+      {"zero force with -0.0", {-0.0, 0.0, 1.0, 2.0, 0.0, 0.0}, zero},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "F=(" << c.Fx << ", " << c.Fy << ") at (" << c.x << ", " << c.y
-                                    << ") about (" << c.x0 << ", " << c.y0 << ")");
-    EXPECT_EQ(outcome(moment_of_a_force(c.Fx, c.Fy, c.x, c.y, c.x0, c.y0)), c.expected);
-  }
+  check_cases(moment_of_a_force, cases);
 }
-
-// A single value as Python writes it (nan stays nan), or the error.
-std::string repr_of(const Val& v) { return v.ok() ? value_repr(v.value()) : v.error().debug_text(); }
 
 TEST(DegreeFunctions, ExactAtQuarterTurnsPlainElsewhere) {
   const struct {
@@ -150,16 +140,16 @@ TEST(DegreeFunctions, ExactAtQuarterTurnsPlainElsewhere) {
       {nan, "nan", "nan"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "theta=" << repr_of(c.theta));
-    EXPECT_EQ(repr_of(sin_degrees(c.theta)), c.sine);
-    EXPECT_EQ(repr_of(cos_degrees(c.theta)), c.cosine);
+    SCOPED_TRACE(testing::Message() << "theta=" << written(c.theta));
+    EXPECT_EQ(written(sin_degrees(c.theta)), c.sine);
+    EXPECT_EQ(written(cos_degrees(c.theta)), c.cosine);
   }
 }
 
 TEST(DegreeFunctions, ANonNumericAngleFailsAtTheReduction) {
   const Val theta = ov::rt::new_str("90");
-  EXPECT_EQ(repr_of(sin_degrees(theta)), "Type(\"unsupported operand for %\")");
-  EXPECT_EQ(repr_of(cos_degrees(theta)), "Type(\"unsupported operand for %\")");
+  EXPECT_EQ(written(sin_degrees(theta)), "Type(\"unsupported operand for %\")");
+  EXPECT_EQ(written(cos_degrees(theta)), "Type(\"unsupported operand for %\")");
 }
 
 }  // namespace

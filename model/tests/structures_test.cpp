@@ -6,11 +6,11 @@
 // 10/3 and 10*sqrt(13)/6 kN; beam: wL^2/8 over two equal spans).
 #include "model/procedures/structures.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "tests/support/numbers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,16 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using ov::test::inf;
+using ov::test::nan;
 
 const std::string singular =
     ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")
         .debug_text();
 
+using me::test::check_cases;
 using me::test::outcome;
+using me::test::ProcedureCase;
 using me::test::refusal;
 
 // A list of floats, as a vector input arrives.
@@ -75,42 +77,30 @@ Val node_rows(int n) {
 // ---------------------------------------------------------------------------
 // Linear solver
 
-struct SolveCase {
-  const char* name;
-  Val A, b;
-  std::string expected;
-};
-
 TEST(SolveLinearSystem, SolutionsAndFailures) {
-  const SolveCase cases[] = {
-      {"2 by 2", mat({{2.0, 1.0}, {1.0, 3.0}}), vec({3.0, 5.0}), "[0.8,1.4]"},
-      {"zero on the diagonal swaps rows", mat({{0.0, 1.0}, {1.0, 0.0}}), vec({2.0, 3.0}), "[3.0,2.0]"},
-      {"int system pivots on row 1", int_mat({{1, 2}, {3, 4}}),
-       ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)}),
+  const ProcedureCase<2> cases[] = {
+      {"2 by 2", {mat({{2.0, 1.0}, {1.0, 3.0}}), vec({3.0, 5.0})}, "[0.8,1.4]"},
+      {"zero on the diagonal swaps rows", {mat({{0.0, 1.0}, {1.0, 0.0}}), vec({2.0, 3.0})}, "[3.0,2.0]"},
+      {"int system pivots on row 1",
+       {int_mat({{1, 2}, {3, 4}}), ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)})},
        "[-3.9999999999999987,4.499999999999999]"},
-      {"dependent rows fail at column 1", mat({{1.0, 2.0}, {2.0, 4.0}}), vec({1.0, 2.0}), singular},
-      {"all zeros fail before any division", mat({{0.0, 0.0}, {0.0, 0.0}}), vec({1.0, 1.0}), singular},
-      {"threshold is relative to the largest entry", mat({{1e-13, 0.0}, {0.0, 1e-13}}), vec({1.0, 1.0}),
+      {"dependent rows fail at column 1", {mat({{1.0, 2.0}, {2.0, 4.0}}), vec({1.0, 2.0})}, singular},
+      {"all zeros fail before any division", {mat({{0.0, 0.0}, {0.0, 0.0}}), vec({1.0, 1.0})}, singular},
+      {"threshold is relative to the largest entry", {mat({{1e-13, 0.0}, {0.0, 1e-13}}), vec({1.0, 1.0})},
        "[10000000000000.0,10000000000000.0]"},
       // With the right-hand side in the scale the threshold would be 1e-2 and
       // this system would count as singular.
-      {"right-hand side is not in the scale", mat({{1e-13}}), vec({1e10}), "[1e+23]"},
+      {"right-hand side is not in the scale", {mat({{1e-13}}), vec({1e10})}, "[1e+23]"},
       // Both rows have magnitude 1 in column 0; taking row 1 as pivot would
       // give -0.033333333333333354.
-      {"first of equal pivots", mat({{1.0, 0.2}, {-1.0, 0.1}}), vec({0.3, 0.2}),
+      {"first of equal pivots", {mat({{1.0, 0.2}, {-1.0, 0.1}}), vec({0.3, 0.2})},
        "[-0.033333333333333326,1.6666666666666665]"},
-      {"1 by 1", mat({{4.0}}), vec({2.0}), "[0.5]"},
-      {"infinite entry makes the threshold infinite", mat({{inf, 0.0}, {0.0, 1.0}}), vec({1.0, 1.0}), singular},
-      {"short right-hand side", mat({{1.0, 0.0}, {0.0, 1.0}}), vec({1.0}), "Index"},
-      {"empty matrix", mat({}), vec({}), refusal("min() arg is an empty sequence")},
+      {"1 by 1", {mat({{4.0}}), vec({2.0})}, "[0.5]"},
+      {"infinite entry makes the threshold infinite", {mat({{inf, 0.0}, {0.0, 1.0}}), vec({1.0, 1.0})}, singular},
+      {"short right-hand side", {mat({{1.0, 0.0}, {0.0, 1.0}}), vec({1.0})}, "Index"},
+      {"empty matrix", {mat({}), vec({})}, refusal("min() arg is an empty sequence")},
   };
-  for (const SolveCase& c : cases) {
-    const std::string A_before = outcome(c.A);
-    const std::string b_before = outcome(c.b);
-    EXPECT_EQ(outcome(me::solve_linear_system(c.A, c.b)), c.expected) << c.name;
-    EXPECT_EQ(outcome(c.A), A_before) << c.name << ": A changed";
-    EXPECT_EQ(outcome(c.b), b_before) << c.name << ": b changed";
-  }
+  check_cases(me::solve_linear_system, cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -131,12 +121,6 @@ TEST(ParseTruss, WorkedExampleBecomesIndices) {
 // ---------------------------------------------------------------------------
 // Truss member forces
 
-struct TrussCase {
-  const char* name;
-  Val nodes, members, pin, roller, loads;
-  std::string expected;
-};
-
 TEST(TrussMemberForces, OutputsAndRefusals) {
   const Val triangle = mat({{0, 0}, {4, 0}, {2, 3}});
   const Val three_members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
@@ -148,105 +132,94 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
   const std::string worked =
       R"({"forces_kN":[3.33333333333,-6.00925212577,-6.00925212577],"pin_Rx_kN":0.0,"pin_Ry_kN":5.0,)"
       R"("roller_Ry_kN":5.0,"max_tension_kN":3.33333333333,"max_compression_kN":6.00925212577})";
-  const TrussCase cases[] = {
-      {"worked example", triangle, three_members, Val(1), Val(2), down_at_3, worked},
-      {"horizontal load", triangle, three_members, Val(1), Val(2), mat({{3, 5, 0}}),
+  const ProcedureCase<5> cases[] = {
+      {"horizontal load", {triangle, three_members, Val(1), Val(2), mat({{3, 5, 0}})},
        R"({"forces_kN":[2.5,-4.50693909433,4.50693909433],"pin_Rx_kN":-5.0,"pin_Ry_kN":-3.75,)"
        R"("roller_Ry_kN":3.75,"max_tension_kN":4.50693909433,"max_compression_kN":4.50693909433})"},
-      {"member written the other way round", triangle, edges({{"1", "2"}, {"2", "3"}, {"1", "3"}}), Val(1), Val(2),
-       down_at_3, worked},
-      {"two loads on one node add up", triangle, three_members, Val(1), Val(2), mat({{3, 0, -4}, {3, 0, -6}}), worked},
-      {"all loads zero", triangle, three_members, Val(1), Val(2), mat({{3, 0, 0}}),
+      {"member written the other way round", {triangle, edges({{"1", "2"}, {"2", "3"}, {"1", "3"}}), Val(1), Val(2),
+       down_at_3}, worked},
+      {"two loads on one node add up", {triangle, three_members, Val(1), Val(2), mat({{3, 0, -4}, {3, 0, -6}})},
+       worked},
+      {"all loads zero", {triangle, three_members, Val(1), Val(2), mat({{3, 0, 0}})},
        R"({"forces_kN":[0.0,0.0,0.0],"pin_Rx_kN":0.0,"pin_Ry_kN":0.0,"roller_Ry_kN":0.0,)"
        R"("max_tension_kN":0.0,"max_compression_kN":0.0})"},
 
-      {"two nodes", mat({{0, 0}, {4, 0}}), three_members, Val(1), Val(2), down_at_3, nodes_message},
-      {"31 nodes", node_rows(31), three_members, Val(1), Val(2), down_at_3, nodes_message},
-      {"a node row of three numbers", mat({{0, 0}, {4, 0, 1}, {2, 3}}), three_members, Val(1), Val(2), down_at_3,
+      {"two nodes", {mat({{0, 0}, {4, 0}}), three_members, Val(1), Val(2), down_at_3}, nodes_message},
+      {"31 nodes", {node_rows(31), three_members, Val(1), Val(2), down_at_3}, nodes_message},
+      {"a node row of three numbers", {mat({{0, 0}, {4, 0, 1}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
        nodes_message},
-      {"a node row of one number", mat({{0, 0}, {4}, {2, 3}}), three_members, Val(1), Val(2), down_at_3, nodes_message},
-      {"30 nodes pass the node check", node_rows(30), three_members, Val(1), Val(2), down_at_3,
+      {"a node row of one number", {mat({{0, 0}, {4}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
+       nodes_message},
+      {"30 nodes pass the node check", {node_rows(30), three_members, Val(1), Val(2), down_at_3},
        refusal("not statically determinate: 3 members + 3 reactions must equal 2 x 30 joint equations")},
-      {"member with a weight", triangle, edges({{"1", "2", "5"}, {"2", "3", "5"}, {"3", "1", "5"}}), Val(1), Val(2),
-       down_at_3, pair_message},
-      {"end that is not a number", triangle, edges({{"a", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+      {"member with a weight", {triangle, edges({{"1", "2", "5"}, {"2", "3", "5"}, {"3", "1", "5"}}), Val(1), Val(2),
+       down_at_3}, pair_message},
+      {"end that is not a number", {triangle, edges({{"a", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3},
        pair_message},
-      {"end that is not whole", triangle, edges({{"1.5", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+      {"end that is not whole", {triangle, edges({{"1.5", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3},
        pair_message},
-      {"member 1-1", triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+      {"member 1-1", {triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2), down_at_3},
        refusal("member 1-1 does not join two different nodes")},
-      {"member to node 4 of 3", triangle, edges({{"1", "2"}, {"1", "4"}, {"3", "1"}}), Val(1), Val(2), down_at_3,
+      {"member to node 4 of 3", {triangle, edges({{"1", "2"}, {"1", "4"}, {"3", "1"}}), Val(1), Val(2), down_at_3},
        refusal("member 1-4 does not join two different nodes")},
-      {"member from node 0, quoted as written", triangle, edges({{"0", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
-       down_at_3, refusal("member 0-2 does not join two different nodes")},
-      {"zero length", mat({{0, 0}, {0, 0}, {2, 3}}), three_members, Val(1), Val(2), down_at_3,
+      {"member from node 0, quoted as written", {triangle, edges({{"0", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
+       down_at_3}, refusal("member 0-2 does not join two different nodes")},
+      {"zero length", {mat({{0, 0}, {0, 0}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
        refusal("a member has zero length")},
-      {"same member both ways", triangle, edges({{"1", "2"}, {"2", "3"}, {"2", "1"}}), Val(1), Val(2), down_at_3,
+      {"same member both ways", {triangle, edges({{"1", "2"}, {"2", "3"}, {"2", "1"}}), Val(1), Val(2), down_at_3},
        refusal("a member is listed twice")},
-      {"repeat found only after every member passed", triangle, edges({{"1", "2"}, {"2", "1"}, {"3", "3"}}), Val(1),
-       Val(2), down_at_3, refusal("member 3-3 does not join two different nodes")},
-      {"pin equals roller", triangle, three_members, Val(2), Val(2), down_at_3, supports_message},
-      {"roller beyond the nodes", triangle, three_members, Val(1), Val(4), down_at_3, supports_message},
-      {"load row of two numbers", triangle, three_members, Val(1), Val(2), mat({{3, 0}}), loads_message},
-      {"load on node 2.5", triangle, three_members, Val(1), Val(2), mat({{2.5, 0, -10}}), loads_message},
-      {"load on node 4 of 3", triangle, three_members, Val(1), Val(2), mat({{4, 0, -10}}), loads_message},
-      {"load on a NaN node", triangle, three_members, Val(1), Val(2), mat({{nan, 0, -10}}),
+      {"repeat found only after every member passed", {triangle, edges({{"1", "2"}, {"2", "1"}, {"3", "3"}}), Val(1),
+       Val(2), down_at_3}, refusal("member 3-3 does not join two different nodes")},
+      {"pin equals roller", {triangle, three_members, Val(2), Val(2), down_at_3}, supports_message},
+      {"roller beyond the nodes", {triangle, three_members, Val(1), Val(4), down_at_3}, supports_message},
+      {"load row of two numbers", {triangle, three_members, Val(1), Val(2), mat({{3, 0}})}, loads_message},
+      {"load on node 2.5", {triangle, three_members, Val(1), Val(2), mat({{2.5, 0, -10}})}, loads_message},
+      {"load on node 4 of 3", {triangle, three_members, Val(1), Val(2), mat({{4, 0, -10}})}, loads_message},
+      {"load on a NaN node", {triangle, three_members, Val(1), Val(2), mat({{nan, 0, -10}})},
        refusal("cannot convert float NaN to integer")},
-      {"bad member reported before bad load", triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
-       mat({{4, 0, -10}}), refusal("member 1-1 does not join two different nodes")},
-      {"two members on three nodes", triangle, edges({{"1", "2"}, {"2", "3"}}), Val(1), Val(2), down_at_3,
+      {"bad member reported before bad load", {triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
+       mat({{4, 0, -10}})}, refusal("member 1-1 does not join two different nodes")},
+      {"two members on three nodes", {triangle, edges({{"1", "2"}, {"2", "3"}}), Val(1), Val(2), down_at_3},
        refusal("not statically determinate: 2 members + 3 reactions must equal 2 x 3 joint equations")},
-      {"three nodes on a line", mat({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3), mat({{2, 0, -1}}),
+      {"three nodes on a line", {mat({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3), mat({{2, 0, -1}})},
        singular},
   };
-  for (const TrussCase& c : cases) {
-    EXPECT_EQ(outcome(me::truss_member_forces(c.nodes, c.members, c.pin, c.roller, c.loads)), c.expected) << c.name;
-  }
+  check_cases(me::truss_member_forces, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Continuous beam
 
-struct BeamCase {
-  const char* name;
-  Val spans, w;
-  std::string expected;
-};
-
 TEST(ContinuousBeamThreeMoment, OutputsAndRefusals) {
   const std::string counts = refusal("give 2 to 6 spans and one uniform load per span");
   const std::string spans_message = refusal("every span must be a positive number");
   const std::string loads_message = refusal("every load must be zero or positive");
-  const BeamCase cases[] = {
-      {"two spans", vec({6, 6}), vec({10, 10}),
-       R"({"support_moments_kNm":[0.0,-45.0,0.0],"reactions_kN":[22.5,75.0,22.5]})"},
-      {"three spans", vec({5, 5, 5}), vec({10, 10, 10}),
+  const ProcedureCase<2> cases[] = {
+      {"three spans", {vec({5, 5, 5}), vec({10, 10, 10})},
        R"({"support_moments_kNm":[0.0,-25.0,-25.0,0.0],"reactions_kN":[20.0,55.0,55.0,20.0]})"},
-      {"four spans", vec({5, 5, 5, 5}), vec({12, 12, 12, 12}),
+      {"four spans", {vec({5, 5, 5, 5}), vec({12, 12, 12, 12})},
        R"({"support_moments_kNm":[0.0,-32.1428571429,-21.4285714286,-32.1428571429,0.0],)"
        R"("reactions_kN":[23.5714285714,68.5714285714,55.7142857143,68.5714285714,23.5714285714]})"},
-      {"unequal spans and loads", vec({4, 5, 6}), vec({10, 20, 15}),
+      {"unequal spans and loads", {vec({4, 5, 6}), vec({10, 20, 15})},
        R"({"support_moments_kNm":[0.0,-27.2102425876,-59.0431266846,0.0],)"
        R"("reactions_kN":[13.1974393531,70.4359838275,111.207097934,35.1594788859]})"},
-      {"unloaded span lifts its far support", vec({6, 6}), vec({10, 0}),
+      {"unloaded span lifts its far support", {vec({6, 6}), vec({10, 0})},
        R"({"support_moments_kNm":[0.0,-22.5,0.0],"reactions_kN":[26.25,37.5,-3.75]})"},
 
-      {"three spans, two loads", vec({5, 5, 5}), vec({10, 10}), counts},
-      {"one span", vec({5}), vec({10}), counts},
-      {"seven spans", vec({1, 1, 1, 1, 1, 1, 1}), vec({1, 1, 1, 1, 1, 1, 1}), counts},
-      {"zero span, before the loads", vec({6, 0}), vec({-1, 10}), spans_message},
-      {"negative span", vec({-6, 6}), vec({10, 10}), spans_message},
-      {"infinite span", vec({6, inf}), vec({10, 10}), spans_message},
-      {"NaN span", vec({nan, 6}), vec({10, 10}), spans_message},
-      {"negative load", vec({6, 6}), vec({10, -1}), loads_message},
-      {"infinite load", vec({6, 6}), vec({inf, 10}), loads_message},
-      {"NaN load", vec({6, 6}), vec({10, nan}), loads_message},
-      {"no load", vec({6, 6}), vec({0, 0}), refusal("no load")},
-      {"extreme span ratios", vec({1e7, 1e-7, 1e-7, 1e7}), vec({1, 1, 1, 1}), singular},
+      {"three spans, two loads", {vec({5, 5, 5}), vec({10, 10})}, counts},
+      {"one span", {vec({5}), vec({10})}, counts},
+      {"seven spans", {vec({1, 1, 1, 1, 1, 1, 1}), vec({1, 1, 1, 1, 1, 1, 1})}, counts},
+      {"zero span, before the loads", {vec({6, 0}), vec({-1, 10})}, spans_message},
+      {"negative span", {vec({-6, 6}), vec({10, 10})}, spans_message},
+      {"infinite span", {vec({6, inf}), vec({10, 10})}, spans_message},
+      {"NaN span", {vec({nan, 6}), vec({10, 10})}, spans_message},
+      {"negative load", {vec({6, 6}), vec({10, -1})}, loads_message},
+      {"infinite load", {vec({6, 6}), vec({inf, 10})}, loads_message},
+      {"NaN load", {vec({6, 6}), vec({10, nan})}, loads_message},
+      {"no load", {vec({6, 6}), vec({0, 0})}, refusal("no load")},
+      {"extreme span ratios", {vec({1e7, 1e-7, 1e-7, 1e7}), vec({1, 1, 1, 1})}, singular},
   };
-  for (const BeamCase& c : cases) {
-    EXPECT_EQ(outcome(me::continuous_beam_three_moment(c.spans, c.w)), c.expected) << c.name;
-  }
+  check_cases(me::continuous_beam_three_moment, cases);
 }
 
 TEST(ContinuousBeamThreeMoment, ReactionsCarryTheTotalLoad) {

@@ -1,53 +1,212 @@
-// Whole computations through the engine's JSON entry with the model record:
-// the worked examples with their inputs in several units, the procedures'
-// refusals as the user reads them, and inputs whose results cannot be shown.
+// Whole computations through the engine's JSON entry with the model record.
+// Driven by the embedded data, so a new capability is covered by its data
+// alone: every worked example of the manifest gives its row of the golden
+// table (tests/oracles/golden/worked_examples.txt, one row per capability),
+// every documented form solves or is refused as recorded, and extreme inputs
+// never give an answer with missing values. Beside them, inputs in other
+// units, the procedures' refusals as the user reads them, and inputs whose
+// results cannot be shown.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
-#include "model/data/embedded.hpp"
+#include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/text_fields.hpp"
+#include "tests/support/worked_examples.hpp"
 
 namespace {
 
 namespace json = ov::json;
+using me::test::request_text;
+using me::test::worked_examples;
 
 struct Case {
   const char* request;
   const char* expected;  // "SOLVED " + the values, or the outcome and message
 };
 
-std::string outcome_of(const char* request) {
-  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
+// The answer as the tests compare it: "SOLVED " and the values, or the
+// outcome and the message.
+std::string outcome_of(const ov::core::Engine& engine, std::string_view request) {
+  const auto answer = json::parse(ov::core::solve_json(engine, request));
   if (!answer) return "unreadable answer";
   std::string out = answer->find("outcome")->as_string() + " ";
   if (const json::Value* values = answer->find("values")) return out + json::write(*values);
   return out + answer->find("message")->as_string();
 }
+std::string outcome_of(std::string_view request) { return outcome_of(me::model(), request); }
 
+bool solved_with_every_value(const std::string& outcome) {
+  return outcome.starts_with("SOLVED ") && outcome.find("null") == std::string::npos;
+}
+
+// Key -> the worked example's values, from the golden table.
+std::map<std::string, std::string> golden_values() {
+  std::map<std::string, std::string> values;
+  for (const std::string& row : ov::test::golden_rows("worked_examples.txt")) {
+    const auto fields = ov::test::split_fields(row);
+    EXPECT_EQ(fields.size(), 2u) << row;
+    if (fields.size() == 2) EXPECT_TRUE(values.emplace(fields[0], fields[1]).second) << "repeated row " << row;
+  }
+  return values;
+}
+
+// The arguments the last computation on this thread handed to a body, as
+// JSON text: two requests that give a body the same arguments ask for the
+// same computation, whatever units they are written in.
+thread_local std::string body_arguments;
+
+ov::core::NativeResult recording_dispatch(std::string_view key, const ov::core::InputMap& inputs) {
+  body_arguments.clear();
+  if (const me::DispatchEntry* entry = me::find_dispatch_entry(key)) {
+    if (const auto arguments = me::dispatch_arguments(*entry, inputs)) {
+      body_arguments = json::write(json::Value::array(ov::rt::values_to_json(*arguments)));
+    }
+  }
+  return me::native_dispatch(key, inputs);
+}
+
+// The model with the recording hook.
+const ov::core::Engine& recording_model() {
+  static const ov::core::Engine engine = [] {
+    ov::core::Engine copy = me::model();
+    copy.native_hook = recording_dispatch;
+    return copy;
+  }();
+  return engine;
+}
+
+// A documented question written "Title: x = 1 mm, F = [3, 4], ...": its
+// title and its inputs as value texts (list brackets dropped), or none for a
+// question of another shape.
+struct WrittenQuestion {
+  std::string title;
+  json::Object inputs;
+};
+
+std::optional<WrittenQuestion> read_question(std::string_view q) {
+  const std::size_t colon = q.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  WrittenQuestion question{std::string(q.substr(0, colon)), {}};
+  std::string_view rest = q.substr(colon + 2);
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && (depth > 0 || !rest.substr(i).starts_with(", "))) {
+      depth += rest[i] == '[' ? 1 : rest[i] == ']' ? -1 : 0;
+      continue;
+    }
+    const std::string_view piece = rest.substr(start, i - start);
+    const std::size_t equals = piece.find(" = ");
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view value = piece.substr(equals + 3);
+    if (value.starts_with('[') && value.ends_with(']')) value = value.substr(1, value.size() - 2);
+    question.inputs.push_back(std::string(piece.substr(0, equals)), json::Value::string(std::string(value)));
+    start = ++i + 1;
+  }
+  return question;
+}
+
+TEST(WorkedExamples, EachGivesItsGoldenValues) {
+  auto golden = golden_values();
+  const auto examples = worked_examples();
+  ASSERT_FALSE(examples.empty());
+  for (const auto& example : examples) {
+    const std::string got = outcome_of(example.request);
+    if (const auto row = golden.find(example.key); row != golden.end()) {
+      EXPECT_EQ(got, "SOLVED " + row->second) << example.request;
+      golden.erase(row);
+    } else {
+      EXPECT_TRUE(solved_with_every_value(got)) << example.request << "\n" << got;
+    }
+  }
+  for (const auto& [key, values] : golden) ADD_FAILURE() << "a golden row without a worked example: " << key;
+}
+
+// Every SOLVED form solves; one that hands the body the worked example's
+// arguments (in whatever units) gives the worked example's values; each of
+// its checks solves with an answer of its own (the changed quantity counts).
+TEST(DocumentedForms, SolvedFormsGiveTheirCapabilitysAnswers) {
+  const auto golden = golden_values();
+  std::map<std::string, std::string> example_arguments;
+  for (const auto& example : worked_examples()) {
+    outcome_of(recording_model(), example.request);
+    example_arguments[example.key] = body_arguments;
+  }
+  int forms = 0;
+  for (const json::Value& form : me::model().forms) {
+    if (form.find("outcome")->as_string() != "SOLVED") continue;
+    const std::string& key = form.find("key")->as_string();
+    if (!example_arguments.contains(key)) continue;
+    SCOPED_TRACE(form.find("q")->as_string());
+    ++forms;
+    const std::string got = outcome_of(recording_model(), request_text(key, form.find("inputs")->as_object()));
+    EXPECT_TRUE(solved_with_every_value(got)) << got;
+    if (body_arguments == example_arguments[key] && golden.contains(key)) {
+      EXPECT_EQ(got, "SOLVED " + golden.at(key));
+    }
+    for (const json::Value& check : form.find("checks")->as_array()) {
+      const std::string changed = outcome_of(request_text(key, check.find("inputs")->as_object()));
+      EXPECT_TRUE(solved_with_every_value(changed)) << check.find("q")->as_string() << "\n" << changed;
+      EXPECT_NE(changed, got) << check.find("q")->as_string() << " leaves the answer unchanged";
+    }
+  }
+  EXPECT_GT(forms, 0);
+}
+
+// The questions of the documented forms read as "Title: x = value, ..." by
+// this test's small reader: a SOLVED form's question gives the body the same
+// arguments as the form's inputs, and an INVALID_INPUT form, read with the
+// capability of the SOLVED form of the same title, is refused in that
+// capability's words.
+TEST(DocumentedForms, RefusedFormsAreRefused) {
+  std::map<std::string, std::string> key_of_title;
+  for (const json::Value& form : me::model().forms) {
+    if (form.find("outcome")->as_string() != "SOLVED") continue;
+    const std::string& q = form.find("q")->as_string();
+    const std::string& key = form.find("key")->as_string();
+    const me::DispatchEntry* entry = me::find_dispatch_entry(key);
+    const auto question = read_question(q);
+    if (!entry || !entry->body || !question) continue;
+    key_of_title.emplace(question->title, key);
+    outcome_of(recording_model(), request_text(key, form.find("inputs")->as_object()));
+    const std::string from_inputs = body_arguments;
+    outcome_of(recording_model(), request_text(key, question->inputs));
+    EXPECT_EQ(body_arguments, from_inputs) << q;
+  }
+  int refused = 0;
+  for (const json::Value& form : me::model().forms) {
+    if (form.find("outcome")->as_string() != "INVALID_INPUT") continue;
+    const std::string& q = form.find("q")->as_string();
+    const auto question = read_question(q);
+    if (!question || !key_of_title.contains(question->title)) continue;
+    const std::string& key = key_of_title.at(question->title);
+    ++refused;
+    const std::string got = outcome_of(request_text(key, question->inputs));
+    const std::string prefix = "INVALID_INPUT " + me::model().find_procedure(key)->name + ": ";
+    EXPECT_TRUE(got.starts_with(prefix) && got.ends_with(".")) << q << "\n" << got;
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// Inputs in other units than the documented forms use.
 TEST(WorkedExamples, SolveInAnyUnitOfTheRightKind) {
   const Case cases[] = {
-      {R"({"key": "two_cable_equilibrium", "inputs": {"W": "500 N", "alpha": "30 deg", "beta": "45 deg"}})",
-       R"(SOLVED [["T1",366.025403784,"N"],["T2",448.287736084,"N"]])"},
       {R"({"key": "two_cable_equilibrium", "inputs": {"W": "0.5 kN", "alpha": "0.5235987755982988", "beta": "45 °"}})",
        R"(SOLVED [["T1",366.025403784,"N"],["T2",448.287736084,"N"]])"},
-      {R"({"key": "resultant_of_concurrent_forces", "inputs": {"F": "3, 4", "theta": "0, 90"}})",
-       R"(SOLVED [["R",5.0,"N"],["Rx",3.0,"N"],["Ry",4.0,"N"],["direction_deg",53.1301023542,""]])"},
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0.1 kN", "Fy": "200 N", "x": "2000 mm", "y": "1 m"}})",
        R"(SOLVED [["M",300.0,"N*m"],["d",1.3416407865,"m"]])"},
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0 N", "Fy": "-50 N", "x": "3 m", "y": "0 m",
            "x0": "100 cm", "y0": "0 mm"}})",
        R"(SOLVED [["M",-100.0,"N*m"],["d",2.0,"m"]])"},
-      {R"({"key": "truss_member_forces", "inputs": {"nodes": "0 0; 4 0; 2 3", "members": "1-2, 2-3, 3-1",
-           "pin": "1", "roller": "2", "loads": "3 0 -10"}})",
-       R"(SOLVED [["forces_kN",[3.33333333333,-6.00925212577,-6.00925212577],""],["pin_Rx_kN",0.0,""],)"
-       R"(["pin_Ry_kN",5.0,""],["roller_Ry_kN",5.0,""],["max_tension_kN",3.33333333333,""],)"
-       R"(["max_compression_kN",6.00925212577,""]])"},
-      {R"({"key": "continuous_beam_three_moment", "inputs": {"spans": "6, 6", "w": "10, 10"}})",
-       R"(SOLVED [["support_moments_kNm",[0.0,-45.0,0.0],""],["reactions_kN",[22.5,75.0,22.5],""]])"},
       {R"({"key": "thin_walled_pressure_vessel", "inputs": {"p": "2 MPa", "r": "0.5 m", "t": "10 mm",
            "shape": "sphere"}})",
        R"(SOLVED [["hoop_MPa",50.0,""],["longitudinal_MPa",50.0,""],["tau_inplane_MPa",0.0,""],)"
@@ -130,40 +289,25 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Every quantity input of every worked example replaced by extreme values in
 // turn: the answer is solved with finite values, refused, or withheld, and
 // never solved with a missing value.
 TEST(WorkedExamples, ExtremeInputsNeverGiveAnAnswerWithMissingValues) {
-  const auto manifest = json::parse(me::data::manifest_text());
-  ASSERT_TRUE(manifest.has_value());
   const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
   const char* list_extremes[] = {"0, 0", "1e308, 1e308", "1e-300, 1e300", "-1e308, 1e308"};
-  for (const auto& [key, cap] : manifest->find("caps")->as_object().members()) {
-    const ov::core::Procedure* procedure = me::model().find_procedure(key);
-    ASSERT_NE(procedure, nullptr) << key;
-    const json::Object& example = cap.find("example")->as_object();
+  for (const auto& example : worked_examples()) {
+    const ov::core::Procedure* procedure = me::model().find_procedure(example.key);
+    ASSERT_NE(procedure, nullptr) << example.key;
     for (const auto& input : procedure->inputs) {
       const bool list = input.type == "vector";
       if (!list && !(input.type.empty() || input.type == "number")) continue;
       for (const char* value : list ? std::span<const char* const>(list_extremes) : std::span<const char* const>(extremes)) {
-        json::Object inputs;
-        for (const auto& [symbol, pair] : example.members()) inputs.push_back(symbol, pair.as_array()[0]);
+        json::Object inputs = example.inputs;
         inputs.insert(input.symbol, json::Value::string(value));
-        json::Object request;
-        request.push_back("key", json::Value::string(key));
-        request.push_back("inputs", json::Value::object(std::move(inputs)));
-        const std::string text = ov::core::solve_json(me::model(), json::write(json::Value::object(request)));
-        const auto answer = json::parse(text);
-        ASSERT_TRUE(answer.has_value()) << text;
-        const std::string outcome = answer->find("outcome")->as_string();
-        EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR") << text;
-        if (outcome == "SOLVED") {
-          EXPECT_EQ(json::write(*answer->find("values")).find("null"), std::string::npos) << text;
-        }
+        const std::string got = outcome_of(request_text(example.key, std::move(inputs)));
+        EXPECT_TRUE(solved_with_every_value(got) || got.starts_with("INVALID_INPUT ") ||
+                    got.starts_with("INTERNAL_ERROR "))
+            << example.key << " " << input.symbol << " = " << value << "\n" << got;
       }
     }
   }

@@ -17,31 +17,12 @@
 #include "engine/runtime/format.hpp"
 #include "engine/runtime/value.hpp"
 #include "tests/oracles/oracle_check.hpp"
+#include "tests/support/text_fields.hpp"
 
 namespace {
 
-std::vector<std::string_view> split_tabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
+using ov::test::split_fields;
+using ov::test::unescape;
 
 std::optional<ov::rt::ScriptValue> read_value(std::string_view kind, std::string_view text) {
   if (kind == "float") {
@@ -63,7 +44,7 @@ std::optional<ov::rt::ScriptValue> read_value(std::string_view kind, std::string
 
 // Checks one row; returns an empty text when it agrees, else what differs.
 std::string check_row(std::string_view line) {
-  const std::vector<std::string_view> fields = split_tabs(line);
+  const std::vector<std::string> fields = split_fields(line);
   if (fields.size() != 5) return "malformed row";
   const std::optional<ov::rt::ScriptValue> value = read_value(fields[0], fields[1]);
   if (!value) return "malformed row";

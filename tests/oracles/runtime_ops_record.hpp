@@ -27,6 +27,7 @@
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/ordering.hpp"
 #include "engine/runtime/value.hpp"
+#include "tests/support/numbers.hpp"
 
 namespace ov::rt::oracle {
 
@@ -168,12 +169,7 @@ inline bool arity_fits(std::string_view op, std::size_t n) {
   return false;
 }
 
-inline std::string bits_text(double x) {
-  char buffer[17];
-  const auto [end, ec] = std::to_chars(buffer, buffer + 16, std::bit_cast<std::uint64_t>(x), 16);
-  (void)ec;
-  return std::string(static_cast<std::size_t>(16 - (end - buffer)), '0') + std::string(buffer, end);
-}
+using ov::test::hex_of;
 
 }  // namespace detail
 
@@ -195,9 +191,9 @@ inline std::string encode_value(const ScriptValue& v) {
     case Kind::BigInt:
       return "i:" + v.as_big_int().get_str(10);
     case Kind::Float:
-      return "f:" + detail::bits_text(v.as_float());
+      return "f:" + detail::hex_of(v.as_float());
     case Kind::Complex:
-      return "c:" + detail::bits_text(v.real()) + "," + detail::bits_text(v.imag());
+      return "c:" + detail::hex_of(v.real()) + "," + detail::hex_of(v.imag());
     case Kind::Str: {
       std::string out = "s:";
       for (const char ch : v.as_str()) {
@@ -237,9 +233,7 @@ inline std::string encode_result(const ScriptResult& result) {
 // BigInt not an Int), integers exactly, doubles by their bits with every NaN
 // matching every NaN, containers item by item (a set in any order).
 inline bool same_value(const ScriptValue& got, const ScriptValue& want) {
-  auto same_double = [](double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b));
-  };
+  auto same_double = [](double a, double b) { return ov::test::same_double(a, b, ov::test::NanSign::Ignored); };
   auto same_items = [](const Items& a, const Items& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
