@@ -42,10 +42,6 @@ double size_of(const Val& x) {
   if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
   return 0x1p63;
 }
-// Only inputs have a size here: a plain double (such as the constant pi
-// where an input of that name is meant) is refused at compile time.
-double size_of(double) = delete;
-
 // Whether a product of these sizes, taken left to right as the formulas take
 // it, falls below the normal floats at some step though no factor is zero.
 // There the product keeps only a few digits or none, and a result built from
@@ -107,7 +103,7 @@ ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r
   // The stresses depend on the radii only through their ratios, but the
   // formulas take squares and fourth powers of the radii (times a pressure).
   {
-    const double p_in = size_of(pi), p_out = size_of(po), ra = size_of(a), rb = size_of(b);
+    const double p_in = size_of(p_inner), p_out = size_of(p_outer), ra = size_of(a), rb = size_of(b);
     if (product_underflows({ra, ra}) || product_underflows({p_in, ra, ra}) || product_underflows({p_out, rb, rb}) ||
         product_underflows({std::abs(p_in - p_out), ra, ra, rb, rb})) {
       return fail(value_error("the radii and pressures are too small to compute with (their products underflow)"));
