@@ -7,6 +7,7 @@
 
 #include "engine/runtime/procedure_io.hpp"
 #include "model/framework/check.hpp"
+#include "model/procedures/sections.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
@@ -70,17 +71,6 @@ constexpr DispatchRow not_built_yet[] = {
     {"slider_crank_kinematics", "r l theta omega"},
     {"spur_gear_contact_ratio", "N1 N2 m phi"},
     {"wahl_factor", "d D F=None"},
-    // Section properties
-    {"angle_section_properties", "b h t"},
-    {"channel_section_properties", "b h tf tw"},
-    {"circular_section_properties", "d"},
-    {"composite_section_properties", "rects"},
-    {"hollow_circular_section_properties", "D d"},
-    {"hollow_rectangular_section_properties", "B H t"},
-    {"i_section_properties", "b h tf tw"},
-    {"polygon_section_properties", "vertices"},
-    {"rectangular_section_properties", "b h"},
-    {"t_section_properties", "bf tf h tw"},
     // Stress analysis
     {"combined_axial_and_bending_stress", "b h N Mx My"},
     {"plane_stress_transformation", "sx sy txy theta"},
@@ -155,6 +145,7 @@ DispatchEntry read_row(const DispatchRow& row) {
 
 std::vector<DispatchEntry> build_table() {
   const std::span<const DispatchRow> topics[] = {
+      sections_procedures(),
       statics_procedures(),
       structures_procedures(),
       vessels_procedures(),

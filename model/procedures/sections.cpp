@@ -1,0 +1,551 @@
+// Section properties. The standard shapes given by their dimensions in
+// metres (rectangle, box, circle, tube, T, I, channel, angle) and the
+// sections given by rows in millimetres (rectangles, polygon vertices). The
+// shapes with flanges and legs are described as rectangle rows that
+// section_from_rectangles assembles by the parallel-axis theorem.
+#include "model/procedures/sections.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "engine/runtime/containers.hpp"
+#include "engine/runtime/format.hpp"
+
+namespace me {
+
+namespace rt = ov::rt;
+
+namespace {
+
+using rt::max_of;
+using rt::min_of;
+using rt::truthy;
+
+// The items of a sequence taken apart into exactly `count` names; any other
+// number of items fails with "unpack".
+Fallible<Items> unpack(const ScriptValue& sequence, std::size_t count) {
+  Items parts = OV_TRY(rt::collect_items(sequence));
+  if (parts.size() != count) return fail(value_error("unpack"));
+  return parts;
+}
+Fallible<Items> unpack(const Val& sequence, std::size_t count) {
+  return unpack(OV_TRY(sequence.result()), count);
+}
+
+// A new tuple of the values, in order; the first error among them instead.
+Val tuple_of(std::initializer_list<Val> values) {
+  Items items;
+  items.reserve(values.size());
+  for (const Val& v : values) {
+    if (!v.ok()) return v;
+    items.push_back(v.value());
+  }
+  return rt::new_tuple(std::move(items));
+}
+
+// A new list of the values, in order.
+Val list_of(Items items) { return rt::new_list(std::move(items)); }
+
+// The runtime's loop over an iterable value.
+Fallible<rt::ValueIter> loop(const Val& iterable) {
+  const ScriptValue v = OV_TRY(iterable.result());
+  return rt::iter_value(v);
+}
+
+// The decimal text of an int.
+Fallible<std::string> decimal(std::int64_t n) {
+  const ScriptValue text = OV_TRY(rt::format_value(ScriptValue::from_int(n), ""));
+  return std::string(text.as_str());
+}
+
+// One pass of the assembly: the term of every rectangle row (s, b, h, x, y),
+// in row order, summed with fsum.
+template <class Term>
+Val rows_sum(const Val& rows, Term term) {
+  Items terms;
+  Fallible<rt::ValueIter> walk = loop(rows);
+  if (!walk) return walk.error();
+  while (const auto row = walk->next()) {
+    const Fallible<Items> r = unpack(*row, 5);
+    if (!r) return r.error();
+    const Val t = term((*r)[0], (*r)[1], (*r)[2], (*r)[3], (*r)[4]);
+    if (!t.ok()) return t;
+    terms.push_back(t.value());
+  }
+  return rt::fsum(list_of(std::move(terms)));
+}
+
+// The orientation of c against the directed line a -> b: 1 to the left, -1
+// to the right, 0 on it (exactly; a NaN counts as the right).
+Val orientation(const Val& a, const Val& b, const Val& c) {
+  const Val v = ((item(b, Val(0)) - item(a, Val(0))) * (item(c, Val(1)) - item(a, Val(1)))) -
+                ((item(b, Val(1)) - item(a, Val(1))) * (item(c, Val(0)) - item(a, Val(0))));
+  const Fallible<bool> zero = truthy(v == Val(0));
+  if (!zero) return zero.error();
+  if (*zero) return Val(0);
+  const Fallible<bool> left = truthy(Val(0) < v);
+  if (!left) return left.error();
+  return *left ? Val(1) : -Val(1);
+}
+
+// Whether c lies in the axis-parallel box spanned by a and b, edges included.
+Fallible<bool> on_segment(const Val& a, const Val& b, const Val& c) {
+  for (const Val& axis : {Val(0), Val(1)}) {
+    if (!OV_TRY(truthy(min_of({item(a, axis), item(b, axis)}) <= item(c, axis)))) return false;
+    if (!OV_TRY(truthy(item(c, axis) <= max_of({item(a, axis), item(b, axis)})))) return false;
+  }
+  return true;
+}
+
+// abs(v) of every coordinate of every point, in order.
+Val coordinate_magnitudes(const Items& points) {
+  Items magnitudes;
+  for (const ScriptValue& point : points) {
+    for (const Val& axis : {Val(0), Val(1)}) {
+      const Val m = abs(item(point, axis));
+      if (!m.ok()) return m;
+      magnitudes.push_back(m.value());
+    }
+  }
+  return list_of(std::move(magnitudes));
+}
+
+constexpr std::string_view polygon_rows_message = "give 3 to 60 vertices as rows 'x y' (mm)";
+constexpr std::string_view composite_row_message =
+    "each rectangle is a row 'b h xc yc' (width, height, centre x, centre y in mm)";
+
+}  // namespace
+
+ScriptResult section_from_rectangles(const Val& rows) {
+  const Val A = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val&, const Val&) {
+    return (s * b) * h;
+  });
+  if (OV_TRY(truthy(A <= Val(0)))) return fail(value_error("the section has no positive area"));
+  const Val x_bar = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val& x, const Val&) {
+                      return ((s * b) * h) * x;
+                    }) /
+                    A;
+  const Val y_bar = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val&, const Val& y) {
+                      return ((s * b) * h) * y;
+                    }) /
+                    A;
+  // The transfer parts use b h without the multiplier, which multiplies the
+  // whole bracket.
+  const Val Ix = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val&, const Val& y) {
+    return s * (((b * pow(h, Val(3))) / Val(12)) + ((b * h) * pow(y - y_bar, Val(2))));
+  });
+  const Val Iy = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val& x, const Val&) {
+    return s * (((h * pow(b, Val(3))) / Val(12)) + ((b * h) * pow(x - x_bar, Val(2))));
+  });
+  // A rectangle has no product of inertia about its own centre.
+  const Val Ixy = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val& x, const Val& y) {
+    return (((s * b) * h) * (x - x_bar)) * (y - y_bar);
+  });
+  return tuple_of({A, x_bar, y_bar, Ix, Iy, Ixy}).result();
+}
+
+ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const Val c = (Ix + Iy) / Val(2);
+  const Val R = hypot((Ix - Iy) / Val(2), Ixy);
+  // Equal principal moments have no direction.
+  if (OV_TRY(truthy(R <= Val(1e-12) * c))) return tuple_of({c, c, Val(0.0)}).result();
+  Val angle = Val(0.5) * math("degrees", atan2(Val(-2) * Ixy, Ix - Iy));
+  if (OV_TRY(truthy(angle <= Val(-90)))) angle = angle + Val(180);
+  return tuple_of({c + R, c - R, angle}).result();
+}
+
+Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  const Val o1 = orientation(p1, q1, p2);
+  const Val o2 = orientation(p1, q1, q2);
+  const Val o3 = orientation(p2, q2, p1);
+  const Val o4 = orientation(p2, q2, q1);
+  if (OV_TRY(truthy(o1 != o2)) && OV_TRY(truthy(o3 != o4))) return true;
+  // Collinear: an end point of one segment within the other.
+  if (OV_TRY(truthy(o1 == Val(0))) && OV_TRY(on_segment(p1, q1, p2))) return true;
+  if (OV_TRY(truthy(o2 == Val(0))) && OV_TRY(on_segment(p1, q1, q2))) return true;
+  if (OV_TRY(truthy(o3 == Val(0))) && OV_TRY(on_segment(p2, q2, p1))) return true;
+  if (OV_TRY(truthy(o4 == Val(0))) && OV_TRY(on_segment(p2, q2, q1))) return true;
+  return false;
+}
+
+// A solid rectangle b wide and h deep. The moduli are I over the distance to
+// the extreme fibre; J_polar is Ix + Iy, not the torsion constant.
+ScriptResult rectangular_section_properties(Val b, Val h) {
+  OV_TRY_VOID(require_positive("b and h", {b, h}));
+  const Val A = b * h;
+  const Val Ix = (b * pow(h, Val(3))) / Val(12);
+  const Val Iy = (h * pow(b, Val(3))) / Val(12);
+  return finish_outputs({
+      {"A", A},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Zx", Ix / (h / Val(2))},
+      {"Zy", Iy / (b / Val(2))},
+      {"rx", math("sqrt", Ix / A)},
+      {"ry", math("sqrt", Iy / A)},
+      {"J_polar", Ix + Iy},
+  });
+}
+
+// A box: the outer rectangle B x H minus the inner one (B - 2t) x (H - 2t).
+ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
+  OV_TRY_VOID(require_positive("B, H and t", {B, H, t}));
+  if (OV_TRY(truthy(min_of({B, H}) <= Val(2) * t))) {
+    return fail(value_error("the wall thickness must be less than half the smaller outer dimension"));
+  }
+  const Val b = B - Val(2) * t;
+  const Val h = H - Val(2) * t;
+  const Val A = (B * H) - (b * h);
+  const Val Ix = ((B * pow(H, Val(3))) - (b * pow(h, Val(3)))) / Val(12);
+  const Val Iy = ((H * pow(B, Val(3))) - (h * pow(b, Val(3)))) / Val(12);
+  const Val Zpx = (((B * H) * H) - ((b * h) * h)) / Val(4);
+  return finish_outputs({
+      {"A", A},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Zx", Ix / (H / Val(2))},
+      {"Zy", Iy / (B / Val(2))},
+      {"rx", math("sqrt", Ix / A)},
+      {"ry", math("sqrt", Iy / A)},
+      {"Zpx", Zpx},
+  });
+}
+
+// A solid circle of diameter d; J is taken from I.
+ScriptResult circular_section_properties(Val d) {
+  OV_TRY_VOID(require_positive("the diameter d", {d}));
+  const Val A = ((Val(pi) * d) * d) / Val(4);
+  const Val I = (Val(pi) * pow(d, Val(4))) / Val(64);
+  return finish_outputs({
+      {"A", A},
+      {"I", I},
+      {"J", Val(2) * I},
+      {"Z", I / (d / Val(2))},
+      {"Zp", pow(d, Val(3)) / Val(6)},
+      {"r", d / Val(4)},
+  });
+}
+
+// A tube of outer diameter D and inner diameter d (d = 0: the solid circle).
+ScriptResult hollow_circular_section_properties(Val D, Val d) {
+  OV_TRY_VOID(require_positive("the outer diameter D", {D}));
+  OV_TRY_VOID(require_nonnegative("the inner diameter d", {d}));
+  if (OV_TRY(truthy(D <= d))) return fail(value_error("the inner diameter must be smaller than the outer diameter"));
+  const Val A = (Val(pi) * ((D * D) - (d * d))) / Val(4);
+  const Val I = (Val(pi) * (pow(D, Val(4)) - pow(d, Val(4)))) / Val(64);
+  return finish_outputs({
+      {"A", A},
+      {"I", I},
+      {"J", Val(2) * I},
+      {"Z", I / (D / Val(2))},
+      {"Zp", (pow(D, Val(3)) - pow(d, Val(3))) / Val(6)},
+      {"r", math("sqrt", (D * D) + (d * d)) / Val(4)},
+  });
+}
+
+// A T with the flange on top: y upward from the bottom of the stem, x from
+// the axis of symmetry.
+ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
+  OV_TRY_VOID(require_positive("bf, tf, h and tw", {bf, tf, h, tw}));
+  if (OV_TRY(truthy(h <= tf))) return fail(value_error("the flange thickness must be less than the overall depth"));
+  if (OV_TRY(truthy(bf < tw))) return fail(value_error("the stem must not be wider than the flange"));
+  const Val hw = h - tf;
+  const Val flange = tuple_of({Val(1), bf, tf, Val(0.0), h - (tf / Val(2))});
+  const Val stem = tuple_of({Val(1), tw, hw, Val(0.0), hw / Val(2)});
+  const Items section = OV_TRY(unpack(section_from_rectangles(list_of({OV_TRY(flange.result()), OV_TRY(stem.result())})), 6));
+  const Val A = section[0], y_bar = section[2], Ix = section[3], Iy = section[4];
+  return finish_outputs({
+      {"A", A},
+      {"y_bar", y_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Z_top", Ix / (h - y_bar)},
+      {"Z_bottom", Ix / y_bar},
+      {"rx", math("sqrt", Ix / A)},
+      {"ry", math("sqrt", Iy / A)},
+  });
+}
+
+// A doubly symmetric I with square corners, the origin at its centroid; the
+// plastic moduli in closed form.
+ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
+  OV_TRY_VOID(require_positive("b, h, tf and tw", {b, h, tf, tw}));
+  if (OV_TRY(truthy(h <= Val(2) * tf))) {
+    return fail(value_error("the flanges (2 tf) must be thinner than the overall depth h"));
+  }
+  if (OV_TRY(truthy(b <= tw))) return fail(value_error("the web thickness must be smaller than the flange width"));
+  const Val hw = h - Val(2) * tf;
+  const Val rows = list_of({
+      OV_TRY(tuple_of({Val(1), b, tf, Val(0.0), (h - tf) / Val(2)}).result()),
+      OV_TRY(tuple_of({Val(1), b, tf, Val(0.0), (-(h - tf)) / Val(2)}).result()),
+      OV_TRY(tuple_of({Val(1), tw, hw, Val(0.0), Val(0.0)}).result()),
+  });
+  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
+  const Val A = section[0], Ix = section[3], Iy = section[4];
+  const Val Zx = Ix / (h / Val(2));
+  const Val Zy = Iy / (b / Val(2));
+  const Val Zpx = ((b * tf) * (h - tf)) + (((tw * hw) * hw) / Val(4));
+  const Val Zpy = (((tf * b) * b) / Val(2)) + (((hw * tw) * tw) / Val(4));
+  return finish_outputs({
+      {"A", A},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Zx", Zx},
+      {"Zy", Zy},
+      {"rx", math("sqrt", Ix / A)},
+      {"ry", math("sqrt", Iy / A)},
+      {"Zpx", Zpx},
+      {"Zpy", Zpy},
+      {"shape_factor_x", Zpx / Zx},
+  });
+}
+
+// A channel with square corners and no taper, the origin at the back of the
+// web on the bottom face; Zy_min is taken at the flange tips.
+ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
+  OV_TRY_VOID(require_positive("b, h, tf and tw", {b, h, tf, tw}));
+  if (OV_TRY(truthy(h <= Val(2) * tf)) || OV_TRY(truthy(b <= tw))) {
+    return fail(value_error("need 2 tf < h and tw < b"));
+  }
+  const Val hw = h - Val(2) * tf;
+  const Val rows = list_of({
+      OV_TRY(tuple_of({Val(1), b, tf, b / Val(2), h - (tf / Val(2))}).result()),
+      OV_TRY(tuple_of({Val(1), b, tf, b / Val(2), tf / Val(2)}).result()),
+      OV_TRY(tuple_of({Val(1), tw, hw, tw / Val(2), h / Val(2)}).result()),
+  });
+  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
+  const Val A = section[0], x_bar = section[1], Ix = section[3], Iy = section[4];
+  return finish_outputs({
+      {"A", A},
+      {"x_bar", x_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Zx", Ix / (h / Val(2))},
+      {"Zy_min", Iy / (b - x_bar)},
+      {"rx", math("sqrt", Ix / A)},
+      {"ry", math("sqrt", Iy / A)},
+  });
+}
+
+// An angle with square corners, the origin at the outer corner, x along the
+// horizontal leg and y along the vertical one.
+ScriptResult angle_section_properties(Val b, Val h, Val t) {
+  OV_TRY_VOID(require_positive("b, h and t", {b, h, t}));
+  if (OV_TRY(truthy(min_of({b, h}) <= t))) return fail(value_error("the thickness must be less than both leg lengths"));
+  const Val rows = list_of({
+      OV_TRY(tuple_of({Val(1), b, t, b / Val(2), t / Val(2)}).result()),
+      OV_TRY(tuple_of({Val(1), t, h - t, t / Val(2), t + ((h - t) / Val(2))}).result()),
+  });
+  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
+  const Val A = section[0], x_bar = section[1], y_bar = section[2], Ix = section[3], Iy = section[4],
+            Ixy = section[5];
+  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
+  const Val I1 = principal[0], principal_angle_deg = principal[2];
+  // The minor moment from the invariant I1 I2 = Ix Iy - Ixy^2: c - R cancels
+  // to nothing for slender legs, this quotient does not.
+  const Val I2 = ((Ix * Iy) - (Ixy * Ixy)) / I1;
+  return finish_outputs({
+      {"A", A},
+      {"x_bar", x_bar},
+      {"y_bar", y_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Ixy", Ixy},
+      {"I1", I1},
+      {"I2", I2},
+      {"principal_angle_deg", principal_angle_deg},
+      {"r_min", math("sqrt", I2 / A)},
+  });
+}
+
+// A section of 1 to 20 non-overlapping rectangles given as rows
+// 'b h xc yc' in millimetres; everything stays in millimetres.
+ScriptResult composite_section_properties(Val rects) {
+  Items rows;
+  rt::ValueIter given = OV_TRY(loop(rects));
+  while (const auto row = given.next()) rows.push_back(rt::new_list(OV_TRY(rt::collect_items(*row))));
+  for (const ScriptValue& row : rows) {
+    if (OV_TRY(truthy(len(row) != Val(4)))) return fail(value_error(composite_row_message));
+  }
+  const Val n = len(list_of(rows));
+  if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
+  for (const ScriptValue& row : rows) {
+    const Items r = OV_TRY(unpack(row, 4));
+    OV_TRY_VOID(require_positive("each rectangle's b and h", {r[0], r[1]}));
+  }
+
+  // Ranges that share no more than 1e-9 of the larger side only touch.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      const Items r1 = OV_TRY(unpack(rows[i], 4));
+      const Items r2 = OV_TRY(unpack(rows[j], 4));
+      const Val b1 = r1[0], h1 = r1[1], x1 = r1[2], y1 = r1[3];
+      const Val b2 = r2[0], h2 = r2[1], x2 = r2[2], y2 = r2[3];
+      const Val ox = min_of({x1 + (b1 / Val(2)), x2 + (b2 / Val(2))}) - max_of({x1 - (b1 / Val(2)), x2 - (b2 / Val(2))});
+      const Val oy = min_of({y1 + (h1 / Val(2)), y2 + (h2 / Val(2))}) - max_of({y1 - (h1 / Val(2)), y2 - (h2 / Val(2))});
+      if (OV_TRY(truthy(Val(1e-9) * max_of({b1, b2}) < ox)) && OV_TRY(truthy(Val(1e-9) * max_of({h1, h2}) < oy))) {
+        const std::string first = OV_TRY(decimal(static_cast<std::int64_t>(i) + 1));
+        const std::string second = OV_TRY(decimal(static_cast<std::int64_t>(j) + 1));
+        return fail(value_error("rectangles " + first + " and " + second +
+                                " overlap: the parts of a composite section must not overlap"));
+      }
+    }
+  }
+
+  Items rectangles;
+  for (const ScriptValue& row : rows) {
+    const Items r = OV_TRY(unpack(row, 4));
+    rectangles.push_back(OV_TRY(tuple_of({Val(1), r[0], r[1], r[2], r[3]}).result()));
+  }
+  const Items section = OV_TRY(unpack(section_from_rectangles(list_of(std::move(rectangles))), 6));
+  const Val A = section[0], Ix = section[3], Iy = section[4];
+
+  // The centroid is cleaned against the farthest corner (|x| + |y|) of any
+  // rectangle, the product of inertia against the larger second moment.
+  Items reaches;
+  for (const ScriptValue& row : rows) {
+    const Items r = OV_TRY(unpack(row, 4));
+    const Val b = r[0], h = r[1], xc = r[2], yc = r[3];
+    reaches.push_back(OV_TRY((((abs(xc) + (b / Val(2))) + abs(yc)) + (h / Val(2))).result()));
+  }
+  const Val extent = max_of({list_of(std::move(reaches))});
+  const Val x_bar = snap_to_zero(section[1], extent);
+  const Val y_bar = snap_to_zero(section[2], extent);
+  const Val Ixy = snap_to_zero(section[5], max_of({Ix, Iy}));
+  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
+  return finish_outputs({
+      {"A", A},
+      {"x_bar", x_bar},
+      {"y_bar", y_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Ixy", Ixy},
+      {"I1", principal[0]},
+      {"I2", principal[1]},
+  });
+}
+
+// Any simple polygon given by 3 to 60 vertices 'x y' in millimetres, in
+// either sense. Green's theorem over the edges, with every sum exact (fsum).
+// The edge terms are taken about the lower left corner of the vertices'
+// bounding box, so a shape far from the origin keeps its digits, and each
+// edge's terms are grouped symmetrically in its two ends, so that reversing
+// the list negates every term exactly: any starting vertex and either sense
+// give the same outputs.
+ScriptResult polygon_section_properties(Val vertices) {
+  Items points;
+  rt::ValueIter given = OV_TRY(loop(vertices));
+  while (const auto row = given.next()) points.push_back(rt::new_tuple(OV_TRY(rt::collect_items(*row))));
+  bool bad_row = false;
+  for (const ScriptValue& point : points) bad_row = OV_TRY(truthy(len(point) != Val(2))) || bad_row;
+  const Val P = list_of(points);
+  const Val n_value = len(P);
+  if (bad_row || !OV_TRY(truthy(Val(3) <= n_value)) || !OV_TRY(truthy(n_value <= Val(60)))) {
+    return fail(value_error(polygon_rows_message));
+  }
+  const std::size_t n = points.size();
+  if (OV_TRY(truthy(len(rt::lift(rt::new_set_from, P)) != n_value))) {
+    return fail(value_error("vertices must be distinct"));
+  }
+
+  // Edge i runs from P[i] to P[(i + 1) mod n]; adjacent edges are not compared.
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+      if (OV_TRY(segments_intersect(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n]))) {
+        return fail(value_error("the polygon must be simple (its edges must not cross)"));
+      }
+    }
+  }
+
+  // The reference corner: the smallest x and the smallest y of the vertices.
+  Items xs, ys;
+  for (const ScriptValue& point : points) {
+    const Items xy = OV_TRY(unpack(point, 2));
+    xs.push_back(xy[0]);
+    ys.push_back(xy[1]);
+  }
+  const Val x_ref = min_of({list_of(xs)});
+  const Val y_ref = min_of({list_of(ys)});
+
+  // One record (c, u0, v0, u1, v1) per edge, the coordinates taken from the
+  // reference corner.
+  Items edges;
+  Items relative;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Val u0 = Val(xs[i]) - x_ref, v0 = Val(ys[i]) - y_ref;
+    const Val u1 = Val(xs[(i + 1) % n]) - x_ref, v1 = Val(ys[(i + 1) % n]) - y_ref;
+    const Val c = (u0 * v1) - (u1 * v0);
+    edges.push_back(OV_TRY(tuple_of({c, u0, v0, u1, v1}).result()));
+    relative.push_back(OV_TRY(tuple_of({u0, v0}).result()));
+  }
+  const auto edge_sum = [&](auto term) -> Val {
+    Items terms;
+    for (const ScriptValue& edge : edges) {
+      const Fallible<Items> e = unpack(edge, 5);
+      if (!e) return e.error();
+      const Val t = term((*e)[0], (*e)[1], (*e)[2], (*e)[3], (*e)[4]);
+      if (!t.ok()) return t;
+      terms.push_back(t.value());
+    }
+    return fsum(list_of(std::move(terms)));
+  };
+  using V = const Val&;
+
+  Val A = edge_sum([](V c, V, V, V, V) { return c; }) / Val(2);
+  // No area, measured against the polygon's own size.
+  const Val size = max_of({coordinate_magnitudes(relative)});
+  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
+
+  const Val u_bar = edge_sum([](V c, V u0, V, V u1, V) { return c * (u0 + u1); }) / (Val(6) * A);
+  const Val v_bar = edge_sum([](V c, V, V v0, V, V v1) { return c * (v0 + v1); }) / (Val(6) * A);
+  const Val Sxx = edge_sum([](V c, V, V v0, V, V v1) { return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1)); }) / Val(12);
+  const Val Syy = edge_sum([](V c, V u0, V, V u1, V) { return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1)); }) / Val(12);
+  const Val Sxy = edge_sum([](V c, V u0, V v0, V u1, V v1) {
+                    return c * ((((Val(2) * u0) * v0) + ((Val(2) * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
+                  }) /
+                  Val(24);
+
+  // Either sense of the vertex list.
+  const Val s = OV_TRY(truthy(Val(0) < A)) ? Val(1.0) : -Val(1.0);
+  A = abs(A);
+  const Val Ix = (s * Sxx) - ((A * v_bar) * v_bar);
+  const Val Iy = (s * Syy) - ((A * u_bar) * u_bar);
+  const Val Ixy = snap_to_zero((s * Sxy) - ((A * u_bar) * v_bar), max_of({Ix, Iy}));
+
+  // The centroid in the frame of the rows, cleaned against the largest
+  // coordinate magnitude.
+  const Val L = max_of({coordinate_magnitudes(points)});
+  const Val x_bar = snap_to_zero(u_bar + x_ref, L);
+  const Val y_bar = snap_to_zero(v_bar + y_ref, L);
+  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
+  return finish_outputs({
+      {"A", A},
+      {"x_bar", x_bar},
+      {"y_bar", y_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Ixy", Ixy},
+      {"I1", principal[0]},
+      {"I2", principal[1]},
+  });
+}
+
+constexpr DispatchRow procedures[] = {
+    OV_PROCEDURE(angle_section_properties, "b h t"),
+    OV_PROCEDURE(channel_section_properties, "b h tf tw"),
+    OV_PROCEDURE(circular_section_properties, "d"),
+    OV_PROCEDURE(composite_section_properties, "rects"),
+    OV_PROCEDURE(hollow_circular_section_properties, "D d"),
+    OV_PROCEDURE(hollow_rectangular_section_properties, "B H t"),
+    OV_PROCEDURE(i_section_properties, "b h tf tw"),
+    OV_PROCEDURE(polygon_section_properties, "vertices"),
+    OV_PROCEDURE(rectangular_section_properties, "b h"),
+    OV_PROCEDURE(t_section_properties, "bf tf h tw"),
+};
+
+std::span<const DispatchRow> sections_procedures() { return procedures; }
+
+}  // namespace me
