@@ -6,6 +6,7 @@
 #include "model/procedures/sections.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -112,6 +113,30 @@ Val coordinate_magnitudes(const Items& points) {
   return list_of(std::move(magnitudes));
 }
 
+// Second moments grow with the fourth power of the size: below the normal
+// doubles they have lost their digits or become zero, so a section that small
+// is refused rather than reported with wrong values.
+Fallible<void> require_representable(std::initializer_list<Val> moments) {
+  for (const Val& I : moments) {
+    if (OV_TRY(truthy(abs(I) < Val(std::numeric_limits<double>::min())))) {
+      return fail(value_error("the section is too small or too thin: its second moments cannot be represented"));
+    }
+  }
+  return {};
+}
+
+// The minor principal moment from the invariant I1 I2 = Ix Iy - Ixy^2, each
+// product divided by I1 first so that neither overflows nor underflows. For a
+// slender section c - R cancels to nothing; this quotient keeps its digits.
+// Equal principal moments (no principal direction) stay equal.
+Val minor_principal(const Val& Ix, const Val& Iy, const Val& Ixy, const Items& principal) {
+  const Val I1 = principal[0];
+  const Fallible<bool> equal = truthy(I1 == principal[1]);
+  if (!equal) return equal.error();
+  if (*equal) return principal[1];
+  return ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+}
+
 constexpr std::string_view polygon_rows_message = "give 3 to 60 vertices as rows 'x y' (mm)";
 constexpr std::string_view composite_row_message =
     "each rectangle is a row 'b h xc yc' (width, height, centre x, centre y in mm)";
@@ -177,6 +202,7 @@ ScriptResult rectangular_section_properties(Val b, Val h) {
   const Val A = b * h;
   const Val Ix = (b * pow(h, Val(3))) / Val(12);
   const Val Iy = (h * pow(b, Val(3))) / Val(12);
+  OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
       {"Ix", Ix},
@@ -201,6 +227,7 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
   const Val Ix = ((B * pow(H, Val(3))) - (b * pow(h, Val(3)))) / Val(12);
   const Val Iy = ((H * pow(B, Val(3))) - (h * pow(b, Val(3)))) / Val(12);
   const Val Zpx = (((B * H) * H) - ((b * h) * h)) / Val(4);
+  OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
       {"Ix", Ix},
@@ -218,6 +245,7 @@ ScriptResult circular_section_properties(Val d) {
   OV_TRY_VOID(require_positive("the diameter d", {d}));
   const Val A = ((Val(pi) * d) * d) / Val(4);
   const Val I = (Val(pi) * pow(d, Val(4))) / Val(64);
+  OV_TRY_VOID(require_representable({I}));
   return finish_outputs({
       {"A", A},
       {"I", I},
@@ -235,6 +263,7 @@ ScriptResult hollow_circular_section_properties(Val D, Val d) {
   if (OV_TRY(truthy(D <= d))) return fail(value_error("the inner diameter must be smaller than the outer diameter"));
   const Val A = (Val(pi) * ((D * D) - (d * d))) / Val(4);
   const Val I = (Val(pi) * (pow(D, Val(4)) - pow(d, Val(4)))) / Val(64);
+  OV_TRY_VOID(require_representable({I}));
   return finish_outputs({
       {"A", A},
       {"I", I},
@@ -256,6 +285,7 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
   const Val stem = tuple_of({Val(1), tw, hw, Val(0.0), hw / Val(2)});
   const Items section = OV_TRY(unpack(section_from_rectangles(list_of({OV_TRY(flange.result()), OV_TRY(stem.result())})), 6));
   const Val A = section[0], y_bar = section[2], Ix = section[3], Iy = section[4];
+  OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
       {"y_bar", y_bar},
@@ -284,6 +314,7 @@ ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
   });
   const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
   const Val A = section[0], Ix = section[3], Iy = section[4];
+  OV_TRY_VOID(require_representable({Ix, Iy}));
   const Val Zx = Ix / (h / Val(2));
   const Val Zy = Iy / (b / Val(2));
   const Val Zpx = ((b * tf) * (h - tf)) + (((tw * hw) * hw) / Val(4));
@@ -317,6 +348,7 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
   });
   const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
   const Val A = section[0], x_bar = section[1], Ix = section[3], Iy = section[4];
+  OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
       {"x_bar", x_bar},
@@ -343,9 +375,8 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
             Ixy = section[5];
   const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
   const Val I1 = principal[0], principal_angle_deg = principal[2];
-  // The minor moment from the invariant I1 I2 = Ix Iy - Ixy^2: c - R cancels
-  // to nothing for slender legs, this quotient does not.
-  const Val I2 = ((Ix * Iy) - (Ixy * Ixy)) / I1;
+  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
+  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return finish_outputs({
       {"A", A},
       {"x_bar", x_bar},
@@ -415,6 +446,8 @@ ScriptResult composite_section_properties(Val rects) {
   const Val y_bar = snap_to_zero(section[2], extent);
   const Val Ixy = snap_to_zero(section[5], max_of({Ix, Iy}));
   const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
+  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
+  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return finish_outputs({
       {"A", A},
       {"x_bar", x_bar},
@@ -423,7 +456,7 @@ ScriptResult composite_section_properties(Val rects) {
       {"Iy", Iy},
       {"Ixy", Ixy},
       {"I1", principal[0]},
-      {"I2", principal[1]},
+      {"I2", I2},
   });
 }
 
@@ -521,6 +554,8 @@ ScriptResult polygon_section_properties(Val vertices) {
   const Val x_bar = snap_to_zero(u_bar + x_ref, L);
   const Val y_bar = snap_to_zero(v_bar + y_ref, L);
   const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
+  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
+  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return finish_outputs({
       {"A", A},
       {"x_bar", x_bar},
@@ -529,7 +564,7 @@ ScriptResult polygon_section_properties(Val vertices) {
       {"Iy", Iy},
       {"Ixy", Ixy},
       {"I1", principal[0]},
-      {"I2", principal[1]},
+      {"I2", I2},
   });
 }
 
