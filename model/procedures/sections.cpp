@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
@@ -78,11 +79,21 @@ Val rows_sum(const Val& rows, Term term) {
   return rt::fsum(list_of(std::move(terms)));
 }
 
+// A point's two coordinates, items 0 and 1, read once.
+struct Point {
+  Val x, y;
+};
+Fallible<Point> coordinates(const Val& p) {
+  Point point{item(p, Val(0)), item(p, Val(1))};
+  OV_TRY(point.x.result());
+  OV_TRY(point.y.result());
+  return point;
+}
+
 // The orientation of c against the directed line a -> b: 1 to the left, -1
 // to the right, 0 on it (exactly; a NaN counts as the right).
-Val orientation(const Val& a, const Val& b, const Val& c) {
-  const Val v = ((item(b, Val(0)) - item(a, Val(0))) * (item(c, Val(1)) - item(a, Val(1)))) -
-                ((item(b, Val(1)) - item(a, Val(1))) * (item(c, Val(0)) - item(a, Val(0))));
+Val orientation(const Point& a, const Point& b, const Point& c) {
+  const Val v = ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x));
   const Fallible<bool> zero = truthy(v == Val(0));
   if (!zero) return zero.error();
   if (*zero) return Val(0);
@@ -92,20 +103,35 @@ Val orientation(const Val& a, const Val& b, const Val& c) {
 }
 
 // Whether c lies in the axis-parallel box spanned by a and b, edges included.
-Fallible<bool> on_segment(const Val& a, const Val& b, const Val& c) {
-  for (const Val& axis : {Val(0), Val(1)}) {
-    if (!OV_TRY(truthy(min_of({item(a, axis), item(b, axis)}) <= item(c, axis)))) return false;
-    if (!OV_TRY(truthy(item(c, axis) <= max_of({item(a, axis), item(b, axis)})))) return false;
-  }
-  return true;
+Fallible<bool> on_segment(const Point& a, const Point& b, const Point& c) {
+  if (!OV_TRY(truthy(min_of({a.x, b.x}) <= c.x))) return false;
+  if (!OV_TRY(truthy(c.x <= max_of({a.x, b.x})))) return false;
+  if (!OV_TRY(truthy(min_of({a.y, b.y}) <= c.y))) return false;
+  return OV_TRY(truthy(c.y <= max_of({a.y, b.y})));
+}
+
+// The crossing test on points whose coordinates are read: four orientations
+// decide the general case, the boxes the collinear ones.
+Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+  const Val o1 = orientation(p1, q1, p2);
+  const Val o2 = orientation(p1, q1, q2);
+  const Val o3 = orientation(p2, q2, p1);
+  const Val o4 = orientation(p2, q2, q1);
+  if (OV_TRY(truthy(o1 != o2)) && OV_TRY(truthy(o3 != o4))) return true;
+  // Collinear: an end point of one segment within the other.
+  if (OV_TRY(truthy(o1 == Val(0))) && OV_TRY(on_segment(p1, q1, p2))) return true;
+  if (OV_TRY(truthy(o2 == Val(0))) && OV_TRY(on_segment(p1, q1, q2))) return true;
+  if (OV_TRY(truthy(o3 == Val(0))) && OV_TRY(on_segment(p2, q2, p1))) return true;
+  if (OV_TRY(truthy(o4 == Val(0))) && OV_TRY(on_segment(p2, q2, q1))) return true;
+  return false;
 }
 
 // abs(v) of every coordinate of every point, in order.
-Val coordinate_magnitudes(const Items& points) {
+Val coordinate_magnitudes(const std::vector<Point>& points) {
   Items magnitudes;
-  for (const ScriptValue& point : points) {
-    for (const Val& axis : {Val(0), Val(1)}) {
-      const Val m = abs(item(point, axis));
+  for (const Point& point : points) {
+    for (const Val* v : {&point.x, &point.y}) {
+      const Val m = abs(*v);
       if (!m.ok()) return m;
       magnitudes.push_back(m.value());
     }
@@ -182,17 +208,8 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
 }
 
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  const Val o1 = orientation(p1, q1, p2);
-  const Val o2 = orientation(p1, q1, q2);
-  const Val o3 = orientation(p2, q2, p1);
-  const Val o4 = orientation(p2, q2, q1);
-  if (OV_TRY(truthy(o1 != o2)) && OV_TRY(truthy(o3 != o4))) return true;
-  // Collinear: an end point of one segment within the other.
-  if (OV_TRY(truthy(o1 == Val(0))) && OV_TRY(on_segment(p1, q1, p2))) return true;
-  if (OV_TRY(truthy(o2 == Val(0))) && OV_TRY(on_segment(p1, q1, q2))) return true;
-  if (OV_TRY(truthy(o3 == Val(0))) && OV_TRY(on_segment(p2, q2, p1))) return true;
-  if (OV_TRY(truthy(o4 == Val(0))) && OV_TRY(on_segment(p2, q2, q1))) return true;
-  return false;
+  return segments_share_a_point(OV_TRY(coordinates(p1)), OV_TRY(coordinates(q1)), OV_TRY(coordinates(p2)),
+                                OV_TRY(coordinates(q2)));
 }
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
@@ -484,10 +501,12 @@ ScriptResult polygon_section_properties(Val vertices) {
   }
 
   // Edge i runs from P[i] to P[(i + 1) mod n]; adjacent edges are not compared.
+  std::vector<Point> corners;
+  for (const ScriptValue& point : points) corners.push_back(OV_TRY(coordinates(point)));
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-      if (OV_TRY(segments_intersect(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n]))) {
+      if (OV_TRY(segments_share_a_point(corners[i], corners[(i + 1) % n], corners[j], corners[(j + 1) % n]))) {
         return fail(value_error("the polygon must be simple (its edges must not cross)"));
       }
     }
@@ -495,31 +514,30 @@ ScriptResult polygon_section_properties(Val vertices) {
 
   // The reference corner: the smallest x and the smallest y of the vertices.
   Items xs, ys;
-  for (const ScriptValue& point : points) {
-    const Items xy = OV_TRY(unpack(point, 2));
-    xs.push_back(xy[0]);
-    ys.push_back(xy[1]);
+  for (const Point& corner : corners) {
+    xs.push_back(corner.x.value());
+    ys.push_back(corner.y.value());
   }
   const Val x_ref = min_of({list_of(xs)});
   const Val y_ref = min_of({list_of(ys)});
 
-  // One record (c, u0, v0, u1, v1) per edge, the coordinates taken from the
-  // reference corner.
-  Items edges;
-  Items relative;
+  // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
+  // coordinates taken from the reference corner.
+  struct Edge {
+    Val c, u0, v0, u1, v1;
+  };
+  std::vector<Edge> edges;
+  std::vector<Point> relative;
   for (std::size_t i = 0; i < n; ++i) {
     const Val u0 = Val(xs[i]) - x_ref, v0 = Val(ys[i]) - y_ref;
     const Val u1 = Val(xs[(i + 1) % n]) - x_ref, v1 = Val(ys[(i + 1) % n]) - y_ref;
-    const Val c = (u0 * v1) - (u1 * v0);
-    edges.push_back(OV_TRY(tuple_of({c, u0, v0, u1, v1}).result()));
-    relative.push_back(OV_TRY(tuple_of({u0, v0}).result()));
+    edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
+    relative.push_back({u0, v0});
   }
   const auto edge_sum = [&](auto term) -> Val {
     Items terms;
-    for (const ScriptValue& edge : edges) {
-      const Fallible<Items> e = unpack(edge, 5);
-      if (!e) return e.error();
-      const Val t = term((*e)[0], (*e)[1], (*e)[2], (*e)[3], (*e)[4]);
+    for (const Edge& e : edges) {
+      const Val t = term(e.c, e.u0, e.v0, e.u1, e.v1);
       if (!t.ok()) return t;
       terms.push_back(t.value());
     }
@@ -550,7 +568,7 @@ ScriptResult polygon_section_properties(Val vertices) {
 
   // The centroid in the frame of the rows, cleaned against the largest
   // coordinate magnitude.
-  const Val L = max_of({coordinate_magnitudes(points)});
+  const Val L = max_of({coordinate_magnitudes(corners)});
   const Val x_bar = snap_to_zero(u_bar + x_ref, L);
   const Val y_bar = snap_to_zero(v_bar + y_ref, L);
   const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
