@@ -5,6 +5,7 @@
 // section_from_rectangles assembles by the parallel-axis theorem.
 #include "model/procedures/sections.hpp"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -21,62 +22,44 @@ namespace rt = ov::rt;
 
 namespace {
 
+using rt::abs;
+using rt::each;
+using rt::fsum;
+using rt::item;
+using rt::len;
+using rt::list_of;
+using rt::ListBuilder;
+using rt::map_list;
 using rt::max_of;
 using rt::min_of;
+using rt::set_of;
+using rt::to_tuple;
 using rt::truthy;
+using rt::tuple_of;
+using rt::unpack;
 
-// The items of a sequence taken apart into exactly `count` names; any other
-// number of items fails with "unpack".
-Fallible<Items> unpack(const ScriptValue& sequence, std::size_t count) {
-  Items parts = OV_TRY(rt::collect_items(sequence));
-  if (parts.size() != count) return fail(value_error("unpack"));
-  return parts;
-}
-Fallible<Items> unpack(const Val& sequence, std::size_t count) {
-  return unpack(OV_TRY(sequence.result()), count);
-}
-
-// A new tuple of the values, in order; the first error among them instead.
-Val tuple_of(std::initializer_list<Val> values) {
-  Items items;
-  items.reserve(values.size());
-  for (const Val& v : values) {
-    if (!v.ok()) return v;
-    items.push_back(v.value());
-  }
-  return rt::new_tuple(std::move(items));
-}
-
-// A new list of the values, in order.
-Val list_of(Items items) { return rt::new_list(std::move(items)); }
-
-// The runtime's loop over an iterable value.
-Fallible<rt::ValueIter> loop(const Val& iterable) {
-  const ScriptValue v = OV_TRY(iterable.result());
-  return rt::iter_value(v);
-}
-
-// The decimal text of an int.
+// format(n, ""): the decimal text of an int.
 Fallible<std::string> decimal(std::int64_t n) {
   const ScriptValue text = OV_TRY(rt::format_value(ScriptValue::from_int(n), ""));
   return std::string(text.as_str());
+}
+
+// list(row): a new list of the row's items.
+Val to_list(const Val& row) {
+  return rt::lift([](const ScriptValue& v) -> ScriptResult { return rt::new_list(OV_TRY(rt::collect_items(v))); },
+                  row);
 }
 
 // One pass of the assembly: the term of every rectangle row (s, b, h, x, y),
 // in row order, summed with fsum.
 template <class Term>
 Val rows_sum(const Val& rows, Term term) {
-  Items terms;
-  Fallible<rt::ValueIter> walk = loop(rows);
-  if (!walk) return walk.error();
-  while (const auto row = walk->next()) {
-    const Fallible<Items> r = unpack(*row, 5);
-    if (!r) return r.error();
-    const Val t = term((*r)[0], (*r)[1], (*r)[2], (*r)[3], (*r)[4]);
-    if (!t.ok()) return t;
-    terms.push_back(t.value());
+  ListBuilder terms;
+  for (const Val& row : OV_TRY(each(rows))) {
+    const auto [s, b, h, x, y] = OV_TRY(unpack<5>(row));
+    OV_TRY_VOID(terms.append(term(s, b, h, x, y)));
   }
-  return rt::fsum(list_of(std::move(terms)));
+  return fsum(std::move(terms).list());
 }
 
 // A point's two coordinates, items 0 and 1, read once.
@@ -128,15 +111,12 @@ Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Po
 
 // abs(v) of every coordinate of every point, in order.
 Val coordinate_magnitudes(const std::vector<Point>& points) {
-  Items magnitudes;
+  ListBuilder magnitudes;
   for (const Point& point : points) {
-    for (const Val* v : {&point.x, &point.y}) {
-      const Val m = abs(*v);
-      if (!m.ok()) return m;
-      magnitudes.push_back(m.value());
-    }
+    OV_TRY_VOID(magnitudes.append(abs(point.x)));
+    OV_TRY_VOID(magnitudes.append(abs(point.y)));
   }
-  return list_of(std::move(magnitudes));
+  return std::move(magnitudes).list();
 }
 
 // Second moments grow with the fourth power of the size: below the normal
@@ -151,16 +131,33 @@ Fallible<void> require_representable(std::initializer_list<Val> moments) {
   return {};
 }
 
-// The minor principal moment from the invariant I1 I2 = Ix Iy - Ixy^2, each
-// product divided by I1 first so that neither overflows nor underflows. For a
-// slender section c - R cancels to nothing; this quotient keeps its digits.
-// Equal principal moments (no principal direction) stay equal.
-Val minor_principal(const Val& Ix, const Val& Iy, const Val& Ixy, const Items& principal) {
-  const Val I1 = principal[0];
-  const Fallible<bool> equal = truthy(I1 == principal[1]);
-  if (!equal) return equal.error();
-  if (*equal) return principal[1];
-  return ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+// The principal second moments and the angle of the major axis: I1 and the
+// angle as principal_axes gives them, the minor moment from the invariant
+// I1 I2 = Ix Iy - Ixy^2 with each product divided by I1 first, so that
+// neither overflows nor underflows. For a slender section c - R cancels to
+// nothing; this quotient keeps its digits. Equal principal moments (no
+// principal direction) stay equal.
+Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, c_minus_R, angle] = OV_TRY(unpack<3>(principal_axes(Ix, Iy, Ixy)));
+  const Val I2 = OV_TRY(truthy(I1 == c_minus_R)) ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
+  return std::array<Val, 3>{I1, I2, angle};
+}
+
+// The outputs of a section given by rows in millimetres.
+ScriptResult millimetre_section_outputs(const Val& A, const Val& x_bar, const Val& y_bar, const Val& Ix,
+                                        const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments(Ix, Iy, Ixy));
+  return finish_outputs({
+      {"A", A},
+      {"x_bar", x_bar},
+      {"y_bar", y_bar},
+      {"Ix", Ix},
+      {"Iy", Iy},
+      {"Ixy", Ixy},
+      {"I1", I1},
+      {"I2", I2},
+  });
 }
 
 constexpr std::string_view polygon_rows_message = "give 3 to 60 vertices as rows 'x y' (mm)";
@@ -208,8 +205,11 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
 }
 
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  return segments_share_a_point(OV_TRY(coordinates(p1)), OV_TRY(coordinates(q1)), OV_TRY(coordinates(p2)),
-                                OV_TRY(coordinates(q2)));
+  const Point a = OV_TRY(coordinates(p1));
+  const Point b = OV_TRY(coordinates(q1));
+  const Point c = OV_TRY(coordinates(p2));
+  const Point d = OV_TRY(coordinates(q2));
+  return segments_share_a_point(a, b, c, d);
 }
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
@@ -300,8 +300,7 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
   const Val hw = h - tf;
   const Val flange = tuple_of({Val(1), bf, tf, Val(0.0), h - (tf / Val(2))});
   const Val stem = tuple_of({Val(1), tw, hw, Val(0.0), hw / Val(2)});
-  const Items section = OV_TRY(unpack(section_from_rectangles(list_of({OV_TRY(flange.result()), OV_TRY(stem.result())})), 6));
-  const Val A = section[0], y_bar = section[2], Ix = section[3], Iy = section[4];
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(list_of({flange, stem}))));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
@@ -325,12 +324,11 @@ ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
   if (OV_TRY(truthy(b <= tw))) return fail(value_error("the web thickness must be smaller than the flange width"));
   const Val hw = h - Val(2) * tf;
   const Val rows = list_of({
-      OV_TRY(tuple_of({Val(1), b, tf, Val(0.0), (h - tf) / Val(2)}).result()),
-      OV_TRY(tuple_of({Val(1), b, tf, Val(0.0), (-(h - tf)) / Val(2)}).result()),
-      OV_TRY(tuple_of({Val(1), tw, hw, Val(0.0), Val(0.0)}).result()),
+      tuple_of({Val(1), b, tf, Val(0.0), (h - tf) / Val(2)}),
+      tuple_of({Val(1), b, tf, Val(0.0), (-(h - tf)) / Val(2)}),
+      tuple_of({Val(1), tw, hw, Val(0.0), Val(0.0)}),
   });
-  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
-  const Val A = section[0], Ix = section[3], Iy = section[4];
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   const Val Zx = Ix / (h / Val(2));
   const Val Zy = Iy / (b / Val(2));
@@ -359,12 +357,11 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
   }
   const Val hw = h - Val(2) * tf;
   const Val rows = list_of({
-      OV_TRY(tuple_of({Val(1), b, tf, b / Val(2), h - (tf / Val(2))}).result()),
-      OV_TRY(tuple_of({Val(1), b, tf, b / Val(2), tf / Val(2)}).result()),
-      OV_TRY(tuple_of({Val(1), tw, hw, tw / Val(2), h / Val(2)}).result()),
+      tuple_of({Val(1), b, tf, b / Val(2), h - (tf / Val(2))}),
+      tuple_of({Val(1), b, tf, b / Val(2), tf / Val(2)}),
+      tuple_of({Val(1), tw, hw, tw / Val(2), h / Val(2)}),
   });
-  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
-  const Val A = section[0], x_bar = section[1], Ix = section[3], Iy = section[4];
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
@@ -384,16 +381,11 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
   OV_TRY_VOID(require_positive("b, h and t", {b, h, t}));
   if (OV_TRY(truthy(min_of({b, h}) <= t))) return fail(value_error("the thickness must be less than both leg lengths"));
   const Val rows = list_of({
-      OV_TRY(tuple_of({Val(1), b, t, b / Val(2), t / Val(2)}).result()),
-      OV_TRY(tuple_of({Val(1), t, h - t, t / Val(2), t + ((h - t) / Val(2))}).result()),
+      tuple_of({Val(1), b, t, b / Val(2), t / Val(2)}),
+      tuple_of({Val(1), t, h - t, t / Val(2), t + ((h - t) / Val(2))}),
   });
-  const Items section = OV_TRY(unpack(section_from_rectangles(rows), 6));
-  const Val A = section[0], x_bar = section[1], y_bar = section[2], Ix = section[3], Iy = section[4],
-            Ixy = section[5];
-  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
-  const Val I1 = principal[0], principal_angle_deg = principal[2];
-  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
-  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
+  const auto [I1, I2, principal_angle_deg] = OV_TRY(principal_moments(Ix, Iy, Ixy));
   return finish_outputs({
       {"A", A},
       {"x_bar", x_bar},
@@ -411,70 +403,49 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
 // A section of 1 to 20 non-overlapping rectangles given as rows
 // 'b h xc yc' in millimetres; everything stays in millimetres.
 ScriptResult composite_section_properties(Val rects) {
-  Items rows;
-  rt::ValueIter given = OV_TRY(loop(rects));
-  while (const auto row = given.next()) rows.push_back(rt::new_list(OV_TRY(rt::collect_items(*row))));
-  for (const ScriptValue& row : rows) {
+  const Val rows = map_list(rects, to_list);
+  for (const Val& row : OV_TRY(each(rows))) {
     if (OV_TRY(truthy(len(row) != Val(4)))) return fail(value_error(composite_row_message));
   }
-  const Val n = len(list_of(rows));
+  const Val n = len(rows);
   if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
-  for (const ScriptValue& row : rows) {
-    const Items r = OV_TRY(unpack(row, 4));
-    OV_TRY_VOID(require_positive("each rectangle's b and h", {r[0], r[1]}));
+  for (const Val& row : OV_TRY(each(rows))) {
+    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
+    OV_TRY_VOID(require_positive("each rectangle's b and h", {b, h}));
   }
 
   // Ranges that share no more than 1e-9 of the larger side only touch.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = i + 1; j < rows.size(); ++j) {
-      const Items r1 = OV_TRY(unpack(rows[i], 4));
-      const Items r2 = OV_TRY(unpack(rows[j], 4));
-      const Val b1 = r1[0], h1 = r1[1], x1 = r1[2], y1 = r1[3];
-      const Val b2 = r2[0], h2 = r2[1], x2 = r2[2], y2 = r2[3];
+  const std::int64_t count = OV_TRY(len(rows).result()).as_int();
+  for (std::int64_t i = 0; i < count; ++i) {
+    for (std::int64_t j = i + 1; j < count; ++j) {
+      const auto [b1, h1, x1, y1] = OV_TRY(unpack<4>(item(rows, Val(i))));
+      const auto [b2, h2, x2, y2] = OV_TRY(unpack<4>(item(rows, Val(j))));
       const Val ox = min_of({x1 + (b1 / Val(2)), x2 + (b2 / Val(2))}) - max_of({x1 - (b1 / Val(2)), x2 - (b2 / Val(2))});
       const Val oy = min_of({y1 + (h1 / Val(2)), y2 + (h2 / Val(2))}) - max_of({y1 - (h1 / Val(2)), y2 - (h2 / Val(2))});
       if (OV_TRY(truthy(Val(1e-9) * max_of({b1, b2}) < ox)) && OV_TRY(truthy(Val(1e-9) * max_of({h1, h2}) < oy))) {
-        const std::string first = OV_TRY(decimal(static_cast<std::int64_t>(i) + 1));
-        const std::string second = OV_TRY(decimal(static_cast<std::int64_t>(j) + 1));
-        return fail(value_error("rectangles " + first + " and " + second +
+        return fail(value_error("rectangles " + OV_TRY(decimal(i + 1)) + " and " + OV_TRY(decimal(j + 1)) +
                                 " overlap: the parts of a composite section must not overlap"));
       }
     }
   }
 
-  Items rectangles;
-  for (const ScriptValue& row : rows) {
-    const Items r = OV_TRY(unpack(row, 4));
-    rectangles.push_back(OV_TRY(tuple_of({Val(1), r[0], r[1], r[2], r[3]}).result()));
-  }
-  const Items section = OV_TRY(unpack(section_from_rectangles(list_of(std::move(rectangles))), 6));
-  const Val A = section[0], Ix = section[3], Iy = section[4];
+  const Val rectangles = map_list(rows, [](const Val& row) -> Val {
+    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
+    return tuple_of({Val(1), b, h, xc, yc});
+  });
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rectangles)));
 
   // The centroid is cleaned against the farthest corner (|x| + |y|) of any
   // rectangle, the product of inertia against the larger second moment.
-  Items reaches;
-  for (const ScriptValue& row : rows) {
-    const Items r = OV_TRY(unpack(row, 4));
-    const Val b = r[0], h = r[1], xc = r[2], yc = r[3];
-    reaches.push_back(OV_TRY((((abs(xc) + (b / Val(2))) + abs(yc)) + (h / Val(2))).result()));
-  }
-  const Val extent = max_of({list_of(std::move(reaches))});
-  const Val x_bar = snap_to_zero(section[1], extent);
-  const Val y_bar = snap_to_zero(section[2], extent);
-  const Val Ixy = snap_to_zero(section[5], max_of({Ix, Iy}));
-  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
-  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
-  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
-  return finish_outputs({
-      {"A", A},
-      {"x_bar", x_bar},
-      {"y_bar", y_bar},
-      {"Ix", Ix},
-      {"Iy", Iy},
-      {"Ixy", Ixy},
-      {"I1", principal[0]},
-      {"I2", I2},
+  const Val reaches = map_list(rows, [](const Val& row) -> Val {
+    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
+    return ((abs(xc) + (b / Val(2))) + abs(yc)) + (h / Val(2));
   });
+  const Val extent = max_of({reaches});
+  const Val x_clean = snap_to_zero(x_bar, extent);
+  const Val y_clean = snap_to_zero(y_bar, extent);
+  const Val Ixy_clean = snap_to_zero(Ixy, max_of({Ix, Iy}));
+  return millimetre_section_outputs(A, x_clean, y_clean, Ix, Iy, Ixy_clean);
 }
 
 // Any simple polygon given by 3 to 60 vertices 'x y' in millimetres, in
@@ -485,41 +456,38 @@ ScriptResult composite_section_properties(Val rects) {
 // the list negates every term exactly: any starting vertex and either sense
 // give the same outputs.
 ScriptResult polygon_section_properties(Val vertices) {
-  Items points;
-  rt::ValueIter given = OV_TRY(loop(vertices));
-  while (const auto row = given.next()) points.push_back(rt::new_tuple(OV_TRY(rt::collect_items(*row))));
+  const Val P = map_list(vertices, to_tuple);
+  // Every row is measured before the count is.
+  const Val bad_rows = map_list(P, [](const Val& point) { return len(point) != Val(2); });
   bool bad_row = false;
-  for (const ScriptValue& point : points) bad_row = OV_TRY(truthy(len(point) != Val(2))) || bad_row;
-  const Val P = list_of(points);
-  const Val n_value = len(P);
-  if (bad_row || !OV_TRY(truthy(Val(3) <= n_value)) || !OV_TRY(truthy(n_value <= Val(60)))) {
+  for (const Val& flag : OV_TRY(each(bad_rows))) bad_row = OV_TRY(truthy(flag)) || bad_row;
+  const Val n = len(P);
+  if (bad_row || !OV_TRY(truthy(Val(3) <= n)) || !OV_TRY(truthy(n <= Val(60)))) {
     return fail(value_error(polygon_rows_message));
   }
-  const std::size_t n = points.size();
-  if (OV_TRY(truthy(len(rt::lift(rt::new_set_from, P)) != n_value))) {
-    return fail(value_error("vertices must be distinct"));
-  }
+  if (OV_TRY(truthy(len(set_of(P)) != n))) return fail(value_error("vertices must be distinct"));
 
   // Edge i runs from P[i] to P[(i + 1) mod n]; adjacent edges are not compared.
   std::vector<Point> corners;
-  for (const ScriptValue& point : points) corners.push_back(OV_TRY(coordinates(point)));
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-      if (OV_TRY(segments_share_a_point(corners[i], corners[(i + 1) % n], corners[j], corners[(j + 1) % n]))) {
+  for (const Val& point : OV_TRY(each(P))) corners.push_back(OV_TRY(coordinates(point)));
+  const std::size_t count = corners.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (j == i + 1 || (i == 0 && j == count - 1)) continue;
+      if (OV_TRY(segments_share_a_point(corners[i], corners[(i + 1) % count], corners[j], corners[(j + 1) % count]))) {
         return fail(value_error("the polygon must be simple (its edges must not cross)"));
       }
     }
   }
 
   // The reference corner: the smallest x and the smallest y of the vertices.
-  Items xs, ys;
+  ListBuilder xs, ys;
   for (const Point& corner : corners) {
-    xs.push_back(corner.x.value());
-    ys.push_back(corner.y.value());
+    OV_TRY_VOID(xs.append(corner.x));
+    OV_TRY_VOID(ys.append(corner.y));
   }
-  const Val x_ref = min_of({list_of(xs)});
-  const Val y_ref = min_of({list_of(ys)});
+  const Val x_ref = min_of({std::move(xs).list()});
+  const Val y_ref = min_of({std::move(ys).list()});
 
   // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
   // coordinates taken from the reference corner.
@@ -528,20 +496,18 @@ ScriptResult polygon_section_properties(Val vertices) {
   };
   std::vector<Edge> edges;
   std::vector<Point> relative;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Val u0 = Val(xs[i]) - x_ref, v0 = Val(ys[i]) - y_ref;
-    const Val u1 = Val(xs[(i + 1) % n]) - x_ref, v1 = Val(ys[(i + 1) % n]) - y_ref;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Point& start = corners[i];
+    const Point& end = corners[(i + 1) % count];
+    const Val u0 = start.x - x_ref, v0 = start.y - y_ref;
+    const Val u1 = end.x - x_ref, v1 = end.y - y_ref;
     edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
     relative.push_back({u0, v0});
   }
   const auto edge_sum = [&](auto term) -> Val {
-    Items terms;
-    for (const Edge& e : edges) {
-      const Val t = term(e.c, e.u0, e.v0, e.u1, e.v1);
-      if (!t.ok()) return t;
-      terms.push_back(t.value());
-    }
-    return fsum(list_of(std::move(terms)));
+    ListBuilder terms;
+    for (const Edge& e : edges) OV_TRY_VOID(terms.append(term(e.c, e.u0, e.v0, e.u1, e.v1)));
+    return fsum(std::move(terms).list());
   };
   using V = const Val&;
 
@@ -571,19 +537,7 @@ ScriptResult polygon_section_properties(Val vertices) {
   const Val L = max_of({coordinate_magnitudes(corners)});
   const Val x_bar = snap_to_zero(u_bar + x_ref, L);
   const Val y_bar = snap_to_zero(v_bar + y_ref, L);
-  const Items principal = OV_TRY(unpack(principal_axes(Ix, Iy, Ixy), 3));
-  const Val I2 = minor_principal(Ix, Iy, Ixy, principal);
-  OV_TRY_VOID(require_representable({Ix, Iy, I2}));
-  return finish_outputs({
-      {"A", A},
-      {"x_bar", x_bar},
-      {"y_bar", y_bar},
-      {"Ix", Ix},
-      {"Iy", Iy},
-      {"Ixy", Ixy},
-      {"I1", principal[0]},
-      {"I2", I2},
-  });
+  return millimetre_section_outputs(A, x_bar, y_bar, Ix, Iy, Ixy);
 }
 
 constexpr DispatchRow procedures[] = {
