@@ -41,11 +41,7 @@ using me::test::refusal;
 const std::string too_small = refusal("the section is too small or too thin: its second moments cannot be represented");
 
 // A tuple of the values, as the bodies build rectangle rows and points.
-Val tuple(std::initializer_list<Val> values) {
-  Items items;
-  for (const Val& v : values) items.push_back(v.value());
-  return ov::rt::new_tuple(std::move(items));
-}
+Val tuple(std::initializer_list<Val> values) { return ov::rt::tuple_of(values); }
 
 // A list of rows of floats, as a matrix input arrives.
 Val mat(const std::vector<std::vector<double>>& rows) {
