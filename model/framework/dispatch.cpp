@@ -9,6 +9,7 @@
 #include "model/framework/check.hpp"
 #include "model/procedures/beams.hpp"
 #include "model/procedures/columns.hpp"
+#include "model/procedures/sections.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
@@ -60,17 +61,6 @@ constexpr DispatchRow not_built_yet[] = {
     {"slider_crank_kinematics", "r l theta omega"},
     {"spur_gear_contact_ratio", "N1 N2 m phi"},
     {"wahl_factor", "d D F=None"},
-    // Section properties
-    {"angle_section_properties", "b h t"},
-    {"channel_section_properties", "b h tf tw"},
-    {"circular_section_properties", "d"},
-    {"composite_section_properties", "rects"},
-    {"hollow_circular_section_properties", "D d"},
-    {"hollow_rectangular_section_properties", "B H t"},
-    {"i_section_properties", "b h tf tw"},
-    {"polygon_section_properties", "vertices"},
-    {"rectangular_section_properties", "b h"},
-    {"t_section_properties", "bf tf h tw"},
 };
 
 DispatchInput read_input(std::string_view text) {
@@ -116,6 +106,7 @@ std::vector<DispatchEntry> build_table() {
   const std::span<const DispatchRow> topics[] = {
       beams_procedures(),
       columns_procedures(),
+      sections_procedures(),
       statics_procedures(),
       stress_procedures(),
       structures_procedures(),

@@ -1,0 +1,40 @@
+// Section properties: area, centroid, second moments, section moduli, radii
+// of gyration and principal axes of the standard shapes, of sections built
+// from rectangles and of any simple polygon.
+#pragma once
+
+#include "model/framework/dispatch.hpp"
+#include "model/framework/helpers.hpp"
+
+namespace me {
+
+// The dispatch rows of the section property capabilities.
+std::span<const DispatchRow> sections_procedures();
+
+ScriptResult rectangular_section_properties(Val b, Val h);
+ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t);
+ScriptResult circular_section_properties(Val d);
+ScriptResult hollow_circular_section_properties(Val D, Val d);
+ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw);
+ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw);
+ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw);
+ScriptResult angle_section_properties(Val b, Val h, Val t);
+ScriptResult composite_section_properties(Val rects);
+ScriptResult polygon_section_properties(Val vertices);
+
+// A section assembled from rectangle rows (s, b, h, x, y) by the
+// parallel-axis theorem: the tuple (A, x_bar, y_bar, Ix, Iy, Ixy), the
+// moments about the centroidal axes parallel to x and y. A negative
+// multiplier s subtracts its rectangle. Fails with "the section has no
+// positive area" when the signed areas add up to zero or less.
+ScriptResult section_from_rectangles(const Val& rows);
+
+// The principal second moments of (Ix, Iy, Ixy) and the direction of the
+// major axis: the tuple (I1, I2, angle in degrees in (-90, 90]).
+ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy);
+
+// Whether the closed segments p1-q1 and p2-q2 share a point (crossing,
+// touching or overlapping); points are pairs (x, y).
+Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
+
+}  // namespace me

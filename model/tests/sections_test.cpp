@@ -1,0 +1,741 @@
+// The section property bodies called directly and through the engine: the
+// rectangle assembly, principal axes and segment crossing test they share,
+// the worked examples and edge cases of every shape, every refusal in the
+// order the checks run, the inputs in other units, and sections scaled to the
+// ends of the number range. Expected numbers were recomputed in CPython 3
+// with the same float operations in the same order (and the same 12-digit
+// rounding); the textbook formulas agree (rectangle bh^3/12, triangle
+// bh^3/36 and -b^2h^2/72, circle pi d^4/64).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/request.hpp"
+#include "engine/json/json.hpp"
+#include "model/framework/model.hpp"
+#include "model/procedures/sections.hpp"
+#include "model/tests/procedure_outcome.hpp"
+
+namespace {
+
+namespace json = ov::json;
+using ov::rt::Items;
+using ov::rt::ScriptResult;
+using ov::rt::ScriptValue;
+using ov::rt::Val;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+using me::test::outcome;
+using me::test::refusal;
+
+const std::string too_small = refusal("the section is too small or too thin: its second moments cannot be represented");
+
+// A tuple of the values, as the bodies build rectangle rows and points.
+Val tuple(std::initializer_list<Val> values) { return ov::rt::tuple_of(values); }
+
+// A list of rows of floats, as a matrix input arrives.
+Val mat(const std::vector<std::vector<double>>& rows) {
+  Items items;
+  for (const auto& row : rows) items.push_back(ov::rt::float_list_value(row));
+  return ov::rt::new_list(std::move(items));
+}
+
+// The floats of a tuple result.
+std::vector<double> floats(const ScriptResult& result) {
+  std::vector<double> out;
+  EXPECT_TRUE(result.has_value()) << result.error().debug_text();
+  if (!result) return out;
+  const Items items = ov::rt::collect_items(*result).value();
+  for (const ScriptValue& v : items) out.push_back(v.as_float());
+  return out;
+}
+
+// A float rounded to 12 significant digits, as the outputs are.
+double rounded(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", x);
+  return std::strtod(text, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Rectangle assembly
+
+TEST(SectionFromRectangles, SumsAndRefusals) {
+  // A T-section in millimetres.
+  const Val flange = tuple({Val(1), Val(120), Val(20), Val(0.0), Val(140)});
+  const Val stem = tuple({Val(1), Val(15), Val(130), Val(0.0), Val(65)});
+  const std::vector<double> t = floats(me::section_from_rectangles(ov::rt::new_list({flange.value(), stem.value()})));
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[0], 120.0 * 20 + 15 * 130);
+  EXPECT_EQ(t[1], 0.0);
+  EXPECT_EQ(t[2], 106.37931034482759);
+  EXPECT_NEAR(t[3], 8.878e6, 1e3);
+  EXPECT_EQ(t[4], (20.0 * 120 * 120 * 120 + 130.0 * 15 * 15 * 15) / 12);
+  EXPECT_EQ(t[5], 0.0);
+
+  // The same rows in the other order: bit-identical.
+  EXPECT_EQ(floats(me::section_from_rectangles(ov::rt::new_list({stem.value(), flange.value()}))), t);
+
+  // One rectangle: the transfer parts vanish.
+  const std::vector<double> one = floats(
+      me::section_from_rectangles(ov::rt::new_list({tuple({Val(1), Val(10.0), Val(20.0), Val(3.0), Val(4.0)}).value()})));
+  EXPECT_EQ(one, (std::vector<double>{200.0, 3.0, 4.0, 10.0 * 8000 / 12, 20.0 * 1000 / 12, 0.0}));
+
+  // A negative multiplier subtracts its rectangle: a 10 x 10 box with a
+  // 6 x 6 hole.
+  const std::vector<double> box = floats(me::section_from_rectangles(
+      ov::rt::new_list({tuple({Val(1), Val(10.0), Val(10.0), Val(0.0), Val(0.0)}).value(),
+                        tuple({Val(-1), Val(6.0), Val(6.0), Val(0.0), Val(0.0)}).value()})));
+  EXPECT_EQ(box, (std::vector<double>{64.0, 0.0, 0.0, (10000.0 - 1296.0) / 12, (10000.0 - 1296.0) / 12, 0.0}));
+
+  const std::string no_area = refusal("the section has no positive area");
+  EXPECT_EQ(outcome(me::section_from_rectangles(ov::rt::new_list({}))), no_area);
+  EXPECT_EQ(outcome(me::section_from_rectangles(
+                ov::rt::new_list({tuple({Val(1), Val(2.0), Val(2.0), Val(0.0), Val(0.0)}).value(),
+                                  tuple({Val(-1), Val(2.0), Val(2.0), Val(5.0), Val(0.0)}).value()}))),
+            no_area);
+  EXPECT_EQ(outcome(me::section_from_rectangles(
+                ov::rt::new_list({tuple({Val(1), Val(2.0), Val(2.0), Val(0.0)}).value()}))),
+            refusal("unpack"));
+}
+
+TEST(PrincipalAxes, MomentsAndAngle) {
+  struct Case {
+    double Ix, Iy, Ixy;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {2.0, 1.0, 0.0, {2.0, 1.0, -0.0}},
+      {1.0, 2.0, 0.0, {2.0, 1.0, 90.0}},  // never -90
+      {1.0, 2.0, -0.0, {2.0, 1.0, 90.0}},
+      {1.0, 1.0, 0.0, {1.0, 1.0, 0.0}},
+      {1.0, 1.0, 0.5, {1.5, 0.5, -45.0}},
+      {1.0, 1.0, -0.5, {1.5, 0.5, 45.0}},
+      {3.0, 1.0, 1.0, {3.414213562373095, 0.5857864376269049, -22.5}},
+      // Within 1e-12 of equal moments: no direction, both moments c.
+      {1.0, 1.0, 1e-13, {1.0, 1.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> got = floats(me::principal_axes(Val(c.Ix), Val(c.Iy), Val(c.Ixy)));
+    ASSERT_EQ(got.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(got[k], c.expected[k]) << c.Ix << " " << c.Iy << " " << c.Ixy << " [" << k << "]";
+      EXPECT_EQ(std::signbit(got[k]), std::signbit(c.expected[k])) << c.Ix << " " << c.Iy << " " << c.Ixy;
+    }
+  }
+}
+
+TEST(SegmentsIntersect, CrossingTouchingOverlapping) {
+  struct Case {
+    const char* name;
+    double p1x, p1y, q1x, q1y, p2x, p2y, q2x, q2y;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"crossing at the middles", 0, 0, 100, 100, 100, 0, 0, 100, true},
+      {"an end on the other's interior", 0, 0, 10, 0, 5, 0, 5, 10, true},
+      {"a shared end point", 0, 0, 10, 0, 10, 0, 10, 10, true},
+      {"collinear, overlapping", 0, 0, 10, 0, 5, 0, 15, 0, true},
+      {"collinear, apart", 0, 0, 10, 0, 11, 0, 20, 0, false},
+      {"parallel", 0, 0, 10, 0, 0, 1, 10, 1, false},
+      {"lines cross outside both", 0, 0, 1, 1, 3, 0, 2, 1, false},
+      {"one inside the other, collinear", 0, 0, 10, 0, 2, 0, 3, 0, true},
+      {"collinear vertical, apart", 0, 0, 0, 10, 0, 11, 0, 20, false},
+  };
+  for (const Case& c : cases) {
+    const auto point = [](double x, double y) { return tuple({Val(x), Val(y)}); };
+    const auto got = me::segments_intersect(point(c.p1x, c.p1y), point(c.q1x, c.q1y), point(c.p2x, c.p2y),
+                                            point(c.q2x, c.q2y));
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(*got, c.expected) << c.name;
+  }
+  // No tolerance: a point collinear only up to round-off is to one side.
+  const auto nearly = me::segments_intersect(tuple({Val(0.0), Val(0.0)}), tuple({Val(0.3), Val(0.1)}),
+                                             tuple({Val(0.6), Val(0.2)}), tuple({Val(0.9), Val(0.3)}));
+  ASSERT_TRUE(nearly.has_value());
+  EXPECT_FALSE(*nearly);
+  // A point with one coordinate cannot be read.
+  const auto short_point = me::segments_intersect(tuple({Val(0.0)}), tuple({Val(1.0), Val(1.0)}),
+                                                  tuple({Val(0.0), Val(1.0)}), tuple({Val(1.0), Val(0.0)}));
+  ASSERT_FALSE(short_point.has_value());
+  EXPECT_EQ(short_point.error().debug_text(), "Index");
+}
+
+// ---------------------------------------------------------------------------
+// Standard shapes
+
+struct Case {
+  const char* name;
+  std::vector<Val> inputs;
+  std::string expected;
+};
+
+template <class Body>
+void run_cases(Body body, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(outcome(body(c.inputs)), c.expected) << c.name;
+}
+
+TEST(RectangularSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("b and h must be a positive number");
+  run_cases([](const std::vector<Val>& v) { return me::rectangular_section_properties(v[0], v[1]); },
+            {
+                {"worked example", {0.1, 0.2},
+                 R"({"A":0.02,"Ix":6.66666666667e-05,"Iy":1.66666666667e-05,"Zx":0.000666666666667,)"
+                 R"("Zy":0.000333333333333,"rx":0.057735026919,"ry":0.0288675134595,"J_polar":8.33333333333e-05})"},
+                {"square: both axes alike", {0.1, 0.1},
+                 R"({"A":0.01,"Ix":8.33333333333e-06,"Iy":8.33333333333e-06,"Zx":0.000166666666667,)"
+                 R"("Zy":0.000166666666667,"rx":0.0288675134595,"ry":0.0288675134595,"J_polar":1.66666666667e-05})"},
+                {"exchanged sides", {0.2, 0.1},
+                 R"({"A":0.02,"Ix":1.66666666667e-05,"Iy":6.66666666667e-05,"Zx":0.000333333333333,)"
+                 R"("Zy":0.000666666666667,"rx":0.0288675134595,"ry":0.057735026919,"J_polar":8.33333333333e-05})"},
+                {"zero depth", {0.1, 0.0}, not_positive},
+                {"negative width", {-0.1, 0.2}, not_positive},
+                {"infinite depth", {0.1, inf}, not_positive},
+                {"NaN width", {nan, 0.2}, not_positive},
+                {"second moments underflow", {1e-101, 2e-101}, too_small},
+                {"a cube beyond the doubles", {0.1, 1e103}, "Overflow"},
+            });
+}
+
+TEST(HollowRectangularSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("B, H and t must be a positive number");
+  const std::string wall = refusal("the wall thickness must be less than half the smaller outer dimension");
+  run_cases([](const std::vector<Val>& v) { return me::hollow_rectangular_section_properties(v[0], v[1], v[2]); },
+            {
+                {"worked example", {0.1, 0.2, 0.01},
+                 R"({"A":0.0056,"Ix":2.77866666667e-05,"Iy":8.98666666667e-06,"Zx":0.000277866666667,)"
+                 R"("Zy":0.000179733333333,"rx":0.0704407890494,"ry":0.0400594795868,"Zpx":0.000352})"},
+                {"wall just under half", {0.1, 0.2, 0.049},
+                 R"({"A":0.019796,"Ix":6.64897986667e-05,"Iy":1.66665986667e-05,"Zx":0.000664897986667,)"
+                 R"("Zy":0.000333331973333,"rx":0.0579547165891,"ry":0.0290158145112,"Zpx":0.000994798})"},
+                {"the smaller side governs whichever it is", {0.2, 0.1, 0.049},
+                 R"({"A":0.019796,"Ix":1.66665986667e-05,"Iy":6.64897986667e-05,"Zx":0.000333331973333,)"
+                 R"("Zy":0.000664897986667,"rx":0.0290158145112,"ry":0.0579547165891,"Zpx":0.000499898})"},
+                {"wall of 60 mm", {0.1, 0.2, 0.06}, wall},
+                {"wall of exactly half", {0.1, 0.2, 0.05}, wall},
+                {"wall of exactly half, sides exchanged", {0.2, 0.1, 0.05}, wall},
+                {"zero wall", {0.1, 0.2, 0.0}, not_positive},
+                {"sign before wall", {-0.1, 0.2, 0.06}, not_positive},
+                {"NaN depth", {0.1, nan, 0.01}, not_positive},
+                // The inner sides round back to the outer ones: no area left.
+                {"wall lost in round-off", {0.1, 0.2, 1e-18}, too_small},
+                {"second moments underflow", {1e-101, 2e-101, 1e-103}, too_small},
+            });
+}
+
+TEST(CircularSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("the diameter d must be a positive number");
+  run_cases([](const std::vector<Val>& v) { return me::circular_section_properties(v[0]); },
+            {
+                {"worked example", {0.05},
+                 R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
+                 R"("Zp":2.08333333333e-05,"r":0.0125})"},
+                {"check question", {0.051},
+                 R"({"A":0.002042820623,"I":3.32086027526e-07,"J":6.64172055052e-07,"Z":1.30229814716e-05,)"
+                 R"("Zp":2.21085e-05,"r":0.01275})"},
+                {"zero", {0.0}, not_positive},
+                {"negative", {-0.05}, not_positive},
+                {"infinite", {inf}, not_positive},
+                {"NaN", {nan}, not_positive},
+                {"second moment underflows", {1e-100}, too_small},
+                {"d^4 beyond the doubles", {1.2e77}, "Overflow"},
+            });
+}
+
+TEST(CircularSection, PolarMomentIsTwiceTheSecondMoment) {
+  for (const double d : {0.05, 0.051, 0.0123, 3.7, 1e-20, 1e30}) {
+    const ScriptResult result = me::circular_section_properties(Val(d));
+    ASSERT_TRUE(result.has_value()) << d;
+    const double I = (3.141592653589793 * std::pow(d, 4)) / 64;
+    // Each output is rounded by itself: J is twice I before the rounding.
+    EXPECT_EQ(ov::rt::get_item(*result, ov::rt::new_str("J"))->as_float(), rounded(2 * I)) << d;
+    EXPECT_EQ(ov::rt::get_item(*result, ov::rt::new_str("I"))->as_float(), rounded(I)) << d;
+  }
+}
+
+TEST(HollowCircularSection, OutputsAndRefusals) {
+  const std::string outer = refusal("the outer diameter D must be a positive number");
+  const std::string inner = refusal("the inner diameter d must be zero or positive");
+  const std::string order = refusal("the inner diameter must be smaller than the outer diameter");
+  run_cases([](const std::vector<Val>& v) { return me::hollow_circular_section_properties(v[0], v[1]); },
+            {
+                {"worked example", {0.06, 0.04},
+                 R"({"A":0.00157079632679,"I":5.10508806208e-07,"J":1.02101761242e-06,"Z":1.70169602069e-05,)"
+                 R"("Zp":2.53333333333e-05,"r":0.0180277563773})"},
+                {"no bore: the solid circle", {0.05, 0.0},
+                 R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
+                 R"("Zp":2.08333333333e-05,"r":0.0125})"},
+                {"diameters exchanged", {0.04, 0.06}, order},
+                {"equal diameters", {0.06, 0.06}, order},
+                {"zero outer, negative inner", {0.0, -1.0}, outer},
+                {"NaN outer", {nan, 0.04}, outer},
+                {"negative inner", {0.06, -0.01}, inner},
+                {"infinite inner", {0.06, inf}, inner},
+                {"second moment underflows", {1e-100, 5e-101}, too_small},
+            });
+}
+
+TEST(TSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("bf, tf, h and tw must be a positive number");
+  const std::string flange = refusal("the flange thickness must be less than the overall depth");
+  const std::string stem = refusal("the stem must not be wider than the flange");
+  run_cases([](const std::vector<Val>& v) { return me::t_section_properties(v[0], v[1], v[2], v[3]); },
+            {
+                {"worked example", {0.12, 0.02, 0.15, 0.015},
+                 R"({"A":0.00435,"y_bar":0.106379310345,"Ix":8.87797413793e-06,"Iy":2.9165625e-06,)"
+                 R"("Z_top":0.000203526679842,"Z_bottom":8.3455834684e-05,"rx":0.0451764716963,)"
+                 R"("ry":0.0258935153645})"},
+                {"stem as wide as the flange: a rectangle", {0.12, 0.02, 0.15, 0.12},
+                 R"({"A":0.018,"y_bar":0.075,"Ix":3.375e-05,"Iy":2.16e-05,"Z_top":0.00045,"Z_bottom":0.00045,)"
+                 R"("rx":0.0433012701892,"ry":0.0346410161514})"},
+                {"flange deeper than the section", {0.12, 0.2, 0.15, 0.015}, flange},
+                {"flange as deep as the section", {0.12, 0.15, 0.15, 0.015}, flange},
+                {"stem wider than the flange", {0.12, 0.02, 0.15, 0.13}, stem},
+                {"sign before the other tests", {0.0, 0.02, 0.15, 0.5}, not_positive},
+                {"infinite stem", {0.12, 0.02, 0.15, inf}, not_positive},
+                {"second moments underflow", {1.2e-101, 2e-102, 1.5e-101, 1.5e-102}, too_small},
+            });
+}
+
+TEST(ISection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("b, h, tf and tw must be a positive number");
+  const std::string flanges = refusal("the flanges (2 tf) must be thinner than the overall depth h");
+  const std::string web = refusal("the web thickness must be smaller than the flange width");
+  run_cases([](const std::vector<Val>& v) { return me::i_section_properties(v[0], v[1], v[2], v[3]); },
+            {
+                {"worked example", {0.15, 0.3, 0.012, 0.008},
+                 R"({"A":0.005808,"Ix":8.8709184e-05,"Iy":6.761776e-06,"Zx":0.00059139456,)"
+                 R"("Zy":9.01570133333e-05,"rx":0.123586487266,"ry":0.034120633506,"Zpx":0.000670752,)"
+                 R"("Zpy":0.000139416,"shape_factor_x":1.1341869631})"},
+                {"flanges thicker than half the depth", {0.15, 0.3, 0.16, 0.008}, flanges},
+                {"flanges exactly half the depth", {0.15, 0.3, 0.15, 0.008}, flanges},
+                {"web as wide as the flanges", {0.15, 0.3, 0.012, 0.15}, web},
+                {"flanges before web", {0.15, 0.3, 0.15, 0.15}, flanges},
+                {"sign before the other tests", {0.15, -0.3, 0.16, 0.008}, not_positive},
+                {"NaN web", {0.15, 0.3, 0.012, nan}, not_positive},
+                // Ix below the doubles while the area is not: refused, not a
+                // zero modulus divided into the shape factor.
+                {"second moments underflow", {1e-90, 1e-90, 1e-91, 1e-91}, too_small},
+                {"a cube beyond the doubles", {0.15, 6e102, 0.012, 0.008}, "Overflow"},
+            });
+}
+
+TEST(ChannelSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("b, h, tf and tw must be a positive number");
+  const std::string proportions = refusal("need 2 tf < h and tw < b");
+  run_cases([](const std::vector<Val>& v) { return me::channel_section_properties(v[0], v[1], v[2], v[3]); },
+            {
+                {"worked example", {0.08, 0.2, 0.01, 0.007},
+                 R"({"A":0.00286,"x_bar":0.0239195804196,"Ix":1.78553333333e-05,"Iy":1.79757483683e-06,)"
+                 R"("Zx":0.000178553333333,"Zy_min":3.20535197539e-05,"rx":0.0790134390033,)"
+                 R"("ry":0.0250703544095})"},
+                {"web nearly the flange width", {0.08, 0.2, 0.01, 0.0799},
+                 R"({"A":0.015982,"x_bar":0.0399550056313,"Ix":5.32847333333e-05,"Iy":8.50457291788e-06,)"
+                 R"("Zx":0.000532847333333,"Zy_min":0.000212375430487,"rx":0.0577412039691,)"
+                 R"("ry":0.0230680397657})"},
+                {"flanges exactly half the depth", {0.08, 0.2, 0.1, 0.007}, proportions},
+                {"web as wide as the flanges", {0.08, 0.2, 0.01, 0.08}, proportions},
+                {"both broken", {0.08, 0.2, 0.1, 0.09}, proportions},
+                {"sign first", {0.08, 0.2, 0.1, 0.0}, not_positive},
+                {"second moments underflow", {8e-102, 2e-101, 1e-102, 7e-103}, too_small},
+            });
+}
+
+TEST(AngleSection, OutputsAndRefusals) {
+  const std::string not_positive = refusal("b, h and t must be a positive number");
+  const std::string thickness = refusal("the thickness must be less than both leg lengths");
+  run_cases([](const std::vector<Val>& v) { return me::angle_section_properties(v[0], v[1], v[2]); },
+            {
+                {"equal legs", {0.1, 0.1, 0.01},
+                 R"({"A":0.0019,"x_bar":0.0286842105263,"y_bar":0.0286842105263,"Ix":1.80004385965e-06,)"
+                 R"("Iy":1.80004385965e-06,"Ixy":-1.06578947368e-06,"I1":2.86583333333e-06,)"
+                 R"("I2":7.34254385965e-07,"principal_angle_deg":45.0,"r_min":0.0196583233472})"},
+                {"unequal legs", {0.1, 0.15, 0.01},
+                 R"({"A":0.0024,"x_bar":0.02375,"y_bar":0.04875,"Ix":5.57625e-06,"Iy":2.02625e-06,)"
+                 R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
+                 R"("principal_angle_deg":23.9812904552,"r_min":0.0218944078976})"},
+                {"legs exchanged", {0.15, 0.1, 0.01},
+                 R"({"A":0.0024,"x_bar":0.04875,"y_bar":0.02375,"Ix":2.02625e-06,"Iy":5.57625e-06,)"
+                 R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
+                 R"("principal_angle_deg":66.0187095448,"r_min":0.0218944078976})"},
+                // Slender legs: c - R cancels to 0 here; the minor moment
+                // is the vertical leg's own t^3 (h - t)/12 and a little more.
+                {"slender legs keep their minor moment", {2e-9, 1.0, 1e-9},
+                 R"({"A":1.000000001e-09,"x_bar":5.00000001e-10,"y_bar":0.4999999995,)"
+                 R"("Ix":8.33333335833e-11,"Iy":8.33333344167e-29,"Ixy":-4.99999999e-28,)"
+                 R"("I1":8.33333335833e-11,"I2":8.33333344167e-29,"principal_angle_deg":3.4377467536e-16,)"
+                 R"("r_min":2.88675136327e-10})"},
+                {"thicker than both legs", {0.1, 0.15, 0.2}, thickness},
+                {"as thick as the shorter leg", {0.1, 0.15, 0.1}, thickness},
+                {"zero thickness", {0.1, 0.15, 0.0}, not_positive},
+                {"negative leg before the thickness", {-0.1, 0.15, 0.2}, not_positive},
+                {"second moments underflow", {1e-100, 1.5e-100, 1e-101}, too_small},
+            });
+}
+
+// ---------------------------------------------------------------------------
+// Composite and polygon sections (millimetres)
+
+struct MatrixCase {
+  const char* name;
+  std::vector<std::vector<double>> rows;
+  std::string expected;
+};
+
+TEST(CompositeSection, OutputsAndRefusals) {
+  const std::string row = refusal("each rectangle is a row 'b h xc yc' (width, height, centre x, centre y in mm)");
+  const std::string count = refusal("give 1 to 20 rectangles");
+  const std::string size = refusal("each rectangle's b and h must be a positive number");
+  const std::string overlap_1_2 = refusal("rectangles 1 and 2 overlap: the parts of a composite section must not overlap");
+  std::vector<std::vector<double>> many(21, {1.0, 1.0, 0.0, 0.0});
+  for (std::size_t k = 0; k < many.size(); ++k) many[k][2] = 2.0 * k;
+  std::vector<std::vector<double>> twenty(many.begin(), many.begin() + 20);
+  std::vector<std::vector<double>> many_with_short_row = many;
+  many_with_short_row[20] = {1.0, 1.0, 50.0};
+  const MatrixCase cases[] = {
+      {"worked example: the web stands on the flange", {{200, 20, 0, 10}, {20, 300, 0, 170}},
+       R"({"A":10000.0,"x_bar":0.0,"y_bar":106.0,"Ix":106573333.333,"Iy":13533333.3333,"Ixy":0.0,)"
+       R"("I1":106573333.333,"I2":13533333.3333})"},
+      {"one rectangle", {{10, 20, 3, 4}},
+       R"({"A":200.0,"x_bar":3.0,"y_bar":4.0,"Ix":6666.66666667,"Iy":1666.66666667,"Ixy":0.0,)"
+       R"("I1":6666.66666667,"I2":1666.66666667})"},
+      {"a square: equal principal moments", {{10, 10, 0, 0}},
+       R"({"A":100.0,"x_bar":0.0,"y_bar":0.0,"Ix":833.333333333,"Iy":833.333333333,"Ixy":0.0,)"
+       R"("I1":833.333333333,"I2":833.333333333})"},
+      {"touching along x = 0", {{10, 10, -5, 0}, {10, 10, 5, 0}},
+       R"({"A":200.0,"x_bar":0.0,"y_bar":0.0,"Ix":1666.66666667,"Iy":6666.66666667,"Ixy":0.0,)"
+       R"("I1":6666.66666667,"I2":1666.66666667})"},
+      {"meeting at a corner", {{1, 1, 0, 0}, {1, 1, 1, 1}},
+       R"({"A":2.0,"x_bar":0.5,"y_bar":0.5,"Ix":0.666666666667,"Iy":0.666666666667,"Ixy":0.5,)"
+       R"("I1":1.16666666667,"I2":0.166666666667})"},
+      // A 2 m wide foil 10 um thick: c - R keeps only 7 digits of the minor
+      // moment (0.000166666669399); the invariant keeps them all.
+      {"slender plate keeps its minor moment", {{2000, 0.01, 0, 0}},
+       R"({"A":20.0,"x_bar":0.0,"y_bar":0.0,"Ix":0.000166666666667,"Iy":6666666.66667,"Ixy":0.0,)"
+       R"("I1":6666666.66667,"I2":0.000166666666667})"},
+      {"ranges sharing 1e-10 pass", {{1, 1, 0, 0}, {1, 1, 1 - 1e-10, 0}},
+       R"({"A":2.0,"x_bar":0.49999999995,"y_bar":0.0,"Ix":0.166666666667,"Iy":0.666666666567,"Ixy":0.0,)"
+       R"("I1":0.666666666567,"I2":0.166666666667})"},
+      {"ranges sharing 1e-8 overlap", {{1, 1, 0, 0}, {1, 1, 1 - 1e-8, 0}}, overlap_1_2},
+      {"second question: the web sinks into the flange", {{200, 20, 0, 10}, {20, 300, 0, 15}}, overlap_1_2},
+      {"the first overlapping pair is named", {{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}},
+       refusal("rectangles 1 and 3 overlap: the parts of a composite section must not overlap")},
+      {"twenty rectangles", twenty,
+       R"({"A":20.0,"x_bar":19.0,"y_bar":0.0,"Ix":1.66666666667,"Iy":2661.66666667,"Ixy":0.0,)"
+       R"("I1":2661.66666667,"I2":1.66666666667})"},
+      {"no rectangle", {}, count},
+      {"twenty-one rectangles", many, count},
+      {"row shape before count", many_with_short_row, row},
+      {"three numbers", {{10, 20, 3}}, row},
+      {"zero width before overlap", {{0, 10, 0, 0}, {10, 10, 0, 0}, {10, 10, 0, 0}}, size},
+      {"negative height", {{10, -10, 0, 0}}, size},
+      {"NaN width", {{nan, 10, 0, 0}}, size},
+      {"second moments underflow", {{1e-150, 1e-150, 0, 0}}, too_small},
+  };
+  for (const MatrixCase& c : cases) {
+    EXPECT_EQ(outcome(me::composite_section_properties(mat(c.rows))), c.expected) << c.name;
+  }
+}
+
+TEST(PolygonSection, OutputsAndRefusals) {
+  const std::string rows = refusal("give 3 to 60 vertices as rows 'x y' (mm)");
+  const std::string distinct = refusal("vertices must be distinct");
+  const std::string simple = refusal("the polygon must be simple (its edges must not cross)");
+  const std::string no_area = refusal("the polygon has no area");
+  const std::string rectangle =
+      R"({"A":20000.0,"x_bar":50.0,"y_bar":100.0,"Ix":66666666.6667,"Iy":16666666.6667,"Ixy":0.0,)"
+      R"("I1":66666666.6667,"I2":16666666.6667})";
+  const std::string unit_square_far_out =
+      R"({"A":1.0,"x_bar":500000.5,"y_bar":500000.5,"Ix":0.0833333333333,"Iy":0.0833333333333,"Ixy":0.0,)"
+      R"("I1":0.0833333333333,"I2":0.0833333333333})";
+  std::vector<std::vector<double>> sixty, sixty_one;
+  for (int k = 0; k < 61; ++k) {
+    const double angle = 2 * 3.141592653589793 * k / 61;
+    sixty_one.push_back({std::cos(angle), std::sin(angle)});
+  }
+  sixty.assign(sixty_one.begin(), sixty_one.begin() + 60);
+  const MatrixCase cases[] = {
+      {"worked example", {{0, 0}, {100, 0}, {100, 200}, {0, 200}}, rectangle},
+      {"clockwise", {{0, 0}, {0, 200}, {100, 200}, {100, 0}}, rectangle},
+      {"another first vertex", {{100, 200}, {0, 200}, {0, 0}, {100, 0}}, rectangle},
+      {"right triangle", {{0, 0}, {100, 0}, {0, 100}},
+       R"({"A":5000.0,"x_bar":33.3333333333,"y_bar":33.3333333333,"Ix":2777777.77778,"Iy":2777777.77778,)"
+       R"("Ixy":-1388888.88889,"I1":4166666.66667,"I2":1388888.88889})"},
+      {"symmetric about x = 0", {{-13.7, 0}, {13.7, 0}, {13.7, 3.3}, {4.1, 3.3}, {4.1, 27.9}, {-4.1, 27.9},
+                                 {-4.1, 3.3}, {-13.7, 3.3}},
+       R"({"A":292.14,"x_bar":0.0,"y_bar":11.2823475046,"Ix":22404.6439661,"Iy":6787.281,"Ixy":0.0,)"
+       R"("I1":22404.6439661,"I2":6787.281})"},
+      // Far from the origin the sums keep their digits: about the origin
+      // they gave Ix = 5.08 and Ixy = -0.25 here.
+      {"unit square far from the origin", {{5e5, 5e5}, {5e5 + 1, 5e5}, {5e5 + 1, 5e5 + 1}, {5e5, 5e5 + 1}},
+       unit_square_far_out},
+      {"unit square farther out still has an area", {{2e6, 2e6}, {2e6 + 1, 2e6}, {2e6 + 1, 2e6 + 1}, {2e6, 2e6 + 1}},
+       R"({"A":1.0,"x_bar":2000000.5,"y_bar":2000000.5,"Ix":0.0833333333333,"Iy":0.0833333333333,"Ixy":0.0,)"
+       R"("I1":0.0833333333333,"I2":0.0833333333333})"},
+      {"60 vertices", sixty,
+       R"({"A":3.13549544862,"x_bar":-0.000172272716275,"y_bar":1.78076351481e-05,"Ix":0.782618314255,)"
+       R"("Iy":0.782089483197,"Ixy":5.52550735002e-05,"I1":0.782624025909,"I2":0.782083771542})"},
+      {"crossed quadrilateral", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, simple},
+      {"a vertex on a non-adjacent edge", {{0, 0}, {10, 0}, {5, 0}, {5, 10}}, simple},
+      {"first vertex repeated last", {{0, 0}, {100, 0}, {100, 200}, {0, 200}, {0, 0}}, distinct},
+      {"-0.0 is 0", {{0, -0.0}, {10, 0}, {0, 0}}, distinct},
+      {"collinear", {{0, 0}, {1, 0}, {2, 0}}, no_area},
+      {"two rows", {{0, 0}, {1, 0}}, rows},
+      {"61 rows", sixty_one, rows},
+      {"rows of three", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, rows},
+      {"second moments underflow", {{0, 0}, {1e-160, 0}, {1e-160, 1e-160}}, too_small},
+  };
+  for (const MatrixCase& c : cases) {
+    EXPECT_EQ(outcome(me::polygon_section_properties(mat(c.rows))), c.expected) << c.name;
+  }
+}
+
+// Any first vertex and either sense give the same outputs. The sums are
+// exact, so this rests on every edge's terms being symmetric in its two
+// ends: grouped as (y0 y0 + y0 y1) + y1 y1, reversing the list changed the
+// last digit of about one polygon in two hundred, as in the first three here.
+TEST(PolygonSection, EveryStartAndBothSensesAgree) {
+  std::vector<std::vector<std::vector<double>>> polygons = {
+      {{2.9, -2.9}, {0.3, -1.3}, {-3.2, 0.8}},
+      {{-5.0, -2.0}, {-3.8, -3.6}, {0.0, -4.7}, {3.4, -0.1}, {-2.6, 3.9}, {-3.7, 0.4}},
+      {{-0.3, -4.7}, {2.6, 0.2}, {3.1, 0.5}, {1.2, 4.7}, {0.7, 4.9}, {-1.4, 4.1}},
+  };
+  // Star-shaped polygons: vertices on a grid of 0.1 taken in order of their
+  // angle about their mean.
+  std::mt19937_64 random(20261213);
+  std::uniform_int_distribution<int> grid(-50, 50);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<std::vector<double>> vertices(3 + trial % 4);
+    double cx = 0, cy = 0;
+    for (auto& v : vertices) {
+      v = {grid(random) / 10.0, grid(random) / 10.0};
+      cx += v[0] / vertices.size();
+      cy += v[1] / vertices.size();
+    }
+    std::sort(vertices.begin(), vertices.end(), [&](const auto& a, const auto& b) {
+      return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
+    });
+    polygons.push_back(vertices);
+  }
+  int compared = 0;
+  for (const auto& vertices : polygons) {
+    const std::string reference = outcome(me::polygon_section_properties(mat(vertices)));
+    if (reference.front() != '{') continue;  // refused: repeated or collinear points
+    ++compared;
+    for (std::size_t start = 0; start < vertices.size(); ++start) {
+      std::vector<std::vector<double>> turned = vertices;
+      std::rotate(turned.begin(), turned.begin() + start, turned.end());
+      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+      std::reverse(turned.begin(), turned.end());
+      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+    }
+  }
+  EXPECT_GT(compared, 200);
+}
+
+// ---------------------------------------------------------------------------
+// Through the engine
+
+double number(const json::Value& v) { return std::strtod(v.number_text().c_str(), nullptr); }
+
+std::string answer_to(const std::string& request) {
+  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
+  if (!answer) return "unreadable answer";
+  std::string out = answer->find("outcome")->as_string() + " ";
+  if (const json::Value* values = answer->find("values")) return out + json::write(*values);
+  return out + answer->find("message")->as_string();
+}
+
+TEST(SectionsThroughTheEngine, WorkedExamplesInOtherUnits) {
+  struct UnitCase {
+    const char* request;
+    const char* expected;
+  };
+  const UnitCase cases[] = {
+      {R"({"key": "rectangular_section_properties", "inputs": {"b": "10 cm", "h": "200 mm"}})",
+       R"(SOLVED [["A",0.02,"m^2"],["Ix",6.66666666667e-05,"m^4"],["Iy",1.66666666667e-05,"m^4"],)"
+       R"(["Zx",0.000666666666667,"m^3"],["Zy",0.000333333333333,"m^3"],["rx",0.057735026919,"m"],)"
+       R"(["ry",0.0288675134595,"m"],["J_polar",8.33333333333e-05,"m^4"]])"},
+      {R"({"key": "hollow_rectangular_section_properties", "inputs": {"B": "100 mm", "H": "0.2 m", "t": "1 cm"}})",
+       R"(SOLVED [["A",0.0056,"m^2"],["Ix",2.77866666667e-05,"m^4"],["Iy",8.98666666667e-06,"m^4"],)"
+       R"(["Zx",0.000277866666667,"m^3"],["Zy",0.000179733333333,"m^3"],["rx",0.0704407890494,"m"],)"
+       R"(["ry",0.0400594795868,"m"],["Zpx",0.000352,"m^3"]])"},
+      {R"({"key": "circular_section_properties", "inputs": {"d": "50 mm"}})",
+       R"(SOLVED [["A",0.00196349540849,"m^2"],["I",3.06796157577e-07,"m^4"],["J",6.13592315154e-07,"m^4"],)"
+       R"(["Z",1.22718463031e-05,"m^3"],["Zp",2.08333333333e-05,"m^3"],["r",0.0125,"m"]])"},
+      {R"({"key": "hollow_circular_section_properties", "inputs": {"D": "6 cm", "d": "40 mm"}})",
+       R"(SOLVED [["A",0.00157079632679,"m^2"],["I",5.10508806208e-07,"m^4"],["J",1.02101761242e-06,"m^4"],)"
+       R"(["Z",1.70169602069e-05,"m^3"],["Zp",2.53333333333e-05,"m^3"],["r",0.0180277563773,"m"]])"},
+      {R"({"key": "t_section_properties", "inputs": {"bf": "120 mm", "tf": "2 cm", "h": "150 mm", "tw": "15 mm"}})",
+       R"(SOLVED [["A",0.00435,"m^2"],["y_bar",0.106379310345,"m"],["Ix",8.87797413793e-06,"m^4"],)"
+       R"(["Iy",2.9165625e-06,"m^4"],["Z_top",0.000203526679842,"m^3"],["Z_bottom",8.3455834684e-05,"m^3"],)"
+       R"(["rx",0.0451764716963,"m"],["ry",0.0258935153645,"m"]])"},
+      {R"({"key": "i_section_properties", "inputs": {"b": "150 mm", "h": "300 mm", "tf": "12 mm", "tw": "8 mm"}})",
+       R"(SOLVED [["A",0.005808,"m^2"],["Ix",8.8709184e-05,"m^4"],["Iy",6.761776e-06,"m^4"],)"
+       R"(["Zx",0.00059139456,"m^3"],["Zy",9.01570133333e-05,"m^3"],["rx",0.123586487266,"m"],)"
+       R"(["ry",0.034120633506,"m"],["Zpx",0.000670752,"m^3"],["Zpy",0.000139416,"m^3"],)"
+       R"(["shape_factor_x",1.1341869631,""]])"},
+      {R"({"key": "channel_section_properties", "inputs": {"b": "8 cm", "h": "200 mm", "tf": "10 mm", "tw": "7 mm"}})",
+       R"(SOLVED [["A",0.00286,"m^2"],["x_bar",0.0239195804196,"m"],["Ix",1.78553333333e-05,"m^4"],)"
+       R"(["Iy",1.79757483683e-06,"m^4"],["Zx",0.000178553333333,"m^3"],["Zy_min",3.20535197539e-05,"m^3"],)"
+       R"(["rx",0.0790134390033,"m"],["ry",0.0250703544095,"m"]])"},
+      {R"({"key": "angle_section_properties", "inputs": {"b": "100 mm", "h": "15 cm", "t": "10 mm"}})",
+       R"(SOLVED [["A",0.0024,"m^2"],["x_bar",0.02375,"m"],["y_bar",0.04875,"m"],["Ix",5.57625e-06,"m^4"],)"
+       R"(["Iy",2.02625e-06,"m^4"],["Ixy",-1.96875e-06,"m^4"],["I1",6.45202376675e-06,"m^4"],)"
+       R"(["I2",1.15047623325e-06,"m^4"],["principal_angle_deg",23.9812904552,""],)"
+       R"(["r_min",0.0218944078976,"m"]])"},
+      {R"({"key": "composite_section_properties", "inputs": {"rects": "200 20 0 10; 20 300 0 170"}})",
+       R"(SOLVED [["A",10000.0,""],["x_bar",0.0,""],["y_bar",106.0,""],["Ix",106573333.333,""],)"
+       R"(["Iy",13533333.3333,""],["Ixy",0.0,""],["I1",106573333.333,""],["I2",13533333.3333,""]])"},
+      {R"({"key": "polygon_section_properties", "inputs": {"vertices": "0 0; 100 0; 100 200; 0 200"}})",
+       R"(SOLVED [["A",20000.0,""],["x_bar",50.0,""],["y_bar",100.0,""],["Ix",66666666.6667,""],)"
+       R"(["Iy",16666666.6667,""],["Ixy",0.0,""],["I1",66666666.6667,""],["I2",16666666.6667,""]])"},
+  };
+  for (const UnitCase& c : cases) EXPECT_EQ(answer_to(c.request), c.expected) << c.request;
+}
+
+TEST(SectionsThroughTheEngine, RefusalsReadAsTheCapabilitysMessage) {
+  struct RefusalCase {
+    const char* request;
+    const char* expected;
+  };
+  const RefusalCase cases[] = {
+      {R"({"key": "rectangular_section_properties", "inputs": {"b": "100 mm", "h": "0 mm"}})",
+       "INVALID_INPUT Section properties of a solid rectangle: b and h must be a positive number."},
+      {R"({"key": "hollow_rectangular_section_properties", "inputs": {"B": "100 mm", "H": "200 mm", "t": "60 mm"}})",
+       "INVALID_INPUT Section properties of a hollow rectangle (box): the wall thickness must be less than half the "
+       "smaller outer dimension."},
+      {R"({"key": "hollow_circular_section_properties", "inputs": {"D": "40 mm", "d": "60 mm"}})",
+       "INVALID_INPUT Section properties of a hollow circle (tube): the inner diameter must be smaller than the outer "
+       "diameter."},
+      {R"({"key": "t_section_properties", "inputs": {"bf": "120 mm", "tf": "200 mm", "h": "150 mm", "tw": "15 mm"}})",
+       "INVALID_INPUT Section properties of a T-section: the flange thickness must be less than the overall depth."},
+      {R"({"key": "i_section_properties", "inputs": {"b": "150 mm", "h": "300 mm", "tf": "160 mm", "tw": "8 mm"}})",
+       "INVALID_INPUT Section properties of a symmetric I-section: the flanges (2 tf) must be thinner than the overall "
+       "depth h."},
+      {R"({"key": "angle_section_properties", "inputs": {"b": "100 mm", "h": "150 mm", "t": "200 mm"}})",
+       "INVALID_INPUT Section properties of an angle (L) section, with principal axes: the thickness must be less than "
+       "both leg lengths."},
+      {R"({"key": "composite_section_properties", "inputs": {"rects": "200 20 0 10; 20 300 0 15"}})",
+       "INVALID_INPUT Composite section of rectangles (parallel-axis theorem): rectangles 1 and 2 overlap: the parts "
+       "of a composite section must not overlap."},
+      {R"({"key": "polygon_section_properties", "inputs": {"vertices": "0 0; 100 100; 100 0; 0 100"}})",
+       "INVALID_INPUT Section properties of a polygonal section: the polygon must be simple (its edges must not "
+       "cross)."},
+  };
+  for (const RefusalCase& c : cases) EXPECT_EQ(answer_to(c.request), c.expected) << c.request;
+}
+
+// The standard shapes scaled: results that depend only on ratios stay, the
+// others scale with their power of the length, and a section whose
+// results leave the doubles is refused, never reported with other numbers.
+TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
+  struct Example {
+    const char* key;
+    std::vector<std::pair<const char*, double>> inputs;
+  };
+  const Example examples[] = {
+      {"rectangular_section_properties", {{"b", 0.1}, {"h", 0.2}}},
+      {"hollow_rectangular_section_properties", {{"B", 0.1}, {"H", 0.2}, {"t", 0.01}}},
+      {"circular_section_properties", {{"d", 0.05}}},
+      {"hollow_circular_section_properties", {{"D", 0.06}, {"d", 0.04}}},
+      {"t_section_properties", {{"bf", 0.12}, {"tf", 0.02}, {"h", 0.15}, {"tw", 0.015}}},
+      {"i_section_properties", {{"b", 0.15}, {"h", 0.3}, {"tf", 0.012}, {"tw", 0.008}}},
+      {"channel_section_properties", {{"b", 0.08}, {"h", 0.2}, {"tf", 0.01}, {"tw", 0.007}}},
+      {"angle_section_properties", {{"b", 0.1}, {"h", 0.15}, {"t", 0.01}}},
+  };
+  // The power of the length in each output's unit.
+  const auto power_of = [](const std::string& unit) {
+    if (unit == "m") return 1;
+    if (unit == "m^2") return 2;
+    if (unit == "m^3") return 3;
+    if (unit == "m^4") return 4;
+    return 0;
+  };
+  const auto solve = [](const Example& example, double scale) {
+    json::Object inputs;
+    for (const auto& [symbol, value] : example.inputs) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g m", value * scale);
+      inputs.push_back(symbol, json::Value::string(text));
+    }
+    json::Object request;
+    request.push_back("key", json::Value::string(example.key));
+    request.push_back("inputs", json::Value::object(std::move(inputs)));
+    return *json::parse(ov::core::solve_json(me::model(), json::write(json::Value::object(std::move(request)))));
+  };
+  for (const Example& example : examples) {
+    const json::Value base = solve(example, 1.0);
+    ASSERT_EQ(base.find("outcome")->as_string(), "SOLVED") << example.key;
+    const json::Array& base_values = base.find("values")->as_array();
+    // Powers of two scale exactly; 1e+-70 and 1e+-100 do not.
+    for (const double scale : {std::ldexp(1.0, -200), std::ldexp(1.0, 200), 1e-70, 1e70, 1e-100, 1e100}) {
+      const json::Value scaled = solve(example, scale);
+      const std::string outcome = scaled.find("outcome")->as_string();
+      if (std::abs(std::log10(scale)) > 77) {
+        EXPECT_NE(outcome, "SOLVED") << example.key << " x " << scale << ": " << json::write(scaled);
+        continue;
+      }
+      ASSERT_EQ(outcome, "SOLVED") << example.key << " x " << scale << ": " << json::write(scaled);
+      const json::Array& values = scaled.find("values")->as_array();
+      ASSERT_EQ(values.size(), base_values.size());
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string name = values[k].as_array()[0].as_string();
+        const double got = number(values[k].as_array()[1]);
+        const double expected =
+            number(base_values[k].as_array()[1]) * std::pow(scale, power_of(values[k].as_array()[2].as_string()));
+        EXPECT_NEAR(got, expected, 1e-11 * std::abs(expected)) << example.key << " " << name << " x " << scale;
+      }
+    }
+  }
+}
+
+// Extreme numbers in every place of the matrices: refused, withheld or
+// solved with finite values; never solved with a missing value.
+TEST(SectionsThroughTheEngine, ExtremeMatrixEntriesNeverGiveMissingValues) {
+  const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
+  struct MatrixExample {
+    const char* key;
+    const char* symbol;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const MatrixExample examples[] = {
+      {"composite_section_properties", "rects", {{"200", "20", "0", "10"}, {"20", "300", "0", "170"}}},
+      {"polygon_section_properties", "vertices", {{"0", "0"}, {"100", "0"}, {"100", "200"}, {"0", "200"}}},
+  };
+  for (const MatrixExample& example : examples) {
+    for (std::size_t r = 0; r < example.rows.size(); ++r) {
+      for (std::size_t c = 0; c < example.rows[r].size(); ++c) {
+        for (const char* extreme : extremes) {
+          std::vector<std::vector<std::string>> rows = example.rows;
+          rows[r][c] = extreme;
+          std::string text;
+          for (const auto& row : rows) {
+            if (!text.empty()) text += "; ";
+            for (std::size_t k = 0; k < row.size(); ++k) text += (k ? " " : "") + row[k];
+          }
+          const std::string request = std::string(R"({"key": ")") + example.key + R"(", "inputs": {")" +
+                                      example.symbol + R"(": ")" + text + R"("}})";
+          const std::string answer = answer_to(request);
+          const std::string outcome = answer.substr(0, answer.find(' '));
+          EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR") << answer;
+          if (outcome == "SOLVED") {
+            EXPECT_EQ(answer.find("null"), std::string::npos) << request << " " << answer;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
