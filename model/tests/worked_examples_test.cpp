@@ -133,7 +133,9 @@ TEST(WorkedExamples, EachGivesItsGoldenValues) {
 
 // Every SOLVED form solves; one that hands the body the worked example's
 // arguments (in whatever units) gives the worked example's values; each of
-// its checks solves with an answer of its own (the changed quantity counts).
+// its checks gives an answer of its own (the changed quantity counts): solved
+// with every value, or refused where the changed number leaves the range the
+// body admits (model_data_test names those checks).
 TEST(DocumentedForms, SolvedFormsGiveTheirCapabilitysAnswers) {
   const auto golden = golden_values();
   std::map<std::string, std::string> example_arguments;
@@ -155,7 +157,8 @@ TEST(DocumentedForms, SolvedFormsGiveTheirCapabilitysAnswers) {
     }
     for (const json::Value& check : form.find("checks")->as_array()) {
       const std::string changed = outcome_of(request_text(key, check.find("inputs")->as_object()));
-      EXPECT_TRUE(solved_with_every_value(changed)) << check.find("q")->as_string() << "\n" << changed;
+      EXPECT_TRUE(solved_with_every_value(changed) || changed.starts_with("INVALID_INPUT "))
+          << check.find("q")->as_string() << "\n" << changed;
       EXPECT_NE(changed, got) << check.find("q")->as_string() << " leaves the answer unchanged";
     }
   }
