@@ -10,7 +10,9 @@
 #include "model/procedures/failure.hpp"
 #include "model/procedures/fatigue.hpp"
 #include "model/procedures/statics.hpp"
+#include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
+#include "model/procedures/torsion.hpp"
 #include "model/procedures/vessels.hpp"
 
 namespace me {
@@ -67,22 +69,6 @@ constexpr DispatchRow not_built_yet[] = {
     {"polygon_section_properties", "vertices"},
     {"rectangular_section_properties", "b h"},
     {"t_section_properties", "bf tf h tw"},
-    // Stress analysis
-    {"combined_axial_and_bending_stress", "b h N Mx My"},
-    {"plane_stress_transformation", "sx sy txy theta"},
-    {"principal_stresses_2d", "sx sy txy"},
-    {"principal_stresses_3d", "sx sy sz txy tyz tzx"},
-    {"strain_rosette", "ea eb ec E nu layout"},
-    // Stress and strain
-    {"axial_bar_segments", "lengths areas loads E"},
-    {"bar_fixed_at_both_ends", "P L1 A1 E1 L2 A2 E2"},
-    {"generalized_hookes_law", "sx sy sz txy tyz tzx E nu"},
-    // Torsion
-    {"hollow_shaft_torsion", "T D d L G"},
-    {"shaft_power_transmission", "P n tau_allow"},
-    {"solid_shaft_torsion", "T d L G"},
-    {"statically_indeterminate_shaft", "T0 a b d1 d2 G"},
-    {"stepped_shaft_twist", "T lengths diameters G"},
     // Vibrations
     {"beam_natural_frequency", "E I rho A L ends n=1"},
     {"damped_sdof_parameters", "m c k"},
@@ -144,6 +130,8 @@ std::vector<DispatchEntry> build_table() {
       statics_procedures(),
       structures_procedures(),
       vessels_procedures(),
+      torsion_procedures(),
+      stress_procedures(),
       fatigue_procedures(),
       failure_procedures(),
       not_built_yet,

@@ -107,7 +107,10 @@ TEST(ModelData, RecordsAgreeAcrossTheFiles) {
       EXPECT_EQ(cond_math->as_array().size(), procedure.assumptions.size());
     }
     ASSERT_FALSE(procedure.templates.empty());
-    EXPECT_EQ(cap->find("question")->as_string(), procedure.questions.at(0));
+    // The page asks the first example question, which need not be the
+    // template (the bar fixed at both ends asks a question of its own).
+    ASSERT_FALSE(procedure.questions.empty());
+    EXPECT_EQ(cap->find("question")->as_string(), procedure.questions[0]);
     const json::Array& outputs = cap->find("outputs")->as_array();
     ASSERT_EQ(outputs.size(), procedure.outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i) {

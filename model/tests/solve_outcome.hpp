@@ -1,0 +1,123 @@
+// Whole computations through the engine's JSON entry, as the torsion and
+// stress tests read them: the outcome with the values or the message, and a
+// check that scaling some inputs by a factor scales every output by its
+// power of that factor, or is refused, and never gives other numbers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/request.hpp"
+#include "engine/json/json.hpp"
+#include "model/framework/model.hpp"
+
+namespace me::test {
+
+// "SOLVED " + the values, or the outcome and its message.
+inline std::string solve_outcome(const std::string& request) {
+  const auto answer = ov::json::parse(ov::core::solve_json(me::model(), request));
+  if (!answer) return "unreadable answer";
+  std::string out = answer->find("outcome")->as_string() + " ";
+  if (const ov::json::Value* values = answer->find("values")) return out + ov::json::write(*values);
+  return out + answer->find("message")->as_string();
+}
+
+// One input in SI: a number or a list of numbers.
+struct Input {
+  std::string symbol;
+  std::vector<double> values;  // one entry for a number
+  bool list = false;
+  std::string text;            // a choice, given as text
+};
+
+inline Input number(std::string symbol, double value) { return {std::move(symbol), {value}, false, {}}; }
+inline Input numbers(std::string symbol, std::vector<double> values) {
+  return {std::move(symbol), std::move(values), true, {}};
+}
+inline Input choice(std::string symbol, std::string text) { return {std::move(symbol), {}, false, std::move(text)}; }
+
+inline std::string number_text(double x) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", x);
+  return buffer;
+}
+
+// The request for the key with the inputs, those named in `scaled` multiplied
+// by the factor.
+inline std::string scaled_request(const std::string& key, const std::vector<Input>& inputs,
+                                  const std::vector<std::string>& scaled, double factor) {
+  ov::json::Object given;
+  for (const Input& input : inputs) {
+    const bool scale = std::find(scaled.begin(), scaled.end(), input.symbol) != scaled.end();
+    std::string text = input.text;
+    for (std::size_t i = 0; i < input.values.size(); ++i) {
+      text += (i ? ", " : "") + number_text(scale ? input.values[i] * factor : input.values[i]);
+    }
+    given.push_back(input.symbol, ov::json::Value::string(text));
+  }
+  ov::json::Object request;
+  request.push_back("key", ov::json::Value::string(key));
+  request.push_back("inputs", ov::json::Value::object(std::move(given)));
+  return ov::json::write(ov::json::Value::object(std::move(request)));
+}
+
+// The solved values by output name, each a list of numbers; empty when the
+// answer is not SOLVED.
+inline std::map<std::string, std::vector<double>> solved_values(const std::string& request) {
+  std::map<std::string, std::vector<double>> values;
+  const auto answer = ov::json::parse(ov::core::solve_json(me::model(), request));
+  if (!answer || answer->find("outcome")->as_string() != "SOLVED") return values;
+  for (const ov::json::Value& entry : answer->find("values")->as_array()) {
+    const ov::json::Value& value = entry.as_array()[1];
+    std::vector<double>& numbers = values[entry.as_array()[0].as_string()];
+    if (value.is_array()) {
+      for (const ov::json::Value& item : value.as_array()) numbers.push_back(std::stod(item.number_text()));
+    } else {
+      numbers.push_back(std::stod(value.number_text()));
+    }
+  }
+  return values;
+}
+
+// Scaling the named inputs by 1e-100 and by 1e+100 scales each output by the
+// factor to the power given for it: the same numbers to 12 digits, or a
+// refusal, never other numbers reported as solved.
+struct Scaling {
+  std::string key;
+  std::vector<Input> inputs;
+  std::vector<std::string> scaled;
+  std::map<std::string, int> powers;  // output -> power of the factor
+};
+
+inline void expect_scales(const Scaling& s) {
+  const auto base = solved_values(scaled_request(s.key, s.inputs, s.scaled, 1.0));
+  ASSERT_FALSE(base.empty()) << s.key;
+  for (const double factor : {1e-100, 1e100}) {
+    const std::string request = scaled_request(s.key, s.inputs, s.scaled, factor);
+    const auto got = solved_values(request);
+    if (got.empty()) {
+      const std::string outcome = solve_outcome(request);
+      EXPECT_TRUE(outcome.starts_with("INVALID_INPUT") || outcome.starts_with("INTERNAL_ERROR")) << outcome;
+      continue;
+    }
+    ASSERT_EQ(got.size(), base.size()) << request;
+    for (const auto& [name, numbers] : base) {
+      ASSERT_TRUE(s.powers.contains(name)) << s.key << " " << name;
+      const double scale = std::pow(factor, s.powers.at(name));
+      ASSERT_EQ(got.at(name).size(), numbers.size()) << request << " " << name;
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const double expected = numbers[i] * scale;
+        EXPECT_NEAR(got.at(name)[i], expected, 1e-11 * std::abs(expected)) << request << " " << name;
+      }
+    }
+  }
+}
+
+}  // namespace me::test
