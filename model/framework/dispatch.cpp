@@ -40,8 +40,6 @@ constexpr DispatchRow not_built_yet[] = {
     {"euler_buckling", "E I L ends A=None"},
     {"johnson_column", "Sy E L r ends A=None"},
     {"secant_column", "P e L A I c E"},
-    // Failure theories
-    {"yield_criteria_safety_factor", "Sy sx sy=0.0 sz=0.0 txy=0.0 tyz=0.0 tzx=0.0"},
     // Machine elements
     {"bearing_catalog_rating", "FD LD n R kind af=1.0 LR=1e6 x0=None theta=None b=None"},
     {"bearing_life_reliability", "C F n R kind LR=1e6 x0=None theta=None b=None"},

@@ -1,20 +1,44 @@
-// Failure theories: the maximum-normal-stress, brittle Coulomb-Mohr and
-// modified-Mohr factors of safety of a brittle material under plane stress
-// and proportional loading.
+// Failure theories: the von Mises and Tresca factors of safety of a ductile
+// material under a general stress state, and the maximum-normal-stress,
+// brittle Coulomb-Mohr and modified-Mohr factors of a brittle material under
+// plane stress and proportional loading.
 #include "model/procedures/failure.hpp"
 
 #include <limits>
 #include <span>
 
+#include "model/procedures/stress.hpp"
+
 namespace me {
 
 namespace {
 
+using ov::rt::item;
 using ov::rt::max_of;
 using ov::rt::min_of;
 using ov::rt::truthy;
 
 }  // namespace
+
+// The equivalent stresses come from the principal stresses as they are
+// reported (in MPa, to 12 digits), so they are what the user can check.
+ScriptResult yield_criteria_safety_factor(Val Sy, Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
+  OV_TRY_VOID(require_positive("the yield strength Sy", {Sy}));
+  const Val p = principal_stresses_3d(sx, sy, sz, txy, tyz, tzx);
+  const Val sigma_vm = item(p, ov::rt::new_str("von_mises_MPa")) * Val(1e6);
+  const Val sigma_T = (item(p, ov::rt::new_str("s1_MPa")) - item(p, ov::rt::new_str("s3_MPa"))) * Val(1e6);
+  // A state hydrostatic to within the reported digits has no Tresca stress
+  // either, even when its von Mises stress escaped the snap to zero.
+  if (OV_TRY(truthy(sigma_vm <= Val(0))) || OV_TRY(truthy(sigma_T <= Val(0)))) {
+    return fail(value_error("the stress state is purely hydrostatic: neither criterion predicts yielding"));
+  }
+  return finish_outputs({
+      {"von_mises_MPa", sigma_vm / Val(1e6)},
+      {"tresca_MPa", sigma_T / Val(1e6)},
+      {"n_von_mises", Sy / sigma_vm},
+      {"n_tresca", Sy / sigma_T},
+  });
+}
 
 ScriptResult brittle_failure_mohr(Val sA, Val sB, Val Sut, Val Suc) {
   OV_TRY_VOID(require_positive("Sut and Suc", {Sut, Suc}));
@@ -56,6 +80,7 @@ ScriptResult brittle_failure_mohr(Val sA, Val sB, Val Sut, Val Suc) {
 
 constexpr DispatchRow procedures[] = {
     OV_PROCEDURE(brittle_failure_mohr, "sA sB Sut Suc"),
+    OV_PROCEDURE(yield_criteria_safety_factor, "Sy sx sy=0.0 sz=0.0 txy=0.0 tyz=0.0 tzx=0.0"),
 };
 
 std::span<const DispatchRow> failure_procedures() { return procedures; }

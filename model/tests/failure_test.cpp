@@ -1,5 +1,5 @@
-// The failure theory bodies called directly: the worked examples, each case of
-// the modified-Mohr criterion, the refusals in the order the checks run, and
+// The failure theory bodies called directly: the worked examples, the yield
+// criteria on hydrostatic states, each case of the modified-Mohr criterion, the refusals in the order the checks run, and
 // results that depend only on stress ratios under scaling. Expected numbers
 // were recomputed in CPython 3 with the same float operations in the same
 // order (and the same 12-digit rounding).
@@ -24,6 +24,49 @@ constexpr double MPa = 1e6;
 
 using me::test::outcome;
 using me::test::refusal;
+
+struct YieldCase {
+  const char* name;
+  double Sy, sx, sy, sz, txy, tyz, tzx;
+  std::string expected;
+};
+
+TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
+  const std::string hydrostatic = refusal("the stress state is purely hydrostatic: neither criterion predicts yielding");
+  const YieldCase cases[] = {
+      {"worked example", 350 * MPa, 120 * MPa, -40 * MPa, 0.0, 60 * MPa, 0.0, 0.0,
+       R"({"von_mises_MPa":177.763888346,"tresca_MPa":200.0,"n_von_mises":1.96890382662,"n_tresca":1.75})"},
+      {"uniaxial tension", 250 * MPa, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0,
+       R"({"von_mises_MPa":100.0,"tresca_MPa":100.0,"n_von_mises":2.5,"n_tresca":2.5})"},
+      // n_von_mises from the rounded von Mises stress.
+      {"pure shear", 300 * MPa, 0.0, 0.0, 0.0, 100 * MPa, 0.0, 0.0,
+       R"({"von_mises_MPa":173.205080757,"tresca_MPa":200.0,"n_von_mises":1.73205080757,"n_tresca":1.5})"},
+      {"hydrostatic", 350 * MPa, 100 * MPa, 100 * MPa, 100 * MPa, 0.0, 0.0, 0.0, hydrostatic},
+      {"zero state", 350 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, hydrostatic},
+      // Hydrostatic to 1e-12: a von Mises stress of 2e-10 MPa survives the
+      // snap, but s1 and s3 agree to 12 digits, so there is no Tresca stress.
+      {"near-hydrostatic", 350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0, hydrostatic},
+      {"Sy zero before the stresses", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, refusal("the yield strength Sy must be a positive number")},
+      {"infinite Sy", inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, refusal("the yield strength Sy must be a positive number")},
+      {"NaN component", 350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0, refusal("every stress component must be a finite number")},
+      {"a component whose square overflows", 350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0, "Overflow"},
+  };
+  for (const YieldCase& c : cases) {
+    EXPECT_EQ(outcome(me::yield_criteria_safety_factor(c.Sy, c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx)), c.expected) << c.name;
+  }
+}
+
+// The safety factors are ratios of stresses: scaling every input keeps them.
+TEST(YieldCriteriaSafetyFactor, ScaledStressesGiveTheSameFactors) {
+  const auto factors = [](double s) {
+    const std::string out =
+        outcome(me::yield_criteria_safety_factor(350 * MPa * s, 120 * MPa * s, -40 * MPa * s, 10 * MPa * s, 60 * MPa * s,
+                                                 -20 * MPa * s, 5 * MPa * s));
+    return out.substr(out.find("\"n_von_mises\""));
+  };
+  EXPECT_EQ(factors(1e-100), factors(1.0));
+  EXPECT_EQ(factors(1e100), factors(1.0));
+}
 
 struct BrittleCase {
   const char* name;
@@ -87,6 +130,14 @@ std::string solved(const char* request) {
 
 TEST(FailureWorkedExamples, InputsInOtherUnits) {
   const std::pair<const char*, const char*> cases[] = {
+      {R"({"key": "yield_criteria_safety_factor", "inputs": {"Sy": "0.35 GPa", "sx": "120 N/mm^2",
+          "sy": "-40000 kPa", "txy": "6e7 Pa"}})",
+       R"(SOLVED [["von_mises_MPa",177.763888346,""],["tresca_MPa",200.0,""],["n_von_mises",1.96890382662,""],)"
+       R"(["n_tresca",1.75,""]])"},
+      {R"({"key": "yield_criteria_safety_factor", "inputs": {"Sy": "350 MPa", "sx": "100 MPa", "sy": "100 MPa",
+          "sz": "100.0000000002 MPa"}})",
+       "INVALID_INPUT Von Mises and Tresca equivalent stresses and safety factors: the stress state is purely "
+       "hydrostatic: neither criterion predicts yielding."},
       {R"({"key": "brittle_failure_mohr", "inputs": {"sA": "0.09 GPa", "sB": "-50000 kPa", "Sut": "210 N/mm^2",
           "Suc": "7.5e8 Pa"}})",
        R"(SOLVED [["n_max_normal",2.33333333333,""],["n_coulomb_mohr",2.01923076923,""],)"
