@@ -135,9 +135,7 @@ Fallible<void> require_sn_fraction(const Val& f, const Val& Sut, const Val& Se) 
 // a = (f Sut)^2/Se
 Val sn_constant_a(const Val& Sut, const Val& Se, const Val& f) { return pow(f * Sut, Val(2)) / Se; }
 // b = -log10(f Sut/Se)/3
-Val sn_exponent_b(const Val& Sut, const Val& Se, const Val& f) {
-  return (-math("log10", (f * Sut) / Se)) / Val(3);
-}
+Val sn_exponent_b(const Val& Sut, const Val& Se, const Val& f) { return (-math("log10", (f * Sut) / Se)) / Val(3); }
 
 }  // namespace
 
@@ -156,8 +154,8 @@ ScriptResult sn_fatigue_life(Val Sut, Val Se, Val f, Val sa) {
   OV_TRY_VOID(require_positive("Sut, Se and sa", {Sut, Se, sa}));
   OV_TRY_VOID(require_sn_fraction(f, Sut, Se));
   if (!OV_TRY(strictly_between(Se, sa, f * Sut))) {
-    return fail(value_error(
-        "the amplitude must lie between Se (infinite life) and f*Sut (low-cycle range below 1000 cycles)"));
+    return fail(
+        value_error("the amplitude must lie between Se (infinite life) and f*Sut (low-cycle range below 1000 cycles)"));
   }
   const Val a = sn_constant_a(Sut, Se, f);
   const Val b = sn_exponent_b(Sut, Se, f);
@@ -222,8 +220,8 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
   }
   const std::pair<std::string_view, const Val&> factors[] = {{"kd", kd}, {"kf", kf}};
   for (const auto& [name, value] : factors) {
-    const bool passes = OV_TRY(truthy(math("isfinite", value))) && OV_TRY(truthy(Val(0) < value)) &&
-                        OV_TRY(truthy(value <= Val(1.5)));
+    const bool passes =
+        OV_TRY(truthy(math("isfinite", value))) && OV_TRY(truthy(Val(0) < value)) && OV_TRY(truthy(value <= Val(1.5)));
     if (!passes) return fail(value_error(std::string(name) + " must lie in (0, 1.5]"));
   }
 
@@ -547,8 +545,9 @@ ScriptResult rainflow_fatigue_damage(Val history, Val Sc, Val m, Val Nc) {
     return fail(value_error("the damage of one pass is too small to compute (every term underflows to zero)"));
   }
   const Val repeats = Val(1) / damage;
-  const Val cycles = lift([](const ScriptValue& values) { return ov::rt::builtin_sum(values, ScriptValue::from_int(0)); },
-                          Val(ov::rt::new_list(std::move(counts))));
+  const Val cycles =
+      lift([](const ScriptValue& values) { return ov::rt::builtin_sum(values, ScriptValue::from_int(0)); },
+           Val(ov::rt::new_list(std::move(counts))));
   return finish_outputs({{"damage", damage}, {"repeats_to_failure", repeats}, {"cycles", cycles}});
 }
 

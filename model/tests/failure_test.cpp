@@ -1,18 +1,16 @@
 // The failure theory bodies called directly: the worked examples, the yield
-// criteria on hydrostatic states, each case of the modified-Mohr criterion, the refusals in the order the checks run, and
-// results that depend only on stress ratios under scaling. Expected numbers
-// were recomputed in CPython 3 with the same float operations in the same
-// order (and the same 12-digit rounding).
+// criteria on hydrostatic states, each case of the modified-Mohr criterion, the refusals in the order the checks run,
+// and results that depend only on stress ratios under scaling. Expected numbers were recomputed in CPython 3 with the
+// same float operations in the same order (and the same 12-digit rounding).
+#include "model/procedures/failure.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "engine/core/request.hpp"
-#include "engine/json/json.hpp"
-#include "model/framework/model.hpp"
-#include "model/procedures/failure.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
@@ -32,7 +30,8 @@ struct YieldCase {
 };
 
 TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
-  const std::string hydrostatic = refusal("the stress state is purely hydrostatic: neither criterion predicts yielding");
+  const std::string hydrostatic =
+      refusal("the stress state is purely hydrostatic: neither criterion predicts yielding");
   const YieldCase cases[] = {
       {"worked example", 350 * MPa, 120 * MPa, -40 * MPa, 0.0, 60 * MPa, 0.0, 0.0,
        R"({"von_mises_MPa":177.763888346,"tresca_MPa":200.0,"n_von_mises":1.96890382662,"n_tresca":1.75})"},
@@ -46,22 +45,25 @@ TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
       // Hydrostatic to 1e-12: a von Mises stress of 2e-10 MPa survives the
       // snap, but s1 and s3 agree to 12 digits, so there is no Tresca stress.
       {"near-hydrostatic", 350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0, hydrostatic},
-      {"Sy zero before the stresses", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, refusal("the yield strength Sy must be a positive number")},
-      {"infinite Sy", inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, refusal("the yield strength Sy must be a positive number")},
-      {"NaN component", 350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0, refusal("every stress component must be a finite number")},
+      {"Sy zero before the stresses", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+       refusal("the yield strength Sy must be a positive number")},
+      {"infinite Sy", inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0,
+       refusal("the yield strength Sy must be a positive number")},
+      {"NaN component", 350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0,
+       refusal("every stress component must be a finite number")},
       {"a component whose square overflows", 350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0, "Overflow"},
   };
   for (const YieldCase& c : cases) {
-    EXPECT_EQ(outcome(me::yield_criteria_safety_factor(c.Sy, c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx)), c.expected) << c.name;
+    EXPECT_EQ(outcome(me::yield_criteria_safety_factor(c.Sy, c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx)), c.expected)
+        << c.name;
   }
 }
 
 // The safety factors are ratios of stresses: scaling every input keeps them.
 TEST(YieldCriteriaSafetyFactor, ScaledStressesGiveTheSameFactors) {
   const auto factors = [](double s) {
-    const std::string out =
-        outcome(me::yield_criteria_safety_factor(350 * MPa * s, 120 * MPa * s, -40 * MPa * s, 10 * MPa * s, 60 * MPa * s,
-                                                 -20 * MPa * s, 5 * MPa * s));
+    const std::string out = outcome(me::yield_criteria_safety_factor(
+        350 * MPa * s, 120 * MPa * s, -40 * MPa * s, 10 * MPa * s, 60 * MPa * s, -20 * MPa * s, 5 * MPa * s));
     return out.substr(out.find("\"n_von_mises\""));
   };
   EXPECT_EQ(factors(1e-100), factors(1.0));
@@ -75,7 +77,8 @@ struct BrittleCase {
 };
 
 TEST(BrittleFailureMohr, OutputsAndRefusals) {
-  const std::string worked = R"({"n_max_normal":2.33333333333,"n_coulomb_mohr":2.01923076923,"n_modified_mohr":2.33333333333})";
+  const std::string worked =
+      R"({"n_max_normal":2.33333333333,"n_coulomb_mohr":2.01923076923,"n_modified_mohr":2.33333333333})";
   const std::string strengths = refusal("Sut and Suc must be a positive number");
   const std::string stresses = refusal("sA and sB must be a finite number");
   const BrittleCase cases[] = {
@@ -120,14 +123,6 @@ TEST(BrittleFailureMohr, ScaledStressesGiveTheSameFactors) {
   }
 }
 
-std::string solved(const char* request) {
-  const auto answer = ov::json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const ov::json::Value* values = answer->find("values")) return out + ov::json::write(*values);
-  return out + answer->find("message")->as_string();
-}
-
 TEST(FailureWorkedExamples, InputsInOtherUnits) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"key": "yield_criteria_safety_factor", "inputs": {"Sy": "0.35 GPa", "sx": "120 N/mm^2",
@@ -147,7 +142,7 @@ TEST(FailureWorkedExamples, InputsInOtherUnits) {
        "INVALID_INPUT Safety factors of a brittle material (maximum normal stress, Coulomb-Mohr, modified Mohr): Sut "
        "and Suc must be a positive number."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(solved(request), expected) << request;
+  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
 }
 
 }  // namespace

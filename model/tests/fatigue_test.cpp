@@ -4,6 +4,8 @@
 // with their inputs in other units. Expected numbers were recomputed in
 // CPython 3 with the same float operations in the same order (and the same
 // 12-digit rounding); the textbook values of the worked examples agree.
+#include "model/procedures/fatigue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
-#include "model/framework/model.hpp"
-#include "model/procedures/fatigue.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
@@ -55,16 +55,20 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
   const std::string mean = refusal("the mean stress (compressive means are not covered) must be zero or positive");
   const std::string below = refusal("the mean stress must be below the strength");
   run_cases({
-      {"Soderberg worked example", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+      {"Soderberg worked example",
+       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":1.70103092784,"sigma_ar_MPa":115.384615385})"},
-      {"Goodman without Sy", [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none); },
+      {"Goodman without Sy",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none); },
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968})"},
-      {"Goodman with Sy", [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa); },
+      {"Goodman with Sy",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa); },
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":2.5})"},
       {"Goodman: Sy below sm is accepted",
        [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 150 * MPa); },
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":0.75})"},
-      {"Gerber worked example", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa); },
+      {"Gerber worked example",
+       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa); },
        R"({"n_fatigue":1.97698086182,"sigma_ar_MPa":121.58808933})"},
       {"Gerber, sm 1 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1.0, 250 * MPa, 700 * MPa); },
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
@@ -75,31 +79,38 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, zero mean", [] { return me::gerber_fatigue_safety_factor(120 * MPa, -0.0, 250 * MPa, 700 * MPa); },
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"ASME worked example", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+      {"ASME worked example",
+       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":2.11105175963,"sigma_ar_MPa":100.900919099})"},
       {"Soderberg, zero mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
       {"ASME, zero mean", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
-      {"Goodman, zero mean", [] { return me::goodman_fatigue_safety_factor(120 * MPa, 0.0, 250 * MPa, 700 * MPa, none); },
+      {"Goodman, zero mean",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 0.0, 250 * MPa, 700 * MPa, none); },
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Soderberg, sm just below Sy", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa); },
+      {"Soderberg, sm just below Sy",
+       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":0.688551954375,"sigma_ar_MPa":45000.0})"},
-      {"Soderberg, sm equal to Sy", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa); },
-       below},
-      {"ASME, sm above Sy", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa); },
-       below},
-      {"Gerber, sm above Sut", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa); }, below},
-      {"Goodman, compressive mean", [] { return me::goodman_fatigue_safety_factor(120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none); },
-       mean},
+      {"Soderberg, sm equal to Sy",
+       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa); }, below},
+      {"ASME, sm above Sy",
+       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa); }, below},
+      {"Gerber, sm above Sut",
+       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa); }, below},
+      {"Goodman, compressive mean",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none); }, mean},
       {"infinite mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, inf, 220 * MPa, 450 * MPa); }, mean},
-      {"sa zero before a negative mean", [] { return me::soderberg_fatigue_safety_factor(0.0, -1.0, 220 * MPa, 450 * MPa); },
-       positive},
+      {"sa zero before a negative mean",
+       [] { return me::soderberg_fatigue_safety_factor(0.0, -1.0, 220 * MPa, 450 * MPa); }, positive},
       {"NaN Se", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, nan, 700 * MPa); }, positive},
-      {"infinite strength", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, inf); }, positive},
-      {"Goodman, Sy zero", [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0); },
+      {"infinite strength", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, inf); },
+       positive},
+      {"Goodman, Sy zero",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0); },
        refusal("Sy must be a positive number")},
-      {"Goodman, Sy negative", [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0); },
+      {"Goodman, Sy negative",
+       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0); },
        refusal("Sy must be a positive number")},
   });
 }
@@ -251,9 +262,12 @@ TEST(FatigueLifeMeanStressCorrection, OutputsAndRefusals) {
       {"walker, gamma 1.01", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, -0.09, "walker", 1.01); }, walker},
       {"b = -0.2", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, -0.2, "swt"); }, exponent},
       {"b = 0", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, 0.0, "swt"); }, exponent},
-      {"b = -0.223 before the method", [&] { return life(300 * MPa, -300 * MPa, 1200 * MPa, -0.223, "swt"); }, exponent},
-      {"sm infinite", [&] { return life(300 * MPa, inf, 1200 * MPa, -0.09, "swt"); }, refusal("sm must be a finite number")},
-      {"sa zero first", [&] { return life(0.0, nan, 1200 * MPa, 0.5, "swt"); }, refusal("sa and sf must be a positive number")},
+      {"b = -0.223 before the method", [&] { return life(300 * MPa, -300 * MPa, 1200 * MPa, -0.223, "swt"); },
+       exponent},
+      {"sm infinite", [&] { return life(300 * MPa, inf, 1200 * MPa, -0.09, "swt"); },
+       refusal("sm must be a finite number")},
+      {"sa zero first", [&] { return life(0.0, nan, 1200 * MPa, 0.5, "swt"); },
+       refusal("sa and sf must be a positive number")},
       // An equivalent amplitude at or above sf would give less than half a
       // cycle (or a failing logarithm): refused, naming sa and sf.
       {"amplitude above sf", [&] { return life(2000 * MPa, 0.0, 1200 * MPa, -0.09, "morrow"); }, amplitude},
@@ -268,7 +282,8 @@ TEST(FatigueLifeMeanStressCorrection, OutputsAndRefusals) {
 // Shafts by DE-Goodman
 
 TEST(ShaftDeGoodman, OutputsAndRefusals) {
-  const auto factor = [](double d, double Ma, double Mm, double Ta, double Tm, double Kf, double Kfs, Val Sy = ScriptValue::none()) {
+  const auto factor = [](double d, double Ma, double Mm, double Ta, double Tm, double Kf, double Kfs,
+                         Val Sy = ScriptValue::none()) {
     return me::shaft_fatigue_safety_factor(d, Ma, Mm, Ta, Tm, Kf, Kfs, 200 * MPa, 700 * MPa, Sy);
   };
   const auto diameter = [](double n, double Ma, double Ta, double Kf) {
@@ -292,16 +307,20 @@ TEST(ShaftDeGoodman, OutputsAndRefusals) {
       {"infinite torque", [&] { return factor(0.04, 150.0, 0.0, inf, 200.0, 1.6, 1.4); }, loads},
       {"zero diameter first", [&] { return factor(0.0, -1.0, 0.0, 0.0, 200.0, 0.6, 1.4); },
        refusal("d must be a positive number")},
-      {"strengths checked", [] { return me::shaft_fatigue_safety_factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 0.0, 7e8, none); },
+      {"strengths checked",
+       [] { return me::shaft_fatigue_safety_factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 0.0, 7e8, none); },
        refusal("Se and Sut must be a positive number")},
-      // Mean von Mises stress 38.59 MPa: a Sut at it is refused, just above
-      // it gives a finite factor.
+      // The mean von Mises stress is 38.59 MPa: a Sut below it is refused.
       {"mean stress reaches Sut",
-       [] { return me::shaft_fatigue_safety_factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 200 * MPa, 20 * MPa, none); },
+       [] {
+         return me::shaft_fatigue_safety_factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 200 * MPa, 20 * MPa, none);
+       },
        refusal("the mean von Mises stress reaches Sut")},
-      {"Sy zero", [&] { return factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 0.0); }, refusal("Sy must be a positive number")},
+      {"Sy zero", [&] { return factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 0.0); },
+       refusal("Sy must be a positive number")},
       {"diameter worked example", [&] { return diameter(1.5, 150.0, 0.0, 1.6); }, R"({"d_mm":28.6949421254})"},
-      {"eight times n: twice the diameter", [&] { return diameter(12.0, 150.0, 0.0, 1.6); }, R"({"d_mm":57.3898842507})"},
+      {"eight times n: twice the diameter", [&] { return diameter(12.0, 150.0, 0.0, 1.6); },
+       R"({"d_mm":57.3898842507})"},
       {"n = 0.5", [&] { return diameter(0.5, 150.0, 0.0, 1.6); }, refusal("the design factor n must be at least 1")},
       {"no alternating load before n", [&] { return diameter(0.5, 0.0, 0.0, 1.6); }, static_check},
       {"Kf 0.6 before n", [&] { return diameter(0.5, 150.0, 0.0, 0.6); }, factors},
@@ -323,29 +342,49 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
       {"Miner, one block", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 3.0, 2e6); },
        R"({"damage":0.5,"repeats_to_failure":2.0})"},
       {"Miner, three blocks",
-       [] { return me::miner_damage_sn_curve(list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6); },
+       [] {
+         return me::miner_damage_sn_curve(list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6);
+       },
        R"({"damage":0.101687242798,"repeats_to_failure":9.83407527317})"},
       {"Miner, no endurance limit", [] { return me::miner_damage_sn_curve(list({1}), list({1}), 90.0, 3.0, 2e6); },
        R"({"damage":6.85871056241e-13,"repeats_to_failure":1458000000000.0})"},
-      {"Miner, lengths first", [] { return me::miner_damage_sn_curve(list({120, -80}), list({20000}), 0.0, 3.0, 2e6); }, lengths},
-      {"Miner, zero count", [] { return me::miner_damage_sn_curve(list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6); }, count},
-      {"Miner, NaN range", [] { return me::miner_damage_sn_curve(list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6); }, range},
+      {"Miner, lengths first",
+       [] {
+         return me::miner_damage_sn_curve(list({120, -80}), list({20000}), 0.0, 3.0, 2e6);
+       },
+       lengths},
+      {"Miner, zero count",
+       [] {
+         return me::miner_damage_sn_curve(list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6);
+       },
+       count},
+      {"Miner, NaN range",
+       [] {
+         return me::miner_damage_sn_curve(list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6);
+       },
+       range},
       {"Miner, zero slope", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 0.0, 2e6); },
        refusal("Sc, m and Nc must be a positive number")},
       // (Sc/S)**m beyond the doubles: a runtime error.
-      {"Miner, steep slope far below Sc", [] { return me::miner_damage_sn_curve(list({1e-100}), list({1}), 90.0, 5.0, 2e6); },
-       "Overflow"},
+      {"Miner, steep slope far below Sc",
+       [] { return me::miner_damage_sn_curve(list({1e-100}), list({1}), 90.0, 5.0, 2e6); }, "Overflow"},
       {"Eurocode, one block", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 90.0); },
        std::string(R"({"damage":0.5,)") + limits + R"(,"repeats_to_failure":2.0})"},
       {"Eurocode, three blocks",
-       [] { return me::eurocode_fatigue_damage(list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0); },
+       [] {
+         return me::eurocode_fatigue_damage(list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0);
+       },
        std::string(R"({"damage":1.06430240392,)") + limits + R"(,"repeats_to_failure":0.939582581335})"},
       {"Eurocode, a range at the limit takes slope 3",
        [] { return me::eurocode_fatigue_damage(list({66.3125669755}), list({1}), 90.0); },
        std::string(R"({"damage":2e-07,)") + limits + R"(,"repeats_to_failure":5000000.00001})"},
-      {"Eurocode, below the cut-off", [] { return me::eurocode_fatigue_damage(list({10}), list({1e6}), 90.0); }, cut_off},
+      {"Eurocode, below the cut-off", [] { return me::eurocode_fatigue_damage(list({10}), list({1e6}), 90.0); },
+       cut_off},
       {"Eurocode, a negative range below the cut-off",
-       [] { return me::eurocode_fatigue_damage(list({90, -10}), list({1e6, 1}), 90.0); }, range},
+       [] {
+         return me::eurocode_fatigue_damage(list({90, -10}), list({1e6, 1}), 90.0);
+       },
+       range},
       {"Eurocode, zero category", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 0.0); },
        refusal("the detail category must be a positive number")},
   });
@@ -354,61 +393,95 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
 // ---------------------------------------------------------------------------
 // Rainflow counting and damage
 
+struct HistoryCase {
+  const char* name;
+  std::initializer_list<double> history;
+  std::string expected;
+};
+
 TEST(Rainflow, CountsAndRefusals) {
-  const auto count = [](std::initializer_list<double> history) { return me::rainflow_counting(list(history)); };
-  run_cases({
-      {"worked example", [&] { return count({0, 5, -3, 4, -2, 6, -4, 1, 0}); },
-       R"({"ranges":[10.0,9.0,8.0,6.0,5.0,1.0],"counts":[0.5,0.5,0.5,1.0,1.0,0.5],"total_cycles":4.0,"max_range":10.0})"},
-      {"ASTM E1049 example", [&] { return count({-2, 1, -3, 5, -1, 3, -4, 4, -2}); },
+  const HistoryCase cases[] = {
+      {"worked example",
+       {0, 5, -3, 4, -2, 6, -4, 1, 0},
+       R"({"ranges":[10.0,9.0,8.0,6.0,5.0,1.0],"counts":[0.5,0.5,0.5,1.0,1.0,0.5],"total_cycles":4.0,)"
+       R"("max_range":10.0})"},
+      {"ASTM E1049 example",
+       {-2, 1, -3, 5, -1, 3, -4, 4, -2},
        R"({"ranges":[9.0,8.0,6.0,4.0,3.0],"counts":[0.5,1.0,0.5,1.5,0.5],"total_cycles":4.0,"max_range":9.0})"},
-      {"three points are enough", [&] { return count({0, 1, 2}); },
-       R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
-      {"plateaus merge", [&] { return count({0, 0, 5, 5, 0}); },
-       R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
-      {"monotone", [&] { return count({0, 2, 4}); }, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
-      {"equal ranges count", [&] { return count({0, 4, 0, 4}); },
-       R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
-      {"a full cycle inside", [&] { return count({0, 5, 2, 4, 0}); },
+      {"three points are enough", {0, 1, 2}, R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
+      {"plateaus merge", {0, 0, 5, 5, 0}, R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
+      {"monotone", {0, 2, 4}, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
+      {"equal ranges count", {0, 4, 0, 4}, R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
+      {"a full cycle inside",
+       {0, 5, 2, 4, 0},
        R"({"ranges":[5.0,2.0],"counts":[1.0,1.0],"total_cycles":2.0,"max_range":5.0})"},
-      {"ranges equal to 12 digits merge", [&] { return count({0, 3, 1, 3, 1e-13, 2, 0}); },
+      {"ranges equal to 12 digits merge",
+       {0, 3, 1, 3, 1e-13, 2, 0},
        R"({"ranges":[3.0,2.0],"counts":[1.0,2.0],"total_cycles":3.0,"max_range":3.0})"},
-      {"ranges differing at 11 digits stay apart", [&] { return count({0, 3, 1, 3, 1e-10, 2, 0}); },
+      {"ranges differing at 11 digits stay apart",
+       {0, 3, 1, 3, 1e-10, 2, 0},
        R"({"ranges":[3.0,2.0,1.9999999999],"counts":[1.0,1.0,1.0],"total_cycles":3.0,"max_range":3.0})"},
       // Reversals whose steps multiply to an underflow are still reversals.
-      {"a tiny reversal alone", [&] { return count({0, 1e-200, 0}); },
+      {"a tiny reversal alone",
+       {0, 1e-200, 0},
        R"({"ranges":[1e-200],"counts":[1.0],"total_cycles":1.0,"max_range":1e-200})"},
-      {"a tiny reversal is kept", [&] { return count({0, 1e-200, 0, 5}); },
+      {"a tiny reversal is kept",
+       {0, 1e-200, 0, 5},
        R"({"ranges":[5.0,1e-200],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":5.0})"},
       // A range beyond the doubles is infinite (written as null).
-      {"infinite range", [&] { return count({0, 1e308, -1e308, 0}); },
+      {"infinite range",
+       {0, 1e308, -1e308, 0},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
-      {"constant", [&] { return count({2, 2, 2}); }, refusal("the history is constant: there are no cycles")},
-      {"two points", [&] { return count({0, 90}); }, refusal("give at least 3 points of the load history")},
-      {"NaN point", [&] { return count({0, nan, 2, 2}); }, refusal("every point must be a finite number")},
-      {"two points before a NaN", [&] { return count({nan, 90}); }, refusal("give at least 3 points of the load history")},
-  });
+      {"constant", {2, 2, 2}, refusal("the history is constant: there are no cycles")},
+      {"two points", {0, 90}, refusal("give at least 3 points of the load history")},
+      {"NaN point", {0, nan, 2, 2}, refusal("every point must be a finite number")},
+      {"two points before a NaN", {nan, 90}, refusal("give at least 3 points of the load history")},
+  };
+  for (const HistoryCase& c : cases) EXPECT_EQ(outcome(me::rainflow_counting(list(c.history))), c.expected) << c.name;
 }
 
+struct DamageCase {
+  const char* name;
+  std::initializer_list<double> history;
+  double Sc, m, Nc;
+  std::string expected;
+};
+
 TEST(Rainflow, DamageAndRefusals) {
-  const auto damage = [](std::initializer_list<double> history, double Sc, double m, double Nc = 2e6) {
-    return me::rainflow_fatigue_damage(list(history), Sc, m, Nc);
-  };
-  run_cases({
-      {"one cycle", [&] { return damage({0, 90, 0}, 90.0, 3.0); },
-       R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
-      {"template history", [&] { return damage({0, 120, -40, 80, -100, 60, 0}, 90.0, 3.0); },
+  const DamageCase cases[] = {
+      {"one cycle", {0, 90, 0}, 90.0, 3.0, 2e6, R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
+      {"template history",
+       {0, 120, -40, 80, -100, 60, 0},
+       90.0,
+       3.0,
+       2e6,
        R"({"damage":6.90809327846e-06,"repeats_to_failure":144757.744241,"cycles":3.0})"},
-      {"Nc 1e6 doubles the damage", [&] { return damage({0, 90, 0}, 90.0, 3.0, 1e6); },
+      {"Nc 1e6 doubles the damage",
+       {0, 90, 0},
+       90.0,
+       3.0,
+       1e6,
        R"({"damage":1e-06,"repeats_to_failure":1000000.0,"cycles":1.0})"},
-      {"two points", [&] { return damage({0, 90}, 90.0, 3.0); }, refusal("give at least 3 points of the load history")},
-      {"bad curve", [&] { return damage({0, 90, 0}, 90.0, -3.0); }, refusal("Sc, m and Nc must be a positive number")},
-      {"constant history before a bad curve", [&] { return damage({1, 1, 1}, 0.0, 3.0); },
+      {"two points", {0, 90}, 90.0, 3.0, 2e6, refusal("give at least 3 points of the load history")},
+      {"bad curve", {0, 90, 0}, 90.0, -3.0, 2e6, refusal("Sc, m and Nc must be a positive number")},
+      {"constant history before a bad curve",
+       {1, 1, 1},
+       0.0,
+       3.0,
+       2e6,
        refusal("the history is constant: there are no cycles")},
       // The cycles exist, but their damage is below the smallest double.
-      {"damage underflows", [&] { return damage({0, 1e-200, 0}, 90.0, 3.0); },
+      {"damage underflows",
+       {0, 1e-200, 0},
+       90.0,
+       3.0,
+       2e6,
        refusal("the damage of one pass is too small to compute (every term underflows to zero)")},
-      {"steep slope far above Sc", [&] { return damage({0, 1e200, 0}, 1.0, 3.0); }, "Overflow"},
-  });
+      {"steep slope far above Sc", {0, 1e200, 0}, 1.0, 3.0, 2e6, "Overflow"},
+  };
+  for (const DamageCase& c : cases) {
+    EXPECT_EQ(outcome(me::rainflow_fatigue_damage(list(c.history), c.Sc, c.m, c.Nc)), c.expected) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -430,35 +503,56 @@ TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
     std::initializer_list<const char*> outputs;
   };
   const Scaled cases[] = {
-      {"Soderberg", [](double s) { return me::soderberg_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
+      {"Soderberg",
+       [](double s) { return me::soderberg_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
        {"n_fatigue"}},
-      {"Goodman", [](double s) { return me::goodman_fatigue_safety_factor(1.2e8 * s, 8e7 * s, 2.5e8 * s, 7e8 * s, 5e8 * s); },
+      {"Goodman",
+       [](double s) { return me::goodman_fatigue_safety_factor(1.2e8 * s, 8e7 * s, 2.5e8 * s, 7e8 * s, 5e8 * s); },
        {"n_fatigue", "n_yield"}},
-      {"Gerber", [](double s) { return me::gerber_fatigue_safety_factor(1.2e8 * s, 8e7 * s, 2.5e8 * s, 7e8 * s); },
+      {"Gerber",
+       [](double s) { return me::gerber_fatigue_safety_factor(1.2e8 * s, 8e7 * s, 2.5e8 * s, 7e8 * s); },
        {"n_fatigue"}},
-      {"ASME", [](double s) { return me::asme_elliptic_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
+      {"ASME",
+       [](double s) { return me::asme_elliptic_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
        {"n_fatigue"}},
-      {"S-N life", [](double s) { return me::sn_fatigue_life(7e8 * s, 3e8 * s, 0.85, 4e8 * s); }, {"b", "N", "log10_N"}},
+      {"S-N life",
+       [](double s) { return me::sn_fatigue_life(7e8 * s, 3e8 * s, 0.85, 4e8 * s); },
+       {"b", "N", "log10_N"}},
       {"mean-stress life",
-       [](double s) { return me::fatigue_life_mean_stress_correction(3e8 * s, 1e8 * s, 1.2e9 * s, -0.09, text("swt"), none); },
+       [](double s) {
+         return me::fatigue_life_mean_stress_correction(3e8 * s, 1e8 * s, 1.2e9 * s, -0.09, text("swt"), none);
+       },
        {"Nf", "log10_Nf"}},
       {"shaft factor",
        [](double s) {
-         return me::shaft_fatigue_safety_factor(0.04, 150.0 * s, 0.0, 0.0, 200.0 * s, 1.6, 1.4, 2e8 * s, 7e8 * s, 4.9e8 * s);
+         return me::shaft_fatigue_safety_factor(0.04, 150.0 * s, 0.0, 0.0, 200.0 * s, 1.6, 1.4, 2e8 * s, 7e8 * s,
+                                                4.9e8 * s);
        },
        {"n_fatigue", "n_yield"}},
       {"shaft diameter",
-       [](double s) { return me::shaft_diameter_de_goodman(1.5, 150.0 * s, 0.0, 0.0, 200.0 * s, 1.6, 1.4, 2e8 * s, 7e8 * s); },
+       [](double s) {
+         return me::shaft_diameter_de_goodman(1.5, 150.0 * s, 0.0, 0.0, 200.0 * s, 1.6, 1.4, 2e8 * s, 7e8 * s);
+       },
        {"d_mm"}},
-      {"Miner", [](double s) { return me::miner_damage_sn_curve(list({120 * s, 80 * s, 50 * s}), list({2e4, 1e5, 5e5}), 90 * s, 3.0, 2e6); },
+      {"Miner",
+       [](double s) {
+         return me::miner_damage_sn_curve(list({120 * s, 80 * s, 50 * s}), list({2e4, 1e5, 5e5}), 90 * s, 3.0, 2e6);
+       },
        {"damage", "repeats_to_failure"}},
       {"Eurocode",
-       [](double s) { return me::eurocode_fatigue_damage(list({150 * s, 60 * s, 40 * s}), list({1e4, 2e6, 5e7}), 90 * s); },
+       [](double s) {
+         return me::eurocode_fatigue_damage(list({150 * s, 60 * s, 40 * s}), list({1e4, 2e6, 5e7}), 90 * s);
+       },
        {"damage", "repeats_to_failure"}},
-      {"rainflow counts", [](double s) { return me::rainflow_counting(list({0, 5 * s, -3 * s, 4 * s, -2 * s, 6 * s, -4 * s, s, 0})); },
+      {"rainflow counts",
+       [](double s) {
+         return me::rainflow_counting(list({0, 5 * s, -3 * s, 4 * s, -2 * s, 6 * s, -4 * s, s, 0}));
+       },
        {"counts", "total_cycles"}},
       {"rainflow damage",
-       [](double s) { return me::rainflow_fatigue_damage(list({0, 120 * s, -40 * s, 80 * s, -100 * s, 60 * s, 0}), 90 * s, 3.0, 2e6); },
+       [](double s) {
+         return me::rainflow_fatigue_damage(list({0, 120 * s, -40 * s, 80 * s, -100 * s, 60 * s, 0}), 90 * s, 3.0, 2e6);
+       },
        {"damage", "repeats_to_failure", "cycles"}},
   };
   for (const Scaled& c : cases) {
@@ -471,14 +565,6 @@ TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
 
 // ---------------------------------------------------------------------------
 // The worked examples through the engine, with inputs in other units.
-
-std::string solved(const char* request) {
-  const auto answer = ov::json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const ov::json::Value* values = answer->find("values")) return out + ov::json::write(*values);
-  return out + answer->find("message")->as_string();
-}
 
 TEST(FatigueWorkedExamples, InputsInOtherUnits) {
   const std::pair<const char*, const char*> cases[] = {
@@ -527,7 +613,7 @@ TEST(FatigueWorkedExamples, InputsInOtherUnits) {
           "m": "3"}})",
        R"(SOLVED [["damage",6.90809327846e-06,""],["repeats_to_failure",144757.744241,""],["cycles",3.0,""]])"},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(solved(request), expected) << request;
+  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
 }
 
 TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
@@ -548,7 +634,7 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
        "INVALID_INPUT Endurance limit with the Marin factors: the diameter d is needed for bending and torsion (size "
        "factor)."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(solved(request), expected) << request;
+  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
 }
 
 }  // namespace

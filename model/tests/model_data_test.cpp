@@ -163,7 +163,8 @@ TEST(ModelData, DocumentedFormsSolveAsRecorded) {
     // what the capability accepts, but it is read and judged, never lost.
     for (const json::Value& check : form.find("checks")->as_array()) {
       const std::string checked = solve_outcome(key, check.find("inputs")->as_object());
-      EXPECT_TRUE(checked == "SOLVED " || checked.starts_with("INVALID_INPUT ")) << check.find("q")->as_string() << ": " << checked;
+      EXPECT_TRUE(checked == "SOLVED " || checked.starts_with("INVALID_INPUT "))
+          << check.find("q")->as_string() << ": " << checked;
     }
   }
   for (const Procedure& procedure : engine.procedures) EXPECT_TRUE(solved_keys.contains(procedure.key)) << procedure.key;
