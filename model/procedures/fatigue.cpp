@@ -10,6 +10,8 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace me {
 
@@ -487,8 +489,6 @@ ScriptResult rainflow_cycles(const Val& points) {
 
 namespace {
 
-constexpr std::string_view no_cycles_message = "the history has no cycles to count";
-
 // The history's cycles as (range, count) pairs, records of zero range left out.
 Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
   const Val points = ov::rt::new_list(OV_TRY(items_of(history)));
@@ -498,7 +498,7 @@ Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
     const Items fields = OV_TRY(ov::rt::collect_items(record));  // (range, mean, count)
     if (OV_TRY(truthy(Val(0) < Val(fields.at(0))))) counted.emplace_back(fields.at(0), fields.at(2));
   }
-  if (counted.empty()) return fail(value_error(no_cycles_message));
+  if (counted.empty()) return fail(value_error("the history has no cycles to count"));
   return counted;
 }
 
