@@ -187,9 +187,9 @@ ScriptResult new_set_from(const ScriptValue& value) {
   return new_set(std::move(kept));
 }
 
-ValueIter ValueIter::over_list(ScriptValue list) {
+ValueIter ValueIter::over_sequence(ScriptValue sequence) {
   ValueIter iter;
-  iter.list_ = std::move(list);
+  iter.sequence_ = std::move(sequence);
   return iter;
 }
 
@@ -199,24 +199,8 @@ ValueIter ValueIter::over_items(Items items) {
   return iter;
 }
 
-std::optional<ScriptValue> ValueIter::next() {
-  if (list_.is_list()) {
-    // The list is read as it is now, so a loop body may change it.
-    std::optional<ScriptValue> item;
-    {
-      SharedBorrow borrow(list_.list().borrow);
-      const Items& items = list_.list().items;
-      if (position_ < items.size()) item = items[position_];
-    }
-    ++position_;
-    return item;
-  }
-  if (position_ >= items_.size()) return std::nullopt;
-  return std::move(items_[position_++]);
-}
-
 Fallible<ValueIter> iter_value(const ScriptValue& value) {
-  if (value.is_list()) return ValueIter::over_list(value);
+  if (value.is_list() || value.is_tuple()) return ValueIter::over_sequence(value);
   return ValueIter::over_items(OV_TRY(collect_items(value)));
 }
 

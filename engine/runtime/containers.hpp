@@ -27,18 +27,34 @@ Fallible<Items> collect_items(const ScriptValue& value);
 ScriptResult new_set_from(const ScriptValue& value);
 
 // The state of one for loop. A list is read afresh at every step (items
-// appended during the loop are visited); every other iterable is
-// snapshotted when the loop starts.
+// appended during the loop are visited); a tuple is read in place, as it
+// never changes; every other iterable is snapshotted when the loop starts.
 class ValueIter {
  public:
-  static ValueIter over_list(ScriptValue list);
+  // A List or a Tuple, read by position.
+  static ValueIter over_sequence(ScriptValue sequence);
   static ValueIter over_items(Items items);
   // The next item, or nullopt at the end.
-  std::optional<ScriptValue> next();
+  std::optional<ScriptValue> next() {
+    if (sequence_.is_tuple()) {
+      const Items& items = sequence_.tuple().items;
+      if (position_ >= items.size()) return std::nullopt;
+      return items[position_++];
+    }
+    if (sequence_.is_list()) {
+      // The list is read as it is now, so a loop body may change it.
+      ListCell& list = sequence_.list();
+      SharedBorrow borrow(list.borrow);
+      if (position_ >= list.items.size()) return std::nullopt;
+      return list.items[position_++];
+    }
+    if (position_ >= items_.size()) return std::nullopt;
+    return std::move(items_[position_++]);
+  }
 
  private:
-  ScriptValue list_;  // shared-list mode when this is a List
-  Items items_;       // snapshot mode
+  ScriptValue sequence_;  // sequence mode when this is a List or a Tuple
+  Items items_;           // snapshot mode
   std::size_t position_ = 0;
 };
 

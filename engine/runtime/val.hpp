@@ -16,9 +16,13 @@
 // the steps itself with OV_TRY and truthy().
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +42,8 @@ class Val {
  public:
   Val(ScriptValue value) : value_(std::move(value)) {}
   Val(ScriptError error) : error_(std::make_unique<ScriptError>(std::move(error))) {}
+  // So OV_TRY can return an error from a function that returns a Val.
+  Val(std::unexpected<ScriptError> error) : Val(std::move(error.error())) {}
   Val(ScriptResult result) {
     if (result) {
       value_ = *std::move(result);
@@ -173,7 +179,6 @@ inline Val atan2(const Val& y, const Val& x) { return lift(math_atan2, y, x); }
 inline Val fsum(const Val& items) { return lift(math_fsum, items); }
 inline Val abs(const Val& x) { return lift(builtin_abs, x); }
 inline Val len(const Val& x) { return lift(builtin_len, x); }
-inline Val item(const Val& container, const Val& key) { return lift(get_item, container, key); }
 
 namespace detail {
 
@@ -231,5 +236,281 @@ inline Fallible<bool> truthy(const Val& v) {
   if (!v.ok()) return std::unexpected(v.error());
   return is_truthy(v.value());
 }
+
+// ---- Items, lists and loops -------------------------------------------------
+//
+// The fast paths below read and write the items of lists and tuples in place
+// when the key is an Int in range and the list's borrow admits the access;
+// they give exactly what the runtime operation gives, and like it they count
+// no work. Everything else goes to the runtime operation.
+
+namespace detail {
+
+// The slot of sequence[key] for a List or Tuple and an Int key in range
+// (negative from the end), or null. A List is read only while no writer
+// holds it; `for_write` asks for a List that nobody borrows.
+inline ScriptValue* sequence_slot(const ScriptValue& sequence, const ScriptValue& key, bool for_write) {
+  if (!key.is_int()) return nullptr;
+  Items* items;
+  if (sequence.is_list()) {
+    ListCell& list = sequence.list();
+    if (for_write ? !list.borrow.is_free() : !list.borrow.readable()) return nullptr;
+    items = &list.items;
+  } else if (sequence.is_tuple() && !for_write) {
+    items = const_cast<Items*>(&sequence.tuple().items);
+  } else {
+    return nullptr;
+  }
+  std::int64_t i = key.as_int();
+  const auto n = static_cast<std::int64_t>(items->size());
+  if (i < 0) i += n;
+  if (i < 0 || i >= n) return nullptr;
+  return &(*items)[static_cast<std::size_t>(i)];
+}
+
+}  // namespace detail
+
+// container[key]
+inline Val item(const Val& container, const Val& key) {
+  if (container.ok() && key.ok()) [[likely]] {
+    if (const ScriptValue* slot = detail::sequence_slot(container.value(), key.value(), false)) return *slot;
+  }
+  return lift(get_item, container, key);
+}
+
+// container[key] = value. As Python evaluates an assignment, the value's
+// error comes first, then the container's, then the key's.
+inline Fallible<void> set_item(const Val& container, const Val& key, const Val& value) {
+  if (!value.ok()) return std::unexpected(value.error());
+  if (!container.ok()) return std::unexpected(container.error());
+  if (!key.ok()) return std::unexpected(key.error());
+  if (ScriptValue* slot = detail::sequence_slot(container.value(), key.value(), true)) [[likely]] {
+    ScriptValue old = std::exchange(*slot, value.value());  // released after the write
+    return {};
+  }
+  return set_item(container.value(), key.value(), value.value());
+}
+
+// target += operand (a list extended in place, anything else target + operand):
+//   set_item(R, k, iadd(item(R, k), VL))    is    R[k] += VL
+inline Val iadd(const Val& target, const Val& operand) { return lift(op_iadd, target, operand); }
+
+// [a, b, c]: a new list of the values; the first error among them instead.
+inline Val list_of(std::initializer_list<Val> values) { return new_list(OV_TRY(detail::argument_values(values))); }
+
+// (a, b, c): a new tuple of the values; the first error among them instead.
+inline Val tuple_of(std::initializer_list<Val> values) { return new_tuple(OV_TRY(detail::argument_values(values))); }
+
+// A list built item by item, as a body writes
+//   out = []
+//   for ...: out.append(v)
+// The list value is made once at the end, by list(); until then nothing can
+// see it, so building it aside is the same as appending to it.
+class ListBuilder {
+ public:
+  // out.append(v), or v's error.
+  Fallible<void> append(const Val& v) {
+    if (!v.ok()) return std::unexpected(v.error());
+    items_.push_back(v.value());
+    return {};
+  }
+  Val list() && { return new_list(std::move(items_)); }
+
+ private:
+  Items items_;
+};
+
+// for x in xs: the items of an iterable as a C++ range of Vals,
+//   for (const Val& x : OV_TRY(each(xs))) ...
+// A list is read afresh at every step (a body that appends to it while it
+// loops visits the new items), a tuple in place; any other iterable is
+// taken as it stands when the loop begins. Fails as iter() does.
+class Each {
+ public:
+  explicit Each(ValueIter iter) : iter_(std::move(iter)) {}
+
+  class iterator {
+   public:
+    using value_type = Val;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(ValueIter* iter) : iter_(iter), current_(iter->next()) {}
+    Val operator*() const { return *current_; }
+    iterator& operator++() {
+      current_ = iter_->next();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return !current_; }
+
+   private:
+    ValueIter* iter_ = nullptr;
+    std::optional<ScriptValue> current_;
+  };
+
+  iterator begin() { return iterator(&iter_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  ValueIter iter_;
+};
+
+inline Fallible<Each> each(const Val& iterable) {
+  if (!iterable.ok()) return std::unexpected(iterable.error());
+  return Each(OV_TRY(iter_value(iterable.value())));
+}
+
+// range(start, stop, step) as a C++ range of Int Vals,
+//   for (const Val& i : OV_TRY(range(Val(1), n))) ...
+// Empty when step is 0. Steps are taken on unsigned distances, so no step
+// overflows near the ends of the 64-bit range.
+class Range {
+ public:
+  Range(std::int64_t start, std::int64_t stop, std::int64_t step) : start_(start), step_(step) {
+    if (step > 0 && start < stop) {
+      count_ = (static_cast<std::uint64_t>(stop) - static_cast<std::uint64_t>(start) - 1) /
+                   static_cast<std::uint64_t>(step) + 1;
+    } else if (step < 0 && start > stop) {
+      count_ = (static_cast<std::uint64_t>(start) - static_cast<std::uint64_t>(stop) - 1) /
+                   (0 - static_cast<std::uint64_t>(step)) + 1;
+    }
+  }
+  std::uint64_t size() const { return count_; }
+  // list(range(...)): a new list of its Ints.
+  Val list() const {
+    Items items;
+    items.reserve(count_);
+    for (std::uint64_t i = 0; i < count_; ++i) items.push_back(ScriptValue::from_int(at(i)));
+    return new_list(std::move(items));
+  }
+  // The i-th number of the range.
+  std::int64_t at(std::uint64_t i) const {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(start_) + i * static_cast<std::uint64_t>(step_));
+  }
+
+  class iterator {
+   public:
+    using value_type = Val;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const Range* range, std::uint64_t i) : range_(range), i_(i) {}
+    Val operator*() const { return Val(range_->at(i_)); }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(const iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const Range* range_ = nullptr;
+    std::uint64_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, count_}; }
+
+ private:
+  std::int64_t start_;
+  std::int64_t step_;
+  std::uint64_t count_ = 0;
+};
+
+namespace detail {
+
+// A range bound: a Bool or Int, read as to_index reads it.
+inline Fallible<std::int64_t> range_bound(const Val& v) {
+  if (!v.ok()) return std::unexpected(v.error());
+  if (v.value().is_int()) [[likely]]
+    return v.value().as_int();
+  return to_index(v.value());
+}
+
+}  // namespace detail
+
+// range(stop), range(start, stop) and range(start, stop, step); the bounds
+// are read in order and the first that is not an integer fails.
+inline Fallible<Range> range(const Val& stop) { return Range(0, OV_TRY(detail::range_bound(stop)), 1); }
+inline Fallible<Range> range(const Val& start, const Val& stop, const Val& step = Val(1)) {
+  const std::int64_t first = OV_TRY(detail::range_bound(start));
+  const std::int64_t last = OV_TRY(detail::range_bound(stop));
+  return Range(first, last, OV_TRY(detail::range_bound(step)));
+}
+
+// a, b = pair: the N items of an iterable, or the Value error "unpack" when
+// it holds another number of items.
+//   const auto [i, row] = OV_TRY(unpack<2>(pair));
+template <std::size_t N>
+inline Fallible<std::array<Val, N>> unpack(const Val& v) {
+  if (!v.ok()) return std::unexpected(v.error());
+  const auto take = [](const Items& items) -> Fallible<std::array<Val, N>> {
+    if (items.size() != N) return fail(value_error("unpack"));
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::array<Val, N>{Val(items[I])...};
+    }(std::make_index_sequence<N>());
+  };
+  if (v.value().is_tuple()) return take(v.value().tuple().items);
+  return take(OV_TRY(collect_items(v.value())));
+}
+
+// sequence[start:stop]; an absent bound is left out, as in row[:] or x[:m]:
+//   slice(row)    slice(x, {}, m)
+inline Val slice(const Val& sequence, const std::optional<Val>& start = {}, const std::optional<Val>& stop = {}) {
+  if (!sequence.ok()) return sequence;
+  std::optional<std::int64_t> from;
+  std::optional<std::int64_t> to;
+  if (start) {
+    Fallible<std::int64_t> bound = detail::range_bound(*start);
+    if (!bound) return std::move(bound.error());
+    from = *bound;
+  }
+  if (stop) {
+    Fallible<std::int64_t> bound = detail::range_bound(*stop);
+    if (!bound) return std::move(bound.error());
+    to = *bound;
+  }
+  return get_slice(sequence.value(), from, to);
+}
+
+// The built-ins bodies call on whole iterables.
+// enumerate(xs)
+inline Val enumerate(const Val& iterable) { return lift(builtin_enumerate, iterable); }
+// sorted(xs)
+inline Val sorted(const Val& iterable) {
+  return lift([](const ScriptValue& v) { return builtin_sorted(v, false); }, iterable);
+}
+// sum(xs)
+inline Val sum(const Val& iterable) {
+  return lift([](const ScriptValue& v) { return builtin_sum(v); }, iterable);
+}
+// set(xs)
+inline Val set_of(const Val& iterable) { return lift(new_set_from, iterable); }
+// tuple(xs)
+inline Val to_tuple(const Val& iterable) {
+  return lift([](const ScriptValue& v) -> ScriptResult { return new_tuple(OV_TRY(collect_items(v))); }, iterable);
+}
+// max(xs, key=f)
+inline Val max_by(const Val& iterable, const Val& key) { return lift(builtin_min_max_key, iterable, key); }
+// int(x) and float(x)
+inline Val to_int(const Val& x) { return lift(builtin_int, x); }
+inline Val to_float(const Val& x) { return lift(builtin_float, x); }
+
+// [f(x) for x in xs]
+template <class F>
+inline Val map_list(const Val& iterable, F f) {
+  ListBuilder out;
+  for (const Val& x : OV_TRY(each(iterable))) OV_TRY_VOID(out.append(f(x)));
+  return std::move(out).list();
+}
+
+// [x for x in xs if keep(x)]; keep returns the condition as a Val.
+template <class F>
+inline Val filter_list(const Val& iterable, F keep) {
+  ListBuilder out;
+  for (const Val& x : OV_TRY(each(iterable))) {
+    if (OV_TRY(truthy(keep(x)))) OV_TRY_VOID(out.append(x));
+  }
+  return std::move(out).list();
+}
+
 
 }  // namespace ov::rt

@@ -11,10 +11,7 @@
 
 namespace ov::rt {
 
-void BorrowFlag::acquire_shared() {
-  if (state_ < 0) throw std::logic_error("already mutably borrowed");
-  ++state_;
-}
+void BorrowFlag::already_mutably_borrowed() { throw std::logic_error("already mutably borrowed"); }
 
 void BorrowFlag::acquire_exclusive() {
   if (state_ != 0) throw std::logic_error("already borrowed");
@@ -92,18 +89,6 @@ const mpz_class& ScriptValue::as_big_int() const {
 const mpq_class& ScriptValue::as_fraction() const {
   assert(is_fraction());
   return cell_of<FractionCell>(payload_.cell).value;
-}
-std::string_view ScriptValue::as_str() const {
-  assert(is_str());
-  return cell_of<StrCell>(payload_.cell).text;
-}
-ListCell& ScriptValue::list() const {
-  assert(is_list());
-  return cell_of<ListCell>(payload_.cell);
-}
-const TupleCell& ScriptValue::tuple() const {
-  assert(is_tuple());
-  return cell_of<TupleCell>(payload_.cell);
 }
 DictCell& ScriptValue::dict() const {
   assert(is_dict());

@@ -71,13 +71,20 @@ inline constexpr bool is_inline_kind(Kind k) {
 // Readers and one writer of a changeable container.
 class BorrowFlag {
  public:
-  void acquire_shared();
+  void acquire_shared() {
+    if (state_ < 0) [[unlikely]]
+      already_mutably_borrowed();
+    ++state_;
+  }
   void release_shared() { --state_; }
+  // Whether a reader may enter now (no writer holds the flag).
+  bool readable() const { return state_ >= 0; }
   void acquire_exclusive();
   void release_exclusive() { state_ = 0; }
   bool is_free() const { return state_ == 0; }
 
  private:
+  [[noreturn, gnu::cold]] static void already_mutably_borrowed();
   std::int32_t state_ = 0;  // > 0: readers; -1: the writer
 };
 
@@ -271,6 +278,20 @@ struct SetCell : RcBase {
 struct FunctionCell : RcBase {
   NativeFunction call;
 };
+
+// The accessors read most often, inline.
+inline std::string_view ScriptValue::as_str() const {
+  assert(is_str());
+  return static_cast<const StrCell*>(payload_.cell)->text;
+}
+inline ListCell& ScriptValue::list() const {
+  assert(is_list());
+  return *static_cast<ListCell*>(payload_.cell);
+}
+inline const TupleCell& ScriptValue::tuple() const {
+  assert(is_tuple());
+  return *static_cast<const TupleCell*>(payload_.cell);
+}
 
 // Scoped borrows of a changeable container's flag.
 class SharedBorrow {

@@ -138,26 +138,7 @@ ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Va
 }
 
 ScriptValue range_list(std::int64_t start, std::int64_t stop, std::int64_t step) {
-  rt::Items values;
-  // Distances are taken as unsigned numbers, so no step overflows near the
-  // ends of the 64-bit range.
-  if (step > 0) {
-    for (std::int64_t i = start; i < stop;) {
-      values.push_back(ScriptValue::from_int(i));
-      const std::uint64_t left = static_cast<std::uint64_t>(stop) - static_cast<std::uint64_t>(i);
-      if (left <= static_cast<std::uint64_t>(step)) break;
-      i += step;
-    }
-  } else if (step < 0) {
-    const std::uint64_t stride = 0 - static_cast<std::uint64_t>(step);
-    for (std::int64_t i = start; i > stop;) {
-      values.push_back(ScriptValue::from_int(i));
-      const std::uint64_t left = static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(stop);
-      if (left <= stride) break;
-      i = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) - stride);
-    }
-  }
-  return rt::new_list(std::move(values));
+  return rt::Range(start, stop, step).list().value();
 }
 
 ScriptValue rpm_per_rad_s() { return ScriptValue::from_float(60.0 / (2.0 * pi)); }

@@ -57,13 +57,13 @@ ScriptResult thin_walled_pressure_vessel(Val p, Val r, Val t, Val shape) {
 
 // The Lame solution of a thick cylinder under internal and external pressure:
 // sigma_r = A - B/r^2, sigma_t = A + B/r^2, closed-end axial stress A.
-ScriptResult thick_walled_cylinder(Val pi, Val po, Val a, Val b, Val r) {
-  OV_TRY_VOID(require_nonnegative("the pressures", {pi, po}));
+ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r) {
+  OV_TRY_VOID(require_nonnegative("the pressures", {p_inner, p_outer}));
   OV_TRY_VOID(require_positive("a and b", {a, b}));
   if (OV_TRY(truthy(b <= a))) {
     return fail(value_error("the inner radius a must be smaller than the outer radius b"));
   }
-  if (OV_TRY(truthy(pi == Val(0))) && OV_TRY(truthy(po == Val(0)))) {
+  if (OV_TRY(truthy(p_inner == Val(0))) && OV_TRY(truthy(p_outer == Val(0)))) {
     return fail(value_error("at least one pressure must be positive"));
   }
   // Without a radius the stresses are evaluated at the bore.
@@ -72,13 +72,13 @@ ScriptResult thick_walled_cylinder(Val pi, Val po, Val a, Val b, Val r) {
     return fail(value_error("the radius r must lie in the wall (a <= r <= b)"));
   }
 
-  const ScriptValue A = OV_TRY(((((pi * a) * a) - ((po * b) * b)) / ((b * b) - (a * a))).result());
-  const ScriptValue B = OV_TRY(((((((pi - po) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
+  const ScriptValue A = OV_TRY(((((p_inner * a) * a) - ((p_outer * b) * b)) / ((b * b) - (a * a))).result());
+  const ScriptValue B = OV_TRY(((((((p_inner - p_outer) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
   const Val sigma_r = lame_radial_stress(A, B);
   const Val sigma_t = lame_hoop_stress(A, B);
 
   // A stress of at most 1e-12 times the larger pressure is round-off: it reads 0.
-  const Val pref = max_of({pi, po});
+  const Val pref = max_of({p_inner, p_outer});
   // The largest shear at the bore, half the difference of hoop and radial
   // stress there (the hoop stress evaluated first); the axial stress does not
   // enter.

@@ -11,7 +11,7 @@ namespace me {
 std::span<const DispatchRow> vessels_procedures();
 
 ScriptResult thin_walled_pressure_vessel(Val p, Val r, Val t, Val shape);
-ScriptResult thick_walled_cylinder(Val pi, Val po, Val a, Val b, Val r);
+ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r);
 ScriptResult shrink_fit_pressure(Val delta, Val R, Val ro, Val E, Val ri);
 ScriptResult rotating_disk_stresses(Val rho, Val omega, Val nu, Val ro, Val ri);
 
