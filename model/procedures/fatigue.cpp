@@ -7,7 +7,6 @@
 // categories), which are in MPa.
 #include "model/procedures/fatigue.hpp"
 
-#include <array>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,11 +16,17 @@ namespace me {
 
 namespace {
 
-using ov::rt::Items;
+using ov::rt::each;
 using ov::rt::len;
+using ov::rt::list_of;
+using ov::rt::ListBuilder;
 using ov::rt::max_of;
 using ov::rt::min_of;
+using ov::rt::slice;
+using ov::rt::sum;
 using ov::rt::truthy;
+using ov::rt::tuple_of;
+using ov::rt::unpack;
 
 // The chained comparison low < v < high: the upper test only when the lower
 // one holds.
@@ -33,30 +38,6 @@ Fallible<bool> strictly_between(const Val& low, const Val& v, const Val& high) {
 Fallible<bool> is_none(const Val& v) {
   const ScriptValue value = OV_TRY(v.result());
   return ov::rt::op_is(value, ScriptValue::none());
-}
-
-// list.append(value)
-Fallible<void> append(const ScriptValue& list, const Val& value) {
-  const ScriptValue v = OV_TRY(value.result());
-  const std::array<ScriptValue, 1> arguments{v};
-  OV_TRY(ov::rt::call_method(list, "append", arguments));
-  return {};
-}
-
-// (a, b) or (a, b, c): a new tuple of the values.
-Val tuple_of(std::initializer_list<Val> values) {
-  Items items;
-  for (const Val& v : values) {
-    if (!v.ok()) return v;
-    items.push_back(v.value());
-  }
-  return ov::rt::new_tuple(std::move(items));
-}
-
-// The items of an iterable, collected.
-Fallible<Items> items_of(const Val& v) {
-  const ScriptValue value = OV_TRY(v.result());
-  return ov::rt::collect_items(value);
 }
 
 // ---------------------------------------------------------------------------
@@ -228,8 +209,8 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
   }
 
   const Val s = Sut / Val(1000000.0);
-  const Items ab = OV_TRY(items_of(item(marin_surface_table(), surface)));
-  const Val ka = Val(ab.at(0)) * pow(s, ab.at(1));
+  const auto [a, b] = OV_TRY(unpack<2>(item(marin_surface_table(), surface)));
+  const Val ka = a * pow(s, b);
 
   Val kb = 1.0;
   if (!OV_TRY(truthy(load == str("axial")))) {
@@ -367,18 +348,19 @@ Fallible<void> validate_spectrum(const Val& ranges, const Val& counts) {
   if (OV_TRY(truthy(len(ranges) != len(counts)))) {
     return fail(value_error("ranges and counts must have the same number of entries"));
   }
-  for (const ScriptValue& S : OV_TRY(items_of(ranges))) OV_TRY_VOID(require_positive("every stress range", {S}));
-  for (const ScriptValue& n : OV_TRY(items_of(counts))) OV_TRY_VOID(require_positive("every cycle count", {n}));
+  for (const Val& S : OV_TRY(each(ranges))) OV_TRY_VOID(require_positive("every stress range", {S}));
+  for (const Val& n : OV_TRY(each(counts))) OV_TRY_VOID(require_positive("every cycle count", {n}));
   return {};
 }
 
-// The pairs (S, n) of zip(ranges, counts).
-Fallible<std::vector<std::pair<Val, Val>>> spectrum_pairs(const Val& ranges, const Val& counts) {
-  const Items S = OV_TRY(items_of(ranges));
-  const Items n = OV_TRY(items_of(counts));
-  std::vector<std::pair<Val, Val>> pairs;
-  for (std::size_t i = 0; i < S.size() && i < n.size(); ++i) pairs.emplace_back(S[i], n[i]);
-  return pairs;
+// zip(ranges, counts)
+Val zip(const Val& ranges, const Val& counts) {
+  return lift(
+      [](const ScriptValue& a, const ScriptValue& b) {
+        const ScriptValue lists[] = {a, b};
+        return ov::rt::builtin_zip(lists);
+      },
+      ranges, counts);
 }
 
 }  // namespace
@@ -387,12 +369,13 @@ Fallible<std::vector<std::pair<Val, Val>>> spectrum_pairs(const Val& ranges, con
 ScriptResult miner_damage_sn_curve(Val ranges, Val counts, Val Sc, Val m, Val Nc) {
   OV_TRY_VOID(validate_spectrum(ranges, counts));
   OV_TRY_VOID(require_positive("Sc, m and Nc", {Sc, m, Nc}));
-  const ScriptValue terms = ov::rt::new_list({});
-  for (const auto& [S, n] : OV_TRY(spectrum_pairs(ranges, counts))) {
+  ListBuilder terms;
+  for (const Val& pair : OV_TRY(each(zip(ranges, counts)))) {
+    const auto [S, n] = OV_TRY(unpack<2>(pair));
     const Val N = Nc * pow(Sc / S, m);
-    OV_TRY_VOID(append(terms, n / N));
+    OV_TRY_VOID(terms.append(n / N));
   }
-  const Val damage = fsum(terms);
+  const Val damage = fsum(std::move(terms).list());
   return finish_outputs({{"damage", damage}, {"repeats_to_failure", Val(1) / damage}});
 }
 
@@ -404,15 +387,16 @@ ScriptResult eurocode_fatigue_damage(Val ranges, Val counts, Val dsc) {
   OV_TRY_VOID(require_positive("the detail category", {dsc}));
   const Val delta_sigma_D = dsc * pow(Val(2) / Val(5), Val(1) / Val(3));
   const Val delta_sigma_L = delta_sigma_D * pow(Val(5000000.0) / Val(100000000.0), Val(1) / Val(5));
-  const ScriptValue terms = ov::rt::new_list({});
-  for (const auto& [S, n] : OV_TRY(spectrum_pairs(ranges, counts))) {
+  ListBuilder terms;
+  for (const Val& pair : OV_TRY(each(zip(ranges, counts)))) {
+    const auto [S, n] = OV_TRY(unpack<2>(pair));
     if (OV_TRY(truthy(delta_sigma_D <= S))) {
-      OV_TRY_VOID(append(terms, n / (Val(2000000.0) * pow(dsc / S, Val(3)))));
+      OV_TRY_VOID(terms.append(n / (Val(2000000.0) * pow(dsc / S, Val(3)))));
     } else if (OV_TRY(truthy(delta_sigma_L <= S))) {
-      OV_TRY_VOID(append(terms, n / (Val(5000000.0) * pow(delta_sigma_D / S, Val(5)))));
+      OV_TRY_VOID(terms.append(n / (Val(5000000.0) * pow(delta_sigma_D / S, Val(5)))));
     }
   }
-  const Val damage = fsum(terms);
+  const Val damage = fsum(std::move(terms).list());
   if (OV_TRY(truthy(damage == Val(0)))) return fail(value_error("every range is below the cut-off limit: no damage"));
   return finish_outputs({
       {"damage", damage},
@@ -438,65 +422,63 @@ ScriptResult rainflow_cycles(const Val& points) {
   // The turning points: the first and last point and every reversal between.
   // A reversal is a change of the sign of the direction of travel, compared
   // as signs so that steps too small for their product are not lost.
-  const ScriptValue T = ov::rt::new_list({});
-  OV_TRY_VOID(append(T, item(points, Val(0))));
+  ListBuilder turning;
+  OV_TRY_VOID(turning.append(item(points, Val(0))));
   Val prev = item(points, Val(1));
   Val d = prev - item(points, Val(0));
-  const Val rest = lift([](const ScriptValue& v) { return ov::rt::get_slice(v, 2, std::nullopt); }, points);
-  for (const ScriptValue& v : OV_TRY(items_of(rest))) {
-    if (OV_TRY(truthy(Val(v) == prev))) continue;
-    const Val d2 = Val(v) - prev;
+  for (const Val& v : OV_TRY(each(slice(points, Val(2))))) {
+    if (OV_TRY(truthy(v == prev))) continue;
+    const Val d2 = v - prev;
     const bool reverses = (OV_TRY(truthy(Val(0) < d)) && OV_TRY(truthy(d2 < Val(0)))) ||
                           (OV_TRY(truthy(d < Val(0))) && OV_TRY(truthy(Val(0) < d2)));
-    if (reverses) OV_TRY_VOID(append(T, prev));
+    if (reverses) OV_TRY_VOID(turning.append(prev));
     prev = v;
     d = d2;
   }
-  OV_TRY_VOID(append(T, item(points, Val(-1))));
+  OV_TRY_VOID(turning.append(item(points, Val(-1))));
+  const Val T = std::move(turning).list();
 
   // The three-point rule: a range Y not larger than the next range X is
   // counted, as a half cycle when it holds the starting point.
-  const Val stack = ov::rt::new_list({});
-  const ScriptValue cycles = ov::rt::new_list({});
-  for (const ScriptValue& p : OV_TRY(items_of(T))) {
-    OV_TRY_VOID(append(stack.value(), p));
+  const Val stack = list_of({});
+  ListBuilder cycles;
+  for (const Val& p : OV_TRY(each(T))) {
+    OV_TRY(method(stack, "append", {p}).result());
     while (OV_TRY(truthy(Val(3) <= len(stack)))) {
       const Val X = abs(item(stack, Val(-1)) - item(stack, Val(-2)));
       const Val Y = abs(item(stack, Val(-2)) - item(stack, Val(-3)));
       if (OV_TRY(truthy(X < Y))) break;
       if (OV_TRY(truthy(len(stack) == Val(3)))) {
-        OV_TRY_VOID(append(cycles, tuple_of({Y, (item(stack, Val(0)) + item(stack, Val(1))) / Val(2), Val(0.5)})));
+        OV_TRY_VOID(cycles.append(tuple_of({Y, (item(stack, Val(0)) + item(stack, Val(1))) / Val(2), Val(0.5)})));
         OV_TRY(method(stack, "pop", {Val(0)}).result());
       } else {
-        OV_TRY_VOID(append(cycles, tuple_of({Y, (item(stack, Val(-3)) + item(stack, Val(-2))) / Val(2), Val(1.0)})));
+        OV_TRY_VOID(cycles.append(tuple_of({Y, (item(stack, Val(-3)) + item(stack, Val(-2))) / Val(2), Val(1.0)})));
         const Val newest = method(stack, "pop", {});
         OV_TRY(method(stack, "pop", {}).result());
         OV_TRY(method(stack, "pop", {}).result());
-        OV_TRY_VOID(append(stack.value(), newest));
+        OV_TRY(method(stack, "append", {newest}).result());
       }
     }
   }
 
   // The residue: half cycles from the bottom of the stack up.
-  const std::int64_t last = OV_TRY(ov::rt::to_index(OV_TRY((len(stack) - Val(1)).result())));
-  for (std::int64_t i = 0; i < last; ++i) {
-    const Val a = item(stack, Val(i));
-    const Val b = item(stack, Val(i) + Val(1));
-    OV_TRY_VOID(append(cycles, tuple_of({abs(b - a), (a + b) / Val(2), Val(0.5)})));
+  for (const Val& i : OV_TRY(ov::rt::range(len(stack) - Val(1)))) {
+    const Val a = item(stack, i);
+    const Val b = item(stack, i + Val(1));
+    OV_TRY_VOID(cycles.append(tuple_of({abs(b - a), (a + b) / Val(2), Val(0.5)})));
   }
-  return cycles;
+  return std::move(cycles).list().result();
 }
 
 namespace {
 
 // The history's cycles as (range, count) pairs, records of zero range left out.
 Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
-  const Val points = ov::rt::new_list(OV_TRY(items_of(history)));
-  const Val cycles = rainflow_cycles(points);
+  const Val cycles = rainflow_cycles(slice(history));
   std::vector<std::pair<Val, Val>> counted;
-  for (const ScriptValue& record : OV_TRY(items_of(cycles))) {
-    const Items fields = OV_TRY(ov::rt::collect_items(record));  // (range, mean, count)
-    if (OV_TRY(truthy(Val(0) < Val(fields.at(0))))) counted.emplace_back(fields.at(0), fields.at(2));
+  for (const Val& record : OV_TRY(each(cycles))) {
+    const auto [range, mean, count] = OV_TRY(unpack<3>(record));
+    if (OV_TRY(truthy(Val(0) < range))) counted.emplace_back(range, count);
   }
   if (counted.empty()) return fail(value_error("the history has no cycles to count"));
   return counted;
@@ -508,20 +490,17 @@ Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
 // ranges equal to 12 significant digits share one entry.
 ScriptResult rainflow_counting(Val history) {
   OV_TRY_VOID(validate_history(history));
-  const ScriptValue totals = ov::rt::new_dict({});
+  const Val totals = ov::rt::new_dict({});
   for (const auto& [r, c] : OV_TRY(counted_ranges(history))) {
-    const ScriptValue key = OV_TRY(round_output(OV_TRY(r.result())));
-    const Val sum = method(totals, "get", {key, Val(0.0)}) + c;
-    OV_TRY_VOID(ov::rt::set_item(totals, key, OV_TRY(sum.result())));
+    const Val key = lift(round_output, r);
+    OV_TRY_VOID(ov::rt::set_item(totals, key, method(totals, "get", {key, Val(0.0)}) + c));
   }
-  const Val ranges = lift([](const ScriptValue& t) { return ov::rt::builtin_sorted(t, true); }, Val(totals));
-  Items counts;
-  for (const ScriptValue& k : OV_TRY(items_of(ranges))) counts.push_back(OV_TRY(ov::rt::get_item(totals, k)));
-  const Val total_cycles =
-      lift([](const ScriptValue& values) { return ov::rt::builtin_sum(values); }, method(totals, "values", {}));
+  const Val ranges = lift([](const ScriptValue& t) { return ov::rt::builtin_sorted(t, true); }, totals);
+  const Val counts = ov::rt::map_list(ranges, [&](const Val& k) { return item(totals, k); });
+  const Val total_cycles = sum(method(totals, "values", {}));
   return finish_outputs({
       {"ranges", ranges},
-      {"counts", ov::rt::new_list(std::move(counts))},
+      {"counts", counts},
       {"total_cycles", total_cycles},
       {"max_range", item(ranges, Val(0))},
   });
@@ -533,21 +512,19 @@ ScriptResult rainflow_fatigue_damage(Val history, Val Sc, Val m, Val Nc) {
   OV_TRY_VOID(validate_history(history));
   OV_TRY_VOID(require_positive("Sc, m and Nc", {Sc, m, Nc}));
   const auto pairs = OV_TRY(counted_ranges(history));
-  const ScriptValue terms = ov::rt::new_list({});
-  Items counts;
+  ListBuilder terms;
+  ListBuilder counts;
   for (const auto& [S, n] : pairs) {
-    OV_TRY_VOID(append(terms, (n * pow(S / Sc, m)) / Nc));
-    counts.push_back(OV_TRY(n.result()));
+    OV_TRY_VOID(terms.append((n * pow(S / Sc, m)) / Nc));
+    OV_TRY_VOID(counts.append(n));
   }
-  const Val damage = fsum(terms);
+  const Val damage = fsum(std::move(terms).list());
   // Every term below the smallest double: the sum says nothing of the damage.
   if (OV_TRY(truthy(damage == Val(0)))) {
     return fail(value_error("the damage of one pass is too small to compute (every term underflows to zero)"));
   }
   const Val repeats = Val(1) / damage;
-  const Val cycles =
-      lift([](const ScriptValue& values) { return ov::rt::builtin_sum(values, ScriptValue::from_int(0)); },
-           Val(ov::rt::new_list(std::move(counts))));
+  const Val cycles = sum(std::move(counts).list());
   return finish_outputs({{"damage", damage}, {"repeats_to_failure", repeats}, {"cycles", cycles}});
 }
 
