@@ -56,11 +56,12 @@ std::pair<mpz_class, mpz_class> perfect_power_split(const mpz_class& m, std::uin
     const std::uint64_t low_bits = (bit_length(mpz_class(f)) - 1);
     std::uint64_t estimate = 0;
     if (__builtin_mul_overflow(low_bits, q, &estimate) || estimate >= bit_length(rest)) break;
-    const mpz_class p = power(mpz_class(f), q);
-    while (mpz_divisible_p(rest.get_mpz_t(), p.get_mpz_t())) {
-      rest /= p;
-      outside *= f;
-    }
+    // Dividing by f**q while it divides: f's multiplicity v leaves v mod q
+    // factors f in the rest and adds v div q to the outside.
+    if (!mpz_divisible_ui_p(rest.get_mpz_t(), f)) continue;
+    const std::uint64_t v = mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), mpz_class(f).get_mpz_t());
+    rest *= power(mpz_class(f), v % q);
+    outside *= power(mpz_class(f), v / q);
   }
   // A rest below 2**q is 1 or has no q-th root above 1.
   if (q < bit_length(rest)) {
