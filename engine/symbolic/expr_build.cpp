@@ -62,20 +62,33 @@ Expr build_sum(std::vector<Expr> terms) {
   if (infinities > 1) return Expr::nan();
   if (infinities == 1) return Expr::complex_infinity();
 
+  // Like terms gather their coefficients. A rest met once keeps its term as
+  // it came, which is what scale_term would rebuild.
+  struct Like {
+    mpq_class coefficient;
+    Expr first_term;
+    bool merged = false;
+  };
   mpq_class constant = 0;
-  std::map<Expr, mpq_class, ExprKeyLess> like_terms;
+  std::map<Expr, Like, ExprKeyLess> like_terms;
   for (const Expr& term : terms) {
     if (term.is_rational()) {
       constant += term.as_rational();
       continue;
     }
     auto [c, rest] = split_coefficient(term);
-    like_terms[std::move(rest)] += c;
+    auto [entry, added] = like_terms.try_emplace(std::move(rest), Like{c, term});
+    if (!added) {
+      entry->second.coefficient += c;
+      entry->second.merged = true;
+    }
   }
   std::vector<Expr> merged;
   if (constant != 0) merged.push_back(Expr::rational(constant));
-  for (const auto& [rest, c] : like_terms)
-    if (c != 0) merged.push_back(scale_term(c, rest));
+  for (const auto& [rest, like] : like_terms) {
+    if (like.coefficient == 0) continue;
+    merged.push_back(like.merged ? scale_term(like.coefficient, rest) : like.first_term);
+  }
   if (merged.empty()) return Expr::integer(0);
   if (merged.size() == 1) return merged.front();
   stable_key_sort(merged, ExprKeyLess{});

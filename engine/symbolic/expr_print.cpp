@@ -1,6 +1,5 @@
 #include "engine/symbolic/expr_print.hpp"
 
-#include "engine/symbolic/expr_build.hpp"
 #include "engine/symbolic/expr_order.hpp"
 #include "engine/symbolic/expr_power.hpp"
 
@@ -53,29 +52,36 @@ std::string parenthesised_if_sum(const Expr& e) {
 }
 
 std::string product_str(const Expr& e) {
-  const auto [c, rest] = split_coefficient(e);
-  std::vector<Expr> numerator, denominator;
-  auto place = [&](const Expr& f) {
-    if (f.kind() == ExprKind::Power && f.exponent().is_rational() && f.exponent().as_rational() < 0)
-      denominator.push_back(pow_expr(f.base(), Expr::rational(-f.exponent().as_rational())));
-    else
-      numerator.push_back(f);
-  };
-  if (rest.kind() == ExprKind::Product)
-    for (const Expr& f : rest.terms()) place(f);
-  else
-    place(rest);
-
-  const mpz_class p = abs(c.get_num());
+  // The coefficient p/q is the first factor when it is a rational (as
+  // split_coefficient gives it); the other factors keep their stored order.
+  const std::vector<Expr>& factors = e.terms();
+  const bool has_coefficient = factors.front().is_rational();
+  static const mpq_class one = 1;
+  const mpq_class& c = has_coefficient ? factors.front().as_rational() : one;
   std::vector<std::string> top, bottom;
-  if (p != 1 || numerator.empty()) top.push_back(p.get_str());
-  for (const Expr& f : numerator) top.push_back(parenthesised_if_sum(f));
+  std::vector<std::string> shown_factors, shown_denominator;
+  for (std::size_t i = has_coefficient ? 1 : 0; i < factors.size(); ++i) {
+    const Expr& f = factors[i];
+    if (f.kind() == ExprKind::Power && f.exponent().is_rational() && f.exponent().as_rational() < 0)
+      shown_denominator.push_back(
+          parenthesised_if_sum(pow_expr(f.base(), Expr::rational(-f.exponent().as_rational()))));
+    else
+      shown_factors.push_back(parenthesised_if_sum(f));
+  }
+  if (mpz_cmpabs_ui(c.get_num_mpz_t(), 1) != 0 || shown_factors.empty()) {
+    top.push_back(c.get_num().get_str());
+    if (top.back().front() == '-') top.back().erase(0, 1);
+  }
+  top.insert(top.end(), shown_factors.begin(), shown_factors.end());
   if (c.get_den() != 1) bottom.push_back(c.get_den().get_str());
-  for (const Expr& f : denominator) bottom.push_back(parenthesised_if_sum(f));
+  bottom.insert(bottom.end(), shown_denominator.begin(), shown_denominator.end());
 
   auto joined = [](const std::vector<std::string>& parts) {
     std::string out;
-    for (const std::string& s : parts) out += (out.empty() ? "" : "*") + s;
+    for (const std::string& s : parts) {
+      if (!out.empty()) out += '*';
+      out += s;
+    }
     return out;
   };
   std::string out = (c < 0 ? "-" : "") + joined(top);
