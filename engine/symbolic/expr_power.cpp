@@ -1,5 +1,7 @@
 #include "engine/symbolic/expr_power.hpp"
 
+#include <vector>
+
 #include "engine/base/exact.hpp"
 #include "engine/symbolic/expr_build.hpp"
 #include "engine/symbolic/expr_function.hpp"
@@ -10,6 +12,7 @@ namespace ov::sym {
 namespace {
 
 const mpq_class one_half(1, 2);
+constexpr unsigned long trial_division_bound = 100000;
 
 bool is_integer(const mpq_class& r) { return r.get_den() == 1; }
 
@@ -45,12 +48,32 @@ std::optional<mpq_class> exact_integer_power(const mpq_class& a, std::int64_t k)
   return out;
 }
 
+// The product of the primes below the trial-division bound.
+const mpz_class& small_primes_product() {
+  static const mpz_class product = [] {
+    std::vector<bool> composite(trial_division_bound);
+    mpz_class out = 1;
+    for (unsigned long f = 2; f < trial_division_bound; ++f) {
+      if (composite[f]) continue;
+      out *= f;
+      for (unsigned long k = f * f; k < trial_division_bound; k += f) composite[k] = true;
+    }
+    return out;
+  }();
+  return product;
+}
+
 }  // namespace
 
 std::pair<mpz_class, mpz_class> perfect_power_split(const mpz_class& m, std::uint64_t q) {
   mpz_class outside = 1;
   mpz_class rest = m;
-  for (unsigned long f = 2; f < 100000 && mpz_class(f) * f <= rest; ++f) {
+  // Only a divisor f whose primes all divide m can divide it, so a large m
+  // is tested against the divisors of its common part with the small primes
+  // (a composite f**q never divides once its primes are taken out).
+  mpz_class common;
+  mpz_gcd(common.get_mpz_t(), m.get_mpz_t(), small_primes_product().get_mpz_t());
+  for (unsigned long f = 2; f < trial_division_bound && mpz_class(f) * f <= rest; ++f) {
     // f**q has at least (bit length of f - 1) * q + 1 bits: once that passes
     // the rest, no larger f divides it either.
     const std::uint64_t low_bits = (bit_length(mpz_class(f)) - 1);
@@ -58,7 +81,7 @@ std::pair<mpz_class, mpz_class> perfect_power_split(const mpz_class& m, std::uin
     if (__builtin_mul_overflow(low_bits, q, &estimate) || estimate >= bit_length(rest)) break;
     // Dividing by f**q while it divides: f's multiplicity v leaves v mod q
     // factors f in the rest and adds v div q to the outside.
-    if (!mpz_divisible_ui_p(rest.get_mpz_t(), f)) continue;
+    if (!mpz_divisible_ui_p(common.get_mpz_t(), f) || !mpz_divisible_ui_p(rest.get_mpz_t(), f)) continue;
     const std::uint64_t v = mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), mpz_class(f).get_mpz_t());
     rest *= power(mpz_class(f), v % q);
     outside *= power(mpz_class(f), v / q);

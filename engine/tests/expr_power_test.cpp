@@ -108,6 +108,48 @@ TEST(PerfectPowerSplit, Table) {
   }
 }
 
+// The split as first written: every f**q divided out while it divides.
+std::pair<mpz_class, mpz_class> reference_split(mpz_class rest, unsigned long q) {
+  mpz_class outside = 1;
+  for (unsigned long f = 2; f < 100000 && mpz_class(f) * f <= rest; ++f) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), f, q);
+    while (mpz_divisible_p(rest.get_mpz_t(), p.get_mpz_t())) {
+      rest /= p;
+      outside *= f;
+    }
+  }
+  mpz_class t, check;
+  mpz_root(t.get_mpz_t(), rest.get_mpz_t(), q);
+  mpz_pow_ui(check.get_mpz_t(), t.get_mpz_t(), q);
+  if (check == rest) {
+    outside *= t;
+    rest = 1;
+  }
+  return {outside, rest};
+}
+
+TEST(PerfectPowerSplit, AgreesWithPlainTrialDivision) {
+  gmp_randclass random(gmp_randinit_default);
+  random.seed(20261213);
+  for (int i = 0; i < 40; ++i) {
+    // Products of small prime powers, a few larger factors and squares of
+    // primes near the trial bound.
+    mpz_class m = 1;
+    for (int k = 0; k < 6; ++k) {
+      const unsigned long base = mpz_class(random.get_z_range(40)).get_ui() + 2;
+      mpz_class factor;
+      mpz_ui_pow_ui(factor.get_mpz_t(), base, mpz_class(random.get_z_range(12)).get_ui());
+      m *= factor;
+    }
+    if (i % 3 == 0) m *= random.get_z_bits(70) + 1;
+    if (i % 5 == 0) m *= mpz_class(99991) * 99991;
+    for (unsigned long q : {2ul, 3ul, 5ul}) {
+      EXPECT_EQ(perfect_power_split(m, q), reference_split(m, q)) << m << " " << q;
+    }
+  }
+}
+
 // A huge root degree or exponent keeps the power unevaluated at once, with
 // no giant intermediate power; the bound on an exact power is its estimated
 // size, as for integer powers in the runtime.
