@@ -25,11 +25,14 @@ Tables, read by engine/tests/symbolic_oracle_test.cpp:
                                              double evaluation must agree to
                                              a relative 1e-14
 
-SymPy's texts change between versions, so these tables are generated once
-(here with SymPy 1.14 and mpmath 1.3) and reviewed; the test suite never runs
-SymPy. A row that is meant to agree and does not under the SymPy at hand
-stops the generator, so a table is never written from a SymPy that disagrees
-with it silently.
+The rows are chosen: the edge cases of the canonical form, the printer's
+layouts, and the six trigonometric functions at k*pi/n (n = 1, 2, 3, 4, 6
+agree with SymPy; n = 5, 8, 12 depart). SymPy's texts change between
+versions, so these tables are generated once (here with SymPy 1.14 and
+mpmath 1.3) and reviewed; the test suite never runs SymPy. The generator
+stops when a departure row agrees with the SymPy at hand or a departure has
+no row; a row meant to agree that does not fails in engine_tests, to be
+reviewed and either mended or named as a departure.
 
 The random sample (mode eval) draws expression trees over x, y and z with
 values, and writes rows
@@ -40,9 +43,10 @@ values, and writes rows
 which oracle_symbolic_check reads: both notations must build the identical
 canonical expression, and its double value must lie within the tolerance of
 mpmath's value. Rows with a value or intermediate that is not real, not
-finite, beyond 1e30 or nonzero within 1e-30 of 0, and ill-conditioned rows (the value moves by more than
-1e-8 relative when the values of the symbols, pi and E move by 1e-12), are
-left out and counted on stderr. These checks hold for any mpmath version.
+finite, beyond 1e30 or nonzero within 1e-30 of 0, and ill-conditioned rows
+(the value moves by more than 1e-8 relative when the values of the symbols,
+pi and E move by 1e-12), are left out and counted on stderr. These checks
+hold for any mpmath version.
 """
 
 import math
