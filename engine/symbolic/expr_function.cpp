@@ -35,7 +35,6 @@ std::optional<std::pair<Expr, Expr>> sin_cos_at(const Expr& x) {
 
 // The exact value of the function at x, when one of its rules gives it.
 std::optional<Expr> exact_value(FunctionId id, const Expr& x) {
-  const Expr one = Expr::integer(1);
   switch (id) {
     case FunctionId::Sin:
     case FunctionId::Cos:
@@ -51,8 +50,8 @@ std::optional<Expr> exact_value(FunctionId id, const Expr& x) {
         case FunctionId::Sin: return s;
         case FunctionId::Cos: return c;
         case FunctionId::Tan: return c_zero ? Expr::complex_infinity() : div_expr(s, c);
-        case FunctionId::Sec: return c_zero ? Expr::complex_infinity() : div_expr(one, c);
-        case FunctionId::Csc: return s_zero ? Expr::complex_infinity() : div_expr(one, s);
+        case FunctionId::Sec: return c_zero ? Expr::complex_infinity() : div_expr(Expr::integer(1), c);
+        case FunctionId::Csc: return s_zero ? Expr::complex_infinity() : div_expr(Expr::integer(1), s);
         default: return s_zero ? Expr::complex_infinity() : div_expr(c, s);
       }
     }
@@ -74,17 +73,17 @@ std::optional<Expr> exact_value(FunctionId id, const Expr& x) {
       if (equals_integer(x, 0)) return Expr::integer(0);
       return std::nullopt;
     case FunctionId::Cosh:
-      if (equals_integer(x, 0)) return one;
+      if (equals_integer(x, 0)) return Expr::integer(1);
       return std::nullopt;
     case FunctionId::Exp:
-      if (equals_integer(x, 0)) return one;
+      if (equals_integer(x, 0)) return Expr::integer(1);
       if (equals_integer(x, 1)) return Expr::e();
       if (x.kind() == ExprKind::Function && x.function() == FunctionId::Log) return x.argument();
       return std::nullopt;
     case FunctionId::Log:
       if (equals_integer(x, 1)) return Expr::integer(0);
       if (equals_integer(x, 0)) return Expr::complex_infinity();
-      if (x.kind() == ExprKind::E) return one;
+      if (x.kind() == ExprKind::E) return Expr::integer(1);
       if (x.kind() == ExprKind::Function && x.function() == FunctionId::Exp) return x.argument();
       return std::nullopt;
     case FunctionId::Abs:

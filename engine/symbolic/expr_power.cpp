@@ -1,5 +1,6 @@
 #include "engine/symbolic/expr_power.hpp"
 
+#include <bit>
 #include <vector>
 
 #include "engine/base/exact.hpp"
@@ -73,10 +74,10 @@ std::pair<mpz_class, mpz_class> perfect_power_split(const mpz_class& m, std::uin
   // (a composite f**q never divides once its primes are taken out).
   mpz_class common;
   mpz_gcd(common.get_mpz_t(), m.get_mpz_t(), small_primes_product().get_mpz_t());
-  for (unsigned long f = 2; f < trial_division_bound && mpz_class(f) * f <= rest; ++f) {
+  for (unsigned long f = 2; f < trial_division_bound && mpz_cmp_ui(rest.get_mpz_t(), f * f) >= 0; ++f) {
     // f**q has at least (bit length of f - 1) * q + 1 bits: once that passes
     // the rest, no larger f divides it either.
-    const std::uint64_t low_bits = (bit_length(mpz_class(f)) - 1);
+    const std::uint64_t low_bits = std::bit_width(f) - 1;
     std::uint64_t estimate = 0;
     if (__builtin_mul_overflow(low_bits, q, &estimate) || estimate >= bit_length(rest)) break;
     // Dividing by f**q while it divides: f's multiplicity v leaves v mod q
