@@ -55,8 +55,6 @@ Expr RawNode::function(FunctionId id, Expr argument) {
 }
 Expr Expr::share(const ExprNode* node) { return Expr(base::Rc<const ExprNode>::share(node)); }
 
-ExprKind Expr::kind() const { return node_->kind; }
-
 const mpq_class& Expr::as_rational() const {
   assert(kind() == ExprKind::Rational);
   return std::get<mpq_class>(node_->payload);

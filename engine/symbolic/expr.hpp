@@ -93,6 +93,8 @@ struct ExprNode : base::RcBase {
   std::variant<NoPayload, mpq_class, base::Rc<SharedText>, base::Rc<ExprList>, PowerParts, FunctionParts> payload;
 };
 
+inline ExprKind Expr::kind() const { return node_->kind; }
+
 // Whether x is the rational n.
 inline bool equals_integer(const Expr& x, long n) { return x.is_rational() && x.as_rational() == n; }
 
