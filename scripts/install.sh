@@ -13,8 +13,8 @@ packages=(
   # window, interface and figures
   libimgui-dev libglfw3-dev libgl-dev librsvg2-dev libcairo2-dev
   fonts-dejavu-core fonts-dejavu-extra xvfb
-  # unit factors for the oracle tables
-  units
+  # unit factors for the oracle tables; mpmath for the symbolic differential run
+  units python3-mpmath
 )
 
 missing=()

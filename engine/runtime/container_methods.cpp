@@ -120,12 +120,8 @@ ScriptResult poly_eval(const sym::PolyRecord& poly, Args args) {
   const ScriptValue& x = args[0];
   const std::vector<mpq_class>& coefficients = poly.coefficients;
   if (!x.is_float()) {
-    if (std::optional<sym::Expr> exact = value_as_expr(x); exact && exact->is_rational()) {
-      const mpq_class& r = exact->as_rational();
-      mpq_class acc = 0;
-      for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) acc = acc * r + *c;
-      return ScriptValue::from_expr(sym::Expr::rational(std::move(acc)));
-    }
+    if (std::optional<sym::Expr> exact = value_as_expr(x); exact && exact->is_rational())
+      return ScriptValue::from_expr(sym::Expr::rational(sym::poly_eval_exact(poly, exact->as_rational())));
   }
   const double v = OV_TRY(value_to_f64(x));
   if (coefficients.empty()) return ScriptValue::from_float(0.0);
@@ -289,8 +285,8 @@ ScriptResult poly_method(const ScriptValue& receiver, std::string_view name, Arg
     return ScriptValue::from_int(static_cast<std::int64_t>(poly.coefficients.size()) - 1);
   }
   if (name == "eval") return poly_eval(poly, args);
-  // diff and monic are supplied by the symbolic layer (derivative and monic
-  // polynomial as new Poly values).
+  if (name == "diff") return ScriptValue::from_poly(sym::poly_derivative(poly));
+  if (name == "monic") return ScriptValue::from_poly(sym::poly_monic(poly));
   return fail(ScriptError::unsupported("polynomial method ." + std::string(name)));
 }
 

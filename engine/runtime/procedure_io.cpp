@@ -7,7 +7,9 @@
 #include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/text_forms.hpp"
-#include "engine/symbolic/expr.hpp"
+#include "engine/symbolic/expr_build.hpp"
+#include "engine/symbolic/expr_eval.hpp"
+#include "engine/symbolic/expr_print.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::rt {
@@ -50,28 +52,6 @@ namespace {
 
 // A finite double as a JSON number, with -0.0 written as 0.0; null otherwise.
 json::Value float_json(double x) { return json::Value::number(x + 0.0); }
-
-bool has_symbol(const sym::Expr& x) {
-  switch (x.kind()) {
-    case sym::ExprKind::Symbol: return true;
-    case sym::ExprKind::Sum:
-    case sym::ExprKind::Product:
-      return std::any_of(x.terms().begin(), x.terms().end(), [](const sym::Expr& t) { return has_symbol(t); });
-    case sym::ExprKind::Power: return has_symbol(x.base()) || has_symbol(x.exponent());
-    case sym::ExprKind::Function: return has_symbol(x.argument());
-    default: return false;
-  }
-}
-
-// The text of a polynomial's expression: its repr without the
-// "Poly(" ... ", x, domain='QQ')" wrapping.
-std::string poly_text(const ScriptValue& poly) {
-  const std::string repr = value_repr(poly);
-  const std::string_view head = "Poly(";
-  const std::string tail = ", " + poly.poly().generator->text + ", domain='QQ')";
-  if (repr.size() < head.size() + tail.size() || !repr.starts_with(head) || !repr.ends_with(tail)) return repr;
-  return repr.substr(head.size(), repr.size() - head.size() - tail.size());
-}
 
 // The conversion keeps the containers it is inside, so a list, set or dict
 // that holds itself ends in null instead of recursing without end.
@@ -119,12 +99,12 @@ class JsonBuilder {
       case Kind::Match: return json::Value::null();
       case Kind::Expr: {
         const sym::Expr x = value.as_expr();
-        if (!has_symbol(x)) {
+        if (sym::has_no_symbols(x)) {
           if (auto number = sym::expr_eval_f64(x)) return float_json(*number);
         }
         return json::Value::string(sym::expr_str(x));
       }
-      case Kind::Poly: return json::Value::string(poly_text(value));
+      case Kind::Poly: return json::Value::string(sym::expr_str(sym::poly_to_expr(value.poly())));
       case Kind::Mpf: return float_json(mpf_to_f64(value.mpf()));
     }
     return json::Value::null();

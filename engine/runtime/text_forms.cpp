@@ -7,7 +7,7 @@
 #include "engine/base/chars.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/regex_cells.hpp"
-#include "engine/symbolic/expr.hpp"
+#include "engine/symbolic/expr_print.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::rt {
@@ -79,29 +79,6 @@ std::string match_repr(const MatchCell& match) {
   return "<re.Match object; span=(" + std::to_string(code_points_before(text, whole.start)) + ", " +
          std::to_string(code_points_before(text, whole.end)) +
          "), match=" + str_repr(text.substr(whole.start, whole.end - whole.start)) + ">";
-}
-
-// The polynomial's expression text, highest degree first.
-std::string poly_expression_text(const sym::PolyRecord& poly) {
-  const std::string& x = poly.generator->text;
-  std::string out;
-  for (std::size_t d = poly.coefficients.size(); d-- > 0;) {
-    const mpq_class& c = poly.coefficients[d];
-    if (c == 0) continue;
-    const bool negative = sgn(c) < 0;
-    const mpq_class magnitude = abs(c);
-    out += out.empty() ? (negative ? "-" : "") : (negative ? " - " : " + ");
-    std::string power = d == 0 ? "" : d == 1 ? x : x + "**" + std::to_string(d);
-    std::string coefficient = magnitude.get_str();
-    if (power.empty()) {
-      out += coefficient;
-    } else if (magnitude == 1) {
-      out += power;
-    } else {
-      out += (magnitude.get_den() == 1 ? coefficient : "(" + coefficient + ")") + "*" + power;
-    }
-  }
-  return out.empty() ? "0" : out;
 }
 
 }  // namespace
@@ -210,8 +187,13 @@ std::string value_repr(const ScriptValue& value) {
     case Kind::Pattern: return "re.compile(" + str_repr(value.pattern().source) + ")";
     case Kind::Match: return match_repr(value.match());
     case Kind::Expr: return sym::expr_str(value.as_expr());
-    case Kind::Poly:
-      return "Poly(" + poly_expression_text(value.poly()) + ", " + value.poly().generator->text + ", domain='QQ')";
+    case Kind::Poly: {
+      // A polynomial with irrational coefficients is shown with them, over
+      // the domain of expressions.
+      const sym::PolyRecord& poly = value.poly();
+      return "Poly(" + sym::expr_str(sym::poly_to_expr(poly)) + ", " + poly.generator->text +
+             (poly.irrational_coefficients ? ", domain='EX')" : ", domain='QQ')");
+    }
     case Kind::Mpf: return "mpf('" + base::float_repr(mpf_to_f64(value.mpf())) + "')";
   }
   return {};

@@ -6,7 +6,7 @@
 #include "engine/base/exact.hpp"
 #include "engine/runtime/mpf.hpp"
 #include "engine/runtime/regex_cells.hpp"
-#include "engine/symbolic/expr.hpp"
+#include "engine/symbolic/expr_eval.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::rt {

@@ -1,10 +1,8 @@
 #include "engine/symbolic/expr.hpp"
 
-#include "engine/base/exact.hpp"
-
 #include <cassert>
-#include <cmath>
-#include <numbers>
+
+#include "engine/symbolic/expr_nodes.hpp"
 
 namespace ov::sym {
 
@@ -40,21 +38,22 @@ Expr Expr::symbol(std::string name) {
 }
 Expr Expr::complex_infinity() { return Expr(make_node(ExprKind::ComplexInfinity)); }
 Expr Expr::nan() { return Expr(make_node(ExprKind::NaN)); }
-Expr Expr::sum_of(std::vector<Expr> terms) {
+
+Expr RawNode::sum(std::vector<Expr> terms) {
+  assert(terms.size() >= 2);
   return Expr(make_node(ExprKind::Sum, base::Rc<ExprList>::make(std::move(terms))));
 }
-Expr Expr::product_of(std::vector<Expr> factors) {
+Expr RawNode::product(std::vector<Expr> factors) {
+  assert(factors.size() >= 2);
   return Expr(make_node(ExprKind::Product, base::Rc<ExprList>::make(std::move(factors))));
 }
-Expr Expr::power_of(Expr base, Expr exponent) {
+Expr RawNode::power(Expr base, Expr exponent) {
   return Expr(make_node(ExprKind::Power, PowerParts{std::move(base), std::move(exponent)}));
 }
-Expr Expr::function_of(FunctionId id, Expr argument) {
+Expr RawNode::function(FunctionId id, Expr argument) {
   return Expr(make_node(ExprKind::Function, FunctionParts{id, std::move(argument)}));
 }
 Expr Expr::share(const ExprNode* node) { return Expr(base::Rc<const ExprNode>::share(node)); }
-
-ExprKind Expr::kind() const { return node_->kind; }
 
 const mpq_class& Expr::as_rational() const {
   assert(kind() == ExprKind::Rational);
@@ -108,115 +107,6 @@ bool expr_equal(const Expr& x, const Expr& y) {
       return x.function() == y.function() && same_or_equal(x.argument(), y.argument());
   }
   return false;
-}
-
-// A plain infix text; the symbolic layer's printer refines the layout of
-// sums, products and powers.
-std::string expr_str(const Expr& x) {
-  auto wrapped = [](const Expr& part) {
-    const ExprKind k = part.kind();
-    bool atomic = k == ExprKind::Symbol || k == ExprKind::Pi || k == ExprKind::E || k == ExprKind::Function ||
-                  (k == ExprKind::Rational && part.as_rational().get_den() == 1 && part.as_rational() >= 0);
-    return atomic ? expr_str(part) : "(" + expr_str(part) + ")";
-  };
-  switch (x.kind()) {
-    case ExprKind::Rational:
-      return x.as_rational().get_str();
-    case ExprKind::Pi:
-      return "pi";
-    case ExprKind::E:
-      return "E";
-    case ExprKind::Symbol:
-      return x.symbol_name();
-    case ExprKind::ComplexInfinity:
-      return "zoo";
-    case ExprKind::NaN:
-      return "nan";
-    case ExprKind::Sum:
-    case ExprKind::Product: {
-      std::string out;
-      const char* joint = x.kind() == ExprKind::Sum ? " + " : "*";
-      for (const Expr& term : x.terms()) {
-        if (!out.empty()) out += joint;
-        out += x.kind() == ExprKind::Sum ? expr_str(term) : wrapped(term);
-      }
-      return out;
-    }
-    case ExprKind::Power:
-      return wrapped(x.base()) + "**" + wrapped(x.exponent());
-    case ExprKind::Function:
-      return std::string(function_names[static_cast<int>(x.function())]) + "(" + expr_str(x.argument()) + ")";
-  }
-  return {};
-}
-
-namespace {
-
-double rational_to_double(const mpq_class& q) { return base::nearest_double(q); }
-
-double apply_function(FunctionId id, double v) {
-  switch (id) {
-    case FunctionId::Sin: return std::sin(v);
-    case FunctionId::Cos: return std::cos(v);
-    case FunctionId::Tan: return std::tan(v);
-    case FunctionId::Sec: return 1.0 / std::cos(v);
-    case FunctionId::Csc: return 1.0 / std::sin(v);
-    case FunctionId::Cot: return 1.0 / std::tan(v);
-    case FunctionId::Asin: return std::asin(v);
-    case FunctionId::Acos: return std::acos(v);
-    case FunctionId::Atan: return std::atan(v);
-    case FunctionId::Sinh: return std::sinh(v);
-    case FunctionId::Cosh: return std::cosh(v);
-    case FunctionId::Tanh: return std::tanh(v);
-    case FunctionId::Exp: return std::exp(v);
-    case FunctionId::Log: return std::log(v);
-    case FunctionId::Abs: return std::fabs(v);
-  }
-  return std::nan("");
-}
-
-}  // namespace
-
-// A direct evaluation in doubles; the symbolic layer's evaluation refines
-// the handling of real domains.
-std::expected<double, EvalFailure> expr_eval_f64(const Expr& x) {
-  switch (x.kind()) {
-    case ExprKind::Rational:
-      return rational_to_double(x.as_rational());
-    case ExprKind::Pi:
-      return std::numbers::pi;
-    case ExprKind::E:
-      return std::numbers::e;
-    case ExprKind::Symbol:
-    case ExprKind::ComplexInfinity:
-    case ExprKind::NaN:
-      return std::unexpected(EvalFailure::NoValue);
-    case ExprKind::Sum:
-    case ExprKind::Product: {
-      double total = x.kind() == ExprKind::Sum ? 0.0 : 1.0;
-      for (const Expr& term : x.terms()) {
-        auto v = expr_eval_f64(term);
-        if (!v) return v;
-        total = x.kind() == ExprKind::Sum ? total + *v : total * *v;
-      }
-      return total;
-    }
-    case ExprKind::Power: {
-      auto b = expr_eval_f64(x.base());
-      if (!b) return b;
-      auto e = expr_eval_f64(x.exponent());
-      if (!e) return e;
-      double v = std::pow(*b, *e);
-      if (std::isnan(v) && !std::isnan(*b) && !std::isnan(*e)) return std::unexpected(EvalFailure::NotReal);
-      return v;
-    }
-    case ExprKind::Function: {
-      auto a = expr_eval_f64(x.argument());
-      if (!a) return a;
-      return apply_function(x.function(), *a);
-    }
-  }
-  return std::unexpected(EvalFailure::NoValue);
 }
 
 }  // namespace ov::sym

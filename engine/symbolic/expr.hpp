@@ -3,16 +3,16 @@
 //
 // An Expr is a handle to an immutable node; copies share the node. The ten
 // variants come in a fixed order, which is also the first criterion of the
-// key order of canonical sums and products. The canonicalising constructors
-// belong to the symbolic layer; the raw constructors here take their parts
-// as given.
+// key order of canonical sums and products (expr_order.hpp). Atoms are made
+// here; compound nodes only by the canonical constructors (build_sum and
+// build_product in expr_build.hpp, pow_expr in expr_power.hpp, apply_function
+// in expr_function.hpp), so every expression in memory is canonical.
 #pragma once
 
 #include <gmpxx.h>
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -50,12 +50,6 @@ class Expr {
   static Expr symbol(std::string name);
   static Expr complex_infinity();
   static Expr nan();
-  // Raw compound nodes: the caller supplies parts already in canonical form.
-  static Expr sum_of(std::vector<Expr> terms);
-  static Expr product_of(std::vector<Expr> factors);
-  static Expr power_of(Expr base, Expr exponent);
-  static Expr function_of(FunctionId id, Expr argument);
-
   // Adopts a node reference (used by the runtime's Expr values).
   static Expr share(const ExprNode* node);
 
@@ -74,6 +68,7 @@ class Expr {
   const Expr& argument() const;  // Function
 
  private:
+  friend struct RawNode;  // the canonical constructors' way to a compound node
   explicit Expr(base::Rc<const ExprNode> node) : node_(std::move(node)) {}
   base::Rc<const ExprNode> node_;
 };
@@ -98,15 +93,12 @@ struct ExprNode : base::RcBase {
   std::variant<NoPayload, mpq_class, base::Rc<SharedText>, base::Rc<ExprList>, PowerParts, FunctionParts> payload;
 };
 
+inline ExprKind Expr::kind() const { return node_->kind; }
+
+// Whether x is the rational n.
+inline bool equals_integer(const Expr& x, long n) { return x.is_rational() && x.as_rational() == n; }
+
 // Structural equality: same variant and equal parts (nan equals nan here).
 bool expr_equal(const Expr& x, const Expr& y);
-
-// The expression's text.
-std::string expr_str(const Expr& x);
-
-enum class EvalFailure : std::uint8_t { NoValue, NotReal };
-// The expression's value as a double; NoValue when it holds a free symbol,
-// zoo or nan.
-std::expected<double, EvalFailure> expr_eval_f64(const Expr& x);
 
 }  // namespace ov::sym

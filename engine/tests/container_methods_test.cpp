@@ -10,6 +10,9 @@
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/methods.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/symbolic/expr_build.hpp"
+#include "engine/symbolic/expr_function.hpp"
+#include "engine/symbolic/expr_power.hpp"
 #include "engine/symbolic/poly.hpp"
 #include "engine/tests/runtime_values.hpp"
 
@@ -233,10 +236,10 @@ sym::Expr sym_y() { return sym::Expr::symbol("y"); }
 TEST(ExprMethods, Has) {
   using sym::Expr;
   const Expr x = sym_x(), y = sym_y(), z = Expr::symbol("z");
-  const Expr xyz = Expr::product_of({x, y, z});
-  const Expr x_plus_1 = Expr::sum_of({Expr::integer(1), x});
-  const Expr square = Expr::power_of(x_plus_1, Expr::integer(2));
-  const Expr sine = Expr::function_of(sym::FunctionId::Sin, y);
+  const Expr xyz = sym::build_product({x, y, z});
+  const Expr x_plus_1 = sym::build_sum({Expr::integer(1), x});
+  const Expr square = sym::pow_expr(x_plus_1, Expr::integer(2));
+  const Expr sine = sym::apply_function(sym::FunctionId::Sin, y);
   struct HasCase {
     const char* what;
     Expr receiver;
@@ -245,7 +248,7 @@ TEST(ExprMethods, Has) {
   };
   const HasCase cases[] = {
       {"x*y*z has x", xyz, {X(x)}, true},
-      {"x*y*z has not x*y (structural)", xyz, {X(Expr::product_of({x, y}))}, false},
+      {"x*y*z has not x*y (structural)", xyz, {X(sym::mul_expr(x, y))}, false},
       {"x*y*z has itself", xyz, {X(xyz)}, true},
       {"a text is skipped", xyz, {S("x")}, false},
       {"no argument", xyz, {}, false},
@@ -255,7 +258,7 @@ TEST(ExprMethods, Has) {
       {"(x + 1)**2 has x + 1", square, {X(x_plus_1)}, true},
       {"(x + 1)**2 has not y", square, {X(y)}, false},
       {"sin(y) has y", sine, {X(y)}, true},
-      {"sin(y) has not sin(x)", sine, {X(Expr::function_of(sym::FunctionId::Sin, x))}, false},
+      {"sin(y) has not sin(x)", sine, {X(sym::apply_function(sym::FunctionId::Sin, x))}, false},
       {"the number 3 has 3", Expr::integer(3), {X(Expr::integer(3))}, true},
       {"a symbol is not a number", x, {I(1)}, false},
   };
@@ -314,8 +317,12 @@ TEST(PolyMethods, DegreeAndEval) {
       {"eval at a symbol", x2_plus_1, "eval", {X(sym_x())}, "error Type(\"Cannot convert expression to float\")"},
       {"eval at a text", x2_plus_1, "eval", {S("2")}, "error Type(\"a number is required\")"},
       {"eval without a point", x2_plus_1, "eval", {}, "error Type(\"eval() needs a point\")"},
-      {"diff", x2_plus_1, "diff", {}, "error Unsupported(\"polynomial method .diff\")"},
-      {"monic", x2_plus_1, "monic", {}, "error Unsupported(\"polynomial method .monic\")"},
+      {"diff", x2_plus_1, "diff", {S("ignored")}, "Poly Poly(2*x, x, domain='QQ')"},
+      {"diff of a constant is zero", poly({5}), "diff", {}, "Poly Poly(0, x, domain='QQ')"},
+      {"diff of zero", zero, "diff", {}, "Poly Poly(0, x, domain='QQ')"},
+      {"monic", poly({1, 2}), "monic", {}, "Poly Poly(x + 1/2, x, domain='QQ')"},
+      {"monic of thirds", thirds, "monic", {}, "Poly Poly(x - 1/2, x, domain='QQ')"},
+      {"monic of zero", zero, "monic", {}, "Poly Poly(0, x, domain='QQ')"},
       {"other names", x2_plus_1, "roots", {}, "error Unsupported(\"polynomial method .roots\")"},
   };
   for (const PolyCase& c : cases) EXPECT_EQ(outcome(call(c.receiver, c.name, c.args)), c.expected) << c.what;
@@ -325,10 +332,11 @@ TEST(PolyMethods, IrrationalCoefficientsAnswerOnlyDegree) {
   auto record = Rc<sym::PolyRecord>::make();
   record->generator = Rc<sym::SharedText>::make("x");
   // sin(y)*x as a polynomial in x
-  const sym::Expr sine = sym::Expr::function_of(sym::FunctionId::Sin, sym_y());
+  const sym::Expr sine = sym::apply_function(sym::FunctionId::Sin, sym_y());
   record->irrational_coefficients = Rc<sym::ExprList>::make(std::vector<sym::Expr>{sym::Expr::integer(0), sine});
   const ScriptValue p = ScriptValue::from_poly(std::move(record));
   EXPECT_EQ(outcome(call(p, "degree", {})), "int 1");
+  EXPECT_EQ(value_repr(p), "Poly(x*sin(y), x, domain='EX')");
   for (const char* name : {"eval", "diff", "monic", "roots"})
     EXPECT_EQ(outcome(call(p, name, {I(1)})),
               "error Unsupported(\"method ." + std::string(name) + " of a polynomial with irrational coefficients\")");

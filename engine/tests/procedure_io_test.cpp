@@ -8,7 +8,8 @@
 
 #include "engine/json/json.hpp"
 #include "engine/runtime/text_forms.hpp"
-#include "engine/symbolic/expr.hpp"
+#include "engine/symbolic/expr_build.hpp"
+#include "engine/symbolic/expr_power.hpp"
 #include "engine/symbolic/poly.hpp"
 #include "engine/tests/runtime_values.hpp"
 
@@ -69,7 +70,7 @@ ScriptValue poly(std::vector<long> coefficients, const char* generator) {
 TEST(ValueToJson, Table) {
   const std::string digits_4300 = "1" + std::string(4299, '0');
   const Expr x = Expr::symbol("x");
-  const Expr x_plus_1 = Expr::sum_of({Expr::integer(1), x});
+  const Expr x_plus_1 = sym::add_expr(Expr::integer(1), x);
   struct Case {
     const char* what;
     ScriptValue value;
@@ -104,10 +105,12 @@ TEST(ValueToJson, Table) {
        D({{B(true), I(1)}, {Frac(1, 2), I(2)}, {ScriptValue::from_fraction(mpq_class(4)), I(3)}, {T({I(1), S("a")}), I(4)}}),
        R"j({"True":1,"1/2":2,"4":3,"(1, 'a')":4})j"},
       {"function", ScriptValue::from_function([](auto) -> ScriptResult { return ScriptValue::none(); }), "null"},
-      {"Expr 2*pi", X(Expr::product_of({Expr::integer(2), Expr::pi()})), "6.283185307179586"},
+      {"Expr 2*pi", X(sym::mul_expr(Expr::integer(2), Expr::pi())), "6.283185307179586"},
       {"Expr 1/2", X(Expr::rational(mpq_class(1, 2))), "0.5"},
-      {"Expr 10**400 evaluates to inf", X(Expr::power_of(Expr::integer(10), Expr::integer(400))), "null"},
-      {"Expr x + 1", X(x_plus_1), json::write(json::Value::string(sym::expr_str(x_plus_1)))},
+      {"Expr pi**1000 evaluates to inf", X(sym::pow_expr(Expr::pi(), Expr::integer(1000))), "null"},
+      {"Expr 10**400 is beyond the doubles", X(sym::pow_expr(Expr::integer(10), Expr::integer(400))),
+       "\"1" + std::string(400, '0') + "\""},
+      {"Expr x + 1", X(x_plus_1), R"("x + 1")"},
       {"Expr zoo has no value", X(Expr::complex_infinity()), R"("zoo")"},
       {"Poly", poly({1, 2, 1}, "x"), R"("x**2 + 2*x + 1")"},
       {"zero Poly", poly({}, "t"), R"("0")"},
