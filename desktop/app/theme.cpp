@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -60,26 +60,49 @@ std::span<const Face> faces_of(Family family) {
   return proportional;
 }
 
-// The sizes built for each family, in points.
-struct FamilySizes {
-  Family family;
-  std::initializer_list<float> sizes;
-};
-const FamilySizes built_sizes[] = {
-    {Family::Proportional, {14.5f, 14.0f, 12.0f, 16.0f}},  // the first is the default font
-    {Family::Monospace, {14.0f, 17.0f}},
-    {Family::Bold, {11.5f, 14.0f, 17.0f, 19.0f, 22.0f, 24.0f}},
-    {Family::Math, {14.5f}},
-    {Family::MathItalic, {14.5f}},
-    {Family::MathBold, {14.5f}},
-};
-
 // Latin with its extensions, Greek, punctuation, super- and subscripts,
 // letterlike symbols, arrows, mathematical operators, technical symbols and
-// geometric shapes.
-const ImWchar glyph_ranges[] = {
+// geometric shapes: for the text the user reads and types.
+const ImWchar broad_ranges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20AC, 0x20AC, 0x2100, 0x214F,
     0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0,
+};
+// Latin-1, Greek, punctuation and the arrows and minus sign of labels: for
+// headings and the other sizes, which the interface writes itself.
+const ImWchar label_ranges[] = {
+    0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x2193, 0x2212, 0x2212, 0,
+};
+// Latin-1, Greek, super- and subscripts, letterlike symbols and the
+// mathematical operators: for typeset formulas.
+const ImWchar math_ranges[] = {
+    0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x2100, 0x214F, 0x2190, 0x21FF,
+    0x2200, 0x22FF, 0,
+};
+
+// The sizes built for each family, in points, with their glyph ranges. Each
+// size is a font of its own in the toolkit's atlas, so only the sizes the
+// interface draws are built.
+struct FamilySize {
+  Family family;
+  float size;
+  const ImWchar* ranges;
+};
+const FamilySize built_sizes[] = {
+    {Family::Proportional, 14.5f, broad_ranges},  // the default font
+    {Family::Proportional, 14.0f, label_ranges},
+    {Family::Proportional, 12.0f, label_ranges},
+    {Family::Proportional, 16.0f, label_ranges},
+    {Family::Monospace, 14.0f, broad_ranges},
+    {Family::Monospace, 17.0f, label_ranges},
+    {Family::Bold, 11.5f, label_ranges},
+    {Family::Bold, 14.0f, label_ranges},
+    {Family::Bold, 17.0f, label_ranges},
+    {Family::Bold, 19.0f, label_ranges},
+    {Family::Bold, 22.0f, label_ranges},
+    {Family::Bold, 24.0f, label_ranges},
+    {Family::Math, 14.5f, math_ranges},
+    {Family::MathItalic, 14.5f, math_ranges},
+    {Family::MathBold, 14.5f, math_ranges},
 };
 
 struct BuiltFont {
@@ -88,13 +111,13 @@ struct BuiltFont {
   ImFont* font;
 };
 
-// The fonts built in each context.
-std::unordered_map<ImGuiContext*, std::vector<BuiltFont>>& font_tables() {
-  static std::unordered_map<ImGuiContext*, std::vector<BuiltFont>> tables;
+// The fonts built in each atlas.
+std::unordered_map<const ImFontAtlas*, std::vector<BuiltFont>>& font_tables() {
+  static std::unordered_map<const ImFontAtlas*, std::vector<BuiltFont>> tables;
   return tables;
 }
 
-ImFont* add_family(ImFontAtlas& atlas, Family family, float size) {
+ImFont* add_family(ImFontAtlas& atlas, Family family, float size, const ImWchar* ranges) {
   ImFont* font = nullptr;
   bool merge = false;
   for (const Face& face : faces_of(family)) {
@@ -104,7 +127,7 @@ ImFont* add_family(ImFontAtlas& atlas, Family family, float size) {
     config.OversampleH = 1;
     config.OversampleV = 1;
     ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<char*>(face.begin), static_cast<int>(face.end - face.begin),
-                                               size, &config, glyph_ranges);
+                                               size, &config, ranges);
     if (!merge) font = added;
     merge = true;
   }
@@ -132,22 +155,34 @@ Rgba selection_fill(bool dark) {
   return {scale(accent.r), scale(accent.g), scale(accent.b), scale(accent.a)};
 }
 
-void install_fonts(ImGuiContext* context) {
-  ImGui::SetCurrentContext(context);
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+void install_fonts(ImFontAtlas& atlas) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  std::vector<BuiltFont>& table = font_tables()[context];
-  table.clear();
-  for (const FamilySizes& family : built_sizes) {
-    for (float size : family.sizes) table.push_back({family.family, size, add_family(atlas, family.family, size)});
+  std::vector<BuiltFont> table;
+  for (const FamilySize& built : built_sizes) {
+    table.push_back({built.family, built.size, add_family(atlas, built.family, built.size, built.ranges)});
   }
-  ImGui::GetIO().FontDefault = table.front().font;
+  atlas.Build();
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  font_tables()[&atlas] = std::move(table);
+}
+
+void install_fonts(ImGuiContext* context) {
+  ImGui::SetCurrentContext(context);
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!installed(atlas)) install_fonts(atlas);
+  ImGui::GetIO().FontDefault = font_tables()[&atlas].front().font;
+}
+
+bool installed(const ImFontAtlas& atlas) {
+  const auto found = font_tables().find(&atlas);
+  return found != font_tables().end() && !atlas.Fonts.empty() && found->second.front().font == atlas.Fonts.front();
 }
 
 ImFont* font(Family family, float size) {
-  const auto found = font_tables().find(ImGui::GetCurrentContext());
+  const auto found = font_tables().find(ImGui::GetIO().Fonts);
   if (found == font_tables().end()) return ImGui::GetFont();
   const BuiltFont* best = nullptr;
   for (const BuiltFont& built : found->second) {

@@ -8,6 +8,7 @@
 struct ImGuiContext;
 struct ImGuiStyle;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace ov::desktop {
 
@@ -51,8 +52,15 @@ enum class Family : std::uint8_t { Proportional, Monospace, Bold, Math, MathItal
 enum class TextStyle : std::uint8_t { Heading, Body, Button, Small, Monospace };
 
 // Registers the six faces and builds the families at the sizes the
-// interface uses, in the current context's font atlas.
+// interface uses in the context's font atlas; an atlas that holds them
+// already is left as it is.
 void install_fonts(ImGuiContext* context);
+// The same for an atlas of its own, rasterised at once. Touches no toolkit
+// context, so the window shell builds it while the window opens and hands it
+// to the context it then makes.
+void install_fonts(ImFontAtlas& atlas);
+// Whether the atlas holds the families.
+bool installed(const ImFontAtlas& atlas);
 
 // The font of a family at a size (points); the nearest size built when that
 // one is not.

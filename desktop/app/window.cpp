@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include <memory>
+#include <thread>
 
 #include "desktop/app/create_app.hpp"
 #include "desktop/app/system_theme.hpp"
@@ -61,12 +62,20 @@ WindowOptions window_options() {
 
 std::expected<void, std::string> run_window(const WindowOptions& options, const StartupOptions& startup,
                                             const FrameHooks* hooks) {
+  // The fonts are rasterised while the window and its context are made.
+  ImFontAtlas atlas;
+  std::thread fonts([&atlas] { install_fonts(atlas); });
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_fonts{fonts};
+
   glfwSetErrorCallback(record_glfw_error);
   if (glfwInit() == GLFW_FALSE) return window_error("the window system is not available");
 
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
@@ -84,7 +93,8 @@ std::expected<void, std::string> run_window(const WindowOptions& options, const 
   glfwSwapInterval(hooks != nullptr ? 0 : 1);
 
   IMGUI_CHECKVERSION();
-  ImGuiContext* toolkit = ImGui::CreateContext();
+  fonts.join();
+  ImGuiContext* toolkit = ImGui::CreateContext(&atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is stored between runs
   io.LogFilename = nullptr;
