@@ -2,12 +2,14 @@
 // shows as a PNG.
 //
 //   ov-shot --out FILE.png [--frames N] [--size WxH] [--key F:KEY]... [--text F:TEXT]...
-//           [--timing] [-- ARGUMENTS...]
+//           [--click F:X,Y]... [--timing] [-- ARGUMENTS...]
 //
 // The ARGUMENTS are the program's own start-up options (--open, --theme).
 // --key presses a key on frame F and releases it on the next: enter, escape,
 // tab, up, down, backspace, or ctrl+ one of k, enter, a. --text types the
-// text on frame F. The picture is taken once N frames (default 30) are drawn
+// text on frame F. --click presses the left mouse button at the point X,Y
+// (in points from the window's top left) on frame F and releases it on the
+// next. The picture is taken once N frames (default 30) are drawn
 // and no computation is running any more (20 s at most). The tool prints the
 // shown view and, for a capability page, its outcome; with --timing also the
 // milliseconds from the tool's start to the first frame drawn.
@@ -56,7 +58,7 @@ std::optional<KeyPress> key_named(std::string_view name) {
 int usage() {
   std::fprintf(stderr,
                "usage: ov-shot --out FILE.png [--frames N] [--size WxH] [--key F:KEY]... [--text F:TEXT]... "
-               "[--timing] [-- ARGUMENTS...]\n");
+               "[--click F:X,Y]... [--timing] [-- ARGUMENTS...]\n");
   return 2;
 }
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   bool timing = false;
   std::multimap<int, KeyPress> keys;
   std::multimap<int, std::string> texts;
+  std::map<int, ImVec2> clicks;
   std::vector<std::string> app_args;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -111,6 +114,12 @@ int main(int argc, char** argv) {
       const std::optional<KeyPress> press = parsed ? key_named(parsed->second) : std::nullopt;
       if (!press) return usage();
       keys.emplace(parsed->first, *press);
+    } else if (arg == "--click" && has_value) {
+      const auto parsed = frame_and_text(argv[++i]);
+      float x = 0.0f;
+      float y = 0.0f;
+      if (!parsed || std::sscanf(parsed->second.c_str(), "%f,%f", &x, &y) != 2) return usage();
+      clicks[parsed->first] = ImVec2(x, y);
     } else if (arg == "--text" && has_value) {
       const auto parsed = frame_and_text(argv[++i]);
       if (!parsed) return usage();
@@ -138,6 +147,13 @@ int main(int argc, char** argv) {
       held.push_back(it->second.key);
     }
     for (auto [it, end] = texts.equal_range(frame); it != end; ++it) io.AddInputCharactersUTF8(it->second.c_str());
+    if (const auto click = clicks.find(frame); click != clicks.end()) {
+      io.MousePos = click->second;
+      io.MouseDown[0] = true;
+    } else if (const auto pressed = clicks.find(frame - 1); pressed != clicks.end()) {
+      io.MousePos = pressed->second;
+      io.MouseDown[0] = false;
+    }
   };
   hooks.after_render = [&](int frame, const AppState& app) {
     if (frame == 0 && timing) {
