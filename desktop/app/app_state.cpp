@@ -34,10 +34,10 @@ AppState make_app_state(bool dark) {
   };
 }
 
-bool choose_dark(const std::optional<std::string>& theme, bool system_dark) {
+bool choose_dark(const std::optional<std::string>& theme, bool (*system_dark)()) {
   if (theme == "dark") return true;
   if (theme == "light") return false;
-  return system_dark;
+  return system_dark();
 }
 
 void apply_startup_options(AppState& app, const StartupOptions& options) {

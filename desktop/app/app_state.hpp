@@ -74,8 +74,9 @@ struct AppState {
 // A new state in the start view with its result channel.
 AppState make_app_state(bool dark);
 
-// The theme at start: "dark" or "light" exactly, else the system's.
-bool choose_dark(const std::optional<std::string>& theme, bool system_dark);
+// The theme at start: "dark" or "light" exactly, else the system's, which is
+// asked only then.
+bool choose_dark(const std::optional<std::string>& theme, bool (*system_dark)());
 
 // Acts on the start-up options: a question is kept for reading (and the open
 // option ignored); else "<model>/<capability>" opens that page computed at

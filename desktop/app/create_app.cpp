@@ -5,7 +5,7 @@
 namespace ov::desktop {
 
 AppState create_app(ImGuiContext* toolkit, std::shared_ptr<RepaintHandle> context, const StartupOptions& options,
-                    bool system_dark) {
+                    bool (*system_dark)()) {
   install_fonts(toolkit);
   const bool dark = choose_dark(options.theme, system_dark);
   apply_theme(toolkit, dark);

@@ -11,9 +11,9 @@ struct ImGuiContext;
 namespace ov::desktop {
 
 // Called once on the main thread when the window and the toolkit exist;
-// `context` is the window's repaint handle. `system_dark` is the system's
-// theme, used unless --theme names one.
+// `context` is the window's repaint handle. `system_dark` tells the system's
+// theme, asked unless --theme names one.
 AppState create_app(ImGuiContext* toolkit, std::shared_ptr<RepaintHandle> context, const StartupOptions& options,
-                    bool system_dark);
+                    bool (*system_dark)());
 
 }  // namespace ov::desktop

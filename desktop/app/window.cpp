@@ -110,7 +110,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, const 
   auto repaint = std::make_shared<RepaintHandle>();
   repaint->attach([] { glfwPostEmptyEvent(); });
   {
-    AppState app = create_app(toolkit, repaint, startup, system_prefers_dark());
+    AppState app = create_app(toolkit, repaint, startup, system_prefers_dark);
     int idle_frames = 0;
     for (int frame = 0; !glfwWindowShouldClose(window); ++frame) {
       if (hooks == nullptr && idle_frames >= settle_frames && !any_page_running(app)) {

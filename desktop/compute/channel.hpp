@@ -42,7 +42,13 @@ class Channel {
   class Receiver {
    public:
     Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&&) noexcept = default;
+    Receiver& operator=(Receiver&& other) noexcept {
+      if (this != &other) {
+        close();
+        state_ = std::move(other.state_);
+      }
+      return *this;
+    }
     ~Receiver() { close(); }
 
     // The oldest message, or none when the channel is empty.

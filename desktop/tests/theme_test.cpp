@@ -12,15 +12,19 @@ namespace ov::desktop {
 namespace {
 
 TEST(Theme, StartingTheme) {
+  bool (*const system_light)() = [] { return false; };
+  bool (*const system_dark)() = [] { return true; };
+  bool (*const not_asked)() = [] { return ADD_FAILURE(), false; };
   const struct {
     std::optional<std::string> option;
-    bool system_dark;
+    bool (*system)();
     bool dark;
   } cases[] = {
-      {"dark", false, true},  {"light", true, false}, {"Dark", false, false}, {"Dark", true, true},
-      {std::nullopt, true, true}, {"", false, false}, {" dark", false, false},
+      {"dark", not_asked, true},   {"light", not_asked, false}, {"Dark", system_light, false},
+      {"Dark", system_dark, true}, {std::nullopt, system_dark, true}, {"", system_light, false},
+      {" dark", system_light, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(choose_dark(c.option, c.system_dark), c.dark) << c.option.value_or("-");
+  for (const auto& c : cases) EXPECT_EQ(choose_dark(c.option, c.system), c.dark) << c.option.value_or("-");
 }
 
 TEST(Theme, SelectionFill) {

@@ -45,7 +45,7 @@ class Window : public testing::Test {
   // The application as the shell makes it; its computations wait in `jobs`
   // until the test runs them.
   AppState start(const StartupOptions& options = {}) {
-    AppState app = create_app(toolkit_, std::make_shared<RepaintHandle>(), {}, false);
+    AppState app = create_app(toolkit_, std::make_shared<RepaintHandle>(), {}, [] { return false; });
     app.launch = [this](ComputeJob job) {
       jobs.push_back(std::move(job));
       return true;

@@ -44,8 +44,8 @@ void draw_header(const CapabilityPage& page, const Palette& palette) {
   end_card();
 }
 
-void draw_choice(FormRow& row, std::size_t index, float width) {
-  ImGui::PushID(static_cast<int>(index));
+// A combo box over a choice input's choices, or over true and false.
+void draw_choice(FormRow& row, float width) {
   ImGui::SetNextItemWidth(width);
   const char* empty = row.required ? "\xE2\x80\x94 choose \xE2\x80\x94" : "\xE2\x80\x94 default \xE2\x80\x94";
   if (ImGui::BeginCombo(("##" + row.symbol).c_str(), row.value.empty() ? empty : row.value.c_str())) {
@@ -56,7 +56,6 @@ void draw_choice(FormRow& row, std::size_t index, float width) {
     }
     ImGui::EndCombo();
   }
-  ImGui::PopID();
 }
 
 // A text field that asks for Compute when Enter leaves it.
@@ -87,7 +86,7 @@ void draw_input_cell(FormRow& row, std::size_t index, const Palette& palette, Pa
   const float width = std::max(ImGui::GetContentRegionAvail().x - unit_width - 8.0f, 60.0f);
   ImGui::PushID(static_cast<int>(index));
   if (row.kind == "choice" || row.kind == "boolean") {
-    draw_choice(row, index, width);
+    draw_choice(row, width);
   } else {
     const char* hint = row.kind == "vector"   ? "e.g. 1, 2, 3"
                        : row.kind == "matrix" ? "e.g. [[1, 2], [3, 4]]"
