@@ -6,6 +6,11 @@
 # program itself opens its window and stays up until it is ended. Both run in
 # an empty working directory, which must stay empty.
 set -euo pipefail
+# Under the sanitizers the leak check stays off here: Mesa's driver keeps
+# allocations past its own unloading at exit, where they can be neither
+# freed nor named in a suppression. The program's own memory is checked for
+# leaks by the headless window tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 shot=$1
 app=$2
 work=$(mktemp -d)
