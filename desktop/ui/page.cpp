@@ -72,9 +72,11 @@ void draw_input_cell(FormRow& row, std::size_t index, const Palette& palette, Pa
   ImGui::TextColored(to_imvec4(palette.accent), "%s", row.symbol.c_str());
   ImGui::PopFont();
   ImGui::SameLine();
+  // The smaller label sits on the symbol's baseline.
+  const float baseline = font(TextStyle::Monospace)->Ascent - font(TextStyle::Small)->Ascent;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + baseline);
   ImGui::PushFont(font(TextStyle::Small));
   ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(palette.muted));
-  ImGui::AlignTextToFramePadding();
   const std::string label = row.required ? row.meaning : row.meaning + " (optional)";
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(label.c_str());
@@ -181,6 +183,7 @@ void draw_output(const OutputRow& row, const Palette& palette) {
   }
   if (!row.meaning.empty()) {
     ImGui::SameLine();
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + font(Family::Bold, 19.0f)->Ascent - font(TextStyle::Small)->Ascent);
     ImGui::PushFont(font(TextStyle::Small));
     ImGui::TextColored(to_imvec4(palette.muted), "%s", row.meaning.c_str());
     ImGui::PopFont();
