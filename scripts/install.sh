@@ -11,8 +11,10 @@ packages=(
   # numbers, text and regular expressions
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   # window, interface and figures
-  libimgui-dev libglfw3-dev libgl-dev librsvg2-dev libcairo2-dev
-  fonts-dejavu-core fonts-dejavu-extra xvfb
+  libimgui-dev libglfw3-dev libgl-dev libstb-dev libfreetype-dev librsvg2-dev libcairo2-dev
+  fonts-dejavu-core fonts-dejavu-extra
+  # a virtual X server with Mesa's software OpenGL for the window's smoke test
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
   # unit factors for the oracle tables; mpmath for the symbolic differential run
   units python3-mpmath
 )

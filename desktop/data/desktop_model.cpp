@@ -3,12 +3,13 @@
 #include <array>
 
 #include "model/data/embedded.hpp"
+#include "model/framework/model.hpp"
 
 namespace ov::desktop {
 
 std::span<const DesktopModel> model_table() {
   static const std::array<DesktopModel, 1> table{{
-      {"mechanical_engineering", me::data::manifest_text()},
+      {"mechanical_engineering", me::model_entry, me::data::manifest_text()},
   }};
   return table;
 }

@@ -4,11 +4,16 @@
 #include <span>
 #include <string_view>
 
+namespace ov::core {
+struct Engine;
+}
+
 namespace ov::desktop {
 
 struct DesktopModel {
   std::string_view id;
-  std::string_view manifest;  // the model's embedded manifest JSON text
+  const core::Engine& (*engine)();  // the model's Engine, built on first use
+  std::string_view manifest;        // the model's embedded manifest JSON text
 };
 
 // Every model of the executable, in a fixed order; the records live as long

@@ -71,8 +71,8 @@ TEST(Entry, StartupOptions) {
 
 // Runs the executable with the given arguments; its standard output and error
 // together, and its exit code.
-std::pair<std::string, int> run_executable(const std::string& args) {
-  const std::string command = std::string("'") + OV_EXECUTABLE + "' " + args + " 2>&1";
+std::pair<std::string, int> run_executable(const std::string& args, const std::string& env = "") {
+  const std::string command = env + "'" + OV_EXECUTABLE + "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {"popen failed", -1};
   std::string output;
@@ -82,6 +82,10 @@ std::pair<std::string, int> run_executable(const std::string& args) {
   return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+std::pair<std::string, int> run_executable_without_display(const std::string& args) {
+  return run_executable(args, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+}
+
 TEST(Executable, AnswersOnTheConsole) {
   const struct {
     std::string args;
@@ -89,10 +93,9 @@ TEST(Executable, AnswersOnTheConsole) {
   } cases[] = {
       {"--version", version},
       {"--help", usage},
-      {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(run_executable(c.args), std::make_pair(c.output, 0)) << c.args;
+    EXPECT_EQ(run_executable_without_display(c.args), std::make_pair(c.output, 0)) << c.args;
   }
 }
 
@@ -104,12 +107,20 @@ TEST(Executable, RefusesRequestsNotBuiltYet) {
     std::pair<std::string, int> outcome;
   } cases[] = {
       {"--selftest", {"orvane-mechanical-engineering: --selftest is not available yet\n", 1}},
-      {"--open mechanical_engineering/euler_buckling",
-       {"orvane-mechanical-engineering: --open is not available yet\n", 1}},
       {"--theme dark --ask 'What is it?'", {"orvane-mechanical-engineering: --ask is not available yet\n", 1}},
       {"--selftest --version", {version, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(run_executable(c.args), c.outcome) << c.args;
+  for (const auto& c : cases) EXPECT_EQ(run_executable_without_display(c.args), c.outcome) << c.args;
+}
+
+// Without a display the window cannot open: the reason on standard error and
+// exit code 1, whatever the start-up options.
+TEST(Executable, ReportsAWindowThatCannotOpen) {
+  for (const std::string args : {"", "--theme dark --open mechanical_engineering/two_cable_equilibrium"}) {
+    const auto [output, code] = run_executable_without_display(args);
+    EXPECT_EQ(output, "Orvane could not open its window: X11: The DISPLAY environment variable is missing\n") << args;
+    EXPECT_EQ(code, 1) << args;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "desktop/compute/runner.hpp"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "desktop/data/desktop_model.hpp"
+#include "desktop/search/question_reader.hpp"
+
+namespace ov::desktop {
+namespace {
+
+constexpr std::size_t worker_stack_bytes = 64u << 20;
+
+// The count of live workers, with a condition to wait for it to reach zero.
+struct WorkerCount {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t live = 0;
+};
+
+WorkerCount& workers() {
+  // Never destroyed: workers may still end while the process exits.
+  static WorkerCount* count = new WorkerCount;
+  return *count;
+}
+
+void* run_worker(void* raw) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
+  (*body)();
+  body.reset();
+  WorkerCount& count = workers();
+  std::lock_guard lock(count.mutex);
+  if (--count.live == 0) count.idle.notify_all();
+  return nullptr;
+}
+
+}  // namespace
+
+ComputeOutcome fault_outcome() {
+  return {.outcome = "INTERNAL_ERROR", .message = "This computation stopped unexpectedly. Try other inputs."};
+}
+
+void compute_job(ComputeJob job) {
+  Computed message{.generation = job.generation, .dark = job.dark};
+  try {
+    auto [outcome, request] = compute(*job.desktop_model, job.data);
+    message.outcome = std::move(outcome);
+    message.request_text = std::move(request);
+  } catch (...) {
+    message.outcome = fault_outcome();
+    message.request_text.clear();
+  }
+  job.sender.send(std::move(message));
+  job.context->request();
+}
+
+void warm_up() {
+  desktop_model().engine();
+  search_capabilities("energy", 1);
+}
+
+bool start_worker(std::function<void()> body) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  WorkerCount& count = workers();
+  {
+    std::lock_guard lock(count.mutex);
+    ++count.live;
+  }
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attributes, run_worker, owned.get());
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    std::lock_guard lock(count.mutex);
+    if (--count.live == 0) count.idle.notify_all();
+    return false;
+  }
+  owned.release();
+  return true;
+}
+
+bool launch_compute_thread(ComputeJob job) {
+  return start_worker([job = std::move(job)]() mutable { compute_job(std::move(job)); });
+}
+
+std::size_t live_workers() {
+  WorkerCount& count = workers();
+  std::lock_guard lock(count.mutex);
+  return count.live;
+}
+
+bool wait_for_workers(std::chrono::milliseconds timeout) {
+  WorkerCount& count = workers();
+  std::unique_lock lock(count.mutex);
+  return count.idle.wait_for(lock, timeout, [&] { return count.live == 0; });
+}
+
+}  // namespace ov::desktop

@@ -1,0 +1,61 @@
+// Worker threads: the compute job that runs one page's computation and sends
+// its outcome to the window, and the warm-up that builds the model at start.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/compute/channel.hpp"
+#include "desktop/compute/exchange.hpp"
+#include "desktop/data/page_data.hpp"
+
+namespace ov::desktop {
+
+struct DesktopModel;
+
+// A computation's message to the window.
+struct Computed {
+  ComputeOutcome outcome;
+  std::string request_text;  // empty after a fault
+  std::uint64_t generation = 0;
+  bool dark = false;  // the theme the job was made in
+};
+using UiMessage = Computed;
+using ResultChannel = Channel<UiMessage>;
+
+// Everything a compute thread owns.
+struct ComputeJob {
+  ResultChannel::Sender sender;
+  PageData data;  // a copy: later edits of the form do not reach the job
+  const DesktopModel* desktop_model = nullptr;
+  std::shared_ptr<RepaintHandle> context;
+  std::uint64_t generation = 0;
+  bool dark = false;
+};
+
+// "This computation stopped unexpectedly. Try other inputs."
+ComputeOutcome fault_outcome();
+
+// The compute thread's body: computes inside a fault barrier, sends one
+// message and asks for a repaint.
+void compute_job(ComputeJob job);
+
+// The warm-up thread's body: builds the model record and the search index.
+void warm_up();
+
+// Starts a detached worker thread with a 64 MiB stack. False when the thread
+// cannot be started; the body is then dropped.
+bool start_worker(std::function<void()> body);
+// Starts compute_job on a worker thread.
+bool launch_compute_thread(ComputeJob job);
+
+// The worker threads that have started and not yet ended.
+std::size_t live_workers();
+// Waits until no worker runs or the timeout passes; true when none runs.
+bool wait_for_workers(std::chrono::milliseconds timeout);
+
+}  // namespace ov::desktop

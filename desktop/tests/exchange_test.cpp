@@ -1,0 +1,135 @@
+#include "desktop/compute/exchange.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "desktop/data/desktop_model.hpp"
+#include "engine/core/knowledge_base.hpp"
+
+namespace ov::desktop {
+namespace {
+
+FormRow input(std::string symbol, std::string value, std::string unit = "", std::string default_unit = "",
+              std::string kind = "number") {
+  return {.symbol = symbol, .default_unit = default_unit, .kind = kind, .value = value, .unit = unit};
+}
+
+TEST(RequestText, EveryInputIsAJsonString) {
+  const struct {
+    PageData data;
+    std::string request;
+  } cases[] = {
+      // a plain number sends its value; a unit follows after one space
+      {{.key = "k", .rows = {input("a", "3"), input("b", " 4 ", " m ", "m")}},
+       R"({"key":"k","inputs":{"a":"3","b":"4 m"},"target":null})"},
+      // blank values are left out; an empty unit or a unit of "1" sends the value alone
+      {{.key = "k", .rows = {input("a", " \t"), input("b", "2", "", "m"), input("c", "5", "kg", "1")}},
+       R"({"key":"k","inputs":{"b":"2","c":"5"},"target":null})"},
+      // the target's own row is solved for, not sent
+      {{.key = "k", .rows = {input("a", "1"), input("b", "2")}, .target = "a"},
+       R"({"key":"k","inputs":{"b":"2"},"target":"a"})"},
+      // texts are escaped as JSON strings
+      {{.key = "k", .rows = {input("v", "[1, \"2\"]")}}, R"({"key":"k","inputs":{"v":"[1, \"2\"]"},"target":null})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(request_text(c.data), c.request);
+}
+
+TEST(TypedValue, BooleansNumbersAndTexts) {
+  const struct {
+    FormRow row;
+    std::string json;
+  } cases[] = {
+      {input("b", "TRUE", "", "", "boolean"), "true"},
+      {input("b", "fAlse", "", "", "boolean"), "false"},
+      {input("b", "yes", "", "", "boolean"), "\"yes\""},
+      {input("x", "true"), "\"true\""},
+      {input("x", "007"), "7"},
+      {input("x", "-0"), "-0"},
+      {input("x", "+5"), "5"},
+      {input("x", "-000"), "-0"},
+      {input("x", ".5"), "0.5"},
+      {input("x", "2.5e2"), "250.0"},
+      {input("x", "-1.5E-3"), "-0.0015"},
+      {input("x", "1e400"), "\"1e400\""},
+      {input("x", "1/2"), "\"1/2\""},
+      {input("x", "1e"), "\"1e\""},
+      {input("x", "e5"), "\"e5\""},
+      {input("x", " 12 "), "12"},
+      {input("x", "123456789012345678901234567890"), "123456789012345678901234567890"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json::write(typed_value(c.row)), c.json) << c.row.value;
+}
+
+TEST(SolveRequest, TextThatIsNotJson) {
+  const std::string response = solve_request(desktop_model().engine(), "{\"key\":");
+  EXPECT_TRUE(response.starts_with(R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: )")) << response;
+}
+
+TEST(Compute, WorkedExampleIsSolvedWithItsRowsAndExplanation) {
+  const std::optional<PageData> data = capability_inputs("two_cable_equilibrium");
+  ASSERT_TRUE(data);
+  const auto [outcome, request] = compute(desktop_model(), *data);
+  EXPECT_EQ(request,
+            R"({"key":"two_cable_equilibrium","inputs":{"W":"500 N","alpha":"0.5235987755982988 rad",)"
+            R"("beta":"0.7853981633974483 rad"},"target":null})");
+  EXPECT_EQ(outcome.outcome, "SOLVED");
+  EXPECT_TRUE(outcome.solved);
+  EXPECT_EQ(outcome.output_rows,
+            (std::vector<OutputRow>{{"T1", "tension in the left cable", "366.025", "366.025403784", "N"},
+                                    {"T2", "tension in the right cable", "448.288", "448.287736084", "N"}}));
+  EXPECT_EQ(outcome.equation,
+            "Tensions in two cables holding a weight: Lami: T1 = W cos(beta)/sin(alpha + beta), "
+            "T2 = W cos(alpha)/sin(alpha + beta)");
+  EXPECT_EQ(outcome.assumptions, (std::vector<std::string>{"W > 0", "0 < alpha < 90 deg and 0 < beta < 90 deg",
+                                                           "weightless cables joined at the load"}));
+  ASSERT_TRUE(outcome.explanation);
+  EXPECT_TRUE(outcome.explanation->starts_with(
+      "This calculation determines the tensions in two cables that hold a weight of 500 N at rest, the left cable "
+      "rising at 0.523599 rad"))
+      << *outcome.explanation;
+  EXPECT_GE(outcome.elapsed_ms, 0.0);
+}
+
+TEST(Compute, OtherUnitsAndChoices) {
+  std::optional<PageData> data = capability_inputs("thin_walled_pressure_vessel");
+  ASSERT_TRUE(data);
+  data->rows[0].value = "2";
+  data->rows[0].unit = "MPa";
+  data->rows[1].value = "500";
+  data->rows[1].unit = "mm";
+  const auto [outcome, request] = compute(desktop_model(), *data);
+  EXPECT_EQ(request,
+            R"({"key":"thin_walled_pressure_vessel","inputs":{"p":"2 MPa","r":"500 mm","t":"0.01 m",)"
+            R"("shape":"cylinder"},"target":null})");
+  ASSERT_EQ(outcome.outcome, "SOLVED");
+  ASSERT_EQ(outcome.output_rows.size(), 4u);
+  EXPECT_EQ(outcome.output_rows[0], (OutputRow{"hoop_MPa", "hoop (circumferential) stress, MPa", "100", "100.0", ""}));
+}
+
+// An answer that is not solved carries its outcome and message and nothing else.
+TEST(Compute, MissingInputIsNotSolved) {
+  std::optional<PageData> data = capability_inputs("two_cable_equilibrium");
+  ASSERT_TRUE(data);
+  data->rows[1].value = "  ";
+  data->rows[2].value = "";
+  const auto [outcome, request] = compute(desktop_model(), *data);
+  EXPECT_EQ(request, R"({"key":"two_cable_equilibrium","inputs":{"W":"500 N"},"target":null})");
+  EXPECT_EQ(outcome.outcome, "NEEDS_INPUT");
+  EXPECT_FALSE(outcome.solved);
+  EXPECT_TRUE(outcome.message.starts_with("two_cable_equilibrium needs alpha, beta")) << outcome.message;
+  EXPECT_TRUE(outcome.output_rows.empty());
+  EXPECT_EQ(outcome.equation, "");
+  EXPECT_TRUE(outcome.assumptions.empty());
+  EXPECT_FALSE(outcome.explanation);
+}
+
+TEST(ElapsedText, DecimalsByMagnitude) {
+  const std::pair<double, std::string> cases[] = {
+      {0.0, "0.00 ms"}, {0.734, "0.73 ms"}, {1.0, "1.0 ms"}, {99.94, "99.9 ms"}, {100.0, "100 ms"}, {1234.5, "1234 ms"},
+  };
+  for (const auto& [ms, text] : cases) EXPECT_EQ(elapsed_text(ms), text) << ms;
+}
+
+}  // namespace
+}  // namespace ov::desktop
