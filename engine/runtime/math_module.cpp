@@ -176,14 +176,28 @@ ScriptResult math_apply(MathFunction f, const ScriptValue& x) {
   return apply(f, OV_TRY(value_to_f64(x)));
 }
 
-ScriptResult math_fsum(const ScriptValue& iterable) {
-  const Items items = OV_TRY(collect_items(iterable));
+namespace {
+
+ScriptResult fsum_of(std::span<const ScriptValue> items) {
   FsumAccumulator sum;
   for (const ScriptValue& item : items) {
-    const double x = OV_TRY(value_to_f64(item));
+    const double x = item.is_float() ? item.as_float() : OV_TRY(value_to_f64(item));
     if (auto added = sum.add(x); !added) return fail(math_failure_error(added.error()));
   }
   return kernel_value(sum.sum());
+}
+
+}  // namespace
+
+ScriptResult math_fsum(const ScriptValue& iterable) {
+  // A list or tuple is read in place (reading numbers changes nothing).
+  if (iterable.is_tuple()) return fsum_of(iterable.tuple().items);
+  if (iterable.is_list()) {
+    SharedBorrow borrow(iterable.list().borrow);
+    return fsum_of(iterable.list().items);
+  }
+  const Items items = OV_TRY(collect_items(iterable));
+  return fsum_of(items);
 }
 
 ScriptResult math_atan2(const ScriptValue& y, const ScriptValue& x) {
