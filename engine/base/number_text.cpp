@@ -44,22 +44,37 @@ ShortestDigits shortest_digits(double magnitude) {
 void append_exponent(std::string& out, int exponent) {
   out += 'e';
   out += exponent < 0 ? '-' : '+';
-  int magnitude = exponent < 0 ? -exponent : exponent;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
   if (magnitude < 10) out += '0';
-  out += std::to_string(magnitude);
+  char digits[8];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude).ptr);
 }
 
 }  // namespace
 
 std::string float_repr(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
+  std::string out;
+  append_float_repr(out, x);
+  return out;
+}
+
+void append_float_repr(std::string& out, double x) {
+  if (std::isnan(x)) {
+    out += "nan";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x > 0 ? "inf" : "-inf";
+    return;
+  }
+  if (x == 0.0) {
+    out += std::signbit(x) ? "-0.0" : "0.0";
+    return;
+  }
 
   const ShortestDigits d = shortest_digits(std::fabs(x));
   const int k = d.count;
   const int e = d.exponent;
-  std::string out;
   if (std::signbit(x)) out += '-';
   if (e < -4 || e > 15) {
     out += d.digits[0];
@@ -81,7 +96,6 @@ std::string float_repr(double x) {
     out.append(static_cast<std::size_t>(e + 1 - k), '0');
     out += ".0";
   }
-  return out;
 }
 
 std::string format_number(double x, unsigned sig) {
@@ -232,7 +246,47 @@ std::optional<double> read_decimal_literal(std::string_view text) {
 
 }  // namespace
 
+double round_to_significant(double x, int sig) {
+  // The scientific layout with sig - 1 digits after the point carries the
+  // same correctly rounded digits as format_number's text, and from_chars
+  // reads them back correctly rounded.
+  char text[48];
+  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, sig - 1);
+  double y = 0.0;
+  // Digits beyond the double range (a rounding up past the largest double)
+  // read as the full reader reads them.
+  if (std::from_chars(text, written.ptr, y).ec != std::errc()) return *parse_float_text({text, written.ptr});
+  return y;
+}
+
+namespace {
+
+// The common float text, an optional sign and a plain decimal literal of
+// ASCII digits, point and exponent, read by from_chars straight from the
+// text; nullopt for everything else (white space, separators, words, texts
+// from_chars does not take whole or cannot represent), which the full reader
+// decides.
+std::optional<double> read_plain_float_text(std::string_view text) {
+  std::string_view rest = text;
+  bool negative = false;
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  if (rest.empty() || !(is_digit(rest[0]) || rest[0] == '.')) return std::nullopt;
+  for (const char c : rest) {
+    if (!(is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return std::nullopt;
+  }
+  double magnitude = 0.0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), magnitude);
+  if (ec != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
 std::optional<double> parse_float_text(std::string_view text) {
+  if (const std::optional<double> plain = read_plain_float_text(text)) return plain;
   std::string_view rest = trim_white_space(text);
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {

@@ -14,11 +14,18 @@ namespace ov::base {
 // out positionally for decimal exponents -4..15 and scientifically otherwise
 // ("0.1", "1e+16", "1.5e-05", "120.0", "-0.0", "nan", "inf", "-inf").
 std::string float_repr(double x);
+// The same text appended to out.
+void append_float_repr(std::string& out, double x);
 
 // x with max(sig, 1) significant digits by the %g rule, correctly rounded,
 // without trailing zeros: "nan", "inf", "-inf", "0", "-0", "1e-05",
 // "1.23457e+08", "0.3". sig above 65536 is a caller's broken invariant.
 std::string format_number(double x, unsigned sig);
+
+// x correctly rounded to `sig` significant decimal digits (1 to 17): the
+// double that format_number(x, sig) reads back to, without the text. x must
+// be finite.
+double round_to_significant(double x, int sig);
 
 // Reads a float text as float() does: Unicode white space trimmed at both
 // ends, an optional sign, "inf", "infinity" or "nan" in any ASCII case, or a

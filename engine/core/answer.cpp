@@ -95,7 +95,7 @@ namespace {
 
 void write_number_or_null(std::string& out, double x) {
   if (std::isfinite(x)) {
-    out += base::float_repr(x);
+    base::append_float_repr(out, x);
   } else {
     out += "null";
   }
@@ -185,6 +185,7 @@ void answer_to_json_into(std::string& out, const Answer& answer) {
 
 std::string answer_to_json(const Answer& answer) {
   std::string out;
+  out.reserve(1024);  // most answers fit, so the text grows in place
   answer_to_json_into(out, answer);
   return out;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 #include "engine/base/chars.hpp"
 
@@ -351,9 +352,14 @@ std::optional<Rational> parse_rational(std::string_view text) {
 std::span<const UnitEntry> unit_table() { return unit_rows; }
 
 const UnitEntry* lookup_unit(std::string_view name) {
-  for (const UnitEntry& row : unit_rows)
-    if (row.name == name) return &row;
-  return nullptr;
+  // The rows by name, built once; a name listed twice keeps its first row.
+  static const std::unordered_map<std::string_view, const UnitEntry*> by_name = [] {
+    std::unordered_map<std::string_view, const UnitEntry*> rows;
+    for (const UnitEntry& row : unit_rows) rows.emplace(row.name, &row);
+    return rows;
+  }();
+  const auto found = by_name.find(name);
+  return found == by_name.end() ? nullptr : found->second;
 }
 
 std::optional<Dims> scale_dims(const Dims& dims, Rational power) {
@@ -470,7 +476,9 @@ std::expected<Unit, std::string> parse_unit_product(const UnitTokens& tokens, st
   return unit;
 }
 
-std::expected<Unit, std::string> parse_unit(std::string_view text) {
+namespace {
+
+std::expected<Unit, std::string> read_unit(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
   for (char32_t c : base::collect_chars(text)) normalized += normalize_unit_char(c);
@@ -486,6 +494,22 @@ std::expected<Unit, std::string> parse_unit(std::string_view text) {
   if (!unit) return unit;
   if (pos != reader.tokens.size()) return std::unexpected(not_a_unit(text));
   return unit;
+}
+
+}  // namespace
+
+std::expected<Unit, std::string> parse_unit(std::string_view text) {
+  // The same few unit texts come with every request, and a figure repeats a
+  // request hundreds of times: the results of this thread's recent texts are
+  // kept by text (a reading depends on the text alone). Long texts are read
+  // afresh, and the store starts over when it fills.
+  constexpr std::size_t longest_kept = 64;
+  constexpr std::size_t most_kept = 256;
+  if (text.size() > longest_kept) return read_unit(text);
+  thread_local std::unordered_map<std::string, std::expected<Unit, std::string>> recent;
+  if (const auto found = recent.find(std::string(text)); found != recent.end()) return found->second;
+  if (recent.size() >= most_kept) recent.clear();
+  return recent.emplace(std::string(text), read_unit(text)).first->second;
 }
 
 }  // namespace ov::core

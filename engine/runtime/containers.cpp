@@ -131,18 +131,25 @@ ScriptResult get_slice(const ScriptValue& value, std::optional<std::int64_t> sta
     if (from >= to) return new_str("");
     return new_str(base::string_from_chars(std::span(chars).subspan(from, to - from)));
   }
-  Items items = OV_TRY(collect_items(value));
-  const std::size_t n = items.size();
-  const std::size_t from = slice_bound(start, n, 0);
-  const std::size_t to = slice_bound(stop, n, n);
-  Items selected;
-  if (from < to) {
-    selected.reserve(to - from);
-    std::move(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to),
-              std::back_inserter(selected));
+  // A list or tuple gives only the items of the slice; other iterables are
+  // taken whole first.
+  const auto cut = [&](const Items& items) {
+    const std::size_t n = items.size();
+    const std::size_t from = slice_bound(start, n, 0);
+    const std::size_t to = slice_bound(stop, n, n);
+    if (from >= to) return Items();
+    return Items(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  if (value.is_tuple()) return new_tuple(cut(value.tuple().items));
+  if (value.is_list()) {
+    Items selected;
+    {
+      SharedBorrow borrow(value.list().borrow);
+      selected = cut(value.list().items);
+    }
+    return new_list(std::move(selected));
   }
-  if (value.is_tuple()) return new_tuple(std::move(selected));
-  return new_list(std::move(selected));
+  return new_list(cut(OV_TRY(collect_items(value))));
 }
 
 Fallible<Items> collect_items(const ScriptValue& value) {

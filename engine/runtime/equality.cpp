@@ -78,7 +78,7 @@ Fallible<Ordering> compare_exact(const ScriptValue& a, const ScriptValue& b) {
   return c < 0 ? Ordering::Less : c > 0 ? Ordering::Greater : Ordering::Equal;
 }
 
-bool values_equal(const ScriptValue& a, const ScriptValue& b) {
+bool detail::equal_cases(const ScriptValue& a, const ScriptValue& b) {
   // 1. By the kind of a, when b is of the same kind.
   switch (a.kind()) {
     case Kind::None: return b.is_none();

@@ -9,9 +9,18 @@
 
 namespace ov::rt {
 
+namespace detail {
+// Every pair but two Ints or two Floats.
+bool equal_cases(const ScriptValue& a, const ScriptValue& b);
+}  // namespace detail
+
 // The one equality of the runtime (==, dict keys, set members, membership,
 // list searches). Never fails: errors met on the way count as unequal.
-bool values_equal(const ScriptValue& a, const ScriptValue& b);
+inline bool values_equal(const ScriptValue& a, const ScriptValue& b) {
+  if (a.is_int() && b.is_int()) return a.as_int() == b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() == b.as_float();
+  return detail::equal_cases(a, b);
+}
 
 // The identity test of `is`.
 bool op_is(const ScriptValue& a, const ScriptValue& b);

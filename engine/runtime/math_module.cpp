@@ -18,33 +18,7 @@
 namespace ov::rt {
 namespace {
 
-enum class MathName : std::uint8_t {
-  Exp, Log, Sin, Cos, Tan, Erf,
-  Sqrt, Log2, Asin, Acos, Atan, Sinh, Cosh, Tanh, Fabs, Ceil, Erfc,
-  Floor, Trunc, Expm1, Log10, Log1p, Asinh, Acosh, Atanh, Isnan, Isinf, Gamma,
-  Lgamma,
-  Radians, Degrees,
-  Isfinite,
-};
-
-struct NamedFunction {
-  std::string_view name;
-  MathName function;
-};
-
-constexpr std::array<NamedFunction, 32> math_names = {{
-    {"exp", MathName::Exp},         {"log", MathName::Log},         {"sin", MathName::Sin},
-    {"cos", MathName::Cos},         {"tan", MathName::Tan},         {"erf", MathName::Erf},
-    {"sqrt", MathName::Sqrt},       {"log2", MathName::Log2},       {"asin", MathName::Asin},
-    {"acos", MathName::Acos},       {"atan", MathName::Atan},       {"sinh", MathName::Sinh},
-    {"cosh", MathName::Cosh},       {"tanh", MathName::Tanh},       {"fabs", MathName::Fabs},
-    {"ceil", MathName::Ceil},       {"erfc", MathName::Erfc},       {"floor", MathName::Floor},
-    {"trunc", MathName::Trunc},     {"expm1", MathName::Expm1},     {"log10", MathName::Log10},
-    {"log1p", MathName::Log1p},     {"asinh", MathName::Asinh},     {"acosh", MathName::Acosh},
-    {"atanh", MathName::Atanh},     {"isnan", MathName::Isnan},     {"isinf", MathName::Isinf},
-    {"gamma", MathName::Gamma},     {"lgamma", MathName::Lgamma},   {"radians", MathName::Radians},
-    {"degrees", MathName::Degrees}, {"isfinite", MathName::Isfinite},
-}};
+using MathName = MathFunction;
 
 constexpr double degrees_per_radian = 57.29577951308232;
 constexpr double radians_per_degree = 0.017453292519943295;
@@ -178,9 +152,13 @@ ScriptResult apply(MathName f, double x) {
 }  // namespace
 
 ScriptResult math_call(std::string_view name, const ScriptValue& x) {
-  const auto entry = std::ranges::find(math_names, name, &NamedFunction::name);
-  if (entry == math_names.end()) return fail(ScriptError::unsupported("math." + std::string(name)));
-  const MathName f = entry->function;
+  const std::optional<MathFunction> f = math_function(name);
+  if (!f) return fail(ScriptError::unsupported("math." + std::string(name)));
+  return math_apply(*f, x);
+}
+
+ScriptResult math_apply(MathFunction f, const ScriptValue& x) {
+  if (x.is_float()) return apply(f, x.as_float());
 
   // Exact integers and fractions first: their rounding is exact, and the
   // logarithm of an integer beyond the double range is still finite.
@@ -198,14 +176,28 @@ ScriptResult math_call(std::string_view name, const ScriptValue& x) {
   return apply(f, OV_TRY(value_to_f64(x)));
 }
 
-ScriptResult math_fsum(const ScriptValue& iterable) {
-  const Items items = OV_TRY(collect_items(iterable));
+namespace {
+
+ScriptResult fsum_of(std::span<const ScriptValue> items) {
   FsumAccumulator sum;
   for (const ScriptValue& item : items) {
-    const double x = OV_TRY(value_to_f64(item));
+    const double x = item.is_float() ? item.as_float() : OV_TRY(value_to_f64(item));
     if (auto added = sum.add(x); !added) return fail(math_failure_error(added.error()));
   }
   return kernel_value(sum.sum());
+}
+
+}  // namespace
+
+ScriptResult math_fsum(const ScriptValue& iterable) {
+  // A list or tuple is read in place (reading numbers changes nothing).
+  if (iterable.is_tuple()) return fsum_of(iterable.tuple().items);
+  if (iterable.is_list()) {
+    SharedBorrow borrow(iterable.list().borrow);
+    return fsum_of(iterable.list().items);
+  }
+  const Items items = OV_TRY(collect_items(iterable));
+  return fsum_of(items);
 }
 
 ScriptResult math_atan2(const ScriptValue& y, const ScriptValue& x) {

@@ -174,8 +174,12 @@ std::optional<ScriptResult> repeat(const ScriptValue& sequence, const ScriptValu
     return ScriptResult(new_str(text));
   }
   Items out;
-  out.reserve(total);
-  for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), items.begin(), items.end());
+  if (items.size() == 1) {
+    out.assign(times, items[0]);  // [v] * n, the common case
+  } else {
+    out.reserve(total);
+    for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), items.begin(), items.end());
+  }
   return ScriptResult(new_list(std::move(out)));
 }
 

@@ -154,8 +154,7 @@ Fallible<Ordering> compare_values(const ScriptValue& a, const ScriptValue& b) {
   return order_of(x, y);
 }
 
-ScriptResult op_lt(const ScriptValue& a, const ScriptValue& b) {
-  OV_TRY_VOID(count_work());
+ScriptResult detail::lt_cases(const ScriptValue& a, const ScriptValue& b) {
   if (a.is_set() || b.is_set()) {
     if (!a.is_set() || !b.is_set()) return fail(ScriptError::type("unsupported operand for <"));
     return truth(set_included(a, b, true));
@@ -169,8 +168,7 @@ ScriptResult op_lt(const ScriptValue& a, const ScriptValue& b) {
   return truth(OV_TRY(compare_values(a, b)) == Ordering::Less);
 }
 
-ScriptResult op_le(const ScriptValue& a, const ScriptValue& b) {
-  OV_TRY_VOID(count_work());
+ScriptResult detail::le_cases(const ScriptValue& a, const ScriptValue& b) {
   if (a.is_set() || b.is_set()) {
     if (!a.is_set() || !b.is_set()) return fail(ScriptError::type("unsupported operand for <="));
     return truth(set_included(a, b, false));
@@ -219,13 +217,10 @@ ScriptResult builtin_sorted_key(const ScriptValue& iterable, const ScriptValue& 
   return new_list(std::move(sorted));
 }
 
-ScriptResult builtin_min_max(std::span<const ScriptValue> arguments, bool is_max) {
-  Items collected;
-  std::span<const ScriptValue> candidates = arguments;
-  if (arguments.size() == 1) {
-    collected = OV_TRY(collect_items(arguments[0]));
-    candidates = collected;
-  }
+namespace {
+
+// The first largest (or smallest) of the candidates, by op_lt.
+ScriptResult min_max_of(std::span<const ScriptValue> candidates, bool is_max) {
   if (candidates.empty()) return fail(empty_sequence());
   std::size_t best = 0;
   for (std::size_t i = 1; i < candidates.size(); ++i) {
@@ -234,6 +229,22 @@ ScriptResult builtin_min_max(std::span<const ScriptValue> arguments, bool is_max
     if (better.as_bool()) best = i;
   }
   return candidates[best];
+}
+
+}  // namespace
+
+ScriptResult builtin_min_max(std::span<const ScriptValue> arguments, bool is_max) {
+  if (arguments.size() != 1) return min_max_of(arguments, is_max);
+  // One list or tuple is read in place: comparing values only reads them, so
+  // a shared borrow of the list can be held throughout.
+  const ScriptValue& iterable = arguments[0];
+  if (iterable.is_tuple()) return min_max_of(iterable.tuple().items, is_max);
+  if (iterable.is_list()) {
+    SharedBorrow borrow(iterable.list().borrow);
+    return min_max_of(iterable.list().items, is_max);
+  }
+  const Items collected = OV_TRY(collect_items(iterable));
+  return min_max_of(collected, is_max);
 }
 
 ScriptResult builtin_min_max_key(const ScriptValue& iterable, const ScriptValue& key) {

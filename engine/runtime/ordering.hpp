@@ -6,12 +6,30 @@
 
 #include "engine/runtime/equality.hpp"
 #include "engine/runtime/value.hpp"
+#include "engine/runtime/work.hpp"
 
 namespace ov::rt {
 
-// a < b and a <= b as Bool values; both count one unit of work.
-ScriptResult op_lt(const ScriptValue& a, const ScriptValue& b);
-ScriptResult op_le(const ScriptValue& a, const ScriptValue& b);
+namespace detail {
+// Every pair but two Floats or two Ints, after the work is counted.
+ScriptResult lt_cases(const ScriptValue& a, const ScriptValue& b);
+ScriptResult le_cases(const ScriptValue& a, const ScriptValue& b);
+}  // namespace detail
+
+// a < b and a <= b as Bool values; both count one unit of work. Two Floats
+// compare as doubles (a NaN is never less), two Ints exactly.
+inline ScriptResult op_lt(const ScriptValue& a, const ScriptValue& b) {
+  OV_TRY_VOID(count_work());
+  if (a.is_float() && b.is_float()) return ScriptValue::from_bool(a.as_float() < b.as_float());
+  if (a.is_int() && b.is_int()) return ScriptValue::from_bool(a.as_int() < b.as_int());
+  return detail::lt_cases(a, b);
+}
+inline ScriptResult op_le(const ScriptValue& a, const ScriptValue& b) {
+  OV_TRY_VOID(count_work());
+  if (a.is_float() && b.is_float()) return ScriptValue::from_bool(a.as_float() <= b.as_float());
+  if (a.is_int() && b.is_int()) return ScriptValue::from_bool(a.as_int() <= b.as_int());
+  return detail::le_cases(a, b);
+}
 
 // Less, Equal or Greater (never Unordered: a NaN is Unsupported "nan");
 // counts no work.

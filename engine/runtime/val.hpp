@@ -17,11 +17,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -40,27 +41,38 @@ namespace ov::rt {
 
 class Val {
  public:
-  Val(ScriptValue value) : value_(std::move(value)) {}
-  Val(ScriptError error) : error_(std::make_unique<ScriptError>(std::move(error))) {}
+  [[gnu::always_inline]] Val(ScriptValue value) : value_(std::move(value)) {}
+  Val(ScriptError error) : error_(new ScriptError(std::move(error))) {}
   // So OV_TRY can return an error from a function that returns a Val.
   Val(std::unexpected<ScriptError> error) : Val(std::move(error.error())) {}
   Val(ScriptResult result) {
-    if (result) {
+    if (result) [[likely]] {
       value_ = *std::move(result);
     } else {
-      error_ = std::make_unique<ScriptError>(std::move(result.error()));
+      error_ = new ScriptError(std::move(result.error()));
     }
   }
-  Val(double x) : value_(ScriptValue::from_float(x)) {}
-  Val(int n) : value_(ScriptValue::from_int(n)) {}
-  Val(std::int64_t n) : value_(ScriptValue::from_int(n)) {}
+  [[gnu::always_inline]] Val(double x) : value_(ScriptValue::from_float(x)) {}
+  [[gnu::always_inline]] Val(int n) : value_(ScriptValue::from_int(n)) {}
+  [[gnu::always_inline]] Val(std::int64_t n) : value_(ScriptValue::from_int(n)) {}
   static Val boolean(bool b) { return ScriptValue::from_bool(b); }
 
-  Val(const Val& other)
-      : value_(other.value_), error_(other.error_ ? std::make_unique<ScriptError>(*other.error_) : nullptr) {}
-  Val(Val&&) noexcept = default;
+  [[gnu::always_inline]] Val(const Val& other) : value_(other.value_) {
+    if (other.error_) [[unlikely]]
+      error_ = new ScriptError(*other.error_);
+  }
+  [[gnu::always_inline]] Val(Val&& other) noexcept
+      : value_(std::move(other.value_)), error_(std::exchange(other.error_, nullptr)) {}
+  [[gnu::always_inline]] ~Val() {
+    if (error_) [[unlikely]]
+      delete error_;
+  }
   Val& operator=(const Val& other) { return *this = Val(other); }
-  Val& operator=(Val&&) noexcept = default;
+  [[gnu::always_inline]] Val& operator=(Val&& other) noexcept {
+    value_ = std::move(other.value_);
+    std::swap(error_, other.error_);
+    return *this;
+  }
 
   bool ok() const { return !error_; }
   const ScriptValue& value() const { return value_; }
@@ -76,10 +88,11 @@ class Val {
 
  private:
   // A value, or the error of the step that failed (then value_ is None).
-  // Keeping the error behind a pointer keeps a Val small, so the arithmetic
-  // of a formula stays cheap.
+  // The error is owned behind a pointer, so a Val is small and a formula's
+  // arithmetic stays cheap; the pointer is handled here rather than by a
+  // unique_ptr so that every step of it inlines.
   ScriptValue value_;
-  std::unique_ptr<ScriptError> error_;
+  ScriptError* error_ = nullptr;
 };
 
 namespace detail {
@@ -137,14 +150,54 @@ inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_
 inline Val pow(const Val& a, const Val& b) { return detail::apply(a, b, op_pow); }
 inline Val operator-(const Val& a) { return a.ok() ? Val(op_neg(a.value())) : a; }
 
+namespace detail {
+
+// The counted comparisons: two Floats, a Float and an Int (as doubles) or two
+// Ints (exactly) that the work limit admits are compared here, as the
+// runtime's operator compares them; everything else goes to the operator.
+template <bool OrEqual>
+[[gnu::always_inline]] inline bool counted_order(const Val& a, const Val& b, bool& result) {
+  if (!a.ok() || !b.ok() || work_state.counter >= work_state.limit) return false;
+  const ScriptValue& x = a.value();
+  const ScriptValue& y = b.value();
+  double u, v;
+  if (as_double_pair(x, y, u, v)) {
+    result = OrEqual ? u <= v : u < v;
+  } else if (x.is_int() && y.is_int()) {
+    result = OrEqual ? x.as_int() <= y.as_int() : x.as_int() < y.as_int();
+  } else {
+    return false;
+  }
+  ++work_state.counter;
+  return true;
+}
+
+}  // namespace detail
+
 // Python's a < b and a <= b; a > b is b < a and a >= b is b <= a, as the
 // runtime has only the two operators.
-inline Val operator<(const Val& a, const Val& b) { return detail::apply(a, b, op_lt); }
-inline Val operator<=(const Val& a, const Val& b) { return detail::apply(a, b, op_le); }
+inline Val operator<(const Val& a, const Val& b) {
+  bool result;
+  if (detail::counted_order<false>(a, b, result)) [[likely]]
+    return Val::boolean(result);
+  return detail::apply(a, b, op_lt);
+}
+inline Val operator<=(const Val& a, const Val& b) {
+  bool result;
+  if (detail::counted_order<true>(a, b, result)) [[likely]]
+    return Val::boolean(result);
+  return detail::apply(a, b, op_le);
+}
 inline Val operator>(const Val& a, const Val& b) {
+  bool result;
+  if (detail::counted_order<false>(b, a, result)) [[likely]]
+    return Val::boolean(result);
   return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) { return op_lt(y, x); });
 }
 inline Val operator>=(const Val& a, const Val& b) {
+  bool result;
+  if (detail::counted_order<true>(b, a, result)) [[likely]]
+    return Val::boolean(result);
   return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) { return op_le(y, x); });
 }
 
@@ -171,13 +224,34 @@ inline Val lift(Operation operation, const Operands&... operands) {
 }
 
 // The runtime operations bodies call most, in the same calling style.
-inline Val math(std::string_view name, const Val& x) {
+
+// A math function named in the code, resolved while compiling (a name the
+// math module lacks does not compile).
+struct MathName {
+  template <std::size_t N>
+  consteval MathName(const char (&name)[N]) : function(math_function(std::string_view(name, N - 1)).value()) {}
+  MathFunction function;
+};
+
+// math.sqrt(x), written math("sqrt", x): the name is resolved once, when the
+// body is compiled.
+inline Val math(MathName name, const Val& x) {
+  return lift([f = name.function](const ScriptValue& v) { return math_apply(f, v); }, x);
+}
+// math.<name>(x) for a name known only when the body runs; an unknown name
+// fails with Unsupported "math.<name>" (after an error that x holds).
+template <std::same_as<std::string_view> Name>
+inline Val math(Name name, const Val& x) {
   return lift([name](const ScriptValue& v) { return math_call(name, v); }, x);
 }
 inline Val hypot(const Val& x, const Val& y) { return lift(math_hypot, x, y); }
 inline Val atan2(const Val& y, const Val& x) { return lift(math_atan2, y, x); }
 inline Val fsum(const Val& items) { return lift(math_fsum, items); }
-inline Val abs(const Val& x) { return lift(builtin_abs, x); }
+inline Val abs(const Val& x) {
+  if (x.ok() && x.value().is_float()) [[likely]]
+    return std::fabs(x.value().as_float());
+  return lift(builtin_abs, x);
+}
 inline Val len(const Val& x) { return lift(builtin_len, x); }
 
 namespace detail {
@@ -193,8 +267,20 @@ inline Fallible<Items> argument_values(std::initializer_list<Val> arguments) {
   return values;
 }
 
+// operation(the values of the arguments), or the first error among them; a
+// few arguments are passed without a vector.
 template <class Operation>
 inline Val with_arguments(std::initializer_list<Val> arguments, Operation operation) {
+  constexpr std::size_t few = 4;
+  if (arguments.size() <= few) {
+    std::array<ScriptValue, few> held;
+    std::size_t count = 0;
+    for (const Val& argument : arguments) {
+      if (!argument.ok()) return argument;
+      held[count++] = argument.value();
+    }
+    return operation(std::span<const ScriptValue>(held.data(), count));
+  }
   Fallible<Items> values = argument_values(arguments);
   if (!values) return std::move(values.error());
   return operation(std::span<const ScriptValue>(*values));
@@ -249,7 +335,7 @@ namespace detail {
 // The slot of sequence[key] for a List or Tuple and an Int key in range
 // (negative from the end), or null. A List is read only while no writer
 // holds it; `for_write` asks for a List that nobody borrows.
-inline ScriptValue* sequence_slot(const ScriptValue& sequence, const ScriptValue& key, bool for_write) {
+[[gnu::always_inline]] inline ScriptValue* sequence_slot(const ScriptValue& sequence, const ScriptValue& key, bool for_write) {
   if (!key.is_int()) return nullptr;
   Items* items;
   if (sequence.is_list()) {
@@ -270,17 +356,25 @@ inline ScriptValue* sequence_slot(const ScriptValue& sequence, const ScriptValue
 
 }  // namespace detail
 
+namespace detail {
+[[gnu::noinline]] inline Val item_cases(const Val& container, const Val& key) { return lift(get_item, container, key); }
+[[gnu::noinline]] inline Fallible<void> set_item_cases(const ScriptValue& container, const ScriptValue& key,
+                                                       const ScriptValue& value) {
+  return set_item(container, key, value);
+}
+}  // namespace detail
+
 // container[key]
-inline Val item(const Val& container, const Val& key) {
+[[gnu::always_inline]] inline Val item(const Val& container, const Val& key) {
   if (container.ok() && key.ok()) [[likely]] {
     if (const ScriptValue* slot = detail::sequence_slot(container.value(), key.value(), false)) return *slot;
   }
-  return lift(get_item, container, key);
+  return detail::item_cases(container, key);
 }
 
 // container[key] = value. As Python evaluates an assignment, the value's
 // error comes first, then the container's, then the key's.
-inline Fallible<void> set_item(const Val& container, const Val& key, const Val& value) {
+[[gnu::always_inline]] inline Fallible<void> set_item(const Val& container, const Val& key, const Val& value) {
   if (!value.ok()) return std::unexpected(value.error());
   if (!container.ok()) return std::unexpected(container.error());
   if (!key.ok()) return std::unexpected(key.error());
@@ -288,7 +382,7 @@ inline Fallible<void> set_item(const Val& container, const Val& key, const Val& 
     ScriptValue old = std::exchange(*slot, value.value());  // released after the write
     return {};
   }
-  return set_item(container.value(), key.value(), value.value());
+  return detail::set_item_cases(container.value(), key.value(), value.value());
 }
 
 // target += operand (a list extended in place, anything else target + operand):

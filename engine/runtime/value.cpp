@@ -1,5 +1,7 @@
 #include "engine/runtime/value.hpp"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -19,6 +21,20 @@ void BorrowFlag::acquire_exclusive() {
 }
 
 namespace {
+
+// A computation makes and drops many small cells and vectors, up to a few
+// hundred kilobytes at a time, and a figure repeats it hundreds of times.
+// With glibc's defaults every such computation would hand the top of the heap
+// back to the system when it ends (a system call and a TLB flush) and fault
+// the pages in again when the next one starts, and larger vectors would be
+// mapped and unmapped each time. Set once, before any computation: freed
+// memory up to 64 MiB stays with the process for the next computation, and
+// blocks below 32 MiB come from the heap.
+const bool heap_tuned = [] {
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
 
 template <class Cell>
 Cell& cell_of(RcBase* cell) {

@@ -64,7 +64,7 @@ inline constexpr std::array<std::string_view, kind_count> kind_names = {
     "NoneType", "bool", "int",  "int",      "float",   "complex", "Fraction", "str",  "list",
     "tuple",    "dict", "set",  "function", "re.Pattern", "re.Match", "Expr", "Poly", "mpf"};
 
-inline constexpr bool is_inline_kind(Kind k) {
+[[gnu::always_inline]] inline constexpr bool is_inline_kind(Kind k) {
   return k == Kind::None || k == Kind::Bool || k == Kind::Int || k == Kind::Float || k == Kind::Complex;
 }
 
@@ -140,10 +140,10 @@ class ScriptValue {
   static ScriptValue from_mpf(Rc<MpfCell> mpf);
   static ScriptValue from_function(NativeFunction call);
 
-  ScriptValue(const ScriptValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+  [[gnu::always_inline]] ScriptValue(const ScriptValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
     if (!is_inline_kind(kind_)) ++payload_.cell->refs;
   }
-  ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+  [[gnu::always_inline]] ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
     other.kind_ = Kind::None;
   }
   ScriptValue& operator=(const ScriptValue& other) noexcept {
@@ -156,7 +156,7 @@ class ScriptValue {
     swap(moved);
     return *this;
   }
-  ~ScriptValue() {
+  [[gnu::always_inline]] ~ScriptValue() {
     if (!is_inline_kind(kind_) && --payload_.cell->refs == 0) destroy();
   }
   void swap(ScriptValue& other) noexcept {

@@ -305,3 +305,41 @@ TEST(Log1pF64, Values) {
   EXPECT_TRUE(std::isnan(log1p_f64(-inf)));
   EXPECT_TRUE(std::isnan(log1p_f64(not_a_number)));
 }
+
+namespace ov::base {
+namespace {
+
+// The rounding of procedure outputs reads no text: it must give what reading
+// back format_number(x, sig) gives, bit for bit, and the reader's fast path
+// what its full path gives. Random bit patterns cover every exponent; the
+// listed values sit on rounding ties and at the ends of the range.
+TEST(RoundToSignificant, AgreesWithTheTextRoundTrip) {
+  std::vector<double> values = {1.0,         0.1,         2.5e-308,    4.9e-324,     1.7976931348623157e308,
+                                123456789012.5, 1234567890125.0, 0.30000000000000004, 166.66666666666669,
+                                -6.009252125773316, 1e22, 9.999999999995e-5, 1.25, 2.675, 0.125,
+                                9.9999999999995, 999999999999.5, -9.99999999999951e300};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double x = std::bit_cast<double>(state);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (const double x : values) {
+    for (const int sig : {1, 2, 3, 6, 12, 16, 17}) {
+      const std::string text = format_number(x, static_cast<unsigned>(sig));
+      const std::optional<double> read = parse_float_text(text);
+      ASSERT_TRUE(read) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(round_to_significant(x, sig)), std::bit_cast<std::uint64_t>(*read))
+          << text << " sig " << sig;
+      // The same text with white space around it goes the full way.
+      const std::optional<double> spaced = parse_float_text(" " + text + "\t");
+      ASSERT_TRUE(spaced);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*spaced), std::bit_cast<std::uint64_t>(*read)) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ov::base

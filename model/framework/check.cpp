@@ -82,12 +82,15 @@ ScriptResult residual_value(const DispatchEntry& entry, const ScriptValue& first
   }
   ScriptValue residual = ScriptValue::from_float(0.0);
   const ScriptValue items = OV_TRY(rt::call_method(*second, "items", {}));
+  rt::Items pair;  // reused for every item that is not a tuple
   for (const ScriptValue& item : OV_TRY(rt::collect_items(items))) {
-    const rt::Items pair = OV_TRY(rt::collect_items(item));
-    if (pair.size() != 2) return rt::fail(rt::value_error("unpack"));
-    if (!OV_TRY(rt::op_contains(first, pair[0]))) return infinite_residual();
-    const ScriptValue earlier = OV_TRY(rt::get_item(first, pair[0]));
-    residual = OV_TRY(larger(residual, OV_TRY(residual_between(earlier, pair[1]))));
+    // key, value = item
+    if (!item.is_tuple()) pair = OV_TRY(rt::collect_items(item));
+    const rt::Items& parts = item.is_tuple() ? item.tuple().items : pair;
+    if (parts.size() != 2) return rt::fail(rt::value_error("unpack"));
+    if (!OV_TRY(rt::op_contains(first, parts[0]))) return infinite_residual();
+    const ScriptValue earlier = OV_TRY(rt::get_item(first, parts[0]));
+    residual = OV_TRY(larger(residual, OV_TRY(residual_between(earlier, parts[1]))));
   }
   return residual;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
@@ -23,7 +24,8 @@ enum class Requirement { Positive, Nonnegative, Finite };
 // order and stop at the first that fails; their own errors end the check.
 Fallible<bool> passes(const ScriptValue& value, Requirement requirement) {
   if (!(value.is_bool() || value.is_int() || value.is_big_int() || value.is_float())) return false;
-  if (!rt::is_truthy(OV_TRY(rt::math_call("isfinite", value)))) return false;
+  // math.isfinite(value): an integer too large for a double overflows.
+  if (!std::isfinite(OV_TRY(rt::value_to_f64(value)))) return false;
   const ScriptValue zero = ScriptValue::from_int(0);
   switch (requirement) {
     case Requirement::Positive:
@@ -105,6 +107,16 @@ Val snap_to_zero(const Val& x, const Val& reference) {
 }
 
 ScriptResult round_output(const ScriptValue& value) {
+  if (value.is_float()) {
+    // The steps below for a float, without the text: 0.0 for a zero, a
+    // non-finite float as it is, else float(format(x, ".12g")) + 0.0, whose
+    // addition counts one unit of work.
+    const double x = value.as_float();
+    if (x == 0.0) return ScriptValue::from_float(0.0);
+    if (!std::isfinite(x)) return value;
+    OV_TRY_VOID(rt::count_work());
+    return ScriptValue::from_float(ov::base::round_to_significant(x, 12) + 0.0);
+  }
   if (value.is_bool() || value.is_int() || value.is_big_int() || value.is_str()) return value;
   if (value.is_list()) {
     rt::Items rounded;
@@ -112,7 +124,7 @@ ScriptResult round_output(const ScriptValue& value) {
     return rt::new_list(std::move(rounded));
   }
   if (rt::values_equal(value, ScriptValue::from_int(0))) return ScriptValue::from_float(0.0);
-  if (!rt::is_truthy(OV_TRY(rt::math_call("isfinite", value)))) return value;
+  if (!rt::is_truthy(OV_TRY(rt::math_apply(rt::MathFunction::Isfinite, value)))) return value;
   const ScriptValue text = OV_TRY(rt::format_value(value, ".12g"));
   return rt::op_add(OV_TRY(rt::builtin_float(text)), ScriptValue::from_float(0.0));
 }

@@ -1,0 +1,407 @@
+// Procedure bodies three ways in one run: CPython running the same body
+// (procedure_peers.py beside this file), our runtime, and plain C++ doubles
+// with the same 12-digit output rounding, which no runtime with Python's
+// semantics can beat. After the benchmarks it prints, per body, the median
+// time of each peer and the ratios CPython / ours and ours / plain, and checks
+// that the three peers computed the same outputs.
+//
+//   taskset -c 2 build/bench/procedure_peers_bench --benchmark_repetitions=5
+//
+// The CPython peer is skipped when python3 cannot be run or OV_BENCH_NO_PYTHON
+// is set (its columns read -). For a profiler, OV_BENCH_PROFILE=<name>:<count>
+// only runs our body of that case (or, for the name solve_json, the whole
+// solve of the 30-node truss) that many times:
+//
+//   OV_BENCH_PROFILE=truss_30_nodes:100 valgrind --tool=callgrind build/bench/procedure_peers_bench
+// The whole engine solve of the 30-node truss (request text in, answer text
+// out) is measured as well.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/request.hpp"
+#include "engine/runtime/math_kernels.hpp"
+#include "engine/runtime/text_forms.hpp"
+#include "engine/runtime/value.hpp"
+#include "model/framework/model.hpp"
+#include "model/procedures/statics.hpp"
+#include "model/procedures/structures.hpp"
+#include "model/procedures/vessels.hpp"
+
+namespace {
+
+namespace rt = ov::rt;
+using rt::ScriptValue;
+
+// ---- Plain doubles: the same steps without a runtime ----
+
+double round12(double x) {
+  if (x == 0 || !std::isfinite(x)) return x == 0 ? 0.0 : x;
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 12);
+  double y = 0;
+  std::from_chars(text, written.ptr, y);
+  return y + 0.0;
+}
+
+bool positive(double x) { return std::isfinite(x) && 0 < x; }
+bool nonnegative(double x) { return std::isfinite(x) && 0 <= x; }
+
+double snap(double x, double reference) {
+  const double bound = 1e-12 * std::fabs(reference);
+  if (std::isinf(bound)) return x;
+  return std::fabs(x) <= bound ? 0.0 : x;
+}
+
+using Outputs = std::vector<double>;
+
+std::optional<Outputs> plain_thick_cylinder(double p_inner, double p_outer, double a, double b) {
+  if (!nonnegative(p_inner) || !nonnegative(p_outer) || !positive(a) || !positive(b) || b <= a) return std::nullopt;
+  if (p_inner == 0 && p_outer == 0) return std::nullopt;
+  const double r = a;
+  const double A = (p_inner * a * a - p_outer * b * b) / (b * b - a * a);
+  const double B = (p_inner - p_outer) * a * a * b * b / (b * b - a * a);
+  const auto radial = [&](double x) { return A - B / (x * x); };
+  const auto hoop = [&](double x) { return A + B / (x * x); };
+  const double pref = std::max(p_inner, p_outer);
+  return Outputs{round12(snap(radial(r), pref) / 1e6),       round12(snap(hoop(r), pref) / 1e6),
+                 round12(snap(hoop(a), pref) / 1e6),         round12(snap(hoop(b), pref) / 1e6),
+                 round12(snap((hoop(a) - radial(a)) / 2, pref) / 1e6), round12(snap(A, pref) / 1e6)};
+}
+
+std::optional<Outputs> plain_two_cables(double W, double alpha, double beta) {
+  if (!positive(W)) return std::nullopt;
+  for (double angle : {alpha, beta}) {
+    if (!(0 < angle && angle < std::numbers::pi / 2)) return std::nullopt;
+  }
+  const double s = std::sin(alpha + beta);
+  return Outputs{round12(W * std::cos(beta) / s), round12(W * std::cos(alpha) / s)};
+}
+
+struct PlainTruss {
+  std::vector<std::array<double, 2>> nodes;
+  std::vector<std::array<std::string, 2>> members;
+  int pin;
+  int roller;
+  std::vector<std::array<double, 3>> loads;
+};
+
+std::optional<Outputs> plain_truss(const PlainTruss& t) {
+  const int n = static_cast<int>(t.nodes.size());
+  if (n < 3 || n > 30) return std::nullopt;
+  std::vector<std::pair<int, int>> members;
+  for (const auto& [first, second] : t.members) {
+    int i = 0;
+    int j = 0;
+    if (std::from_chars(first.data(), first.data() + first.size(), i).ec != std::errc()) return std::nullopt;
+    if (std::from_chars(second.data(), second.data() + second.size(), j).ec != std::errc()) return std::nullopt;
+    if (i < 1 || i > n || j < 1 || j > n || i == j || t.nodes[i - 1] == t.nodes[j - 1]) return std::nullopt;
+    members.emplace_back(i - 1, j - 1);
+  }
+  std::vector<std::pair<int, int>> sorted;
+  for (const auto& [a, b] : members) sorted.emplace_back(std::min(a, b), std::max(a, b));
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  if (t.pin < 1 || t.pin > n || t.roller < 1 || t.roller > n || t.pin == t.roller) return std::nullopt;
+  for (const auto& load : t.loads) {
+    if (load[0] != std::trunc(load[0]) || load[0] < 1 || load[0] > n) return std::nullopt;
+  }
+  const int m = static_cast<int>(members.size());
+  if (m + 3 != 2 * n) return std::nullopt;
+
+  // The augmented system, assembled in place.
+  const int size = 2 * n;
+  std::vector<std::vector<double>> M(size, std::vector<double>(size + 1, 0.0));
+  for (int k = 0; k < m; ++k) {
+    const auto [a, b] = members[k];
+    const double dx = t.nodes[b][0] - t.nodes[a][0];
+    const double dy = t.nodes[b][1] - t.nodes[a][1];
+    const double L = std::hypot(dx, dy);
+    M[2 * a][k] += dx / L;
+    M[2 * a + 1][k] += dy / L;
+    M[2 * b][k] -= dx / L;
+    M[2 * b + 1][k] -= dy / L;
+  }
+  M[2 * (t.pin - 1)][m] = 1.0;
+  M[2 * (t.pin - 1) + 1][m + 1] = 1.0;
+  M[2 * (t.roller - 1) + 1][m + 2] = 1.0;
+  for (const auto& load : t.loads) {
+    const int j = static_cast<int>(load[0]) - 1;
+    M[2 * j][size] -= load[1];
+    M[2 * j + 1][size] -= load[2];
+  }
+  double scale = 0;
+  for (const auto& row : M) {
+    for (int k = 0; k < size; ++k) scale = std::max(scale, std::fabs(row[k]));
+  }
+  if (scale == 0) scale = 1.0;
+  for (int col = 0; col < size; ++col) {
+    int p = col;
+    for (int r = col + 1; r < size; ++r) {
+      if (std::fabs(M[p][col]) < std::fabs(M[r][col])) p = r;
+    }
+    if (std::fabs(M[p][col]) <= 1e-12 * scale) return std::nullopt;
+    std::swap(M[col], M[p]);
+    for (int r = col + 1; r < size; ++r) {
+      const double f = M[r][col] / M[col][col];
+      if (f == 0) continue;
+      for (int k = col; k <= size; ++k) M[r][k] = M[r][k] - f * M[col][k];
+    }
+  }
+  std::vector<double> x(size, 0.0);
+  for (int i = size - 1; i >= 0; --i) {
+    rt::FsumAccumulator s;
+    for (int j = i + 1; j < size; ++j) static_cast<void>(s.add(M[i][j] * x[j]));
+    x[i] = (M[i][size] - *s.sum()) / M[i][i];
+  }
+
+  double reference = 1e-300;
+  for (const auto& load : t.loads) reference = std::max({reference, std::fabs(load[1]), std::fabs(load[2])});
+  for (double& v : x) v = snap(v, reference);
+  double tension = 0;
+  double compression = 0;
+  Outputs outputs;
+  for (int k = 0; k < m; ++k) {
+    tension = std::max(tension, x[k]);
+    compression = std::min(compression, x[k]);
+    outputs.push_back(round12(x[k]));
+  }
+  for (int k = m; k < m + 3; ++k) outputs.push_back(round12(x[k]));
+  outputs.push_back(round12(tension));
+  outputs.push_back(round12(-compression));
+  return outputs;
+}
+
+// ---- The cases ----
+
+PlainTruss worked_truss() {
+  return {{{0, 0}, {4, 0}, {2, 3}}, {{{"1", "2"}, {"2", "3"}, {"3", "1"}}}, 1, 2, {{3, 0, -10}}};
+}
+
+// A 14-panel truss: 15 bottom and 15 top nodes, 57 members, a load of 10 kN
+// down and 1 kN across at every top node (as in procedure_peers.py).
+PlainTruss truss_30_nodes() {
+  PlainTruss t;
+  for (int i = 0; i < 15; ++i) t.nodes.push_back({static_cast<double>(i), 0.0});
+  for (int i = 0; i < 15; ++i) t.nodes.push_back({static_cast<double>(i), 1.0});
+  const auto edge = [&](int a, int b) { t.members.push_back({std::to_string(a), std::to_string(b)}); };
+  for (int i = 1; i < 15; ++i) edge(i, i + 1);
+  for (int i = 16; i < 30; ++i) edge(i, i + 1);
+  for (int i = 1; i <= 15; ++i) edge(i, i + 15);
+  for (int i = 1; i < 15; ++i) edge(i, i + 16);
+  t.pin = 1;
+  t.roller = 15;
+  for (int i = 16; i <= 30; ++i) t.loads.push_back({static_cast<double>(i), 1.0, -10.0});
+  return t;
+}
+
+ScriptValue F(double x) { return ScriptValue::from_float(x); }
+
+// The truss inputs as the dispatcher hands them to the body.
+std::vector<ScriptValue> truss_arguments(const PlainTruss& t) {
+  rt::Items nodes;
+  for (const auto& node : t.nodes) nodes.push_back(rt::new_list({F(node[0]), F(node[1])}));
+  rt::Items members;
+  for (const auto& [a, b] : t.members) members.push_back(rt::new_tuple({rt::new_str(a), rt::new_str(b)}));
+  rt::Items loads;
+  for (const auto& load : t.loads) loads.push_back(rt::new_list({F(load[0]), F(load[1]), F(load[2])}));
+  return {rt::new_list(std::move(nodes)), rt::new_list(std::move(members)), ScriptValue::from_int(t.pin),
+          ScriptValue::from_int(t.roller), rt::new_list(std::move(loads))};
+}
+
+const double degree = std::numbers::pi / 180.0;
+
+struct Case {
+  std::string name;
+  std::vector<ScriptValue> arguments;
+  rt::ScriptResult (*ours)(const std::vector<ScriptValue>&);
+  std::optional<Outputs> (*plain)();
+};
+
+std::vector<Case> cases() {
+  return {
+      {"thick_walled_cylinder",
+       {F(100e6), F(0.0), F(0.05), F(0.1), ScriptValue::none()},
+       [](const std::vector<ScriptValue>& v) { return me::thick_walled_cylinder(v[0], v[1], v[2], v[3], v[4]); },
+       [] { return plain_thick_cylinder(100e6, 0.0, 0.05, 0.1); }},
+      {"two_cable_equilibrium",
+       {F(500.0), F(30.0 * degree), F(45.0 * degree)},
+       [](const std::vector<ScriptValue>& v) { return me::two_cable_equilibrium(v[0], v[1], v[2]); },
+       [] { return plain_two_cables(500.0, 30.0 * degree, 45.0 * degree); }},
+      {"truss_member_forces", truss_arguments(worked_truss()),
+       [](const std::vector<ScriptValue>& v) { return me::truss_member_forces(v[0], v[1], v[2], v[3], v[4]); },
+       [] { return plain_truss(worked_truss()); }},
+      {"truss_30_nodes", truss_arguments(truss_30_nodes()),
+       [](const std::vector<ScriptValue>& v) { return me::truss_member_forces(v[0], v[1], v[2], v[3], v[4]); },
+       [] { return plain_truss(truss_30_nodes()); }},
+  };
+}
+
+// The floats of a dict of outputs, lists flattened, in order.
+Outputs flattened(const ScriptValue& outputs) {
+  Outputs numbers;
+  const auto add = [&](const ScriptValue& v) {
+    if (v.is_float()) numbers.push_back(v.as_float());
+    if (v.is_int()) numbers.push_back(static_cast<double>(v.as_int()));
+  };
+  for (const auto& [key, value] : outputs.dict().pairs) {
+    if (value.is_list()) {
+      for (const ScriptValue& item : value.list().items) add(item);
+    } else {
+      add(value);
+    }
+  }
+  return numbers;
+}
+
+std::string repr(const Outputs& numbers) { return rt::value_repr(rt::float_list_value(numbers)); }
+
+// The engine request of the 30-node truss, in the text forms a user types.
+std::string truss_30_request() {
+  const PlainTruss t = truss_30_nodes();
+  std::string nodes;
+  for (const auto& node : t.nodes) {
+    nodes += (nodes.empty() ? "" : "; ") + std::to_string(node[0]) + " " + std::to_string(node[1]);
+  }
+  std::string members;
+  for (const auto& [a, b] : t.members) members += (members.empty() ? "" : ", ") + a + "-" + b;
+  std::string loads;
+  for (const auto& load : t.loads) {
+    loads += (loads.empty() ? "" : "; ") + std::to_string(static_cast<int>(load[0])) + " " + std::to_string(load[1]) +
+             " " + std::to_string(load[2]);
+  }
+  return R"({"key": "truss_member_forces", "inputs": {"nodes": ")" + nodes + R"(", "members": ")" + members +
+         R"(", "pin": "1", "roller": "15", "loads": ")" + loads + R"("}})";
+}
+
+// ---- CPython ----
+
+struct PythonRun {
+  double microseconds = 0;
+  std::string outputs;
+};
+
+std::map<std::string, PythonRun> run_python(const std::vector<Case>& all) {
+  std::string command = "python3 '" OV_BENCH_DIR "/procedure_peers.py'";
+  for (const Case& c : all) command += " " + c.name;
+  std::map<std::string, PythonRun> runs;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return runs;
+  char line[65536];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t first = text.find(' ');
+    const std::size_t second = text.find(' ', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    runs[text.substr(0, first)] = {std::stod(text.substr(first + 1, second - first - 1)), text.substr(second + 1)};
+  }
+  pclose(pipe);
+  return runs;
+}
+
+// ---- Collecting the medians ----
+
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    benchmark::ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians[name] = ns;
+      } else if (!medians.contains(name) || run.repetitions <= 1) {
+        medians[name] = ns;
+      }
+    }
+  }
+  std::map<std::string, double> medians;  // ns per call
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Case> all = cases();
+  const std::string truss_request = truss_30_request();
+  if (const char* profile = std::getenv("OV_BENCH_PROFILE")) {
+    const std::string spec(profile);
+    const std::string name = spec.substr(0, spec.find(':'));
+    const int count = spec.find(':') == std::string::npos ? 1000 : std::stoi(spec.substr(spec.find(':') + 1));
+    for (int i = 0; i < count; ++i) {
+      if (name == "solve_json") benchmark::DoNotOptimize(ov::core::solve_json(me::model(), truss_request));
+      for (const Case& c : all) {
+        if (c.name == name) benchmark::DoNotOptimize(c.ours(c.arguments));
+      }
+    }
+    return 0;
+  }
+  std::map<std::string, PythonRun> python;
+  if (!std::getenv("OV_BENCH_NO_PYTHON")) {
+    std::printf("Running the CPython peer (%s/procedure_peers.py)...\n", OV_BENCH_DIR);
+    std::fflush(stdout);
+    python = run_python(all);
+  }
+
+  // Every peer computes the same outputs.
+  for (const Case& c : all) {
+    const rt::ScriptResult ours = c.ours(c.arguments);
+    const std::optional<Outputs> plain = c.plain();
+    const std::string ours_text = ours ? repr(flattened(*ours)) : ours.error().debug_text();
+    const std::string plain_text = plain ? repr(*plain) : "refused";
+    if (ours_text != plain_text) std::printf("%s: ours %s, plain %s differ\n", c.name.c_str(), ours_text.c_str(), plain_text.c_str());
+    const auto found = python.find(c.name);
+    if (found != python.end() && found->second.outputs != ours_text) {
+      std::printf("%s: ours %s, CPython %s differ\n", c.name.c_str(), ours_text.c_str(), found->second.outputs.c_str());
+    }
+  }
+
+  for (const Case& c : all) {
+    benchmark::RegisterBenchmark(("ours/" + c.name).c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(c.ours(c.arguments));
+    });
+    benchmark::RegisterBenchmark(("plain/" + c.name).c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(c.plain());
+    });
+  }
+  const std::string first = ov::core::solve_json(me::model(), truss_request);
+  if (first.find("\"outcome\":\"SOLVED\"") == std::string::npos) std::printf("truss_30_nodes solve: %s\n", first.c_str());
+  benchmark::RegisterBenchmark("solve_json/truss_30_nodes", [&](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ov::core::solve_json(me::model(), truss_request));
+  });
+
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n%-24s %12s %12s %12s %14s %12s\n", "body", "CPython us", "ours us", "plain us", "CPython/ours",
+              "ours/plain");
+  for (const Case& c : all) {
+    const auto ours = reporter.medians.find("ours/" + c.name);
+    const auto plain = reporter.medians.find("plain/" + c.name);
+    if (ours == reporter.medians.end() || plain == reporter.medians.end()) continue;
+    const double ours_us = ours->second / 1e3;
+    const double plain_us = plain->second / 1e3;
+    const auto py = python.find(c.name);
+    if (py != python.end()) {
+      std::printf("%-24s %12.3f %12.3f %12.3f %14.2f %12.2f\n", c.name.c_str(), py->second.microseconds, ours_us,
+                  plain_us, py->second.microseconds / ours_us, ours_us / plain_us);
+    } else {
+      std::printf("%-24s %12s %12.3f %12.3f %14s %12.2f\n", c.name.c_str(), "-", ours_us, plain_us, "-",
+                  ours_us / plain_us);
+    }
+  }
+  return 0;
+}

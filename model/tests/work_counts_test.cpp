@@ -1,0 +1,94 @@
+// The counted work of whole procedure bodies. The work limit cuts a solve
+// off by these counts, so a change that makes a body faster must leave them
+// as they are; the figures are the counts of the bodies as first written
+// (the runtime operations of their Python form, one unit per + - * / < <=).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/work.hpp"
+#include "model/procedures/statics.hpp"
+#include "model/procedures/structures.hpp"
+#include "model/procedures/vessels.hpp"
+
+namespace {
+
+namespace rt = ov::rt;
+using rt::ScriptValue;
+
+ScriptValue F(double x) { return ScriptValue::from_float(x); }
+
+ScriptValue rows(const std::vector<std::vector<double>>& values) {
+  rt::Items out;
+  for (const auto& row : values) out.push_back(rt::float_list_value(row));
+  return rt::new_list(std::move(out));
+}
+
+// A truss of `panels` square panels with one diagonal each, pinned at the
+// first bottom node and on a roller at the last, loaded at every top node.
+std::vector<ScriptValue> truss(int panels) {
+  const int n = panels + 1;
+  std::vector<std::vector<double>> nodes;
+  for (int top = 0; top < 2; ++top) {
+    for (int i = 0; i < n; ++i) nodes.push_back({static_cast<double>(i), static_cast<double>(top)});
+  }
+  rt::Items members;
+  const auto edge = [&](int a, int b) {
+    members.push_back(rt::new_tuple({rt::new_str(std::to_string(a)), rt::new_str(std::to_string(b))}));
+  };
+  for (int i = 1; i < n; ++i) edge(i, i + 1);
+  for (int i = n + 1; i < 2 * n; ++i) edge(i, i + 1);
+  for (int i = 1; i <= n; ++i) edge(i, i + n);
+  for (int i = 1; i < n; ++i) edge(i, i + n + 1);
+  std::vector<std::vector<double>> loads;
+  for (int i = n + 1; i <= 2 * n; ++i) loads.push_back({static_cast<double>(i), 1.0, -10.0});
+  return {rows(nodes), rt::new_list(std::move(members)), ScriptValue::from_int(1), ScriptValue::from_int(n),
+          rows(loads)};
+}
+
+TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
+  struct Case {
+    const char* what;
+    std::function<rt::ScriptResult()> body;
+    std::uint64_t work;
+  };
+  const std::vector<ScriptValue> worked_truss = {
+      rows({{0, 0}, {4, 0}, {2, 3}}),
+      rt::new_list({rt::new_tuple({rt::new_str("1"), rt::new_str("2")}),
+                    rt::new_tuple({rt::new_str("2"), rt::new_str("3")}),
+                    rt::new_tuple({rt::new_str("3"), rt::new_str("1")})}),
+      ScriptValue::from_int(1), ScriptValue::from_int(2), rows({{3, 0, -10}})};
+  const std::vector<ScriptValue> big_truss = truss(14);
+  const Case cases[] = {
+      {"truss, worked example",
+       [&] { return me::truss_member_forces(worked_truss[0], worked_truss[1], worked_truss[2], worked_truss[3],
+                                            worked_truss[4]); },
+       354},
+      {"truss, 30 nodes",
+       [&] { return me::truss_member_forces(big_truss[0], big_truss[1], big_truss[2], big_truss[3], big_truss[4]); },
+       15478},
+      {"continuous beam, 4 spans",
+       [] {
+         return me::continuous_beam_three_moment(rt::float_list_value(std::vector<double>{6, 4, 5, 3}),
+                                                 rt::float_list_value(std::vector<double>{10, 0, 7, 2}));
+       },
+       198},
+      {"dense solver, int system",
+       [] { return me::solve_linear_system(rows({{1, 2}, {3, 4}}), rt::float_list_value(std::vector<double>{5, 6})); },
+       29},
+      {"thick cylinder", [] { return me::thick_walled_cylinder(F(1e8), F(0), F(0.05), F(0.1), ScriptValue::none()); },
+       70},
+      {"two cables", [] { return me::two_cable_equilibrium(F(500), F(0.5), F(0.7)); }, 14},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t start = rt::work_counter();
+    const rt::ScriptResult result = c.body();
+    EXPECT_TRUE(result) << c.what;
+    EXPECT_EQ(rt::work_counter() - start, c.work) << c.what;
+  }
+}
+
+}  // namespace
