@@ -9,6 +9,8 @@
 #include "model/framework/check.hpp"
 #include "model/procedures/beams.hpp"
 #include "model/procedures/columns.hpp"
+#include "model/procedures/failure.hpp"
+#include "model/procedures/fatigue.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
@@ -26,24 +28,6 @@ namespace {
 // request is read in full, and no body, so that the key is not handled. Each
 // moves to its topic file when its body is written.
 constexpr DispatchRow not_built_yet[] = {
-    // Failure theories
-    {"brittle_failure_mohr", "sA sB Sut Suc"},
-    {"yield_criteria_safety_factor", "Sy sx sy=0.0 sz=0.0 txy=0.0 tyz=0.0 tzx=0.0"},
-    // Fatigue
-    {"asme_elliptic_fatigue_safety_factor", "sa sm Se Sy"},
-    {"eurocode_fatigue_damage", "ranges counts dsc"},
-    {"fatigue_life_mean_stress_correction", "sa sm sf b method gamma=None"},
-    {"gerber_fatigue_safety_factor", "sa sm Se Sut"},
-    {"goodman_fatigue_safety_factor", "sa sm Se Sut Sy=None"},
-    {"marin_endurance_limit", "Sut surface load d=None R=0.5 kd=1.0 kf=1.0"},
-    {"miner_damage_sn_curve", "ranges counts Sc m Nc=2e6"},
-    {"rainflow_counting", "history"},
-    {"rainflow_fatigue_damage", "history Sc m Nc=2e6"},
-    {"shaft_diameter_de_goodman", "n Ma Mm Ta Tm Kf Kfs Se Sut"},
-    {"shaft_fatigue_safety_factor", "d Ma Mm Ta Tm Kf Kfs Se Sut Sy=None"},
-    {"sn_fatigue_life", "Sut Se f sa"},
-    {"sn_fatigue_strength", "Sut Se f N"},
-    {"soderberg_fatigue_safety_factor", "sa sm Se Sy"},
     // Machine elements
     {"bearing_catalog_rating", "FD LD n R kind af=1.0 LR=1e6 x0=None theta=None b=None"},
     {"bearing_life_reliability", "C F n R kind LR=1e6 x0=None theta=None b=None"},
@@ -122,6 +106,8 @@ std::vector<DispatchEntry> build_table() {
       torsion_procedures(),
       vessels_procedures(),
       vibrations_procedures(),
+      fatigue_procedures(),
+      failure_procedures(),
       not_built_yet,
   };
   std::vector<DispatchEntry> table;
