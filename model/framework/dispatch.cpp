@@ -11,6 +11,7 @@
 #include "model/procedures/columns.hpp"
 #include "model/procedures/failure.hpp"
 #include "model/procedures/fatigue.hpp"
+#include "model/procedures/machine_elements.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
@@ -28,22 +29,6 @@ namespace {
 // request is read in full, and no body, so that the key is not handled. Each
 // moves to its topic file when its body is written.
 constexpr DispatchRow not_built_yet[] = {
-    // Machine elements
-    {"bearing_catalog_rating", "FD LD n R kind af=1.0 LR=1e6 x0=None theta=None b=None"},
-    {"bearing_life_reliability", "C F n R kind LR=1e6 x0=None theta=None b=None"},
-    {"belt_drive_power", "T1 m v mu theta beta=None"},
-    {"belt_friction_capstan", "T2 mu theta beta=None"},
-    {"bolt_preload_torque", "K d F=None T=None"},
-    {"disc_clutch_torque", "F f D d model pairs=1"},
-    {"eccentric_bolt_group", "bolts P e"},
-    {"four_bar_linkage_position", "a b c d theta2 branch"},
-    {"helical_compression_spring", "d D Na G F"},
-    {"lewis_gear_bending_stress", "Wt F m Y Kv=1.0"},
-    {"planetary_gear_train", "Ns Nr ws=None wr=None wc=None"},
-    {"power_screw_torque", "F dm l f alpha=0.0 fc=0.0 dc=None"},
-    {"slider_crank_kinematics", "r l theta omega"},
-    {"spur_gear_contact_ratio", "N1 N2 m phi"},
-    {"wahl_factor", "d D F=None"},
     // Section properties
     {"angle_section_properties", "b h t"},
     {"channel_section_properties", "b h tf tw"},
@@ -108,6 +93,7 @@ std::vector<DispatchEntry> build_table() {
       vibrations_procedures(),
       fatigue_procedures(),
       failure_procedures(),
+      machine_elements_procedures(),
       not_built_yet,
   };
   std::vector<DispatchEntry> table;
