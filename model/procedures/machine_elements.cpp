@@ -3,6 +3,8 @@
 // formula straight through and returns its outputs rounded to 12 digits.
 #include "model/procedures/machine_elements.hpp"
 
+#include <limits>
+
 namespace me {
 
 namespace {
@@ -214,6 +216,11 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   OV_TRY_VOID(require_positive("r and l", {r, l}));
   OV_TRY_VOID(require_finite("theta and omega", {theta, omega}));
   if (OV_TRY(truthy(l <= r))) return fail(value_error("the connecting rod must be longer than the crank"));
+  // Below the normal doubles r^4 loses its digits (and at 0 the last term of
+  // the acceleration): a crank that small is refused, not computed wrongly.
+  if (OV_TRY(truthy(pow(r, Val(4)) < Val(std::numeric_limits<double>::min())))) {
+    return fail(value_error("the crank radius r is too small to compute the acceleration (r^4 underflows)"));
+  }
 
   const Val s = math("sin", theta);
   const Val c = math("cos", theta);

@@ -153,6 +153,8 @@ def slider_crank_kinematics(r, l, theta, omega):
     finite("theta and omega", theta, omega)
     if l <= r:
         raise Refused("the connecting rod must be longer than the crank")
+    if r ** 4 < 2.2250738585072014e-308:
+        raise Refused("the crank radius r is too small to compute the acceleration (r^4 underflows)")
     s, c = math.sin(theta), math.cos(theta)
     root = math.sqrt(l * l - r * r * s * s)
     x = r * c + root
@@ -386,6 +388,31 @@ CASES = [
     ("bolts near tie", eccentric_bolt_group, (SQUARE[:3] + [[100.0, 100.0000001]], 20000.0, 0.25)),
     ("bolts no tie", eccentric_bolt_group, (SQUARE[:3] + [[100.0, 100.000001]], 20000.0, 0.25)),
     ("bolt torque", bolt_preload_torque, (0.2, 0.012, 25000.0)),
+    ("bolt K 0.05", bolt_preload_torque, (0.05, 0.012, 25000.0)),
+    ("bolt K 0.5", bolt_preload_torque, (0.5, 0.012, 25000.0)),
+    ("wahl C just above 2", wahl_factor, (0.5, 1.0000000000000002)),
+    ("contact ratio 30 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.5235987755982988)),
+    ("contact ratio below 10 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.17453292519943292)),
+    ("contact ratio above 30 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.5235987755982989)),
+    ("screw alpha below 45", power_screw_torque, (6400.0, 0.03, 0.012, 0.08, 0.7853981633974482)),
+    ("screw lead just too steep", power_screw_torque, (6400.0, 0.03, 1.1780972450961724, 0.08)),
+    ("screw lead just steep enough", power_screw_torque, (6400.0, 0.03, 1.1780972450961722, 0.08)),
+    ("screw dc zeroing T_raise", power_screw_torque, (6400.0, 0.03, 0.012, 0.08, 0.0, 0.08, -0.07854655153167021)),
+    ("slider negative theta", slider_crank_kinematics, (0.05, 0.2, -0.5, 100.0)),
+    ("slider 1e-100", slider_crank_kinematics, (5e-102, 2e-101, 1.0471975511965976, 100.0)),
+    ("four-bar Open", four_bar_linkage_position, (2.0, 7.0, 9.0, 6.0, 0.5235987755982988, "Open")),
+    ("four-bar toggle open", four_bar_linkage_position, (1.0, 2.0, 1.0, 2.0, 0.0, "open")),
+    ("four-bar toggle crossed", four_bar_linkage_position, (1.0, 2.0, 1.0, 2.0, 0.0, "crossed")),
+    ("four-bar cannot close", four_bar_linkage_position, (1.0, 1.0, 1.0, 5.0, 1.5707963267948966, "open")),
+    ("capstan exponent above 50", belt_friction_capstan, (200.0, 0.5, 100.00000000000001)),
+    ("capstan V-belt above 50", belt_friction_capstan, (200.0, 0.3, 57.2, 0.6981317007977318)),
+    ("capstan V-belt below 50", belt_friction_capstan, (200.0, 0.3, 56.9, 0.6981317007977318)),
+    ("capstan groove just inside 180", belt_friction_capstan, (200.0, 0.3, 3.141592653589793, 3.1415926535897927)),
+    ("drive T1 equal to Tc", belt_drive_power, (160.0, 0.4, 20.0, 0.3, 2.792526803190927)),
+    ("bolts two", eccentric_bolt_group, ([[0.0, 0.0], [1.0, 0.0]], 20000.0, 0.25)),
+    ("bolts forty", eccentric_bolt_group, ([[float(i), 0.0] for i in range(40)], 20000.0, 0.0)),
+    ("bolts coincide", eccentric_bolt_group, ([[0.0, 0.0], [0.0, 0.0]], 20000.0, 0.25)),
+    ("clutch 2.0 pairs", disc_clutch_torque, (4000.0, 0.3, 0.2, 0.1, "uniform wear", 2.0)),
     ("bolt preload", bolt_preload_torque, (0.2, 0.012, None, 60.0)),
 ]
 
