@@ -28,6 +28,9 @@ Fallible<bool> is_none(const Val& v) {
 // v == "text"
 Fallible<bool> equals_text(const Val& v, std::string_view text) { return truthy(v == Val(new_str(text))); }
 
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double smallest_normal = std::numeric_limits<double>::min();
+
 // 2 pi, the int 2 times the float pi.
 Val two_pi() { return Val(2) * Val(pi); }
 
@@ -110,6 +113,12 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
   const Val rb1 = r1 * math("cos", phi);
   const Val rb2 = r2 * math("cos", phi);
   const Val C = r1 + r2;
+  // Squares of radii below the normal doubles lose their digits: a module
+  // that small is refused, not computed into a wrong path of contact.
+  if (OV_TRY(truthy(pow(rb1, Val(2)) < Val(smallest_normal))) ||
+      OV_TRY(truthy(pow(rb2, Val(2)) < Val(smallest_normal)))) {
+    return fail(value_error("the module is too small to compute (the squares of the radii underflow)"));
+  }
   const Val part1 = math("sqrt", pow(ra1, Val(2)) - pow(rb1, Val(2)));
   const Val part2 = math("sqrt", pow(ra2, Val(2)) - pow(rb2, Val(2)));
   if (OV_TRY(truthy(C * math("sin", phi) < part1)) || OV_TRY(truthy(C * math("sin", phi) < part2))) {
@@ -218,7 +227,7 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   if (OV_TRY(truthy(l <= r))) return fail(value_error("the connecting rod must be longer than the crank"));
   // Below the normal doubles r^4 loses its digits (and at 0 the last term of
   // the acceleration): a crank that small is refused, not computed wrongly.
-  if (OV_TRY(truthy(pow(r, Val(4)) < Val(std::numeric_limits<double>::min())))) {
+  if (OV_TRY(truthy(pow(r, Val(4)) < Val(smallest_normal)))) {
     return fail(value_error("the crank radius r is too small to compute the acceleration (r^4 underflows)"));
   }
 
@@ -269,6 +278,12 @@ ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, V
   const Val disc3 = E * E - (Val(4) * D) * F;
   if (OV_TRY(truthy(disc4 < Val(0))) || OV_TRY(truthy(disc3 < Val(0)))) {
     return fail(value_error("the linkage cannot be assembled at this input angle"));
+  }
+  // Links so unequal that a product overflows: an infinite positive
+  // discriminant would pass as an assembly and give the angles of the
+  // overflow instead of the linkage's.
+  for (const Val* discriminant : {&disc4, &disc3}) {
+    if (OV_TRY(truthy(*discriminant == Val(inf)))) return fail(ScriptError::overflow());
   }
   const Val sigma = OV_TRY(equals_text(branch, "open")) ? -Val(1) : Val(1);
   const Val theta4 = Val(2) * atan2(-B + sigma * math("sqrt", disc4), Val(2) * A);

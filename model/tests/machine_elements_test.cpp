@@ -106,7 +106,8 @@ TEST(SpurGears, OutputsAndRefusals) {
   const auto mesh = [](int N1, int N2, double m, double phi) { return me::spur_gear_contact_ratio(N1, N2, m, phi); };
   const double twenty = 0.3490658503988659;
   run_cases({
-      {"Lewis worked example", [&] { return lewis(0.322, 1.0); }, R"({"sigma":48524844.7205,"sigma_MPa":48.5248447205})"},
+      {"Lewis worked example", [&] { return lewis(0.322, 1.0); },
+       R"({"sigma":48524844.7205,"sigma_MPa":48.5248447205})"},
       {"Lewis, Kv 1.3", [&] { return lewis(0.322, 1.3); }, R"({"sigma":63082298.1366,"sigma_MPa":63.0822981366})"},
       {"Lewis, Y 1", [&] { return lewis(1.0, 1.0); }, R"({"sigma":15625000.0,"sigma_MPa":15.625})"},
       {"Lewis, Kv 0.5", [&] { return lewis(0.322, 0.5); }, velocity},
@@ -132,6 +133,16 @@ TEST(SpurGears, OutputsAndRefusals) {
       {"phi below 10 degrees", [&] { return mesh(20, 50, 0.004, 0.17453292519943292); }, angle},
       {"phi above 30 degrees", [&] { return mesh(20, 50, 0.004, 0.5235987755982989); }, angle},
       {"phi NaN", [&] { return mesh(20, 50, 0.004, nan); }, angle},
+      // The squares of the radii would lose their digits below the normal
+      // doubles (a contact ratio of 1.65575006607 at 1e-160 m, a negative one
+      // at 1e-300 m).
+      {"module 1e-150", [&] { return mesh(20, 50, 1e-150, twenty); },
+       R"({"d1_mm":2e-146,"d2_mm":5e-146,"C_mm":3.5e-146,"Z_mm":4.88800872676e-147,"pb_mm":2.95213143409e-147,)"
+       R"("contact_ratio":1.65575579404})"},
+      {"module 1e-160", [&] { return mesh(20, 50, 1e-160, twenty); },
+       refusal("the module is too small to compute (the squares of the radii underflow)")},
+      {"module 1e-300", [&] { return mesh(20, 50, 1e-300, twenty); },
+       refusal("the module is too small to compute (the squares of the radii underflow)")},
   });
 }
 
@@ -142,7 +153,9 @@ TEST(PlanetaryGearTrain, OutputsAndRefusals) {
   const std::string teeth = refusal("need Nr > Ns > 0 with Nr - Ns even (the planets have (Nr - Ns)/2 teeth)");
   const std::string two = refusal("give exactly two of the three speeds ws, wr, wc");
   const double w = 125.66370614359171;  // 1200 rpm
-  const auto train = [](int Ns, int Nr, Val ws, Val wr, Val wc) { return me::planetary_gear_train(Ns, Nr, ws, wr, wc); };
+  const auto train = [](int Ns, int Nr, Val ws, Val wr, Val wc) {
+    return me::planetary_gear_train(Ns, Nr, ws, wr, wc);
+  };
   run_cases({
       {"worked example", [&] { return train(20, 80, w, 0.0, none); },
        R"({"ws_rpm":1200.0,"wr_rpm":0.0,"wc_rpm":240.0,"wp_rpm":-400.0,"Np":30})"},
@@ -191,10 +204,12 @@ TEST(PowerScrew, OutputsAndRefusals) {
       {"alpha just below 45 degrees", [&] { return screw(0.012, 0.7853981633974482, 0.0, none); },
        R"({"T_raise":23.4216500881,"T_lower":-1.34259924631,"efficiency":0.521871840092,"self_locking":"no"})"},
       // f l sec just above pi dm.
-      {"lead just too steep", [] { return me::power_screw_torque(6400.0, 0.03, 1.1780972450961724, 0.08, 0.0, 0.0, none); },
+      {"lead just too steep",
+       [] { return me::power_screw_torque(6400.0, 0.03, 1.1780972450961724, 0.08, 0.0, 0.0, none); },
        refusal("the lead is too steep for this friction: the screw cannot raise the load")},
       {"negative fc", [&] { return screw(0.012, 0.0, -0.1, none); }, refusal("alpha and fc must be zero or positive")},
-      {"negative alpha", [&] { return screw(0.012, -0.1, 0.0, none); }, refusal("alpha and fc must be zero or positive")},
+      {"negative alpha", [&] { return screw(0.012, -0.1, 0.0, none); },
+       refusal("alpha and fc must be zero or positive")},
       {"zero lead", [&] { return screw(0.0, 0.0, 0.0, none); }, refusal("F, dm, l and f must be a positive number")},
       // A negative collar diameter once lowered both torques (an efficiency of
       // 1.24 at -0.04 m, a negative raising torque at -0.08 m, a division by
@@ -263,6 +278,11 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
       {"toggle, crossed", [&] { return linkage(1, 2, 1, 2, 0.0, "crossed"); },
        R"({"theta3_deg":0.0,"theta4_deg":0.0,"transmission_angle_deg":0.0})"},
       {"cannot close", [&] { return linkage(1, 1, 1, 5, 1.5707963267948966, "open"); }, cannot},
+      // A crank tiny beside the other links: the coefficients overflow, and
+      // the infinite discriminant once passed as an assembly at -180 degrees.
+      {"small crank", [&] { return linkage(1e-20, 7, 9, 6, thirty, "open"); },
+       R"({"theta3_deg":87.2705973632,"theta4_deg":129.022802565,"transmission_angle_deg":41.752205202})"},
+      {"tiny crank", [&] { return linkage(1e-160, 7, 9, 6, thirty, "open"); }, "Overflow"},
       {"zero length before a bad angle", [&] { return linkage(0, 7, 9, 6, nan, "open"); },
        refusal("a, b, c and d must be a positive number")},
       {"NaN crank angle", [&] { return linkage(2, 7, 9, 6, nan, "open"); }, refusal("theta2 must be a finite number")},
@@ -335,7 +355,8 @@ TEST(RollingBearings, OutputsAndRefusals) {
       // error), a zero one a division by zero.
       {"rating, LR negative", [&] { return rating("ball", 1.2, -1e6); },
        refusal("the rating life LR must be a positive number")},
-      {"rating, LR 0", [&] { return rating("ball", 1.2, 0.0); }, refusal("the rating life LR must be a positive number")},
+      {"rating, LR 0", [&] { return rating("ball", 1.2, 0.0); },
+       refusal("the rating life LR must be a positive number")},
       {"rating, R 1", [] {
          return me::bearing_catalog_rating(1800.0, 108000000.0, 52.35987755982988, 1.0, text("ball"), 1.2, 1e6, none,
                                            none, none);
@@ -368,7 +389,8 @@ TEST(DiscClutch, OutputsAndRefusals) {
       {"pairs 0", [&] { return clutch(0.2, 0.1, "uniform wear", 0); }, pairs},
       {"pairs 2.0", [&] { return clutch(0.2, 0.1, "uniform wear", 2.0); }, pairs},
       {"pairs None", [&] { return clutch(0.2, 0.1, "uniform wear", none); }, pairs},
-      {"f 0 before the diameters", [] { return me::disc_clutch_torque(4000.0, 0.0, 0.1, 0.2, text("uniform wear"), 1); },
+      {"f 0 before the diameters",
+       [] { return me::disc_clutch_torque(4000.0, 0.0, 0.1, 0.2, text("uniform wear"), 1); },
        refusal("F, f, D and d must be a positive number")},
       {"D^3 overflows", [&] { return clutch(1e110, 1e109, "uniform pressure", 1); }, "Overflow"},
   });
@@ -378,7 +400,9 @@ TEST(DiscClutch, OutputsAndRefusals) {
 // Belts
 
 TEST(Belts, OutputsAndRefusals) {
-  const auto capstan = [](double mu, double theta, Val beta) { return me::belt_friction_capstan(200.0, mu, theta, beta); };
+  const auto capstan = [](double mu, double theta, Val beta) {
+    return me::belt_friction_capstan(200.0, mu, theta, beta);
+  };
   const auto drive = [](double T1, Val beta) {
     return me::belt_drive_power(T1, 0.4, 20.0, 0.3, 2.792526803190927, beta);
   };
@@ -507,7 +531,8 @@ TEST(MachineElementsScaling, RatioResultsDoNotDependOnTheScale) {
                  {number("N1", 20), number("N2", 50), number("m", 0.004), number("phi", 0.3490658503988659)}, {"m"},
                  {{"d1_mm", 1}, {"d2_mm", 1}, {"C_mm", 1}, {"Z_mm", 1}, {"pb_mm", 1}, {"contact_ratio", 0}}});
   expect_scales({"planetary_gear_train",
-                 {number("Ns", 20), number("Nr", 80), number("ws", 125.66370614359171), number("wr", -31.41592653589793)},
+                 {number("Ns", 20), number("Nr", 80), number("ws", 125.66370614359171),
+                  number("wr", -31.41592653589793)},
                  {"ws", "wr"},
                  {{"ws_rpm", 1}, {"wr_rpm", 1}, {"wc_rpm", 1}, {"wp_rpm", 1}, {"Np", 0}}});
   // The screw answers with a text as well: its lengths scaled one way and its

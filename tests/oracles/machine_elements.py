@@ -98,6 +98,8 @@ def spur_gear_contact_ratio(N1, N2, m, phi):
     ra1, ra2 = r1 + m, r2 + m
     rb1, rb2 = r1 * math.cos(phi), r2 * math.cos(phi)
     C = r1 + r2
+    if rb1 ** 2 < 2.2250738585072014e-308 or rb2 ** 2 < 2.2250738585072014e-308:
+        raise Refused("the module is too small to compute (the squares of the radii underflow)")
     if C * math.sin(phi) < math.sqrt(ra1 ** 2 - rb1 ** 2) or C * math.sin(phi) < math.sqrt(ra2 ** 2 - rb2 ** 2):
         raise Refused("involute interference: an addendum passes the other gear's base-circle tangency (too few teeth)")
     Z = (math.sqrt(ra1 ** 2 - rb1 ** 2) + math.sqrt(ra2 ** 2 - rb2 ** 2)) - C * math.sin(phi)
@@ -186,6 +188,8 @@ def four_bar_angles(a, b, c, d, theta2, branch):
     d4, d3 = B * B - (4 * A) * C, E * E - (4 * D) * F
     if d4 < 0 or d3 < 0:
         raise Refused("the linkage cannot be assembled at this input angle")
+    if d4 == math.inf or d3 == math.inf:
+        raise OverflowError()
     sigma = -1 if branch == "open" else 1
     theta4 = 2 * math.atan2(-B + sigma * math.sqrt(d4), 2 * A)
     theta3 = 2 * math.atan2(-E + sigma * math.sqrt(d3), 2 * D)
@@ -391,6 +395,8 @@ CASES = [
     ("bolt K 0.05", bolt_preload_torque, (0.05, 0.012, 25000.0)),
     ("bolt K 0.5", bolt_preload_torque, (0.5, 0.012, 25000.0)),
     ("wahl C just above 2", wahl_factor, (0.5, 1.0000000000000002)),
+    ("contact ratio m 1e-160", spur_gear_contact_ratio, (20, 50, 1e-160, 0.3490658503988659)),
+    ("contact ratio m 1e-150", spur_gear_contact_ratio, (20, 50, 1e-150, 0.3490658503988659)),
     ("contact ratio 30 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.5235987755982988)),
     ("contact ratio below 10 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.17453292519943292)),
     ("contact ratio above 30 deg", spur_gear_contact_ratio, (20, 50, 0.004, 0.5235987755982989)),
@@ -403,6 +409,8 @@ CASES = [
     ("four-bar Open", four_bar_linkage_position, (2.0, 7.0, 9.0, 6.0, 0.5235987755982988, "Open")),
     ("four-bar toggle open", four_bar_linkage_position, (1.0, 2.0, 1.0, 2.0, 0.0, "open")),
     ("four-bar toggle crossed", four_bar_linkage_position, (1.0, 2.0, 1.0, 2.0, 0.0, "crossed")),
+    ("four-bar tiny crank", four_bar_linkage_position, (1e-160, 7.0, 9.0, 6.0, 0.5235987755982988, "open")),
+    ("four-bar small crank", four_bar_linkage_position, (1e-20, 7.0, 9.0, 6.0, 0.5235987755982988, "open")),
     ("four-bar cannot close", four_bar_linkage_position, (1.0, 1.0, 1.0, 5.0, 1.5707963267948966, "open")),
     ("capstan exponent above 50", belt_friction_capstan, (200.0, 0.5, 100.00000000000001)),
     ("capstan V-belt above 50", belt_friction_capstan, (200.0, 0.3, 57.2, 0.6981317007977318)),
@@ -423,6 +431,8 @@ def main():
             result = json.dumps(body(*args), separators=(",", ":"))
         except Refused as refusal:
             result = "Value: " + str(refusal)
+        except OverflowError:
+            result = "Overflow"
         print(f"{name}: {result}")
     print("wrap_degrees:", [wrap_degrees(x) for x in (0.0, -0.0, PI, -PI, 3 * PI / 2, -PI / 2, 2 * PI, -2 * PI,
                                                         -3.1415926535897936)])
