@@ -487,6 +487,10 @@ ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
   }
   const Val J = fsum(std::move(squares).list());
   if (OV_TRY(truthy(J <= Val(0)))) return fail(value_error("the bolts must not all coincide"));
+  // A polar sum below the normal doubles has lost its digits.
+  if (OV_TRY(truthy(J < Val(smallest_normal)))) {
+    return fail(value_error("the bolts are too close together to compute (the polar sum underflows)"));
+  }
 
   const Val e_mm = e * Val(1000.0);
   const Val M = P * e_mm;

@@ -475,6 +475,11 @@ TEST(BoltedJoints, OutputsAndRefusals) {
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131894,"critical_bolt":4,"polar_sum_mm2":20000.0001})"},
       {"two bolts at one point", [&] { return group(rows({{0, 0}, {0, 0}}), 20000.0, 0.25); },
        refusal("the bolts must not all coincide")},
+      // (0, 0) and (1e-160, 1e-160): the polar sum 1e-320 has lost its digits.
+      {"bolts 1e-160 mm apart", [&] { return group(rows({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25); },
+       refusal("the bolts are too close together to compute (the polar sum underflows)")},
+      {"bolts 1e-150 mm apart", [&] { return group(rows({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25); },
+       R"({"direct_kN":10.0,"max_bolt_force_kN":3.53553390593e+153,"critical_bolt":1,"polar_sum_mm2":1e-300})"},
       {"two bolts", [&] { return group(line_of(2), 20000.0, 0.25); },
        R"({"direct_kN":10.0,"max_bolt_force_kN":5010.0,"critical_bolt":2,"polar_sum_mm2":0.5})"},
       {"forty bolts", [&] { return group(line_of(40), 20000.0, 0.0); },

@@ -311,6 +311,8 @@ def eccentric_bolt_group(bolts, P, e):
     J = math.fsum([(x - xc) ** 2 + (y - yc) ** 2 for x, y in bolts])
     if J <= 0:
         raise Refused("the bolts must not all coincide")
+    if J < 2.2250738585072014e-308:
+        raise Refused("the bolts are too close together to compute (the polar sum underflows)")
     M = P * (e * 1000.0)
     forces = []
     for x, y in bolts:
@@ -419,6 +421,8 @@ CASES = [
     ("drive T1 equal to Tc", belt_drive_power, (160.0, 0.4, 20.0, 0.3, 2.792526803190927)),
     ("bolts two", eccentric_bolt_group, ([[0.0, 0.0], [1.0, 0.0]], 20000.0, 0.25)),
     ("bolts forty", eccentric_bolt_group, ([[float(i), 0.0] for i in range(40)], 20000.0, 0.0)),
+    ("bolts 1e-160 apart", eccentric_bolt_group, ([[0.0, 0.0], [1e-160, 1e-160]], 20000.0, 0.25)),
+    ("bolts 1e-150 apart", eccentric_bolt_group, ([[0.0, 0.0], [1e-150, 1e-150]], 20000.0, 0.25)),
     ("bolts coincide", eccentric_bolt_group, ([[0.0, 0.0], [0.0, 0.0]], 20000.0, 0.25)),
     ("clutch 2.0 pairs", disc_clutch_torque, (4000.0, 0.3, 0.2, 0.1, "uniform wear", 2.0)),
     ("bolt preload", bolt_preload_torque, (0.2, 0.012, None, 60.0)),
