@@ -202,7 +202,13 @@ ScriptResult power_screw_torque(Val F, Val dm, Val l, Val f, Val alpha, Val fc, 
   if (OV_TRY(truthy(D <= Val(0)))) {
     return fail(value_error("the lead is too steep for this friction: the screw cannot raise the load"));
   }
-  const Val T_raise = ((((F * dm) / Val(2)) * (l + ((Val(pi) * f) * dm) * sec)) / D) + Tc;
+  const Val raise_numerator = ((F * dm) / Val(2)) * (l + ((Val(pi) * f) * dm) * sec);
+  // Below the normal doubles the product of load and lengths has lost its
+  // digits (at 0 the raising torque would be the collar's alone).
+  if (OV_TRY(truthy(raise_numerator < Val(smallest_normal)))) {
+    return fail(value_error("F, dm and l are too small to compute the torques (their product underflows)"));
+  }
+  const Val T_raise = (raise_numerator / D) + Tc;
   const Val TL = (((F * dm) / Val(2)) * ((((Val(pi) * f) * dm) * sec) - l)) / ((Val(pi) * dm) + ((f * l) * sec));
   const Val T_lower = TL + Tc;
   const Val efficiency = (F * l) / ((Val(2) * Val(pi)) * T_raise);
@@ -260,6 +266,13 @@ ScriptValue wrap_degrees() {
 ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, Val branch) {
   OV_TRY_VOID(require_positive("a, b, c and d", {a, b, c, d}));
   OV_TRY_VOID(require_finite("theta2", {theta2}));
+  // The coefficients are formed from the squares of the lengths, which lose
+  // their digits below the normal doubles.
+  for (const Val* length : {&a, &b, &c, &d}) {
+    if (OV_TRY(truthy(*length * *length < Val(smallest_normal)))) {
+      return fail(value_error("the link lengths are too small to compute (their squares underflow)"));
+    }
+  }
 
   const Val K1 = d / a;
   const Val K2 = d / c;
@@ -401,13 +414,20 @@ ScriptResult disc_clutch_torque(Val F, Val f, Val D, Val d, Val model, Val pairs
     return fail(value_error("the number of friction pairs must be a whole number >= 1"));
   }
 
+  // Powers and products of diameters below the normal doubles have lost
+  // their digits.
+  const char* const tiny_diameters = "the diameters are too small to compute (their powers underflow)";
   Val T1 = 0.0;
   Val p = 0.0;
   if (OV_TRY(equals_text(model, "uniform wear"))) {
     T1 = ((F * f) * (D + d)) / Val(4);
-    p = (Val(2) * F) / ((Val(pi) * d) * (D - d));
+    const Val face = (Val(pi) * d) * (D - d);
+    if (OV_TRY(truthy(face < Val(smallest_normal)))) return fail(value_error(tiny_diameters));
+    p = (Val(2) * F) / face;
   } else {
-    T1 = ((F * f) * (pow(D, Val(3)) - pow(d, Val(3)))) / (Val(3) * (D * D - d * d));
+    const Val D3 = pow(D, Val(3));
+    if (OV_TRY(truthy(D3 < Val(smallest_normal)))) return fail(value_error(tiny_diameters));
+    T1 = ((F * f) * (D3 - pow(d, Val(3)))) / (Val(3) * (D * D - d * d));
     p = (Val(4) * F) / (Val(pi) * (D * D - d * d));
   }
   return finish_outputs({{"T", T1 * pairs}, {"p_max_MPa", p / Val(1000000.0)}});

@@ -220,6 +220,15 @@ TEST(PowerScrew, OutputsAndRefusals) {
       {"dc zero", [&] { return screw(0.012, 0.0, 0.08, 0.0); }, collar},
       {"dc negative without fc", [&] { return screw(0.012, 0.0, 0.0, -0.04); }, collar},
       {"dc NaN", [&] { return screw(0.012, 0.0, 0.08, nan); }, collar},
+      // The worked example's lengths at 1e-160 m once gave torques wrong in the
+      // fourth digit, at 1e-200 m an efficiency of 1.19.
+      {"lengths at 1e-150 m", [] { return me::power_screw_torque(6400.0, 0.03e-150, 0.012e-150, 0.08, 0.0, 0.08,
+                                                                  0.04e-150); },
+       R"({"T_raise":3.03479171921e-149,"T_lower":5.74270939647e-150,"efficiency":0.402765684119,)"
+       R"("self_locking":"no"})"},
+      {"lengths at 1e-160 m", [] { return me::power_screw_torque(6400.0, 0.03e-160, 0.012e-160, 0.08, 0.0, 0.08,
+                                                                  0.04e-160); },
+       refusal("F, dm and l are too small to compute the torques (their product underflows)")},
   });
 }
 
@@ -262,6 +271,7 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
   };
   const double thirty = 0.5235987755982988;
   const std::string cannot = refusal("the linkage cannot be assembled at this input angle");
+  const std::string tiny_links = refusal("the link lengths are too small to compute (their squares underflow)");
   run_cases({
       {"worked example", [&] { return linkage(2, 7, 9, 6, thirty, "open"); },
        R"({"theta3_deg":88.8372413003,"theta4_deg":117.28606786,"transmission_angle_deg":28.4488265601})"},
@@ -282,7 +292,14 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
       // the infinite discriminant once passed as an assembly at -180 degrees.
       {"small crank", [&] { return linkage(1e-20, 7, 9, 6, thirty, "open"); },
        R"({"theta3_deg":87.2705973632,"theta4_deg":129.022802565,"transmission_angle_deg":41.752205202})"},
-      {"tiny crank", [&] { return linkage(1e-160, 7, 9, 6, thirty, "open"); }, "Overflow"},
+      {"tiny crank", [&] { return linkage(1.5e-154, 7, 9, 6, thirty, "open"); }, "Overflow"},
+      // Squares below the normal doubles lose their digits (the worked example
+      // at 1e-160 m once gave a coupler angle of 88.837376047).
+      {"crank whose square underflows", [&] { return linkage(1e-160, 7, 9, 6, thirty, "open"); }, tiny_links},
+      {"worked example at 1e-160 m", [&] { return linkage(2e-160, 7e-160, 9e-160, 6e-160, thirty, "open"); },
+       tiny_links},
+      {"worked example at 1e-150 m", [&] { return linkage(2e-150, 7e-150, 9e-150, 6e-150, thirty, "open"); },
+       R"({"theta3_deg":88.8372413003,"theta4_deg":117.28606786,"transmission_angle_deg":28.4488265601})"},
       {"zero length before a bad angle", [&] { return linkage(0, 7, 9, 6, nan, "open"); },
        refusal("a, b, c and d must be a positive number")},
       {"NaN crank angle", [&] { return linkage(2, 7, 9, 6, nan, "open"); }, refusal("theta2 must be a finite number")},
@@ -373,6 +390,7 @@ TEST(DiscClutch, OutputsAndRefusals) {
   };
   const std::string pairs = refusal("the number of friction pairs must be a whole number >= 1");
   const std::string diameters = refusal("the inner diameter must be smaller than the outer diameter");
+  const std::string tiny_diameters = refusal("the diameters are too small to compute (their powers underflow)");
   run_cases({
       {"uniform wear", [&] { return clutch(0.2, 0.1, "uniform wear", 1); }, R"({"T":90.0,"p_max_MPa":0.254647908947})"},
       {"uniform wear, 3 pairs", [&] { return clutch(0.2, 0.1, "uniform wear", 3); },
@@ -393,6 +411,15 @@ TEST(DiscClutch, OutputsAndRefusals) {
        [] { return me::disc_clutch_torque(4000.0, 0.0, 0.1, 0.2, text("uniform wear"), 1); },
        refusal("F, f, D and d must be a positive number")},
       {"D^3 overflows", [&] { return clutch(1e110, 1e109, "uniform pressure", 1); }, "Overflow"},
+      // Cubes and products of diameters below the normal doubles lose their
+      // digits (uniform pressure at 1e-110 m once gave a torque of 0.0).
+      {"uniform pressure at 1e-100 m", [&] { return clutch(0.2e-100, 0.1e-100, "uniform pressure", 1); },
+       R"({"T":9.33333333333e-99,"p_max_MPa":1.69765272631e+199})"},
+      {"uniform pressure at 1e-110 m", [&] { return clutch(0.2e-110, 0.1e-110, "uniform pressure", 1); },
+       tiny_diameters},
+      {"uniform wear at 1e-150 m", [&] { return clutch(0.2e-150, 0.1e-150, "uniform wear", 1); },
+       R"({"T":9e-149,"p_max_MPa":2.54647908947e+299})"},
+      {"uniform wear at 1e-160 m", [&] { return clutch(0.2e-160, 0.1e-160, "uniform wear", 1); }, tiny_diameters},
   });
 }
 

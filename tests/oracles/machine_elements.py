@@ -11,6 +11,7 @@ from mpmath import mp, mpf, log as mlog
 
 PI = 3.141592653589793
 RPM = 9.549296585513721
+TINY = 2.2250738585072014e-308  # the smallest normal double
 
 
 class Refused(Exception):
@@ -98,7 +99,7 @@ def spur_gear_contact_ratio(N1, N2, m, phi):
     ra1, ra2 = r1 + m, r2 + m
     rb1, rb2 = r1 * math.cos(phi), r2 * math.cos(phi)
     C = r1 + r2
-    if rb1 ** 2 < 2.2250738585072014e-308 or rb2 ** 2 < 2.2250738585072014e-308:
+    if rb1 ** 2 < TINY or rb2 ** 2 < TINY:
         raise Refused("the module is too small to compute (the squares of the radii underflow)")
     if C * math.sin(phi) < math.sqrt(ra1 ** 2 - rb1 ** 2) or C * math.sin(phi) < math.sqrt(ra2 ** 2 - rb2 ** 2):
         raise Refused("involute interference: an addendum passes the other gear's base-circle tangency (too few teeth)")
@@ -144,7 +145,10 @@ def power_screw_torque(F, dm, l, f, alpha=0.0, fc=0.0, dc=None):
     D = (PI * dm) - ((f * l) * sec)
     if D <= 0:
         raise Refused("the lead is too steep for this friction: the screw cannot raise the load")
-    T_raise = ((((F * dm) / 2) * (l + ((PI * f) * dm) * sec)) / D) + Tc
+    numerator = ((F * dm) / 2) * (l + ((PI * f) * dm) * sec)
+    if numerator < TINY:
+        raise Refused("F, dm and l are too small to compute the torques (their product underflows)")
+    T_raise = (numerator / D) + Tc
     TL = (((F * dm) / 2) * ((((PI * f) * dm) * sec) - l)) / ((PI * dm) + ((f * l) * sec))
     return finish({"T_raise": T_raise, "T_lower": TL + Tc, "efficiency": (F * l) / ((2 * PI) * T_raise),
                    "self_locking": "yes" if 0 < TL else "no"})
@@ -155,7 +159,7 @@ def slider_crank_kinematics(r, l, theta, omega):
     finite("theta and omega", theta, omega)
     if l <= r:
         raise Refused("the connecting rod must be longer than the crank")
-    if r ** 4 < 2.2250738585072014e-308:
+    if r ** 4 < TINY:
         raise Refused("the crank radius r is too small to compute the acceleration (r^4 underflows)")
     s, c = math.sin(theta), math.cos(theta)
     root = math.sqrt(l * l - r * r * s * s)
@@ -174,6 +178,8 @@ def wrap_degrees(x):
 def four_bar_angles(a, b, c, d, theta2, branch):
     positive("a, b, c and d", a, b, c, d)
     finite("theta2", theta2)
+    if min(a * a, b * b, c * c, d * d) < TINY:
+        raise Refused("the link lengths are too small to compute (their squares underflow)")
     K1, K2 = d / a, d / c
     K3 = (((a * a - b * b) + c * c) + d * d) / ((2 * a) * c)
     K4 = d / b
@@ -264,8 +270,12 @@ def disc_clutch_torque(F, f, D, d, model, pairs=1):
         raise Refused("the number of friction pairs must be a whole number >= 1")
     if model == "uniform wear":
         T1 = ((F * f) * (D + d)) / 4
+        if (PI * d) * (D - d) < TINY:
+            raise Refused("the diameters are too small to compute (their powers underflow)")
         p = (2 * F) / ((PI * d) * (D - d))
     else:
+        if D ** 3 < TINY:
+            raise Refused("the diameters are too small to compute (their powers underflow)")
         T1 = ((F * f) * (D ** 3 - d ** 3)) / (3 * (D * D - d * d))
         p = (4 * F) / (PI * (D * D - d * d))
     return finish({"T": T1 * pairs, "p_max_MPa": p / 1000000.0})
@@ -311,7 +321,7 @@ def eccentric_bolt_group(bolts, P, e):
     J = math.fsum([(x - xc) ** 2 + (y - yc) ** 2 for x, y in bolts])
     if J <= 0:
         raise Refused("the bolts must not all coincide")
-    if J < 2.2250738585072014e-308:
+    if J < TINY:
         raise Refused("the bolts are too close together to compute (the polar sum underflows)")
     M = P * (e * 1000.0)
     forces = []
@@ -423,6 +433,14 @@ CASES = [
     ("bolts forty", eccentric_bolt_group, ([[float(i), 0.0] for i in range(40)], 20000.0, 0.0)),
     ("bolts 1e-160 apart", eccentric_bolt_group, ([[0.0, 0.0], [1e-160, 1e-160]], 20000.0, 0.25)),
     ("bolts 1e-150 apart", eccentric_bolt_group, ([[0.0, 0.0], [1e-150, 1e-150]], 20000.0, 0.25)),
+    ("screw 1e-160", power_screw_torque, (6400.0, 0.03e-160, 0.012e-160, 0.08, 0.0, 0.08, 0.04e-160)),
+    ("screw 1e-150", power_screw_torque, (6400.0, 0.03e-150, 0.012e-150, 0.08, 0.0, 0.08, 0.04e-150)),
+    ("four-bar 1e-160", four_bar_linkage_position, (2e-160, 7e-160, 9e-160, 6e-160, 0.5235987755982988, "open")),
+    ("four-bar 1e-150", four_bar_linkage_position, (2e-150, 7e-150, 9e-150, 6e-150, 0.5235987755982988, "open")),
+    ("clutch pressure 1e-110", disc_clutch_torque, (4000.0, 0.3, 0.2e-110, 0.1e-110, "uniform pressure")),
+    ("clutch pressure 1e-100", disc_clutch_torque, (4000.0, 0.3, 0.2e-100, 0.1e-100, "uniform pressure")),
+    ("clutch wear 1e-160", disc_clutch_torque, (4000.0, 0.3, 0.2e-160, 0.1e-160, "uniform wear")),
+    ("clutch wear 1e-150", disc_clutch_torque, (4000.0, 0.3, 0.2e-150, 0.1e-150, "uniform wear")),
     ("bolts coincide", eccentric_bolt_group, ([[0.0, 0.0], [0.0, 0.0]], 20000.0, 0.25)),
     ("clutch 2.0 pairs", disc_clutch_torque, (4000.0, 0.3, 0.2, 0.1, "uniform wear", 2.0)),
     ("bolt preload", bolt_preload_torque, (0.2, 0.012, None, 60.0)),
