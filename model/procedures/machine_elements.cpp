@@ -35,6 +35,8 @@ constexpr double smallest_normal = std::numeric_limits<double>::min();
 Val two_pi() { return Val(2) * Val(pi); }
 
 const char* const spring_index_message = "the spring index D/d must exceed 2";
+// The powers of the wire diameter lose their digits below the normal doubles.
+const char* const tiny_wire = "the wire diameter d is too small to compute (its powers underflow)";
 
 }  // namespace
 
@@ -55,7 +57,9 @@ ScriptResult wahl_factor(Val d, Val D, Val F) {
     return finish_outputs({{"index", C}, {"K_wahl", K_W}, {"K_bergstrasser", K_bergstrasser}, {"K_s", K_s}});
   }
   OV_TRY_VOID(require_positive("F", {F}));
-  const Val tau_MPa = ((((K_W * Val(8)) * F) * D) / (Val(pi) * pow(d, Val(3)))) / Val(1000000.0);
+  const Val d3 = pow(d, Val(3));
+  if (OV_TRY(truthy(d3 < Val(smallest_normal)))) return fail(value_error(tiny_wire));
+  const Val tau_MPa = ((((K_W * Val(8)) * F) * D) / (Val(pi) * d3)) / Val(1000000.0);
   return finish_outputs(
       {{"index", C}, {"K_wahl", K_W}, {"K_bergstrasser", K_bergstrasser}, {"K_s", K_s}, {"tau_MPa", tau_MPa}});
 }
@@ -67,7 +71,9 @@ ScriptResult helical_compression_spring(Val d, Val D, Val Na, Val G, Val F) {
   const Val C = D / d;
   if (OV_TRY(truthy(C <= Val(2)))) return fail(value_error(spring_index_message));
 
-  const Val k = (G * pow(d, Val(4))) / ((Val(8) * pow(D, Val(3))) * Na);
+  const Val d4 = pow(d, Val(4));
+  if (OV_TRY(truthy(d4 < Val(smallest_normal)))) return fail(value_error(tiny_wire));
+  const Val k = (G * d4) / ((Val(8) * pow(D, Val(3))) * Na);
   const Val tau = ((Val(8) * F) * D) / (Val(pi) * pow(d, Val(3)));
   return finish_outputs({
       {"index", C},

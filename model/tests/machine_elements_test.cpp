@@ -59,6 +59,7 @@ TEST(HelicalSprings, OutputsAndRefusals) {
   const std::string index = refusal("the spring index D/d must exceed 2");
   const std::string wahl_sizes = refusal("d and D must be a positive number");
   const std::string spring_inputs = refusal("d, D, Na, G and F must be a positive number");
+  const std::string tiny_wire = refusal("the wire diameter d is too small to compute (its powers underflow)");
   const auto spring = [](double d, double D, double Na, double F) {
     return me::helical_compression_spring(d, D, Na, 79e9, F);
   };
@@ -86,7 +87,18 @@ TEST(HelicalSprings, OutputsAndRefusals) {
       {"spring, zero load", [&] { return spring(0.003, 0.024, 10.0, 0.0); }, spring_inputs},
       {"spring, infinite G", [] { return me::helical_compression_spring(0.003, 0.024, 10.0, inf, 100.0); },
        spring_inputs},
-      {"spring, d^4 underflows", [&] { return spring(1e-90, 3e-90, 10.0, 100.0); }, "ZeroDivision"},
+      // Powers of the wire diameter below the normal doubles lose their digits
+      // (the Wahl stress at 1e-104 m once came out 2.67996932788e+210 MPa for
+      // 2.68006819091e+210).
+      {"Wahl at 1e-100 m", [] { return me::wahl_factor(0.003e-100, 0.024e-100, 100.0); },
+       R"({"index":8.0,"K_wahl":1.18401785714,"K_bergstrasser":1.1724137931,"K_s":1.0625,)"
+       R"("tau_MPa":2.68006819091e+202})"},
+      {"Wahl at 1e-104 m", [] { return me::wahl_factor(0.003e-104, 0.024e-104, 100.0); }, tiny_wire},
+      {"spring at 1e-70 m", [&] { return spring(0.003e-70, 0.024e-70, 10.0, 100.0); },
+       R"({"index":8.0,"k":5.7861328125e-67,"deflection_mm":1.72827004219e+71,"tau_torsion_MPa":2.26353696842e+142,)"
+       R"("tau_Ks_MPa":2.40500802894e+142})"},
+      {"spring at 1e-75 m", [&] { return spring(0.003e-75, 0.024e-75, 10.0, 100.0); }, tiny_wire},
+      {"spring at 1e-90 m", [&] { return spring(1e-90, 3e-90, 10.0, 100.0); }, tiny_wire},
       {"spring, D^3 overflows", [&] { return spring(1e120, 3e120, 10.0, 100.0); }, "Overflow"},
   });
 }

@@ -64,6 +64,8 @@ def wahl_factor(d, D, F=None):
     if F is None:
         return finish(out)
     positive("F", F)
+    if d ** 3 < TINY:
+        raise Refused("the wire diameter d is too small to compute (its powers underflow)")
     out["tau_MPa"] = K_W * 8 * F * D / (PI * d ** 3) / 1000000.0
     return finish(out)
 
@@ -73,6 +75,8 @@ def helical_compression_spring(d, D, Na, G, F):
     C = D / d
     if C <= 2:
         raise Refused("the spring index D/d must exceed 2")
+    if d ** 4 < TINY:
+        raise Refused("the wire diameter d is too small to compute (its powers underflow)")
     k = (G * d ** 4) / ((8 * D ** 3) * Na)
     tau = ((8 * F) * D) / (PI * d ** 3)
     return finish({"index": C, "k": k, "deflection_mm": (F / k) * 1000.0, "tau_torsion_MPa": tau / 1000000.0,
@@ -357,6 +361,11 @@ CASES = [
     ("wahl", wahl_factor, (0.003, 0.024)),
     ("wahl with F", wahl_factor, (0.003, 0.024, 100.0)),
     ("spring", helical_compression_spring, (0.003, 0.024, 10.0, 79e9, 100.0)),
+    ("wahl at 1e-100", wahl_factor, (0.003e-100, 0.024e-100, 100.0)),
+    ("wahl at 1e-104", wahl_factor, (0.003e-104, 0.024e-104, 100.0)),
+    ("spring at 1e-70", helical_compression_spring, (0.003e-70, 0.024e-70, 10.0, 79e9, 100.0)),
+    ("spring at 1e-75", helical_compression_spring, (0.003e-75, 0.024e-75, 10.0, 79e9, 100.0)),
+    ("spring at 1e-78", helical_compression_spring, (0.003e-78, 0.024e-78, 10.0, 79e9, 100.0)),
     ("spring Na 10.5", helical_compression_spring, (0.003, 0.024, 10.5, 79e9, 100.0)),
     ("lewis", lewis_gear_bending_stress, (2500.0, 0.04, 0.004, 0.322)),
     ("lewis Kv 1.3", lewis_gear_bending_stress, (2500.0, 0.04, 0.004, 0.322, 1.3)),
