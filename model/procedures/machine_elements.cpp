@@ -29,13 +29,19 @@ Fallible<bool> is_none(const Val& v) {
 Fallible<bool> equals_text(const Val& v, std::string_view text) { return truthy(v == Val(new_str(text))); }
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double smallest_normal = std::numeric_limits<double>::min();
+
+// A positive value below the normal doubles has lost its digits (at 0, all of
+// them): the computation is refused with the message rather than finished
+// with wrong numbers.
+Fallible<void> require_normal(const Val& x, const char* message) {
+  if (OV_TRY(truthy(x < Val(std::numeric_limits<double>::min())))) return fail(value_error(message));
+  return {};
+}
 
 // 2 pi, the int 2 times the float pi.
 Val two_pi() { return Val(2) * Val(pi); }
 
 const char* const spring_index_message = "the spring index D/d must exceed 2";
-// The powers of the wire diameter lose their digits below the normal doubles.
 const char* const tiny_wire = "the wire diameter d is too small to compute (its powers underflow)";
 
 }  // namespace
@@ -58,7 +64,7 @@ ScriptResult wahl_factor(Val d, Val D, Val F) {
   }
   OV_TRY_VOID(require_positive("F", {F}));
   const Val d3 = pow(d, Val(3));
-  if (OV_TRY(truthy(d3 < Val(smallest_normal)))) return fail(value_error(tiny_wire));
+  OV_TRY_VOID(require_normal(d3, tiny_wire));
   const Val tau_MPa = ((((K_W * Val(8)) * F) * D) / (Val(pi) * d3)) / Val(1000000.0);
   return finish_outputs(
       {{"index", C}, {"K_wahl", K_W}, {"K_bergstrasser", K_bergstrasser}, {"K_s", K_s}, {"tau_MPa", tau_MPa}});
@@ -72,7 +78,7 @@ ScriptResult helical_compression_spring(Val d, Val D, Val Na, Val G, Val F) {
   if (OV_TRY(truthy(C <= Val(2)))) return fail(value_error(spring_index_message));
 
   const Val d4 = pow(d, Val(4));
-  if (OV_TRY(truthy(d4 < Val(smallest_normal)))) return fail(value_error(tiny_wire));
+  OV_TRY_VOID(require_normal(d4, tiny_wire));
   const Val k = (G * d4) / ((Val(8) * pow(D, Val(3))) * Na);
   const Val tau = ((Val(8) * F) * D) / (Val(pi) * pow(d, Val(3)));
   return finish_outputs({
@@ -119,11 +125,9 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
   const Val rb1 = r1 * math("cos", phi);
   const Val rb2 = r2 * math("cos", phi);
   const Val C = r1 + r2;
-  // Squares of radii below the normal doubles lose their digits: a module
-  // that small is refused, not computed into a wrong path of contact.
-  if (OV_TRY(truthy(pow(rb1, Val(2)) < Val(smallest_normal))) ||
-      OV_TRY(truthy(pow(rb2, Val(2)) < Val(smallest_normal)))) {
-    return fail(value_error("the module is too small to compute (the squares of the radii underflow)"));
+  for (const Val* rb : {&rb1, &rb2}) {
+    OV_TRY_VOID(
+        require_normal(pow(*rb, Val(2)), "the module is too small to compute (the squares of the radii underflow)"));
   }
   const Val part1 = math("sqrt", pow(ra1, Val(2)) - pow(rb1, Val(2)));
   const Val part2 = math("sqrt", pow(ra2, Val(2)) - pow(rb2, Val(2)));
@@ -209,11 +213,9 @@ ScriptResult power_screw_torque(Val F, Val dm, Val l, Val f, Val alpha, Val fc, 
     return fail(value_error("the lead is too steep for this friction: the screw cannot raise the load"));
   }
   const Val raise_numerator = ((F * dm) / Val(2)) * (l + ((Val(pi) * f) * dm) * sec);
-  // Below the normal doubles the product of load and lengths has lost its
-  // digits (at 0 the raising torque would be the collar's alone).
-  if (OV_TRY(truthy(raise_numerator < Val(smallest_normal)))) {
-    return fail(value_error("F, dm and l are too small to compute the torques (their product underflows)"));
-  }
+  // At 0 the raising torque would be the collar's alone.
+  OV_TRY_VOID(
+      require_normal(raise_numerator, "F, dm and l are too small to compute the torques (their product underflows)"));
   const Val T_raise = (raise_numerator / D) + Tc;
   const Val TL = (((F * dm) / Val(2)) * ((((Val(pi) * f) * dm) * sec) - l)) / ((Val(pi) * dm) + ((f * l) * sec));
   const Val T_lower = TL + Tc;
@@ -237,11 +239,9 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   OV_TRY_VOID(require_positive("r and l", {r, l}));
   OV_TRY_VOID(require_finite("theta and omega", {theta, omega}));
   if (OV_TRY(truthy(l <= r))) return fail(value_error("the connecting rod must be longer than the crank"));
-  // Below the normal doubles r^4 loses its digits (and at 0 the last term of
-  // the acceleration): a crank that small is refused, not computed wrongly.
-  if (OV_TRY(truthy(pow(r, Val(4)) < Val(smallest_normal)))) {
-    return fail(value_error("the crank radius r is too small to compute the acceleration (r^4 underflows)"));
-  }
+  // At 0, r^4 would drop the last term of the acceleration.
+  OV_TRY_VOID(
+      require_normal(pow(r, Val(4)), "the crank radius r is too small to compute the acceleration (r^4 underflows)"));
 
   const Val s = math("sin", theta);
   const Val c = math("cos", theta);
@@ -272,12 +272,10 @@ ScriptValue wrap_degrees() {
 ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, Val branch) {
   OV_TRY_VOID(require_positive("a, b, c and d", {a, b, c, d}));
   OV_TRY_VOID(require_finite("theta2", {theta2}));
-  // The coefficients are formed from the squares of the lengths, which lose
-  // their digits below the normal doubles.
+  // The coefficients are formed from the squares of the lengths.
   for (const Val* length : {&a, &b, &c, &d}) {
-    if (OV_TRY(truthy(*length * *length < Val(smallest_normal)))) {
-      return fail(value_error("the link lengths are too small to compute (their squares underflow)"));
-    }
+    OV_TRY_VOID(
+        require_normal(*length * *length, "the link lengths are too small to compute (their squares underflow)"));
   }
 
   const Val K1 = d / a;
@@ -420,19 +418,17 @@ ScriptResult disc_clutch_torque(Val F, Val f, Val D, Val d, Val model, Val pairs
     return fail(value_error("the number of friction pairs must be a whole number >= 1"));
   }
 
-  // Powers and products of diameters below the normal doubles have lost
-  // their digits.
   const char* const tiny_diameters = "the diameters are too small to compute (their powers underflow)";
   Val T1 = 0.0;
   Val p = 0.0;
   if (OV_TRY(equals_text(model, "uniform wear"))) {
     T1 = ((F * f) * (D + d)) / Val(4);
     const Val face = (Val(pi) * d) * (D - d);
-    if (OV_TRY(truthy(face < Val(smallest_normal)))) return fail(value_error(tiny_diameters));
+    OV_TRY_VOID(require_normal(face, tiny_diameters));
     p = (Val(2) * F) / face;
   } else {
     const Val D3 = pow(D, Val(3));
-    if (OV_TRY(truthy(D3 < Val(smallest_normal)))) return fail(value_error(tiny_diameters));
+    OV_TRY_VOID(require_normal(D3, tiny_diameters));
     T1 = ((F * f) * (D3 - pow(d, Val(3)))) / (Val(3) * (D * D - d * d));
     p = (Val(4) * F) / (Val(pi) * (D * D - d * d));
   }
@@ -513,10 +509,7 @@ ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
   }
   const Val J = fsum(std::move(squares).list());
   if (OV_TRY(truthy(J <= Val(0)))) return fail(value_error("the bolts must not all coincide"));
-  // A polar sum below the normal doubles has lost its digits.
-  if (OV_TRY(truthy(J < Val(smallest_normal)))) {
-    return fail(value_error("the bolts are too close together to compute (the polar sum underflows)"));
-  }
+  OV_TRY_VOID(require_normal(J, "the bolts are too close together to compute (the polar sum underflows)"));
 
   const Val e_mm = e * Val(1000.0);
   const Val M = P * e_mm;
