@@ -425,6 +425,8 @@ ScriptResult disc_clutch_torque(Val F, Val f, Val D, Val d, Val model, Val pairs
     T1 = ((F * f) * (D + d)) / Val(4);
     const Val face = (Val(pi) * d) * (D - d);
     OV_TRY_VOID(require_normal(face, tiny_diameters));
+    // A face so large that its size overflows would show no pressure at all.
+    if (OV_TRY(truthy(face == Val(inf)))) return fail(ScriptError::overflow());
     p = (Val(2) * F) / face;
   } else {
     const Val D3 = pow(D, Val(3));

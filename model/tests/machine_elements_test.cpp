@@ -432,6 +432,10 @@ TEST(DiscClutch, OutputsAndRefusals) {
       {"uniform wear at 1e-150 m", [&] { return clutch(0.2e-150, 0.1e-150, "uniform wear", 1); },
        R"({"T":9e-149,"p_max_MPa":2.54647908947e+299})"},
       {"uniform wear at 1e-160 m", [&] { return clutch(0.2e-160, 0.1e-160, "uniform wear", 1); }, tiny_diameters},
+      // The face's size overflowing once gave a pressure of 0.0.
+      {"uniform wear at 1e150 m", [&] { return clutch(0.2e150, 0.1e150, "uniform wear", 1); },
+       R"({"T":9e+151,"p_max_MPa":2.54647908947e-301})"},
+      {"uniform wear at 1e160 m", [&] { return clutch(0.2e160, 0.1e160, "uniform wear", 1); }, "Overflow"},
   });
 }
 

@@ -276,6 +276,8 @@ def disc_clutch_torque(F, f, D, d, model, pairs=1):
         T1 = ((F * f) * (D + d)) / 4
         if (PI * d) * (D - d) < TINY:
             raise Refused("the diameters are too small to compute (their powers underflow)")
+        if (PI * d) * (D - d) == math.inf:
+            raise OverflowError()
         p = (2 * F) / ((PI * d) * (D - d))
     else:
         if D ** 3 < TINY:
@@ -450,6 +452,8 @@ CASES = [
     ("clutch pressure 1e-100", disc_clutch_torque, (4000.0, 0.3, 0.2e-100, 0.1e-100, "uniform pressure")),
     ("clutch wear 1e-160", disc_clutch_torque, (4000.0, 0.3, 0.2e-160, 0.1e-160, "uniform wear")),
     ("clutch wear 1e-150", disc_clutch_torque, (4000.0, 0.3, 0.2e-150, 0.1e-150, "uniform wear")),
+    ("clutch wear 1e160", disc_clutch_torque, (4000.0, 0.3, 0.2e160, 0.1e160, "uniform wear")),
+    ("clutch wear 1e150", disc_clutch_torque, (4000.0, 0.3, 0.2e150, 0.1e150, "uniform wear")),
     ("bolts coincide", eccentric_bolt_group, ([[0.0, 0.0], [0.0, 0.0]], 20000.0, 0.25)),
     ("clutch 2.0 pairs", disc_clutch_torque, (4000.0, 0.3, 0.2, 0.1, "uniform wear", 2.0)),
     ("bolt preload", bolt_preload_torque, (0.2, 0.012, None, 60.0)),
