@@ -11,6 +11,7 @@
 #include "model/procedures/columns.hpp"
 #include "model/procedures/failure.hpp"
 #include "model/procedures/fatigue.hpp"
+#include "model/procedures/machine_elements.hpp"
 #include "model/procedures/sections.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/stress.hpp"
@@ -24,28 +25,6 @@ namespace me {
 namespace rt = ov::rt;
 
 namespace {
-
-// The capabilities whose bodies are not built yet: their inputs, so that a
-// request is read in full, and no body, so that the key is not handled. Each
-// moves to its topic file when its body is written.
-constexpr DispatchRow not_built_yet[] = {
-    // Machine elements
-    {"bearing_catalog_rating", "FD LD n R kind af=1.0 LR=1e6 x0=None theta=None b=None"},
-    {"bearing_life_reliability", "C F n R kind LR=1e6 x0=None theta=None b=None"},
-    {"belt_drive_power", "T1 m v mu theta beta=None"},
-    {"belt_friction_capstan", "T2 mu theta beta=None"},
-    {"bolt_preload_torque", "K d F=None T=None"},
-    {"disc_clutch_torque", "F f D d model pairs=1"},
-    {"eccentric_bolt_group", "bolts P e"},
-    {"four_bar_linkage_position", "a b c d theta2 branch"},
-    {"helical_compression_spring", "d D Na G F"},
-    {"lewis_gear_bending_stress", "Wt F m Y Kv=1.0"},
-    {"planetary_gear_train", "Ns Nr ws=None wr=None wc=None"},
-    {"power_screw_torque", "F dm l f alpha=0.0 fc=0.0 dc=None"},
-    {"slider_crank_kinematics", "r l theta omega"},
-    {"spur_gear_contact_ratio", "N1 N2 m phi"},
-    {"wahl_factor", "d D F=None"},
-};
 
 DispatchInput read_input(std::string_view text) {
   DispatchInput input;
@@ -90,16 +69,16 @@ std::vector<DispatchEntry> build_table() {
   const std::span<const DispatchRow> topics[] = {
       beams_procedures(),
       columns_procedures(),
+      failure_procedures(),
+      fatigue_procedures(),
+      machine_elements_procedures(),
       sections_procedures(),
       statics_procedures(),
       stress_procedures(),
-      failure_procedures(),
-      fatigue_procedures(),
       structures_procedures(),
       torsion_procedures(),
       vessels_procedures(),
       vibrations_procedures(),
-      not_built_yet,
   };
   std::vector<DispatchEntry> table;
   for (const std::span<const DispatchRow> rows : topics) {
@@ -156,7 +135,7 @@ std::optional<Arguments> dispatch_arguments(const DispatchEntry& entry, const In
 
 NativeResult native_dispatch(std::string_view key, const InputMap& inputs) {
   const DispatchEntry* entry = find_dispatch_entry(key);
-  if (!entry || !entry->body) return {NativeResult::NotHandled{}};
+  if (!entry) return {NativeResult::NotHandled{}};
   std::optional<Arguments> arguments = dispatch_arguments(*entry, inputs);
   if (!arguments) return {NativeResult::NotHandled{}};
   ScriptResult outcome = entry->body(*arguments);

@@ -84,13 +84,10 @@ constexpr DispatchRow procedure_row(std::string_view key, std::string_view input
 struct DispatchEntry {
   std::string_view key;
   std::vector<DispatchInput> inputs;
-  // The procedure body; empty while the capability's body is not built, and
-  // such a key is not handled.
   Body body = nullptr;
 };
 
-// The 90 capabilities of the model: the rows of the topic files, then the
-// capabilities whose bodies are not built yet.
+// The 90 capabilities of the model: the rows of the topic files.
 const std::vector<DispatchEntry>& dispatch_table();
 // The entry of exactly this key, or nullptr.
 const DispatchEntry* find_dispatch_entry(std::string_view key);

@@ -213,8 +213,6 @@ TEST(NativeDispatch, KeysAndInputs) {
   EXPECT_EQ(describe(native_dispatch("Two_cable_equilibrium", cables)), "NotHandled");
   EXPECT_EQ(describe(native_dispatch("", cables)), "NotHandled");
   EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", {{"W", 500.0}, {"alpha", 0.5}})), "NotHandled");
-  // A capability whose body is not built yet.
-  EXPECT_EQ(describe(native_dispatch("wahl_factor", {{"d", 0.004}, {"D", 0.032}})), "NotHandled");
   // Moment of a force with the centre left out and given as the default.
   const InputMap moment{{"Fx", 100.0}, {"Fy", 200.0}, {"x", 2.0}, {"y", 1.0}};
   InputMap centred = moment;
