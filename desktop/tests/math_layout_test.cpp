@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <numbers>
 
 #include "desktop/math/equation.hpp"
 #include "desktop/math/layout.hpp"
@@ -383,7 +382,9 @@ TEST_F(MathLayout, Accents) {
     EXPECT_EQ(atoms_of<RectAtom>(box).size(), c.rects) << c.name;
     EXPECT_EQ(atoms_of<DiscAtom>(box).size(), c.discs) << c.name;
     EXPECT_EQ(atoms_of<RingAtom>(box).size(), c.rings) << c.name;
-    if (c.points > 0) EXPECT_EQ(lines[0].points.size(), c.points) << c.name;
+    if (c.points > 0) {
+      EXPECT_EQ(lines[0].points.size(), c.points) << c.name;
+    }
     EXPECT_FLOAT_EQ(box.width, x.width) << c.name;
     EXPECT_NEAR(box.ascent, o + 0.22f * s, 1e-4f) << c.name;
     EXPECT_FALSE(box.single_letter);

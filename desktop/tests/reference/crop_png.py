@@ -6,6 +6,13 @@ usage: crop_png.py IN.png OUT.png X Y WIDTH HEIGHT [SCALE]
 Reads the screenshot through `convert IN.png ppm:-`, keeps the rectangle,
 optionally enlarges it by an integer SCALE for close inspection, and writes it
 as an 8-bit greyscale PNG so the reference stays a few kilobytes.
+
+The references here are the equation frames of three pages in the light
+theme at the default window size, taken with
+  xvfb-run -a build/tools/ov-shot --out page.png --frames 30 -- \
+      --theme light --open mechanical_engineering/thick_walled_cylinder
+and cropped with (thick-walled cylinder, rotating disk, DE-Goodman shaft)
+  376 134 336 74, 378 134 584 56 and 378 134 592 74.
 """
 import struct
 import subprocess
