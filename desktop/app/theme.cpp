@@ -103,6 +103,10 @@ const FamilySize built_sizes[] = {
     {Family::Math, 14.5f, math_ranges},
     {Family::MathItalic, 14.5f, math_ranges},
     {Family::MathBold, 14.5f, math_ranges},
+    {Family::Math, 21.0f, math_ranges},  // typeset equations
+    {Family::MathItalic, 21.0f, math_ranges},
+    {Family::MathBold, 21.0f, math_ranges},
+    {Family::Math, 34.0f, math_ranges},  // their large operators
 };
 
 struct BuiltFont {

@@ -7,6 +7,7 @@
 
 #include "desktop/compute/exchange.hpp"
 #include "desktop/data/desktop_model.hpp"
+#include "desktop/ui/formula_views.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
@@ -40,7 +41,9 @@ void draw_header(const CapabilityPage& page, const Palette& palette) {
   begin_card("header", palette);
   wrapped_text(model_name + " \xC2\xB7 " + page.topic_name, font(Family::Bold, 11.5f), palette.muted);
   wrapped_text(page.title, font(Family::Bold, 24.0f), palette.text);
+  if (page.cap_data != nullptr) draw_equation_box(*page.cap_data, palette);
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty()) wrapped_text(page.cap_data->purpose);
+  if (page.cap_data != nullptr) draw_conditions(*page.cap_data, palette);
   end_card();
 }
 
