@@ -226,7 +226,7 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiLi
                                       "with these inputs, " + output.symbol + " comes out at about 1e" +
                                           base::format_number(std::floor(*estimate), 17) +
                                           ", smaller than the smallest number this program can represent (about "
-                                          "1e-308): it is effectively zero.");
+                                          "1e-308): it is effectively zero");
       }
     }
     entries.push_back(ValueEntry{output.symbol, json::Value::number(value->re + 0.0),
