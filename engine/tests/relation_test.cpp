@@ -292,6 +292,14 @@ TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   ASSERT_TRUE(std::holds_alternative<RelationRoot>(root));
   EXPECT_NEAR(std::get<RelationRoot>(root).value, std::sqrt(2.0), 1e-15);
   EXPECT_LT(std::get<RelationRoot>(root).error, 1e-14);
+
+  // A form 1% off would need a first step larger than 0.1%: the polish does
+  // not take it, and the unpolished value fails the relation check.
+  Relation far = loaded->relations[0];
+  far.forms.at("x")[0].form = expr(R"({"*": [{"^": [{"s": "r"}, {"n": 0.5}]}, {"n": 1.01}]})");
+  auto refused = solve_for_target(far, "x", {{"r", 2.0}});
+  ASSERT_TRUE(std::holds_alternative<RelationFailure>(refused));
+  EXPECT_TRUE(std::holds_alternative<RelationFailure::NoRealValue>(std::get<RelationFailure>(refused).failure));
 }
 
 // ---------------------------------------------------------------------------
