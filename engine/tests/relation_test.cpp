@@ -497,6 +497,15 @@ TEST(RelationPathTest, DefaultWithAnUnreadableUnitIsNotApplied) {
   EXPECT_EQ(x.value, 3.0);
 }
 
+TEST(RelationPathTest, SymbolOfAnUnknownKindIsADefectOfTheData) {
+  auto loaded = load_model_pack(with_relation(R"({"key": "k", "order": ["y"], "symbols": {"y": {"kind": "mass"}},
+    "forms": {}, "residual_terms": [], "residual_bounded": []})"));
+  ASSERT_TRUE(loaded.has_value());
+  Answer answer = solve(*loaded, "k", RequestInputs{{"y", std::string("1 kg")}}, std::nullopt);
+  EXPECT_EQ(answer.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(answer.message, internal_error_message);
+}
+
 TEST(RelationPathTest, FailureMessagesWithoutANote) {
   const Engine& engine = ov::core::test_kb::relation_engine();
   const Relation& relation = *engine.find_relation("plate_force");
