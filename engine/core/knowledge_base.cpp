@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
 
 namespace ov::core {
@@ -31,6 +32,13 @@ const Procedure* Engine::find_procedure(std::string_view key) const {
 const Relation* Engine::find_relation(std::string_view key) const {
   for (const Relation& relation : relations) {
     if (relation.key == key) return &relation;
+  }
+  return nullptr;
+}
+
+const RelationSymbol* Relation::find_symbol(std::string_view name) const {
+  for (const RelationSymbol& symbol : symbols) {
+    if (symbol.name == name) return &symbol;
   }
   return nullptr;
 }
@@ -209,6 +217,125 @@ std::expected<Kind, std::string> read_kind(const std::string& name, const json::
   return kind;
 }
 
+// A text member that counts as absent when empty.
+std::string text_or(const json::Value& object, std::string_view key, std::string_view fallback) {
+  std::string text = text_field(object, key);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// The member as a list of expression trees; "expected a list" when it is
+// absent or no array.
+std::expected<std::vector<NumExpr>, std::string> expr_list_field(const json::Value& object, std::string_view key) {
+  const json::Value* member = object.find(key);
+  if (!member || !member->is_array()) return std::unexpected("expected a list");
+  return num_expr_list(*member);
+}
+
+// A default's value: a number literal (0 when it is not finite), or a text
+// read as a decimal float.
+std::expected<double, std::string> default_value_field(const json::Value& object, const std::string& relation_key) {
+  const json::Value* member = object.find("value");
+  if (member && member->is_number()) {
+    std::optional<double> x = base::parse_float_text(member->number_text());
+    return x && std::isfinite(*x) ? *x : 0.0;
+  }
+  if (!member || !member->is_string()) return std::unexpected(relation_key + ": bad default");
+  const std::string_view text = base::trim_white_space(member->as_string());
+  if (text.empty()) return std::unexpected("cannot parse float from empty string");
+  std::optional<double> x;
+  if (text.find('_') == std::string_view::npos) x = base::parse_float_text(text);
+  if (!x) return std::unexpected("invalid float literal");
+  return *x;
+}
+
+std::expected<RelationForm, std::string> read_relation_form(const json::Value& object) {
+  RelationForm form;
+  const json::Value* alt = object.find("alt");
+  if (alt && alt->is_object()) {
+    auto built = build_num_expr(*alt);
+    if (!built) return std::unexpected(std::move(built.error()));
+    form.alt = std::move(*built);
+  }
+  const json::Value* variants = object.find("variants");
+  if (variants && variants->is_array()) {
+    auto built = num_expr_list(*variants);
+    if (!built) return std::unexpected(std::move(built.error()));
+    form.variants = std::move(*built);
+  }
+  auto main_form = expr_field(object, "form");
+  if (!main_form) return std::unexpected(std::move(main_form.error()));
+  form.form = std::move(*main_form);
+  auto terms = expr_list_field(object, "terms");
+  if (!terms) return std::unexpected(std::move(terms.error()));
+  form.terms = std::move(*terms);
+  auto bounded_terms = expr_list_field(object, "bounded_terms");
+  if (!bounded_terms) return std::unexpected(std::move(bounded_terms.error()));
+  form.bounded_terms = std::move(*bounded_terms);
+  return form;
+}
+
+std::expected<Relation, std::string> read_relation(const json::Value& object) {
+  Relation relation;
+  const json::Value* symbols = object.find("symbols");
+  if (!symbols || !symbols->is_object()) return std::unexpected("no symbols");
+  const std::string relation_key = text_field(object, "key");
+  for (const std::string& name : text_list_field(object, "order")) {
+    const json::Value* record = symbols->find(name);
+    // A name the symbols do not describe is broken data: the load fails.
+    if (!record) return std::unexpected("no symbol " + name);
+    RelationSymbol symbol;
+    symbol.name = name;
+    const json::Value* default_record = record->is_object() ? record->find("default") : nullptr;
+    if (default_record && default_record->is_object()) {
+      SymbolDefault fallback;
+      auto value = default_value_field(*default_record, relation_key);
+      if (!value) return std::unexpected(std::move(value.error()));
+      fallback.value = *value;
+      fallback.unit = text_field(*default_record, "unit");
+      const json::Value* assumption = default_record->find("assumption");
+      if (assumption && assumption->is_string()) fallback.assumption = assumption->as_string();
+      fallback.unless = text_list_field(*default_record, "unless");
+      symbol.default_value = std::move(fallback);
+    }
+    symbol.role = text_or(*record, "role", "plain");
+    symbol.sign = text_or(*record, "sign", "any");
+    symbol.kind = text_field(*record, "kind");
+    symbol.desc = text_field(*record, "desc");
+    relation.symbols.push_back(std::move(symbol));
+  }
+
+  const json::Value* forms = object.find("forms");
+  if (!forms || !forms->is_object()) return std::unexpected("no forms");
+  for (const json::Member& member : forms->as_object().members()) {
+    if (!member.value.is_array()) return std::unexpected("bad forms");
+    std::vector<RelationForm> list;
+    for (const json::Value& item : member.value.as_array()) {
+      auto form = read_relation_form(item);
+      if (!form) return std::unexpected(std::move(form.error()));
+      list.push_back(std::move(*form));
+    }
+    relation.forms.insert_or_assign(member.key, std::move(list));
+  }
+
+  relation.key = relation_key;
+  relation.name = text_field(object, "name");
+  relation.equation = text_field(object, "equation");
+  relation.lhs = text_field(object, "lhs");
+  relation.assumptions = text_list_field(object, "assumptions");
+  relation.requires_ = text_list_field(object, "requires");
+  relation.excludes = text_list_field(object, "excludes");
+  relation.dimensions_consistent = flag_field(object, "dimensions_consistent", false);
+  auto residual_terms = expr_list_field(object, "residual_terms");
+  if (!residual_terms) return std::unexpected(std::move(residual_terms.error()));
+  relation.residual_terms = std::move(*residual_terms);
+  auto residual_bounded = expr_list_field(object, "residual_bounded");
+  if (!residual_bounded) return std::unexpected(std::move(residual_bounded.error()));
+  relation.residual_bounded = std::move(*residual_bounded);
+  relation.family = text_field(object, "family");
+  relation.examples = text_list_field(object, "examples");
+  return relation;
+}
+
 }  // namespace
 
 std::expected<Engine, std::string> load_model_pack(std::string_view text) {
@@ -225,9 +352,13 @@ std::expected<Engine, std::string> load_model_pack(std::string_view text) {
     engine.kinds.insert_or_assign(member.key, std::move(*kind));
   }
 
-  // The relation records are read by the relation reader; this model's
-  // knowledge base has none, so only the list itself is required here.
-  if (!array_field(root, "relations")) return std::unexpected("no relations");
+  const json::Array* relations = array_field(root, "relations");
+  if (!relations) return std::unexpected("no relations");
+  for (const json::Value& item : *relations) {
+    auto relation = read_relation(item);
+    if (!relation) return std::unexpected(std::move(relation.error()));
+    engine.relations.push_back(std::move(*relation));
+  }
 
   if (const json::Array* items = array_field(root, "procedures")) {
     engine.procedures.reserve(items->size());

@@ -95,10 +95,54 @@ struct Procedure {
   const OutputSpec* find_output(std::string_view symbol) const;
 };
 
-// A relation of the knowledge base, solved for a target. This model has
-// none; the loader accepts the list and the relation reader fills it.
+// The documented value a relation symbol takes when it is not given.
+struct SymbolDefault {
+  std::string unit;
+  std::vector<std::string> unless;
+  std::optional<std::string> assumption;
+  double value = 0.0;
+};
+
+// One symbol of a relation; sign is "any", "nonnegative" or "positive".
+struct RelationSymbol {
+  std::string name;
+  std::string kind;
+  std::string role;
+  std::string sign;
+  std::string desc;
+  std::optional<SymbolDefault> default_value;  // "default" in the document
+};
+
+// One ready-solved form of a symbol, with the variants that may compute it
+// more accurately and an alternative for when the form overflows.
+struct RelationForm {
+  std::vector<NumExpr> variants;
+  std::vector<NumExpr> terms;
+  std::vector<NumExpr> bounded_terms;
+  NumExpr form;
+  std::optional<NumExpr> alt;
+};
+
+// An equation between named symbols, solved for whichever one is asked for;
+// forms maps a symbol name to the forms that compute it.
 struct Relation {
   std::string key;
+  std::string name;
+  std::string equation;
+  std::string lhs;
+  std::vector<RelationSymbol> symbols;
+  std::vector<std::string> assumptions;
+  std::vector<std::string> requires_;  // "requires" in the document
+  std::vector<std::string> excludes;
+  std::vector<NumExpr> residual_terms;
+  std::vector<NumExpr> residual_bounded;
+  std::string family;
+  std::vector<std::string> examples;
+  std::unordered_map<std::string, std::vector<RelationForm>> forms;
+  bool dimensions_consistent = false;
+
+  // The symbol of this name, or nullptr.
+  const RelationSymbol* find_symbol(std::string_view name) const;
 };
 
 // A phrase's quantity kind and role.

@@ -6,7 +6,9 @@
 
 #include "engine/base/chars.hpp"
 #include "engine/core/coerce.hpp"
+#include "engine/core/expr_bounds.hpp"
 #include "engine/core/num_expr.hpp"
+#include "engine/core/relation.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/core/units.hpp"
 
@@ -205,6 +207,57 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
                        work.quantity_values, work.text_inputs, engine);
 }
 
+// A procedure without native code: every output from its formula, then the
+// equations as the check.
+Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiList& si, const Working& work) {
+  std::vector<ValueEntry> entries;
+  entries.reserve(procedure.outputs.size());
+  for (const OutputSpec& output : procedure.outputs) {
+    if (!output.expr) return internal_error_answer();
+    auto value = eval_complex(*output.expr, work.quantity_values);
+    if (!value || !std::isfinite(value->re) || !std::isfinite(value->im)) return internal_error_answer();
+    if (std::fabs(value->im) > 1e-12 * std::max(std::fabs(value->re), 1.0)) {
+      return procedure_error_answer(procedure, si, output.symbol + " has no real value for these inputs");
+    }
+    if (std::fabs(value->re) < std::numeric_limits<double>::min()) {
+      std::optional<double> estimate = log10_estimate(*output.expr, work.quantity_values);
+      if (estimate && std::isfinite(*estimate) && *estimate < -307) {
+        return procedure_error_answer(procedure, si,
+                                      "with these inputs, " + output.symbol + " comes out at about 1e" +
+                                          base::format_number(std::floor(*estimate), 17) +
+                                          ", smaller than the smallest number this program can represent (about "
+                                          "1e-308): it is effectively zero");
+      }
+    }
+    entries.push_back(ValueEntry{output.symbol, json::Value::number(value->re + 0.0),
+                                 display_unit(engine, output.kind)});
+  }
+
+  Bindings check_values = work.quantity_values;
+  for (const ValueEntry& entry : entries) {
+    double x = not_a_number;
+    if (entry.value.is_number()) {
+      std::optional<double> read = base::parse_float_text(entry.value.number_text());
+      if (read && std::isfinite(*read)) x = *read;
+    }
+    check_values.insert_or_assign(entry.name, x);
+  }
+  double residual = 0.0;
+  for (const Equation& equation : procedure.equations) {
+    auto lhs = eval_complex(equation.lhs, check_values);
+    auto rhs = eval_complex(equation.rhs, check_values);
+    double error = std::numeric_limits<double>::infinity();
+    if (lhs && rhs) {
+      const double difference = std::hypot(lhs->re - rhs->re, lhs->im - rhs->im);
+      const double scale = std::hypot(lhs->re, lhs->im) + std::hypot(rhs->re, rhs->im);
+      error = difference / std::max(scale, 1.0);
+    }
+    if (error > residual) residual = error;
+  }
+  return solved_answer(procedure, std::move(entries), residual, si, work.quantity_names, work.quantity_values,
+                       work.text_inputs, engine);
+}
+
 }  // namespace
 
 std::optional<double> read_plain_number(const InputValue& value) {
@@ -241,7 +294,7 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
       std::optional<double> number = read_decimal(rest.substr(0, length));
       if (!number) return std::nullopt;
       std::string_view unit = base::trim_white_space(rest.substr(length));
-      return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit)};
+      return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit), !unit.empty()};
     }
     case InputValueKind::Json:
       return std::nullopt;
@@ -251,9 +304,12 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
 
 // The target matters only to relations; a procedure computes all its outputs.
 Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
-             const std::optional<std::string>& /*target*/) {
+             const std::optional<std::string>& target) {
   const Procedure* procedure = engine.find_procedure(key);
-  if (!procedure) return failed_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+  if (!procedure) {
+    if (const Relation* relation = engine.find_relation(key)) return solve_relation(engine, key, *relation, inputs, target);
+    return failed_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+  }
 
   Working work;
   for (const auto& [name, value] : inputs) {
@@ -296,9 +352,7 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
   }
 
   if (procedure->native) return run_native(engine, *procedure, key, si, work);
-  // Procedures computed from their formula trees have no evaluator in this
-  // build, so they cannot be answered.
-  return internal_error_answer();
+  return run_formulas(engine, *procedure, si, work);
 }
 
 }  // namespace ov::core

@@ -1,6 +1,7 @@
 // The engine's one compute entry: finds the capability, checks and converts
 // the given inputs in request order, reports missing inputs, tests the
-// conditions and runs the native procedure through the hook.
+// conditions and runs the native procedure through the hook or evaluates the
+// procedure's formulas; a relation goes to the relation path.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,7 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
 struct NumberAndUnit {
   double number = 0.0;
   std::string unit;
+  bool unit_given = false;  // the unit came from the text, not the default
 };
 
 // Reads a quantity value: a bare number takes default_unit; a text is a

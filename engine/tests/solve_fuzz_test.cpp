@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/request.hpp"
+#include "engine/tests/relation_fixture.hpp"
 #include "engine/tests/solve_fixture.hpp"
 
 namespace {
@@ -32,7 +33,10 @@ std::string check_response(const std::string& request, const std::string& respon
   EXPECT_TRUE(members[1].value.is_string());
   const std::string outcome = members[0].value.is_string() ? members[0].value.as_string() : std::string();
   EXPECT_TRUE(outcome_codes.contains(outcome)) << outcome;
-  if (outcome != "SOLVED" && members[1].value.is_string()) {
+  // A relation that does not hold at its value is refused without a
+  // message, with the relation's name and equation beside it.
+  const bool relation_refusal = outcome == "INTERNAL_ERROR" && parsed->find("equation") != nullptr;
+  if (outcome != "SOLVED" && !relation_refusal && members[1].value.is_string()) {
     EXPECT_FALSE(members[1].value.as_string().empty()) << request.substr(0, 200);
   }
   return outcome;
@@ -81,6 +85,59 @@ TEST(SolveFuzzTest, HostileValuesInEveryInput) {
     }
   }
   EXPECT_GT(count, 3000u);
+}
+
+TEST(SolveFuzzTest, RelationRequests) {
+  const Engine& engine = test_kb::relation_engine();
+  const std::vector<std::string> keys = {"plate_force", "throw_height", "growth", "warming", "rough_scale", "empty",
+                                         "rect", "tiny"};
+  const std::vector<std::string> names = {"F", "sigma", "A", "h", "v", "t", "g", "P", "i", "n", "T1", "T2", "dT",
+                                          "x", "a", "b", "force/plain", "applied force", "Loaded Area", "/", ""};
+  const std::vector<std::string> targets = {"", ",\"target\":\"t\"", ",\"target\":\"A\"", ",\"target\":\"T1\"",
+                                            ",\"target\":\"n\"", ",\"target\":\"length/inner\"",
+                                            ",\"target\":null", ",\"target\":\"zz\""};
+  // A second input from a small set of plausible values, so that the
+  // hostile value meets the solver and not only the input reader.
+  const std::vector<std::string> partners = {"", ",\"v\":\"20 m/s\"", ",\"P\":1", ",\"A\":\"2 m^2\"",
+                                             ",\"T1\":\"300 K\"", ",\"i\":\"0.05\""};
+  std::mt19937_64 random(20261213);
+  std::set<std::string> outcomes;
+  for (const std::string& key : keys) {
+    for (const std::string& name : names) {
+      for (const std::string& value : hostile_values()) {
+        const std::string request = "{\"key\":\"" + key + "\",\"inputs\":{\"" + name + "\":" + value +
+                                    partners[random() % partners.size()] + "}" + targets[random() % targets.size()] +
+                                    "}";
+        std::string response;
+        EXPECT_NO_THROW(response = solve_json(engine, request)) << request;
+        outcomes.insert(check_response(request, response));
+      }
+    }
+  }
+  // Random magnitudes across the double range in every relation input.
+  const std::vector<std::string> magnitudes = {"0", "-0", "1e-320", "1e-300", "-1e-300", "1e-16", "1", "-1",
+                                               "1e16", "1e300", "-1e300", "1.7976931348623157e308", "5e-324"};
+  const std::vector<std::pair<std::string, std::vector<std::string>>> symbols = {
+      {"plate_force", {"F", "sigma", "A"}}, {"throw_height", {"h", "v", "t", "g"}}, {"growth", {"A", "P", "i", "n"}},
+      {"warming", {"T2", "T1", "dT"}},      {"rough_scale", {"y", "x"}}};
+  for (int round = 0; round < 3000; ++round) {
+    const auto& [key, key_symbols] = symbols[random() % symbols.size()];
+    std::string inputs;
+    const int count = 1 + static_cast<int>(random() % key_symbols.size());
+    for (int k = 0; k < count; ++k) {
+      if (k) inputs += ",";
+      inputs += "\"" + key_symbols[random() % key_symbols.size()] + "\":" + magnitudes[random() % magnitudes.size()];
+    }
+    const std::string request =
+        "{\"key\":\"" + key + "\",\"inputs\":{" + inputs + "}" + targets[random() % targets.size()] + "}";
+    std::string response;
+    EXPECT_NO_THROW(response = solve_json(engine, request)) << request;
+    outcomes.insert(check_response(request, response));
+  }
+  // The requests reach every outcome of the relation path.
+  for (const char* outcome : {"SOLVED", "NEEDS_INPUT", "INVALID_INPUT", "OUT_OF_SCOPE", "AMBIGUOUS", "INTERNAL_ERROR"}) {
+    EXPECT_TRUE(outcomes.contains(outcome)) << outcome;
+  }
 }
 
 TEST(SolveFuzzTest, WrongMemberTypes) {

@@ -1,0 +1,547 @@
+#include "engine/core/relation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/expr_bounds.hpp"
+#include "engine/core/request.hpp"
+#include "engine/core/solve.hpp"
+#include "engine/tests/relation_fixture.hpp"
+
+namespace {
+
+using namespace ov::core;
+namespace json = ov::json;
+
+NumExpr expr(const char* text) {
+  auto built = build_num_expr(*json::parse(text));
+  EXPECT_TRUE(built.has_value()) << text;
+  return built ? *built : NumExpr{NumExpr::Number{0.0}};
+}
+
+std::string with_relation(const std::string& relation) {
+  return R"({"kinds": {"length": {"dim": ["0", "1"], "unit": "m"}}, "relations": [)" + relation + "]}";
+}
+
+// ---------------------------------------------------------------------------
+// Relation records
+
+TEST(RelationRecordTest, LoaderMessages) {
+  const char* const bare = R"("forms": {}, "residual_terms": [], "residual_bounded": [])";
+  struct Case {
+    std::string relation;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"forms": {}, "residual_terms": [], "residual_bounded": []})", "no symbols"},
+      {R"({"symbols": [], "forms": {}, "residual_terms": [], "residual_bounded": []})", "no symbols"},
+      {R"({"symbols": {}, "residual_terms": [], "residual_bounded": []})", "no forms"},
+      {R"({"symbols": {}, "forms": {"x": {}}, "residual_terms": [], "residual_bounded": []})", "bad forms"},
+      {R"({"symbols": {}, "forms": {}, "residual_terms": []})", "expected a list"},
+      {R"({"symbols": {}, "forms": {}, "residual_terms": {}, "residual_bounded": []})", "expected a list"},
+      {R"({"symbols": {}, "forms": {"x": [{"terms": [], "bounded_terms": []}]}, "residual_terms": [],
+           "residual_bounded": []})",
+       "an expression node must be an object"},
+      {R"({"symbols": {}, "forms": {"x": [{"form": {"n": 1}, "bounded_terms": []}]}, "residual_terms": [],
+           "residual_bounded": []})",
+       "expected a list"},
+      {R"({"symbols": {}, "forms": {"x": [{"form": {"n": 1}, "terms": []}]}, "residual_terms": [],
+           "residual_bounded": []})",
+       "expected a list"},
+      {R"({"symbols": {}, "forms": {}, "residual_terms": [{"f": "nope", "a": [{"n": 1}]}], "residual_bounded": []})",
+       "unsupported function nope"},
+      {std::string(R"({"key": "k", "order": ["x"], "symbols": {"x": {"default": {"value": true}}}, )") + bare + "}",
+       "k: bad default"},
+      {std::string(R"({"order": ["x"], "symbols": {"x": {"default": {"unit": "m"}}}, )") + bare + "}", ": bad default"},
+      {std::string(R"({"order": ["x"], "symbols": {"x": {"default": {"value": "abc"}}}, )") + bare + "}",
+       "invalid float literal"},
+      {std::string(R"({"order": ["x"], "symbols": {"x": {"default": {"value": "1_0"}}}, )") + bare + "}",
+       "invalid float literal"},
+      {std::string(R"({"order": ["x"], "symbols": {"x": {"default": {"value": " \t"}}}, )") + bare + "}",
+       "cannot parse float from empty string"},
+      // A name in "order" without its record is broken data: the load fails.
+      {std::string(R"({"order": ["x"], "symbols": {}, )") + bare + "}", "no symbol x"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load_model_pack(with_relation(c.relation));
+    ASSERT_FALSE(loaded.has_value()) << c.relation;
+    EXPECT_EQ(loaded.error(), c.message) << c.relation;
+  }
+}
+
+TEST(RelationRecordTest, FieldsAndDefaults) {
+  auto loaded = load_model_pack(with_relation(R"({
+    "key": "k", "name": "N", "equation": "y = x", "lhs": "y", "order": ["y", "x", "z", "w", "v"],
+    "symbols": {
+      "y": {"sign": "", "role": "", "kind": "length", "desc": "height"},
+      "x": {"default": {"value": " 2.5 ", "unit": "m", "unless": ["a", 1], "assumption": ""}, "sign": "positive"},
+      "z": {"default": 3},
+      "w": {"default": {"value": 1e999}},
+      "v": {"default": {"value": "-INF"}},
+      "unused": {"kind": "length"}
+    },
+    "forms": {"y": [{"alt": "text", "variants": {"a": 1}, "form": {"s": "x"}, "terms": [], "bounded_terms": []},
+                    {"alt": {"s": "x"}, "variants": [{"n": 1}], "form": {"s": "x"}, "terms": [{"n": 0}],
+                     "bounded_terms": []}]},
+    "requires": ["a_b", 3], "dimensions_consistent": true, "residual_terms": [{"s": "y"}],
+    "residual_bounded": [], "examples": ["e"], "family": "f"})"));
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  const Relation& r = loaded->relations.at(0);
+  EXPECT_EQ(r.key, "k");
+  EXPECT_EQ(r.lhs, "y");
+  ASSERT_EQ(r.symbols.size(), 5u);  // members that "order" does not name are not loaded
+  EXPECT_EQ(r.symbols[0].sign, "any");
+  EXPECT_EQ(r.symbols[0].role, "plain");
+  ASSERT_TRUE(r.symbols[1].default_value.has_value());
+  EXPECT_EQ(r.symbols[1].default_value->value, 2.5);
+  EXPECT_EQ(r.symbols[1].default_value->unit, "m");
+  EXPECT_EQ(r.symbols[1].default_value->assumption, std::optional<std::string>(""));
+  EXPECT_EQ(r.symbols[1].default_value->unless, std::vector<std::string>{"a"});
+  EXPECT_EQ(r.symbols[1].sign, "positive");
+  EXPECT_FALSE(r.symbols[2].default_value.has_value());  // a default that is no object
+  EXPECT_EQ(r.symbols[3].default_value->value, 0.0);     // a literal beyond the double range
+  EXPECT_EQ(r.symbols[4].default_value->value, -INFINITY);
+  const std::vector<RelationForm>& forms = r.forms.at("y");
+  ASSERT_EQ(forms.size(), 2u);
+  EXPECT_FALSE(forms[0].alt.has_value());
+  EXPECT_TRUE(forms[0].variants.empty());
+  EXPECT_TRUE(forms[1].alt.has_value());
+  EXPECT_EQ(forms[1].variants.size(), 1u);
+  EXPECT_EQ(forms[1].terms.size(), 1u);
+  EXPECT_EQ(r.requires_, std::vector<std::string>{"a_b"});
+  EXPECT_TRUE(r.dimensions_consistent);
+
+  auto bare = load_model_pack(with_relation(R"({"symbols": {}, "forms": {}, "residual_terms": [],
+                                                 "residual_bounded": []})"));
+  ASSERT_TRUE(bare.has_value());
+  const Relation& b = bare->relations.at(0);
+  EXPECT_TRUE(b.symbols.empty() && b.forms.empty() && b.key.empty() && b.name.empty() && b.equation.empty());
+  EXPECT_FALSE(b.dimensions_consistent);
+}
+
+// ---------------------------------------------------------------------------
+// Error bounds and reliability
+
+TEST(ExprBoundsTest, CancellationUnderflowAndOverflow) {
+  const Bindings none;
+  const NumExpr cancel_plus_one = expr(R"({"+": [{"n": 1e300}, {"n": -1e300}, {"n": 1}]})");
+  auto v = eval_bounded(cancel_plus_one, none);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->re, 1.0);
+  EXPECT_NEAR(v->err, 8.9e284, 0.05e284);
+  EXPECT_FALSE(is_well_determined(none, cancel_plus_one));
+  EXPECT_EQ(log10_magnitude(none, cancel_plus_one), 0.0);
+  EXPECT_TRUE(value_is_reliable(cancel_plus_one, none));
+
+  const NumExpr cancel = expr(R"({"+": [{"n": 1e300}, {"n": -1e300}]})");
+  EXPECT_EQ(eval_bounded(cancel, none)->re, 0.0);
+  EXPECT_FALSE(is_well_determined(none, cancel));
+  EXPECT_FALSE(log10_magnitude(none, cancel).has_value());
+  EXPECT_FALSE(log10_estimate(cancel, none).has_value());
+  EXPECT_FALSE(value_is_reliable(cancel, none));
+
+  const NumExpr tiny = expr(R"({"*": [{"n": 1e-200}, {"n": 1e-200}]})");
+  EXPECT_EQ(eval_bounded(tiny, none)->re, 0.0);
+  EXPECT_FALSE(log10_magnitude(none, tiny).has_value());
+  EXPECT_EQ(log10_estimate(tiny, none), -400.0);
+
+  const NumExpr pole = expr(R"({"^": [{"n": 0}, {"n": -1}]})");
+  EXPECT_EQ(eval_bounded(pole, none)->err, INFINITY);
+  EXPECT_FALSE(is_well_determined(none, pole));
+
+  const NumExpr big_exp = expr(R"({"f": "exp", "a": [{"n": 1000}]})");
+  EXPECT_EQ(eval_bounded(big_exp, none)->re, INFINITY);
+  EXPECT_NEAR(*log10_estimate(big_exp, none), 434.294, 0.001);
+  EXPECT_EQ(sign_of(big_exp, none), 1.0);
+}
+
+TEST(ExprBoundsTest, SignsFromStructure) {
+  const Bindings none;
+  struct Case {
+    const char* tree;
+    std::optional<double> sign;
+  };
+  const Case cases[] = {
+      {R"({"^": [{"n": -2}, {"n": 3}]})", -1.0},
+      {R"({"^": [{"n": -2}, {"n": 2}]})", 1.0},
+      {R"({"^": [{"n": -2}, {"n": 0.5}]})", std::nullopt},
+      {R"({"*": [{"n": -1e200}, {"n": 1e200}]})", -1.0},                     // overflows, sign from factors
+      {R"({"+": [{"*": [{"n": -1e200}, {"n": 1e200}]}, {"n": 1}]})", -1.0},  // the dominant term's sign
+      {R"({"+": [{"n": 1e300}, {"n": -1e300}]})", std::nullopt},
+      {R"({"*": []})", 1.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sign_of(expr(c.tree), none), c.sign) << c.tree;
+}
+
+TEST(ExprBoundsTest, FunctionBoundsAndHelpers) {
+  const Bindings x{{"x", 0.5}};
+  struct Case {
+    const char* tree;
+    double bound;  // the bound before the function's own rounding is added
+  };
+  const double d = 0.5 * 2.220446049250313e-16;
+  const Case cases[] = {
+      {R"({"f": "sin", "a": [{"s": "x"}]})", d},
+      {R"({"f": "tan", "a": [{"s": "x"}]})", d * (std::tan(0.5) * std::tan(0.5) + 1)},
+      {R"({"f": "asin", "a": [{"s": "x"}]})", d / std::sqrt(0.75)},
+      {R"({"f": "atan", "a": [{"s": "x"}]})", d / 1.25},
+      {R"({"f": "exp", "a": [{"s": "x"}]})", d * std::exp(0.5)},
+      {R"({"f": "log", "a": [{"s": "x"}]})", d / 0.5},
+      {R"({"f": "log1p", "a": [{"s": "x"}]})", d / 1.5},
+      {R"({"f": "cosh", "a": [{"s": "x"}]})", d * std::cosh(0.5)},
+  };
+  for (const Case& c : cases) {
+    const NumExpr tree = expr(c.tree);
+    auto v = eval_bounded(tree, x);
+    ASSERT_TRUE(v.has_value()) << c.tree;
+    EXPECT_DOUBLE_EQ(v->err, c.bound + std::hypot(v->re, v->im) * 4.440892098500626e-16) << c.tree;
+  }
+  EXPECT_TRUE(contains_log1p(expr(R"({"^": [{"n": 2}, {"f": "log1p", "a": [{"s": "x"}]}]})")));
+  EXPECT_FALSE(contains_log1p(expr(R"({"f": "log", "a": [{"s": "x"}]})")));
+  EXPECT_EQ(residual_sum_at({}, x, "y", 3.0), std::make_pair(0.0, 0.0));
+  auto sum = residual_sum_at({expr(R"({"s": "y"})"), expr(R"({"n": -1})")}, x, "y", 3.0);
+  ASSERT_TRUE(sum.has_value());
+  EXPECT_EQ(sum->first, 2.0);
+  EXPECT_FALSE(residual_sum_at({expr(R"({"s": "z"})")}, x, "y", 3.0).has_value());
+  EXPECT_FALSE(residual_sum_at({expr(R"({"c": [1, 1]})")}, x, "y", 3.0).has_value());
+}
+
+// ---------------------------------------------------------------------------
+// The relation solver on small relations
+
+// A relation for x with the given forms, x under the sign rule, residual x - r.
+Relation relation_for_x(const std::string& forms, const std::string& sign = "any") {
+  auto loaded = load_model_pack(with_relation(
+      R"({"key": "k", "order": ["x", "r"], "symbols": {"x": {"kind": "length", "sign": ")" + sign +
+      R"("}, "r": {"kind": "length"}}, "forms": {"x": [)" + forms +
+      R"(]}, "dimensions_consistent": true, "residual_terms": [{"s": "x"}, {"*": [{"n": -1}, {"s": "r"}]}],
+         "residual_bounded": []})"));
+  EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
+  return loaded ? loaded->relations.at(0) : Relation{};
+}
+
+std::string form_of(const std::string& tree) { return R"({"form": )" + tree + R"(, "terms": [], "bounded_terms": []})"; }
+
+TEST(RelationSolverTest, RootsDuplicatesAndFailures) {
+  using F = RelationFailure;
+  // A second form 5e-7 off the first is polished onto the same root and
+  // counts once (two distinct roots are the quadratic's case in the path test).
+  const Relation same = relation_for_x(form_of(R"({"s": "r"})") + "," + form_of(R"({"*": [{"s": "r"}, {"n": 1.0000005}]})"));
+  auto one = solve_for_target(same, "x", {{"r", 1.0}});
+  ASSERT_TRUE(std::holds_alternative<RelationRoot>(one));
+  EXPECT_EQ(std::get<RelationRoot>(one).value, 1.0);
+
+  const Relation none = relation_for_x("");
+  auto no_forms = solve_for_target(none, "x", {{"r", 1.0}});
+  ASSERT_TRUE(std::holds_alternative<F>(no_forms));
+  EXPECT_TRUE(std::holds_alternative<F::NoRealValue>(std::get<F>(no_forms).failure));
+  EXPECT_TRUE(std::holds_alternative<F::NoRealValue>(std::get<F>(solve_for_target(none, "y", {})).failure));
+
+  const Relation failing = relation_for_x(form_of(R"({"s": "missing"})"));
+  EXPECT_TRUE(std::holds_alternative<F::NoRealValue>(std::get<F>(solve_for_target(failing, "x", {{"r", 1.0}})).failure));
+
+  // A known value of exactly 0 breaks "positive" but not "nonnegative".
+  const Relation positive_r = [] {
+    Relation r = relation_for_x(form_of(R"({"s": "r"})"));
+    r.symbols[1].sign = "positive";
+    return r;
+  }();
+  auto violated = solve_for_target(positive_r, "x", {{"r", 0.0}});
+  ASSERT_TRUE(std::holds_alternative<F>(violated));
+  EXPECT_TRUE(std::holds_alternative<F::InputViolatesSign>(std::get<F>(violated).failure));
+  Relation nonnegative_r = positive_r;
+  nonnegative_r.symbols[1].sign = "nonnegative";
+  EXPECT_TRUE(std::holds_alternative<RelationRoot>(solve_for_target(nonnegative_r, "x", {{"r", 0.0}})));
+
+  // A candidate with a clearly complex value is no root.
+  const Relation complex_form = relation_for_x(form_of(R"({"+": [{"s": "r"}, {"c": [0, 1e-6]}]})"));
+  EXPECT_TRUE(std::holds_alternative<F>(solve_for_target(complex_form, "x", {{"r", 1.0}})));
+}
+
+TEST(RelationSolverTest, ZeroWithinItsBound) {
+  using F = RelationFailure;
+  // 1 + 1e-16 - 1 computes as 0 within a bound larger than itself; r is
+  // bound to that value so the relation holds there.
+  const std::string cancelling = form_of(R"({"+": [{"n": 1}, {"s": "r"}, {"n": -1}]})");
+  for (const char* sign : {"any", "nonnegative"}) {
+    auto root = solve_for_target(relation_for_x(cancelling, sign), "x", {{"r", 0.0}});
+    ASSERT_TRUE(std::holds_alternative<RelationRoot>(root)) << sign;
+    EXPECT_EQ(std::get<RelationRoot>(root).value, 0.0);
+  }
+  auto refused = solve_for_target(relation_for_x(cancelling, "positive"), "x", {{"r", 0.0}});
+  ASSERT_TRUE(std::holds_alternative<F>(refused));
+  const auto* inadmissible = std::get_if<F::OnlyInadmissible>(&std::get<F>(refused).failure);
+  ASSERT_NE(inadmissible, nullptr);
+  EXPECT_EQ(inadmissible->values, std::vector<double>{0.0});
+}
+
+TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
+  // The form is off by 1e-5 relative; the residual x^2 - r, polished by
+  // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
+  auto loaded = load_model_pack(with_relation(R"({"key": "k", "order": ["x", "r"],
+    "symbols": {"x": {"kind": "length"}, "r": {"kind": "length"}},
+    "forms": {"x": [{"form": {"*": [{"^": [{"s": "r"}, {"n": 0.5}]}, {"n": 1.00001}]}, "terms": [], "bounded_terms": []}]},
+    "dimensions_consistent": true, "residual_terms": [{"^": [{"s": "x"}, {"n": 2}]}, {"*": [{"n": -1}, {"s": "r"}]}],
+    "residual_bounded": []})"));
+  ASSERT_TRUE(loaded.has_value());
+  auto root = solve_for_target(loaded->relations[0], "x", {{"r", 2.0}});
+  ASSERT_TRUE(std::holds_alternative<RelationRoot>(root));
+  EXPECT_NEAR(std::get<RelationRoot>(root).value, std::sqrt(2.0), 1e-15);
+  EXPECT_LT(std::get<RelationRoot>(root).error, 1e-14);
+
+  // A form 1% off would need a first step larger than 0.1%: the polish does
+  // not take it, and the unpolished value fails the relation check.
+  Relation far = loaded->relations[0];
+  far.forms.at("x")[0].form = expr(R"({"*": [{"^": [{"s": "r"}, {"n": 0.5}]}, {"n": 1.01}]})");
+  auto refused = solve_for_target(far, "x", {{"r", 2.0}});
+  ASSERT_TRUE(std::holds_alternative<RelationFailure>(refused));
+  EXPECT_TRUE(std::holds_alternative<RelationFailure::NoRealValue>(std::get<RelationFailure>(refused).failure));
+}
+
+// ---------------------------------------------------------------------------
+// The relation path through the JSON entry
+
+struct PathCase {
+  const char* request;
+  const char* outcome;
+  std::string message;
+  std::optional<double> value = std::nullopt;
+};
+
+TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
+  const Engine& engine = ov::core::test_kb::relation_engine();
+  const char* hold = " These inputs cannot all hold at once: check each value and its unit.";
+  const std::string no_real =
+      "satisfies the formula (it would need, for example, the square root or logarithm of a negative number, or a "
+      "division by zero).";
+  const std::string cancel_hint =
+      " Give the inputs with more significant digits, or check that they are not almost equal by mistake.";
+  const std::vector<PathCase> cases = {
+      // Solved, through names, kind words, labels and descriptions.
+      {R"({"key": "plate_force", "inputs": {"sigma": "5 MPa", "A": "2 m^2"}})", "SOLVED", "", 1e7},
+      {R"({"key": "plate_force", "inputs": {"applied force": "10 kN", " Loaded Area ": "2 m^2"}})", "SOLVED", "",
+       5000.0},
+      {R"({"key": "plate_force", "inputs": {"force/plain": "10 kN", "Normal_Stress": "2 kPa"}})", "SOLVED", "", 5.0},
+      {R"({"key": "throw_height", "inputs": {"v": "20 m/s", "h": "-10 m"}})", "SOLVED", "",
+       (20 + std::sqrt(400 + 2 * 9.81 * 10)) / 9.81},
+      {R"({"key": "growth", "inputs": {"A": 2, "P": 1, "i": 0.05}})", "SOLVED", "", std::log(2.0) / std::log1p(0.05)},
+      {R"({"key": "growth", "inputs": {"A": 2, "P": 1, "n": 10}})", "SOLVED", "", std::expm1(std::log(2.0) / 10)},
+      // The default of a temperature rise in degrees Celsius is a difference: 10 K, not 283.15 K.
+      {R"({"key": "warming", "inputs": {"T1": "20 °C"}})", "SOLVED", "", 303.15},
+      {R"({"key": "warming", "inputs": {"T1": "20 °C", "T2": "30 °C"}, "target": "dT"})", "SOLVED", "",
+       303.15 - 293.15},
+      // Refusals of the inputs and the target.
+      {R"({"key": "plate_force", "inputs": {"mass": "3 kg"}})", "INVALID_INPUT",
+       "'mass' is not an input of plate_force. It takes: F (force, N), sigma (stress, Pa), A (area, m^2)."},
+      {R"({"key": "plate_force", "inputs": {"force/inner": "3 N"}})", "INVALID_INPUT",
+       "'force/inner' is not an input of plate_force. It takes: F (force, N), sigma (stress, Pa), A (area, m^2)."},
+      {R"({"key": "rough_scale", "inputs": {"length": "2 m"}})", "INVALID_INPUT",
+       "'length' is not an input of rough_scale. It takes: y (length, m), x (length/inner, m)."},
+      {R"({"key": "empty", "inputs": {"a": 1}})", "INVALID_INPUT", "'a' is not an input of empty. It takes: ."},
+      {R"({"key": "empty", "inputs": {}})", "INVALID_INPUT",
+       "every quantity of empty is given; leave out the one to compute (or pass target=)."},
+      {R"({"key": "plate_force", "inputs": {"F": "x"}})", "INVALID_INPUT",
+       "cannot read F='x': give a number and a unit of force (e.g. '3 N')."},
+      {R"({"key": "plate_force", "inputs": {"F": "3 furlongs"}})", "INVALID_INPUT",
+       "cannot read F='3 furlongs': give a number and a unit of force (e.g. '3 N')."},
+      {R"({"key": "plate_force", "inputs": {"F": "3 m", "sigma": "x"}})", "INVALID_INPUT",
+       "F is a force: its unit must be like N, not 'm'."},
+      {R"({"key": "plate_force", "inputs": {"F": "3 kN"}, "target": "F"})", "INVALID_INPUT",
+       "F is given as an input and asked for as the target."},
+      {R"({"key": "plate_force", "inputs": {"F": "3 kN"}, "target": "mass"})", "INVALID_INPUT",
+       "target 'mass' is not a quantity of plate_force. It has: F (force, N), sigma (stress, Pa), A (area, m^2)."},
+      {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "310 K"}})", "INVALID_INPUT",
+       "every quantity of warming is given; leave out the one to compute (or pass target=)."},
+      {R"({"key": "nothing", "inputs": {}})", "INVALID_INPUT", "unknown capability 'nothing'"},
+      // Missing inputs: the lhs becomes the target when it is unknown.
+      {R"({"key": "throw_height", "inputs": {"v": "20 m/s"}})", "NEEDS_INPUT",
+       "throw_height needs t (flight time, s). Example: solve('throw_height', v='... m/s', t='... s', g='... m/s^2')."},
+      {R"({"key": "throw_height", "inputs": {}})", "NEEDS_INPUT",
+       "throw_height needs v (launch speed, m/s), t (flight time, s). Example: solve('throw_height', v='... m/s', "
+       "t='... s', g='... m/s^2')."},
+      {R"({"key": "throw_height", "inputs": {"h": "1 m"}})", "NEEDS_INPUT",
+       "throw_height needs v (launch speed, m/s), t (flight time, s). Example: solve('throw_height', v='... m/s', "
+       "t='... s', g='... m/s^2')."},
+      {R"({"key": "plate_force", "inputs": {}})", "NEEDS_INPUT",
+       "plate_force needs sigma (normal stress, Pa), A (loaded area, m^2). Example: solve('plate_force', "
+       "sigma='... Pa', A='... m^2')."},
+      // Every failure of the solver, with its message.
+      {R"({"key": "plate_force", "inputs": {"sigma": "5 Pa", "A": "0 m^2"}})", "INVALID_INPUT",
+       "Force on a plate: loaded area (A) must be greater than zero, but it was given as 0 m^2. Check this input."},
+      {R"({"key": "warming", "inputs": {"T1": "-300 °C"}})", "INVALID_INPUT",
+       "Warming: initial temperature (T1) must be greater than zero, but it was given as -300 °C. Check this input."},
+      {R"({"key": "plate_force", "inputs": {"sigma": "-5 Pa", "A": "2 m^2"}})", "INVALID_INPUT",
+       "Force on a plate: with these inputs, force (F) would come out as -10 N, which is impossible: it must be "
+       "greater than zero."},
+      {R"({"key": "throw_height", "inputs": {"v": "1 m/s", "h": "10 m"}})", "INVALID_INPUT",
+       "Vertical throw: with these inputs, no real value of flight time (t) "},
+      {R"({"key": "growth", "inputs": {"A": 2, "P": 1, "i": -2}})", "INVALID_INPUT",
+       "Compound growth: with these inputs, no real value of number of periods (n) "},
+      {R"({"key": "throw_height", "inputs": {"v": "20 m/s", "h": "10 m"}})", "AMBIGUOUS",
+       "Vertical throw: these inputs allow 2 values of flight time (t): 0.5835 s, 3.494 s. The formula alone cannot "
+       "choose between them; use a capability or a condition that tells them apart."},
+      {R"({"key": "plate_force", "inputs": {"sigma": "1e300 Pa", "A": "1e10 m^2"}})", "OUT_OF_SCOPE",
+       "Force on a plate: with these inputs, force (F) comes out at about 1e310 N, larger than the largest number "
+       "this program can represent (about 1e308)."},
+      {R"({"key": "plate_force", "inputs": {"sigma": "1e-300 Pa", "A": "1e-10 m^2"}})", "OUT_OF_SCOPE",
+       "Force on a plate: with these inputs, force (F) comes out at about 1e-310 N, smaller than the smallest number "
+       "this program can represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "growth", "inputs": {"n": 2000, "P": 1, "i": 1}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e602, larger than the largest "
+       "number this program can represent (about 1e308)."},
+      {R"({"key": "growth", "inputs": {"n": -2000, "P": 1, "i": 1}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e-603, smaller than the smallest "
+       "number this program can represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "plate_force", "inputs": {"sigma": "-1e300 Pa", "A": "1e10 m^2"}})", "INVALID_INPUT",
+       "Force on a plate: with these inputs, force (F) would come out at about -1e310 N, which is impossible: it "
+       "must be greater than zero."},
+      {R"({"key": "growth", "inputs": {"A": 2, "P": 2, "i": 0.05}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs number of periods (n) cannot be computed reliably: nearly equal "
+       "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
+       "and its unit."},
+      // Cancellation: the digits that survive, or none.
+      {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
+       "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
+       "equal quantities cancel in the formula): temperature rise ≈ 1e-09 K."},
+      {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.00000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
+       "Warming: with these inputs temperature rise (dT) cannot be computed reliably: nearly equal quantities cancel "
+       "in the formula."},
+      // A value lost entirely in rounding is zero, and zero is never refused for cancellation.
+      {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.00000000000006 K"}, "target": "dT"})", "SOLVED",
+       "", 0.0},
+      // Not marked dimensionally consistent: no value.
+      {R"({"key": "rough_scale", "inputs": {"x": "2 m"}})", "INTERNAL_ERROR", ""},
+  };
+  for (const PathCase& c : cases) {
+    auto answer = json::parse(solve_json(engine, c.request));
+    ASSERT_TRUE(answer.has_value()) << c.request;
+    EXPECT_EQ(answer->find("outcome")->as_string(), c.outcome) << c.request;
+    const std::string message = answer->find("message")->as_string();
+    const std::string expected = c.message;
+    if (std::string(c.outcome) == "SOLVED" || std::string(c.outcome) == "INTERNAL_ERROR" ||
+        expected.starts_with("'") || !expected.contains(": ")) {
+      EXPECT_EQ(message, expected) << c.request;
+    } else {
+      // Messages are checked through their distinctive part; the shared
+      // closing sentences are checked below.
+      EXPECT_TRUE(message.starts_with(expected)) << c.request << "\n" << message;
+    }
+    if (expected.ends_with("(n) ") || expected.ends_with("(t) ")) {
+      EXPECT_TRUE(message.ends_with(no_real + hold)) << message;
+    }
+    if (message.contains("impossible")) {
+      EXPECT_TRUE(message.ends_with(hold)) << message;
+    }
+    if (message.contains("cancel in the formula") && !message.contains("no digit")) {
+      EXPECT_TRUE(message.ends_with(cancel_hint)) << message;
+    }
+    if (c.value) {
+      ASSERT_TRUE(answer->find("value")->is_number()) << c.request;
+      EXPECT_NEAR(std::stod(answer->find("value")->number_text()), *c.value, 1e-12 * std::fabs(*c.value))
+          << c.request;
+    }
+  }
+}
+
+TEST(RelationPathTest, SolvedAnswerCarriesItsGivenInputs) {
+  const Engine& engine = ov::core::test_kb::relation_engine();
+  const RequestInputs inputs = {{"T1", std::string("20 °C")}, {"initial temperature", std::string("25 °C")}};
+  Answer answer = solve(engine, "warming", inputs, std::nullopt);
+  ASSERT_EQ(answer.outcome, "SOLVED");
+  // The later value of the same symbol wins; the name keeps its first place.
+  ASSERT_EQ(answer.si.size(), 2u);
+  EXPECT_EQ(answer.si[0].first, "T1");
+  EXPECT_DOUBLE_EQ(answer.si[0].second, 298.15);
+  EXPECT_EQ(answer.si[1].first, "dT");
+  EXPECT_EQ(answer.si[1].second, 10.0);
+  ASSERT_EQ(answer.given.size(), 2u);
+  EXPECT_EQ(answer.given[0].text, "25 °C");
+  EXPECT_EQ(answer.given[0].unit, "K");
+  EXPECT_EQ(answer.given[1].text, "default: a rise of 10 degrees");
+  EXPECT_EQ(answer.assumptions,
+            (std::vector<std::string>{"a rise of 10 degrees", "the situation is: steady state"}));
+  EXPECT_EQ(answer.target, "T2");
+  EXPECT_EQ(answer.phrase, "final temperature");
+  EXPECT_EQ(answer.equation, "T2 = T1 + dT");
+
+  // A number without a unit is noted as the bare number; the target's
+  // default is not applied.
+  Answer rise = solve(engine, "warming", RequestInputs{{"T1", std::int64_t{300}}, {"T2", 305.5}}, std::string("dT"));
+  ASSERT_EQ(rise.outcome, "SOLVED");
+  EXPECT_EQ(rise.given[0].text, "300");
+  EXPECT_EQ(rise.given[1].text, "305.5");
+  EXPECT_DOUBLE_EQ(*rise.value, 5.5);
+
+  Answer rough = solve(engine, "rough_scale", RequestInputs{{"x", std::string("2 m")}}, std::nullopt);
+  EXPECT_FALSE(rough.value.has_value());
+  EXPECT_EQ(rough.unit, "m");
+  EXPECT_EQ(rough.name, "Rough scale");
+  EXPECT_EQ(rough.given.size(), 1u);
+}
+
+TEST(RelationPathTest, DefaultWithAnUnreadableUnitIsNotApplied) {
+  auto loaded = load_model_pack(with_relation(R"({"key": "k", "name": "K", "lhs": "y", "order": ["y", "x"],
+    "symbols": {"y": {"kind": "length"}, "x": {"kind": "length", "default": {"value": 2, "unit": "furlongs"}}},
+    "forms": {"y": [{"form": {"s": "x"}, "terms": [], "bounded_terms": []}],
+              "x": [{"form": {"s": "y"}, "terms": [], "bounded_terms": []}]},
+    "dimensions_consistent": true, "residual_terms": [{"s": "y"}, {"*": [{"n": -1}, {"s": "x"}]}],
+    "residual_bounded": []})"));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(solve(*loaded, "k", RequestInputs{}, std::nullopt).message, "k needs x (length, m). Example: solve('k', x='... m').");
+  Answer x = solve(*loaded, "k", RequestInputs{{"y", std::string("3 m")}}, std::nullopt);
+  EXPECT_EQ(x.outcome, "SOLVED");
+  EXPECT_EQ(x.value, 3.0);
+}
+
+TEST(RelationPathTest, SymbolOfAnUnknownKindIsADefectOfTheData) {
+  auto loaded = load_model_pack(with_relation(R"({"key": "k", "order": ["y"], "symbols": {"y": {"kind": "mass"}},
+    "forms": {}, "residual_terms": [], "residual_bounded": []})"));
+  ASSERT_TRUE(loaded.has_value());
+  Answer answer = solve(*loaded, "k", RequestInputs{{"y", std::string("1 kg")}}, std::nullopt);
+  EXPECT_EQ(answer.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(answer.message, internal_error_message);
+}
+
+TEST(RelationPathTest, FailureMessagesWithoutANote) {
+  const Engine& engine = ov::core::test_kb::relation_engine();
+  const Relation& relation = *engine.find_relation("plate_force");
+  RelationFailure failure{RelationFailure::InputViolatesSign{"A", -2.5}};
+  EXPECT_EQ(relation_failure_message(relation.symbols, engine, failure, {}),
+            "loaded area (A) must be greater than zero, but it was given as -2.5 m^2. Check this input.");
+  RelationFailure range{RelationFailure::OutOfRange{"F", -320.4}};
+  EXPECT_TRUE(relation_failure_message(relation.symbols, engine, range, {}).contains("about 1e-321 N,"));
+}
+
+// ---------------------------------------------------------------------------
+// Procedures computed from their formulas
+
+TEST(FormulaOutputTest, OutputsAndChecks) {
+  const Engine& engine = ov::core::test_kb::relation_engine();
+  const std::vector<PathCase> cases = {
+      {R"({"key": "rect", "inputs": {"a": "3 m", "b": "2 m"}})", "SOLVED", "", 6.0},
+      {R"({"key": "rect", "inputs": {"a": "2 m", "b": "3 m"}})", "INVALID_INPUT",
+       "Rectangle: s has no real value for these inputs."},
+      {R"({"key": "tiny", "inputs": {"x": 1}})", "INVALID_INPUT",
+       "Tiny: with these inputs, w comes out at about 1e-400, smaller than the smallest number this program can "
+       "represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "tiny", "inputs": {"x": 0}})", "SOLVED", "", 0.0},
+      {R"({"key": "tiny", "inputs": {"x": -0.0}})", "SOLVED", "", 0.0},
+      {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},
+      {R"({"key": "unformed", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(internal_error_message)},
+  };
+  for (const PathCase& c : cases) {
+    auto answer = json::parse(solve_json(engine, c.request));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->find("outcome")->as_string(), c.outcome) << c.request;
+    EXPECT_EQ(answer->find("message")->as_string(), c.message) << c.request;
+    if (c.value) {
+      EXPECT_EQ(answer->find("value")->number_text(), c.value == 6.0 ? "6.0" : "0.0") << c.request;
+    }
+  }
+}
+
+}  // namespace
