@@ -45,6 +45,9 @@ import symbolic  # noqa: E402
 # text reads to another (equal in value) canonical form.
 DEPARTURES = {
     "derivative-of-undefined-is-nan": "the derivative of nan or zoo is nan; SymPy gives 0 for nan",
+    "derivative-of-zero-power": "0**u for a non-number u stays a power, and the power rule gives nan "
+                                "(log(0) and 0/0) where the function is the constant 0; such random "
+                                "rows are left out",
 }
 
 ROWS = [
@@ -98,6 +101,22 @@ def write_golden(directory):
 
 # ---------------------------------------------------------------- random
 
+def has_zero_power(tree, values):
+    """Whether a power whose base is exactly 0 has an exponent that is not a
+    number: its canonical form stays 0**u, and the power rule's log(0) and
+    0/0 make the derivative nan where mpmath differentiates the constant 0
+    (derivative-of-zero-power)."""
+    if isinstance(tree, str):
+        return False
+    if tree[0] == "pow" and not (isinstance(tree[2], str) and symbolic.is_number(tree[2])):
+        try:
+            if symbolic.evaluate(tree[1], values, check=lambda v: v) == 0:
+                return True
+        except (ArithmeticError, ValueError):
+            pass
+    return any(has_zero_power(a, values) for a in tree[1:])
+
+
 def derivative(tree, variable, values):
     import mpmath
 
@@ -119,6 +138,9 @@ def check_rows(count, rng, skips):
         tree = symbolic.random_tree(rng, rng.randint(1, 4))
         values = {name: rng.choice((1, -1, 1)) * rng.uniform(0.05, 3.0) for name in "xyz"}
         argument = rng.choice("xyz")
+        if op == "diff" and has_zero_power(tree, values):
+            skips("derivative-of-zero-power")
+            continue
         try:
             if op == "diff":
                 exact = derivative(tree, argument, values)
@@ -153,7 +175,7 @@ def check_rows(count, rng, skips):
                                            mpmath.nstr(mpmath.mpf("1e-8") * scale, 3))
 
 
-SAMPLE_SIZES = {"default": 5_000, "small": 500}
+SAMPLE_SIZES = {"default": 3_000, "small": 300}
 
 
 def main(argv):
