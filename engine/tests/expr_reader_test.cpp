@@ -103,6 +103,10 @@ TEST(ReadExpression, Limits) {
   const std::string sum = repeated("1", 150, "+");  // 299 code points
   EXPECT_EQ(read(sum + "\u00b7"), "error: cannot read the expression '" + sum + "\u00b7'");
   EXPECT_EQ(read(sum + "\u00b7\u00b7"), "error: the expression is missing or too long");
+  // The deepest nestings the limit allows parse without trouble.
+  EXPECT_EQ(read(std::string(149, '(') + "x" + std::string(149, ')')), "x");
+  EXPECT_EQ(read(std::string(299, '-') + "x"), "error: the expression is too complex");
+  EXPECT_EQ(read(repeated("x", 100, "**")), "error: the expression is too complex");
 }
 
 }  // namespace
