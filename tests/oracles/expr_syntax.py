@@ -3,6 +3,7 @@
 
     expr_syntax.py --departures   lists the departures from CPython by name
     expr_syntax.py check          a random corpus on stdout
+    expr_syntax.py numbers        random number literals on stdout
 
 The corpus joins pieces of Python expressions (names, numbers of every
 literal form, strings with prefixes, every operator, keywords, brackets,
@@ -17,6 +18,9 @@ parser keeps: (+ a b) (- a b) (* a b) (/ a b) (** a b), (u+ a) (u- a),
 (call name args...), name:<id>, int:<digits>, float:<16 hex digits>, const,
 and ? for every other construct (kept as one opaque node), * where CPython's
 tree cannot tell a parenthesised generator argument from a bare one.
+The numbers mode writes texts of digits, "_", ".", "e", "E", "j", "J", "+"
+and "-" in the same form, which checks the literal rules (underscores,
+leading zeros, exponents, imaginary suffixes, the nearest double).
 oracle_expr_syntax_check tokenizes and parses each text and wants the same
 verdict and shape. Texts that fall under a departure (below) are left out
 and counted by name on stderr; there is no golden table, as CPython's
@@ -117,8 +121,7 @@ def departure(text, error):
         return "continuation-at-end"
     if number_token_extent(text) or re.search(r"\b0[xXoObB]", text):
         return "number-token-extent"
-    if re.search(r"(?<![\w.])0+[1-9]\d*(\.\d*)?j", text) and "." not in re.search(
-            r"(?<![\w.])0+[1-9]\d*(\.\d*)?j", text).group(0):
+    if re.search(r"(?<![\w.])0[\d_]*[1-9][\d_]*[jJ]", text):
         return "leading-zeros-imaginary"
     if error is None and re.search(r"\bfor\s+[^()]*?,[^()]*?\bin\b|\bfor\s*\*", text):
         return "comprehension-targets"
@@ -152,12 +155,8 @@ def departure(text, error):
         return "lambda-parameter-forms"
     if "await" in text or (error is None and "yield" in text):
         return "await-and-yield"
-    if "007j" in text or "00j" in text:
-        return "leading-zeros-imaginary"
     if "_e" in text or "_E" in text:
         return "underscore-beside-exponent"
-    if "x'a'" in text and error is None:
-        return "string-contents"
     if "é" in text:
         return "identifier-characters"
     return None
@@ -239,6 +238,48 @@ def check_rows(count, rng, skips):
                               "-" if tree is None else shape(tree))
 
 
+def number_text(rng):
+    """A decimal literal (digits with underscores, a fraction, an exponent,
+    an imaginary suffix, leading zeros), then up to two small mutations."""
+    def digits():
+        run = "".join(rng.choice("0123456789") for _ in range(rng.randint(1, 18)))
+        if rng.random() < 0.2:
+            at = rng.randint(0, len(run))
+            run = run[:at] + "_" + run[at:]
+        return run
+
+    text = rng.choice(("", "0", "00", "0" + digits())) + digits() if rng.random() < 0.3 else digits()
+    if rng.random() < 0.5:
+        text += "." + (digits() if rng.random() < 0.8 else "")
+        if rng.random() < 0.1:
+            text = text[text.index("."):]
+    if rng.random() < 0.4:
+        text += rng.choice("eE") + rng.choice(("", "+", "-")) + digits()[:3]
+    if rng.random() < 0.2:
+        text += rng.choice("jJ")
+    for _ in range(rng.randint(0, 2)):
+        at = rng.randint(0, len(text))
+        if rng.random() < 0.5:
+            text = text[:at] + rng.choice(("_", ".", "e", "0", "j", "__", "e-")) + text[at:]
+        else:
+            text = text[:at] + text[at + 1:]
+    return text if text and text[0] in "0123456789." else "1" + text
+
+
+def number_rows(count, rng, skips):
+    made = 0
+    while made < count:
+        text = number_text(rng)
+        tree, error = verdict(text)
+        name = tree if isinstance(tree, str) else departure(text, error)
+        if name:
+            skips(name)
+            continue
+        made += 1
+        yield "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if tree is None else "ok",
+                               "-" if tree is None else shape(tree))
+
+
 SAMPLE_SIZES = {"default": 50_000, "small": 5_000}
 
 
@@ -255,15 +296,17 @@ def main(argv):
         for name, reason in DEPARTURES.items():
             print("%-30s %s" % (name, reason))
         return 0
-    if len(argv) != 2 or argv[1] != "check":
+    if len(argv) != 2 or argv[1] not in ("check", "numbers"):
         print(__doc__, file=sys.stderr)
         return 2
+    mode = argv[1]
     seed = oracle_sample.seed()
     skips = Skips()
     size = SAMPLE_SIZES[oracle_sample.size_class()]
-    oracle_sample.write_sample(seed, "check", check_rows(size, oracle_sample.rng_for(seed, "check"), skips))
+    rows = check_rows if mode == "check" else number_rows
+    oracle_sample.write_sample(seed, mode, rows(size, oracle_sample.rng_for(seed, mode), skips))
     for reason, n in sorted(skips.counts.items()):
-        print("expr_syntax.py: check: left out %d texts: %s" % (n, reason), file=sys.stderr)
+        print("expr_syntax.py: %s: left out %d texts: %s" % (mode, n, reason), file=sys.stderr)
     return 0
 
 
