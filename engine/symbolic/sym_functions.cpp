@@ -9,7 +9,6 @@
 #include "engine/symbolic/expr_build.hpp"
 #include "engine/symbolic/expr_function.hpp"
 #include "engine/symbolic/expr_point.hpp"
-#include "engine/symbolic/expr_power.hpp"
 #include "engine/symbolic/expr_reader.hpp"
 #include "engine/symbolic/poly.hpp"
 
