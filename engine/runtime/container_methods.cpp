@@ -20,9 +20,11 @@
 #include "engine/runtime/equality.hpp"
 #include "engine/base/exact.hpp"
 #include "engine/runtime/methods.hpp"
+#include "engine/runtime/symbolic_hook.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
 #include "engine/symbolic/expr.hpp"
+#include "engine/symbolic/expr_calculus.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::rt {
@@ -111,6 +113,36 @@ bool expr_contains(const sym::Expr& e, const sym::Expr& target) {
       return false;
     default: return false;
   }
+}
+
+// The substitution pairs of a dict's items, in the dict's order; the first
+// item that is not a variable and an expression ends the walk with its error.
+Fallible<sym::Substitutions> read_substitutions(const ScriptValue& dict) {
+  Pairs items;
+  {
+    SharedBorrow borrow(dict.dict().borrow);
+    items = dict.dict().pairs;
+  }
+  sym::Substitutions pairs;
+  for (const auto& [key, value] : items) {
+    std::string variable = OV_TRY(expect_variable(key));
+    pairs.emplace_back(std::move(variable), OV_TRY(value_to_expr(value)));
+  }
+  return pairs;
+}
+
+// e.subs({old: new, ...}) or e.subs(old, new).
+ScriptResult expr_subs(const sym::Expr& e, Args args) {
+  if (args.empty()) return fail(ScriptError::type(".subs() missing an argument"));
+  sym::Substitutions pairs;
+  if (args.size() == 1) {
+    if (!args[0].is_dict()) return fail(ScriptError::type("subs() arguments"));
+    pairs = OV_TRY(read_substitutions(args[0]));
+  } else {
+    std::string variable = OV_TRY(expect_variable(args[0]));
+    pairs.emplace_back(std::move(variable), OV_TRY(value_to_expr(args[1])));
+  }
+  return new_expr_value(sym::substitute(e, pairs));
 }
 
 // eval(x) of a polynomial with rational coefficients: exact at a rational
@@ -268,8 +300,14 @@ ScriptResult expr_method(const ScriptValue& receiver, std::string_view name, Arg
       if (arg.is_expr() && expr_contains(e, arg.as_expr())) return ScriptValue::from_bool(true);
     return ScriptValue::from_bool(false);
   }
-  // subs, diff, evalf and expand are supplied by the symbolic layer
-  // (substitution, differentiation, numeric evaluation, expansion).
+  if (name == "subs") return expr_subs(receiver.as_expr(), args);
+  if (name == "expand") return new_expr_value(sym::expand_expr(receiver.as_expr()));
+  if (name == "evalf") return sym_numeric(receiver);
+  if (name == "diff") {
+    Items call_args{receiver};
+    call_args.insert(call_args.end(), args.begin(), args.end());
+    return sym_diff(call_args);
+  }
   return fail(ScriptError::unsupported(unsupported));
 }
 

@@ -45,7 +45,7 @@ std::size_t bit_length(const mpz_class& n) { return n == 0 ? 0 : mpz_sizeinbase(
 // The cases every arithmetic operator of + - * / ** tries first.
 std::optional<ScriptResult> first_cases(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
   if (auto result = mpf_binary_op(a, b, op)) return result;
-  return symbolic_binary_op(a, b, op);
+  return sym_binary_op(a, b, op);
 }
 
 // Both operands as doubles, a first.

@@ -163,7 +163,7 @@ ScriptResult fraction_power(const ScriptValue& a, const ScriptValue& b) {
 ScriptResult op_pow(const ScriptValue& a, const ScriptValue& b) {
   if (a.is_float() && b.is_float()) return float_power(a, b);
   if (auto result = mpf_binary_op(a, b, "**")) return *std::move(result);
-  if (auto result = symbolic_binary_op(a, b, "**")) return *std::move(result);
+  if (auto result = sym_binary_op(a, b, "**")) return *std::move(result);
 
   if (a.is_complex() || b.is_complex()) {
     auto x = complex_parts(a);

@@ -268,7 +268,7 @@ TEST(ExprMethods, Has) {
 }
 
 TEST(ExprMethods, OtherNamesAreUnsupported) {
-  for (const char* name : {"subs", "diff", "evalf", "expand", "simplify"})
+  for (const char* name : {"simplify", "factor", "Subs"})
     EXPECT_EQ(outcome(call(X(sym_x()), name, {I(1)})),
               "error Unsupported(\"expression method ." + std::string(name) + "\")");
 }

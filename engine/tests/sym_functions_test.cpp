@@ -1,0 +1,97 @@
+// The SymPy-like module functions called by name.
+#include "engine/symbolic/sym_functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/symbolic/poly.hpp"
+#include "engine/tests/expr_prefix.hpp"
+#include "engine/tests/runtime_values.hpp"
+
+namespace ov::rt {
+namespace {
+
+using namespace testing;
+
+ScriptValue E(const char* prefix) { return X(sym::testing::prefix(prefix)); }
+
+std::string poly_outcome(const ScriptResult& r) {
+  if (!r || !r->is_poly()) return outcome(r);
+  const sym::PolyRecord& p = r->poly();
+  std::string out = "Poly[" + p.generator->text + "]";
+  if (p.irrational_coefficients) return out + " irrational " + std::to_string(p.irrational_coefficients->items.size());
+  for (const mpq_class& c : p.coefficients) out += " " + c.get_str();
+  return out;
+}
+
+TEST(SymCall, Table) {
+  const ScriptValue x = E("x");
+  const struct {
+    const char* name;
+    Items args;
+    const char* expected;
+  } cases[] = {
+      {"S", {S("2*x")}, "Expr 2*x"},
+      {"S", {F(0.25)}, "Expr 1/4"},
+      {"S", {L({I(1)})}, "error Type(\"cannot use list as an expression\")"},
+      {"S", {S("x/0")}, "error Value(\"division by zero in the expression\")"},
+      {"S", {}, "error Type(\"sympy.S() missing an argument\")"},
+      {"N", {x}, "float nan"},
+      {"N", {E("(log -2)")}, "complex (nan+nanj)"},
+      {"N", {I(2)}, "float 2.0"},
+      {"N", {E("pi")}, "float 3.141592653589793"},
+      {"N", {E("(pow 2 1/3)")}, "float 1.2599210498948732"},
+      {"N", {S("x")}, "error Type(\"cannot use str as an expression\")"},
+      {"sign", {Frac(-3, 4)}, "Expr -1"},
+      {"sign", {E("(add pi -3)")}, "Expr 1"},
+      {"sign", {x}, "error Unsupported(\"sign\")"},
+      {"sign", {S("a")}, "error Type(\"sign() of this value\")"},
+      {"prod", {L({})}, "Expr 1"},
+      {"prod", {L({I(2), I(3), x})}, "Expr 6*x"},
+      {"prod", {I(3)}, "error Type(\"object is not iterable\")"},
+      {"sqrt", {I(8)}, "Expr 2*sqrt(2)"},
+      {"sin", {E("pi")}, "Expr 0"},
+      {"Abs", {I(-3)}, "Expr 3"},
+      {"log", {None()}, "error Type(\"cannot use NoneType as an expression\")"},
+      {"cos", {}, "error Type(\"sympy.cos() missing an argument\")"},
+      {"diff", {E("(pow x 3)"), x, I(2)}, "Expr 6*x"},
+      {"diff", {E("(mul (pow x 2) y)"), x, E("y")}, "Expr 2*x"},
+      {"diff", {E("(pow x 2)")}, "error Type(\"diff() needs a variable\")"},
+      {"diff", {E("(pow x 2)"), I(2)}, "error Type(\"a variable is expected\")"},
+      {"LambertW", {x}, "error Unsupported(\"sympy.LambertW\")"},
+      {"pi", {}, "error Unsupported(\"sympy.pi\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(sym::sym_call(c.name, c.args)), c.expected) << c.name;
+}
+
+TEST(SymCall, Poly) {
+  const ScriptValue x = E("x");
+  const struct {
+    const char* what;
+    Items args;
+    const char* expected;
+  } cases[] = {
+      {"x**2 + 1", {E("(add (pow x 2) 1)"), x}, "Poly[x] 1 0 1"},
+      {"by name", {E("(add (pow t 2) 1)"), S("t")}, "Poly[t] 1 0 1"},
+      {"a number", {I(3), x}, "Poly[x] 3"},
+      {"sin(x)", {E("(sin x)"), x}, "error Other(\"PolynomialError\")"},
+      {"x**2 + y", {E("(add (pow x 2) y)"), x}, "Poly[x] irrational 3"},
+      {"pi*x", {E("(mul pi x)"), x}, "Poly[x] irrational 2"},
+      {"no generator", {x}, "error Unsupported(\"Poly without a generator\")"},
+      {"no argument", {}, "error Type(\"sympy.Poly() missing an argument\")"},
+      {"a number as generator", {x, I(3)}, "error Type(\"a variable is expected\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(poly_outcome(sym::sym_call("Poly", c.args)), c.expected) << c.what;
+  // A Poly is regenerated in the new generator's name; one with irrational
+  // coefficients keeps them.
+  const ScriptValue p = *sym::sym_call("Poly", Items{E("(add x 1)"), x});
+  EXPECT_EQ(poly_outcome(sym::sym_call("Poly", Items{p, S("t")})), "Poly[t] 1 1");
+  const ScriptValue q = *sym::sym_call("Poly", Items{E("(mul pi x)"), x});
+  EXPECT_EQ(poly_outcome(sym::sym_call("Poly", Items{q, x})), "Poly[x] irrational 2");
+  EXPECT_EQ(poly_outcome(sym::sym_call("S", Items{p})), "Poly[x] 1 1");
+  EXPECT_EQ(poly_outcome(sym::sym_call("prod", Items{L({I(2), p})})), "Poly[x] 2 2");
+}
+
+}  // namespace
+}  // namespace ov::rt
