@@ -86,7 +86,7 @@ void update(AppState& app) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(250.0f, below), ImVec2(560.0f, below));
   begin_panel("##side-panel", palette.surface, palette.border, ImVec2(12.0f, 12.0f), ImGuiWindowFlags_NoScrollbar);
   const float side_width = ImGui::GetWindowWidth();
-  draw_side_panel(app, palette);
+  draw_search_box(app, palette);
   end_panel();
 
   ImGui::SetNextWindowPos(ImVec2(side_width, top_bar_height));
