@@ -138,7 +138,13 @@ void draw_model_tree(AppState& app, const Palette& palette) {
       for (const CatalogCapability& cap : topic.caps) {
         const bool selected = shown != nullptr && shown->key == cap.key;
         ImGui::PushID(cap.key.c_str());
-        if (ImGui::Selectable(cap.name.c_str(), selected)) chosen = cap.key;
+        // The name wraps inside the panel rather than being cut at its edge.
+        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        const float wrap = ImGui::GetContentRegionAvail().x;
+        const ImVec2 size = tree_font->CalcTextSizeA(tree_font->FontSize, FLT_MAX, wrap, cap.name.c_str());
+        if (ImGui::Selectable("##capability", selected, 0, ImVec2(0.0f, size.y))) chosen = cap.key;
+        ImGui::GetWindowDrawList()->AddText(tree_font, tree_font->FontSize, origin, to_imu32(palette.text),
+                                            cap.name.c_str(), nullptr, wrap);
         if (selected && reveal && reveal->second == cap.key) ImGui::SetScrollHereY(0.5f);
         ImGui::PopID();
       }
