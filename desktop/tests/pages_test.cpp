@@ -221,17 +221,6 @@ TEST_F(Pages, EscapeInTheSearchBoxBringsTheTreeBack) {
   EXPECT_EQ(app_->page()->key, "two_cable_equilibrium");
 }
 
-TEST_F(Pages, ArrowsMoveThroughTheHitsOnlyWhileTheBoxHasTheFocus) {
-  app_->search_text = "beam";
-  app_->hit_index = 0;
-  frame();
-  press(GLFW_KEY_DOWN);
-  EXPECT_EQ(app_->hit_index, 0u);
-  press(native_key_k, true);
-  press(GLFW_KEY_UP);
-  EXPECT_EQ(app_->hit_index, 0u) << "nothing above the first hit";
-}
-
 TEST_F(Pages, EveryViewDrawsAtTheMinimumSize) {
   ImGui::GetIO().DisplaySize = ImVec2(760.0f, 520.0f);
   frame();

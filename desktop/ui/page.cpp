@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* em_dash = "\xE2\x80\x94";
 
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-}
-
 std::string row_label(const FormRow& row) { return row.symbol + " " + em_dash + " " + row.meaning; }
 
 // "Find": the combo box that chooses the quantity to find.

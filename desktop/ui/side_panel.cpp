@@ -1,4 +1,5 @@
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void draw_hits(AppState& app, const std::vector<Hit>& hits, const Palette& palet
     ImGui::PushID(static_cast<int>(i));
     const bool highlighted = i == app.hit_index;
     if (draw_hit_row(hits[i], display, highlighted, app.dark, palette)) clicked = i;
-    if (highlighted && hits.size() > 1 && !ImGui::IsItemVisible()) ImGui::SetScrollHereY(0.5f);
+    if (highlighted && hits.size() > 1) ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
     ImGui::PopID();
   }
   if (clicked) open_capability(app, model_id, hits[*clicked].key, true);
@@ -163,8 +164,6 @@ void draw_model_tree(AppState& app, const Palette& palette) {
   }
 }
 
-bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); }
-
 }  // namespace
 
 void draw_search_box(AppState& app, const Palette& palette) {
@@ -177,8 +176,7 @@ void draw_search_box(AppState& app, const Palette& palette) {
   const bool changed = ImGui::InputTextWithHint("##search", "Search this model  (Ctrl+K)", &app.search_text);
   ImGui::PopStyleVar();
   const bool focused = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
-  const bool left_with_enter = ImGui::IsItemDeactivated() && (key_pressed(ImGuiKey_Enter) ||
-                                                              key_pressed(ImGuiKey_KeyPadEnter));
+  const bool left_with_enter = ImGui::IsItemDeactivated() && enter_pressed();
   if (changed) app.hit_index = 0;
 
   const std::vector<Hit> hits = search_hits(app.search_text);

@@ -211,6 +211,13 @@ void Box::end() {
 
 Box::~Box() { end(); }
 
+bool key_pressed(ImGuiKey key) {
+  const int index = ImGui::GetKeyIndex(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, true);
+}
+
+bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
+
 void vertical_space(float points) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
 }

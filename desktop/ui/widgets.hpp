@@ -74,6 +74,10 @@ class Box {
   bool ended_ = false;
 };
 
+// A press (or auto-repeat) of a key, or of either Enter key, in this frame.
+bool key_pressed(ImGuiKey key);
+bool enter_pressed();
+
 // Vertical space of the given height, added to the item spacing.
 void vertical_space(float points);
 
