@@ -60,12 +60,13 @@ std::span<const Face> faces_of(Family family) {
   return proportional;
 }
 
-// Latin with its extensions, combining accents, Greek, punctuation, super- and subscripts,
-// letterlike symbols, arrows, mathematical operators, technical symbols and
-// geometric shapes: for the text the user reads and types.
+// Latin with its extensions, combining accents, Greek, punctuation, super-
+// and subscripts, letterlike symbols, arrows, mathematical operators,
+// technical symbols and geometric shapes: for the text the user reads and
+// types.
 const ImWchar broad_ranges[] = {
-    0x0020, 0x024F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20AC, 0x20AC, 0x2100, 0x214F,
-    0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0,
+    0x0020, 0x024F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20AC, 0x20AC,
+    0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0,
 };
 // Latin-1, Greek, punctuation and the arrows and minus sign of labels: for
 // headings and the other sizes, which the interface writes itself.

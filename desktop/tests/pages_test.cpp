@@ -258,7 +258,9 @@ TEST(Clipboard, CopyWritesTheTextAndTheUnit) {
   io.DisplaySize = ImVec2(700.0f, 400.0f);
   io.DeltaTime = 1.0f / 60.0f;
   io.ClipboardUserData = window;
-  io.SetClipboardTextFn = [](void* user, const char* text) { glfwSetClipboardString(static_cast<GLFWwindow*>(user), text); };
+  io.SetClipboardTextFn = [](void* user, const char* text) {
+    glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
+  };
   io.GetClipboardTextFn = [](void* user) { return glfwGetClipboardString(static_cast<GLFWwindow*>(user)); };
   glfwSetClipboardString(window, "");
 

@@ -11,8 +11,8 @@ void draw_about(const Palette& palette) {
   vertical_space(6.0f);
   wrapped_text("Everything is computed on this computer. The app makes no network connection.");
   vertical_space(6.0f);
-  wrapped_text("Keyboard: Ctrl+K search \xC2\xB7 Enter compute \xC2\xB7 \xE2\x86\x91 \xE2\x86\x93 choose a search result \xC2\xB7 "
-               "Esc clear the search",
+  wrapped_text("Keyboard: Ctrl+K search \xC2\xB7 Enter compute \xC2\xB7 \xE2\x86\x91 \xE2\x86\x93 choose a search "
+               "result \xC2\xB7 Esc clear the search",
                font(TextStyle::Small));
   vertical_space(6.0f);
   wrapped_text("Fonts: DejaVu, free to use and share under the Bitstream Vera and DejaVu licences.",
