@@ -221,6 +221,20 @@ TEST_F(Pages, EscapeInTheSearchBoxBringsTheTreeBack) {
   EXPECT_EQ(app_->page()->key, "two_cable_equilibrium");
 }
 
+// A focus request puts the keyboard into that input's value field once.
+TEST_F(Pages, FocusRequestIsUsedOnce) {
+  open_capability(*app_, model_id, "two_cable_equilibrium", false);
+  app_->focus_request = "alpha";
+  frame();
+  EXPECT_FALSE(app_->focus_request);
+  frame();
+  frame();
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  press(GLFW_KEY_ESCAPE);
+  frame();
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "no field takes the focus again";
+}
+
 TEST_F(Pages, EveryViewDrawsAtTheMinimumSize) {
   ImGui::GetIO().DisplaySize = ImVec2(760.0f, 520.0f);
   frame();

@@ -34,27 +34,35 @@ void draw_topic_card(const IndexTopic& topic, const Palette& palette, std::optio
 void draw_model_home(AppState& app, const Palette& palette, std::string_view model_name) {
   const IndexModel* model = find_model(load_catalog(), model_name);
   if (model == nullptr) return;
-  begin_card("model-header", palette);
-  draw_model_header(*model, palette);
-  end_card();
+  {
+    Card card(palette);
+    draw_model_header(*model, palette);
+  }
 
   std::optional<std::string> chosen;
   const float available = ImGui::GetContentRegionAvail().x;
   const std::size_t columns = static_cast<std::size_t>(grid_columns(available, home_cell_width));
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float width = (available - spacing * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+  const float left = ImGui::GetCursorScreenPos().x;
+  ImGuiStorage* storage = ImGui::GetStateStorage();
   for (std::size_t first = 0; first < model->topics.size(); first += columns) {
-    const std::size_t last = std::min(first + columns, model->topics.size());
-    // The cards of a row share the height of the tallest.
-    float height = 0.0f;
-    for (std::size_t i = first; i < last; ++i) height = std::max(height, card_height(model->topics[i].name.c_str()));
-    for (std::size_t i = first; i < last; ++i) {
-      if (i > first) ImGui::SameLine(0.0f, spacing);
-      const IndexTopic& topic = model->topics[i];
-      begin_card(topic.name.c_str(), palette, width, height);
-      draw_topic_card(topic, palette, chosen);
-      end_card(0.0f);
+    // The cards of a row are as tall as the tallest was on the last frame.
+    const ImGuiID row_id = ImGui::GetID(model->topics[first].name.c_str());
+    const float top = ImGui::GetCursorScreenPos().y;
+    float bottom = top;
+    for (std::size_t i = first; i < std::min(first + columns, model->topics.size()); ++i) {
+      const float x = left + static_cast<float>(i - first) * (width + spacing);
+      ImGui::SetCursorScreenPos(ImVec2(x, top));
+      RightEdge edge(x + width);
+      {
+        Card card(palette, storage->GetFloat(row_id, 0.0f), 0.0f);
+        draw_topic_card(model->topics[i], palette, chosen);
+      }
+      bottom = std::max(bottom, ImGui::GetItemRectMax().y);
     }
+    storage->SetFloat(row_id, bottom - top);
+    ImGui::SetCursorScreenPos(ImVec2(left, bottom + ImGui::GetStyle().ItemSpacing.y));
     vertical_space(6.0f);
   }
   if (chosen) open_capability(app, model->id, *chosen, true);

@@ -184,22 +184,22 @@ void draw_capability_page(AppState& app, const Palette& palette) {
   const std::optional<std::string> focus = std::exchange(app.focus_request, std::nullopt);
   PageRequests requests;
 
-  begin_card("header", palette);
-  draw_page_header(page, palette);
-  end_card();
-
-  begin_card("form", palette);
-  draw_form(page, focus, palette, requests);
-  end_card();
-
+  {
+    Card card(palette);
+    draw_page_header(page, palette);
+  }
+  {
+    Card card(palette);
+    draw_form(page, focus, palette, requests);
+  }
   if (page.outcome) {
-    begin_card("outcome", palette);
-    draw_outcome(*page.outcome, palette);
-    end_card();
+    {
+      Card card(palette);
+      draw_outcome(*page.outcome, palette);
+    }
     if (page.outcome->solved && page.outcome->explanation) {
-      begin_card("explanation", palette);
+      Card card(palette);
       draw_explanation(*page.outcome->explanation);
-      end_card();
     }
   }
   // The figures section follows the cards, without a card of its own.
@@ -214,24 +214,21 @@ void draw_page(AppState& app, const Palette& palette) {
     ImGui::SetScrollY(0.0f);
     app.scroll_to_top = false;
   }
-  // The page column, centred. It is as tall as its content was on the
-  // previous frame, so the central panel scrolls it.
+  // The page column, centred.
   const PageColumn column = page_column(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + column.margin);
-  const ImGuiID height_id = ImGui::GetID("column-height");
-  const float height = ImGui::GetStateStorage()->GetFloat(height_id, 1.0f);
-  ImGui::BeginChild("column", ImVec2(column.width, height), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  if (app.page() != nullptr) {
-    draw_capability_page(app, palette);
-  } else if (const auto* home = std::get_if<ModelHomeView>(&app.view)) {
-    draw_model_home(app, palette, home->model);
-  } else {
-    draw_model_home(app, palette, model_id);
+  ImGui::BeginGroup();
+  {
+    RightEdge edge(ImGui::GetCursorScreenPos().x + column.width);
+    if (app.page() != nullptr) {
+      draw_capability_page(app, palette);
+    } else if (const auto* home = std::get_if<ModelHomeView>(&app.view)) {
+      draw_model_home(app, palette, home->model);
+    } else {
+      draw_model_home(app, palette, model_id);
+    }
   }
-  const float content = ImGui::GetCursorPosY();
-  ImGui::EndChild();
-  ImGui::GetStateStorage()->SetFloat(height_id, std::ceil(content));
+  ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0.0f, 24.0f));
 }
 

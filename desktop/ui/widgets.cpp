@@ -137,36 +137,6 @@ void wrapped_text(std::string_view text, ImFont* font) {
 
 void section_heading(Rgba colour, std::string_view text) { wrapped_text(text, font(Family::Bold, 11.5f), colour); }
 
-float card_height(const char* id) {
-  ImGui::PushID(id);
-  const float height = ImGui::GetStateStorage()->GetFloat(ImGui::GetID("height"), 60.0f);
-  ImGui::PopID();
-  return height;
-}
-
-void begin_card(const char* id, const Palette& palette, float width, float height) {
-  if (height <= 0.0f) height = card_height(id);
-  ImGui::PushID(id);
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imvec4(palette.card));
-  ImGui::PushStyleColor(ImGuiCol_Border, to_imvec4(palette.border));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16.0f, 16.0f));
-  ImGui::BeginChild("card", ImVec2(width, height), true,
-                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
-                        ImGuiWindowFlags_NoScrollWithMouse);
-}
-
-void end_card(float space_after) {
-  const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + 16.0f;
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor(2);
-  // Remembered in the page's storage under the card's id, for the next frame.
-  ImGui::GetStateStorage()->SetFloat(ImGui::GetID("height"), std::ceil(content));
-  ImGui::PopID();
-  if (space_after > 0.0f) vertical_space(space_after);
-}
-
 RightEdge::RightEdge(float right) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   work_ = window->WorkRect.Max.x;
@@ -197,7 +167,7 @@ void Box::end() {
   ended_ = true;
   edge_.reset();
   ImGui::EndGroup();
-  const float bottom = ImGui::GetItemRectMax().y + style_.margin.y;
+  const float bottom = std::max(ImGui::GetItemRectMax().y + style_.margin.y, origin_.y + style_.min_height);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   splitter_.SetCurrentChannel(draw, 0);
   const ImVec2 corner(origin_.x + width_, bottom);
@@ -210,6 +180,19 @@ void Box::end() {
 }
 
 Box::~Box() { end(); }
+
+Card::Card(const Palette& palette, float min_height, float space_after)
+    : box_({.fill = palette.card,
+            .stroke = palette.border,
+            .rounding = 10.0f,
+            .margin = ImVec2(16.0f, 16.0f),
+            .min_height = min_height}),
+      space_after_(space_after) {}
+
+Card::~Card() {
+  box_.end();
+  if (space_after_ > 0.0f) vertical_space(space_after_);
+}
 
 bool key_pressed(ImGuiKey key) {
   const int index = ImGui::GetKeyIndex(key);

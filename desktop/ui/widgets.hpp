@@ -22,25 +22,6 @@ void wrapped_text(std::string_view text, ImFont* font = nullptr);
 // The small bold heading of a page section.
 void section_heading(Rgba colour, std::string_view text);
 
-// A page section in the card frame: fill `card`, 1-point outline in
-// `border`, corners of 10 and an inner margin of 16. The card is as tall as
-// its content was on the previous frame. end_card leaves space below it.
-// A card given a width is that wide (else it fills the row); one given a
-// height is that tall.
-void begin_card(const char* id, const Palette& palette, float width = 0.0f, float height = 0.0f);
-// The height a card's content needed on the previous frame.
-float card_height(const char* id);
-void end_card(float space_after = 10.0f);
-
-// A box drawn behind its content: a fill, an optional outline, rounded
-// corners and inner margins. The box spans the whole available width; the
-// content is laid out inside the margins.
-struct BoxStyle {
-  Rgba fill;
-  std::optional<Rgba> stroke;
-  float rounding = 8.0f;
-  ImVec2 margin{12.0f, 8.0f};  // left and right, top and bottom
-};
 // Moves the right edge of the window's area (a screen x) until it is
 // destroyed: wrapped text, the available width and widget widths follow it.
 class RightEdge {
@@ -53,6 +34,17 @@ class RightEdge {
  private:
   float work_ = 0.0f;
   float content_ = 0.0f;
+};
+
+// A box drawn behind its content: a fill, an optional outline, rounded
+// corners and inner margins, at least min_height tall. The box spans the
+// whole available width; the content is laid out inside the margins.
+struct BoxStyle {
+  Rgba fill;
+  std::optional<Rgba> stroke;
+  float rounding = 8.0f;
+  ImVec2 margin{12.0f, 8.0f};  // left and right, top and bottom
+  float min_height = 0.0f;
 };
 
 class Box {
@@ -77,6 +69,21 @@ class Box {
 // A press (or auto-repeat) of a key, or of either Enter key, in this frame.
 bool key_pressed(ImGuiKey key);
 bool enter_pressed();
+
+// A page section in the card frame: fill `card`, a 1-point outline in
+// `border`, corners of 10 and an inner margin of 16, at least min_height
+// tall. The page leaves 10 points after it, or space_after.
+class Card {
+ public:
+  explicit Card(const Palette& palette, float min_height = 0.0f, float space_after = 10.0f);
+  ~Card();
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
+
+ private:
+  Box box_;
+  float space_after_;
+};
 
 // Vertical space of the given height, added to the item spacing.
 void vertical_space(float points);
