@@ -184,6 +184,7 @@ void draw_capability_page(AppState& app, const Palette& palette) {
   const std::optional<std::string> focus = std::exchange(app.focus_request, std::nullopt);
   PageRequests requests;
 
+  // A question read into this page shows its reading header first.
   {
     Card card(palette);
     draw_page_header(page, palette);
