@@ -67,6 +67,11 @@ const ImWchar broad_ranges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20AC, 0x20AC, 0x2100, 0x214F,
     0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0,
 };
+// Latin-1, combining accents, Greek, punctuation, arrows and the
+// mathematical operators: for the plain runs of a formula.
+const ImWchar formula_ranges[] = {
+    0x0020, 0x00FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0,
+};
 // Latin-1, Greek, punctuation and the arrows and minus sign of labels: for
 // headings and the other sizes, which the interface writes itself.
 const ImWchar label_ranges[] = {
@@ -92,14 +97,18 @@ const FamilySize built_sizes[] = {
     {Family::Proportional, 14.0f, label_ranges},
     {Family::Proportional, 12.0f, label_ranges},
     {Family::Proportional, 16.0f, label_ranges},
+    {Family::Proportional, 13.5f, formula_ranges},  // the model tree; raised and lowered formula runs
+    {Family::Proportional, 20.0f, formula_ranges},  // plain formula runs
     {Family::Monospace, 14.0f, broad_ranges},
     {Family::Monospace, 17.0f, label_ranges},
     {Family::Bold, 11.5f, label_ranges},
     {Family::Bold, 14.0f, label_ranges},
+    {Family::Bold, 15.0f, label_ranges},
     {Family::Bold, 17.0f, label_ranges},
     {Family::Bold, 19.0f, label_ranges},
     {Family::Bold, 22.0f, label_ranges},
     {Family::Bold, 24.0f, label_ranges},
+    {Family::Bold, 26.0f, label_ranges},
     {Family::Math, 14.5f, math_ranges},
     {Family::MathItalic, 14.5f, math_ranges},
     {Family::MathBold, 14.5f, math_ranges},

@@ -15,11 +15,7 @@ namespace {
 constexpr float top_bar_height = 26.0f + 2.0f * 9.0f;
 
 // A key press (or auto-repeat) in this frame.
-bool key_pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, true); }
-
-bool enter_pressed() {
-  return key_pressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || key_pressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-}
+bool native_key_pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, true); }
 
 // Takes a key press away from the widgets drawn after this point in the
 // frame; a key that stays down counts its auto-repeat from here on.
@@ -59,7 +55,7 @@ void update(AppState& app) {
   const Palette& palette = desktop::palette(app.dark);
   ImGuiIO& io = ImGui::GetIO();
 
-  if (io.KeyCtrl && key_pressed(native_key_k)) {
+  if (io.KeyCtrl && native_key_pressed(native_key_k)) {
     consume_key(native_key_k);
     app.focus_search = true;
   }
@@ -86,7 +82,7 @@ void update(AppState& app) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(250.0f, below), ImVec2(560.0f, below));
   begin_panel("##side-panel", palette.surface, palette.border, ImVec2(12.0f, 12.0f), ImGuiWindowFlags_NoScrollbar);
   const float side_width = ImGui::GetWindowWidth();
-  draw_side_panel(app, palette);
+  draw_search_box(app, palette);
   end_panel();
 
   ImGui::SetNextWindowPos(ImVec2(side_width, top_bar_height));

@@ -230,17 +230,25 @@ TEST_F(Window, EnterWithoutFocusComputesOnlyOnACapabilityPage) {
   EXPECT_EQ(app.generation, 3u);
 }
 
-TEST_F(Window, CtrlKAsksForTheSearchBoxOnEveryView) {
+// The search box takes the request in the same frame and holds the focus
+// from the next; the toolkit reports it a frame later.
+TEST_F(Window, CtrlKFocusesTheSearchBoxOnEveryView) {
   AppState app = start();
   press(app, GLFW_KEY_K);
+  frame(app);
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+  press(app, GLFW_KEY_K, true);
   EXPECT_FALSE(app.focus_search);
-  press(app, GLFW_KEY_K, true);
-  EXPECT_TRUE(app.focus_search);
+  frame(app);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
 
-  app.focus_search = false;
   open_capability(app, model_id, cables, false);
+  press(app, GLFW_KEY_ESCAPE);
+  frame(app);
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput);
   press(app, GLFW_KEY_K, true);
-  EXPECT_TRUE(app.focus_search);
+  frame(app);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
 }
 
 // Leaving a running page for the start view drops its result.

@@ -20,30 +20,6 @@ const json::Value* condition_tree(const CapData& cap, std::size_t i) {
 
 }  // namespace
 
-void draw_equation_box(const CapData& cap, const Palette& palette) {
-  if (cap.eq.empty() && !cap.math) return;
-  vertical_space(4.0f);
-  ImGui::PushID("equation");
-  // The frame is as tall as its content was on the previous frame.
-  const ImGuiID height_id = ImGui::GetID("height");
-  const float height = ImGui::GetStateStorage()->GetFloat(height_id, 40.0f);
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imvec4(palette.inset));
-  ImGui::PushStyleColor(ImGuiCol_Border, to_imvec4(palette.border));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 10.0f));
-  ImGui::BeginChild("frame", ImVec2(0.0f, height), true,
-                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
-                        ImGuiWindowFlags_NoScrollWithMouse);
-  draw_math(cap, palette);
-  const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + 10.0f;
-  ImGui::EndChild();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
-  ImGui::GetStateStorage()->SetFloat(height_id, std::ceil(content));
-  ImGui::PopID();
-}
-
 void draw_conditions(const CapData& cap, const Palette& palette) {
   if (cap.conditions.empty()) return;
   vertical_space(4.0f);

@@ -1,0 +1,60 @@
+// The rules behind the pages that need no drawing: column counts, the page
+// column, the outcome banner's title, the texts an output shows and copies,
+// the About window's coverage line, and what the page's requests do once
+// the page is drawn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/compute/exchange.hpp"
+#include "desktop/data/catalog.hpp"
+
+namespace ov::desktop {
+
+// Cells of at least this width share a row: the form's inputs and the model
+// home's topics.
+inline constexpr float form_cell_width = 330.0f;
+inline constexpr float home_cell_width = 360.0f;
+
+// floor(available / cell), between 1 and 3.
+int grid_columns(float available, float cell_width);
+
+// The centred page column of an area: at most 1180 points wide, 14 less than
+// the area, after a left margin that centres it (a multiple of 1/32 point).
+struct PageColumn {
+  float width = 0.0f;
+  float margin = 0.0f;
+};
+PageColumn page_column(float available);
+
+// The outcome banner's title of an outcome code.
+const char* outcome_title(std::string_view outcome);
+
+// An output's shown value: at most 1500 characters, then a blank and "…".
+std::string shown_value_text(std::string_view text);
+// What Copy puts on the clipboard: every digit, then the unit after a blank.
+std::string copy_text(const OutputRow& row);
+
+// 1234567 -> "1,234,567".
+std::string group_thousands(std::uint64_t n);
+// The About window's line on the catalog's coverage.
+std::string coverage_line(std::span<const IndexModel> catalog);
+
+// What the page's widgets asked for in a frame.
+struct PageRequests {
+  bool compute = false;
+  bool reset = false;
+  std::optional<std::string> chosen;  // a capability of the model to open and compute
+};
+
+// Carries the requests out after the page is drawn: Reset restores the worked
+// example (values, units and target); Compute or Reset computes the form; a
+// chosen capability opens and computes.
+void apply_page_requests(AppState& app, PageRequests requests);
+
+}  // namespace ov::desktop
