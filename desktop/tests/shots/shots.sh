@@ -25,7 +25,7 @@ take home 357 58 560 116 --frames 20 -- --theme light || status=1
 take solved-light 357 578 560 130 --frames 30 -- --theme light --open $cables || status=1
 take solved-dark 357 578 560 130 --frames 30 -- --theme dark --open $cables || status=1
 # W becomes "abc": the engine's message in the banner.
-take invalid 357 578 560 72 --frames 40 --click 10:540,425 --key 12:ctrl+a --text 14:abc --key 16:enter \
+take invalid 357 578 560 72 --frames 40 --click 10:540,417 --key 12:ctrl+a --text 14:abc --key 16:enter \
   -- --theme light --open $cables || status=1
 take about 450 214 420 116 --frames 20 --click 5:1277,21 -- --theme light || status=1
 exit $status
