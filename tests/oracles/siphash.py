@@ -15,9 +15,9 @@ Table, one row a line, read by engine/tests/ask_search_test.cpp:
 
     siphash13.txt   <input bytes in hex> TAB <hash as unsigned decimal>
 
-Rows: every length from 1 to 40 (each block boundary and tail length, a
-length byte past 255 included by the long rows), bytes 0xFF among the text,
-and a stream of 300 bytes so the length byte wraps.
+Rows: every length from 1 to 40 (each block boundary and tail length), the
+fingerprint stream of a one-procedure engine, a stream of 300 bytes (its
+length byte wraps past 255) and a UTF-8 text.
 """
 import os
 import subprocess
