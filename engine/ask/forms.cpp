@@ -21,28 +21,29 @@ constexpr std::size_t max_checks = 32;
 constexpr double largest_exact_whole = 9e15;
 
 constexpr std::array<std::array<std::string_view, 2>, 19> frame_phrases = {{{"please", ""},
-                                                                          {"can", "you"},
-                                                                          {"could", "you"},
-                                                                          {"what", "is"},
-                                                                          {"what", "are"},
-                                                                          {"what's", ""},
-                                                                          {"whats", ""},
-                                                                          {"find", ""},
-                                                                          {"compute", ""},
-                                                                          {"calculate", ""},
-                                                                          {"determine", ""},
-                                                                          {"evaluate", ""},
-                                                                          {"give", ""},
-                                                                          {"get", ""},
-                                                                          {"obtain", ""},
-                                                                          {"tell", "me"},
-                                                                          {"work", "out"},
-                                                                          {"me", ""},
-                                                                          {"the", ""}}};
+                                                                            {"can", "you"},
+                                                                            {"could", "you"},
+                                                                            {"what", "is"},
+                                                                            {"what", "are"},
+                                                                            {"what's", ""},
+                                                                            {"whats", ""},
+                                                                            {"find", ""},
+                                                                            {"compute", ""},
+                                                                            {"calculate", ""},
+                                                                            {"determine", ""},
+                                                                            {"evaluate", ""},
+                                                                            {"give", ""},
+                                                                            {"get", ""},
+                                                                            {"obtain", ""},
+                                                                            {"tell", "me"},
+                                                                            {"work", "out"},
+                                                                            {"me", ""},
+                                                                            {"the", ""}}};
 
 // Numbers within a relative 1e-9, both finite.
 bool close(double x, double v) {
-  return std::isfinite(x) && std::isfinite(v) && std::fabs(x - v) <= std::max({std::fabs(x), std::fabs(v), 1e-300}) * 1e-9;
+  return std::isfinite(x) && std::isfinite(v) &&
+         std::fabs(x - v) <= std::max({std::fabs(x), std::fabs(v), 1e-300}) * 1e-9;
 }
 
 bool within_1e6(double a, double b) {
@@ -210,8 +211,9 @@ bool check_reads_back(const SlotMap& entries, const std::vector<std::string>& ch
                       const Tokens& check_tokens, const json::Object& check_inputs, bool relation) {
   for (const auto& [name, slot] : entries) {
     if (!contains(changed, name)) return false;
-    CompiledForm provisional{check_tokens, std::vector<std::uint8_t>(check_tokens.size(), 0), "SOLVED", key,
-                             {FormInput{name, slot}}, std::nullopt};
+    CompiledForm provisional{
+        check_tokens, std::vector<std::uint8_t>(check_tokens.size(), 0), "SOLVED", key, {FormInput{name, slot}},
+        std::nullopt};
     const std::optional<NamedInputs> read = match_form(provisional, check_tokens);
     if (!read || read->empty()) return false;
     // A relation form's value is checked in SI through its symbol's kind,
@@ -250,7 +252,8 @@ void confirm_slots(const json::Value& form, const Tokens& tokens, const json::Ob
                             check_reads_back(entries, changed, key, check_tokens, check_inputs->as_object(), relation);
     for (const auto& entry : entries) insert_name(reads_back ? confirmed : rejected, entry.first);
   }
-  std::erase_if(map, [&](const auto& entry) { return !contains(confirmed, entry.first) || contains(rejected, entry.first); });
+  std::erase_if(
+      map, [&](const auto& entry) { return !contains(confirmed, entry.first) || contains(rejected, entry.first); });
 }
 
 std::optional<json::Value> finite_si(const json::Value& value) {
@@ -284,7 +287,9 @@ std::size_t nesting_depth(const json::Value& value) {
   return 1 + nesting_depth(value.as_array()[0]);
 }
 
-bool is_integral_within(double x) { return std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= largest_exact_whole; }
+bool is_integral_within(double x) {
+  return std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= largest_exact_whole;
+}
 
 // Whether the list slots at one position accept the asked list token.
 bool list_elements_agree(const QuestionToken& f, const QuestionToken& t, const std::vector<const Slot*>& slots) {

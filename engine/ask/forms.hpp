@@ -42,8 +42,8 @@ struct ListText {     // the list's text without its brackets (or with them)
 };
 }  // namespace slot
 
-using SlotKind =
-    std::variant<slot::Plain, slot::Percent, slot::Quantity, slot::Scaled, slot::ListElement, slot::ListArray, slot::ListText>;
+using SlotKind = std::variant<slot::Plain, slot::Percent, slot::Quantity, slot::Scaled, slot::ListElement,
+                              slot::ListArray, slot::ListText>;
 
 struct Slot {
   std::size_t position = 0;

@@ -88,7 +88,8 @@ std::optional<json::Value> parse_loose_list(const std::vector<char32_t>& chars, 
       return json::Value::array(std::move(items));
     } else {
       std::string run;
-      while (position < chars.size() && is_number_run_char(chars[position])) run += static_cast<char>(chars[position++]);
+      while (position < chars.size() && is_number_run_char(chars[position]))
+        run += static_cast<char>(chars[position++]);
       const std::optional<double> x = read_decimal(run);
       if (!x || std::isinf(*x)) return std::nullopt;
       items.push_back(json::Value::number(*x));

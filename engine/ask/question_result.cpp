@@ -92,10 +92,9 @@ json::Value answer_reading(const core::Engine& engine, const Reading& reading, s
     notes.insert(notes.end(), reading.doubts.begin(), reading.doubts.end());
     result.push_back("outcome", json::Value::string("NEEDS_INPUT"));
     result.push_back("needs", texts_to_json(reading.needs));
-    result.push_back("message", json::Value::string("This looks like " + name +
-                                                    ", but the question could not be read completely (" +
-                                                    join_texts(notes, "; ") +
-                                                    "). Check the inputs and solve it from the form."));
+    result.push_back(
+        "message", json::Value::string("This looks like " + name + ", but the question could not be read completely (" +
+                                       join_texts(notes, "; ") + "). Check the inputs and solve it from the form."));
     return json::Value::object(std::move(result));
   }
 
@@ -112,8 +111,8 @@ json::Value answer_reading(const core::Engine& engine, const Reading& reading, s
 
 std::optional<json::Value> read_question_by_forms(const core::Engine& engine, std::string_view question) {
   if (char_count(question) > max_question_chars)
-    return plain_result("INVALID_INPUT", "The question is longer than " + std::to_string(max_question_chars) +
-                                             " characters.");
+    return plain_result("INVALID_INPUT",
+                        "The question is longer than " + std::to_string(max_question_chars) + " characters.");
   const Tokens tokens = tokenize_question(question);
   if (tokens.size() > max_tokens - 1) return plain_result("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty())

@@ -41,9 +41,8 @@ bool by_score_then_key(const SearchIndex& index, const DocumentScore& x, const D
 }
 
 void sort_scores(const SearchIndex& index, std::vector<DocumentScore>& scores) {
-  std::ranges::stable_sort(scores, [&](const DocumentScore& x, const DocumentScore& y) {
-    return by_score_then_key(index, x, y);
-  });
+  std::ranges::stable_sort(
+      scores, [&](const DocumentScore& x, const DocumentScore& y) { return by_score_then_key(index, x, y); });
 }
 
 // The 3-decimal score text of a hit: round half away from zero.
@@ -59,7 +58,8 @@ bool has_matched_term(const std::string& text, const TextSet& matched) {
 std::string snippet_of(const SearchDocument& document, const TextSet& matched) {
   const std::string* chosen = &document.default_snippet;
   if (!matched.empty()) {
-    const auto it = std::ranges::find_if(document.snippets, [&](const std::string& s) { return has_matched_term(s, matched); });
+    const auto it =
+        std::ranges::find_if(document.snippets, [&](const std::string& s) { return has_matched_term(s, matched); });
     if (it != document.snippets.end()) chosen = &*it;
   }
   std::string snippet = take_chars(*chosen, snippet_chars);
@@ -109,7 +109,8 @@ std::vector<DocumentScore> score_documents(const SearchIndex& index, const std::
       float v = 0.0f;
       for (const WordMatch& match : matches)
         for (const WeightedField& field : document.fields)
-          if (field.terms.contains(match.term)) v = std::max(v, (field.weight * match.weight) * index.factor(match.term));
+          if (field.terms.contains(match.term))
+            v = std::max(v, (field.weight * match.weight) * index.factor(match.term));
       base += v;
     }
     if (base > 0.0f) scores.push_back({d, base});

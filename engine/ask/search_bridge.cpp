@@ -96,9 +96,8 @@ std::pair<std::string, std::string> split_read_value(const json::Value& value) {
       return split_text_value(value.as_string());
     case json::Value::Type::Array: {
       const json::Array& items = value.as_array();
-      const bool flat = std::ranges::none_of(items, [](const json::Value& item) {
-        return item.is_array() || item.is_object();
-      });
+      const bool flat =
+          std::ranges::none_of(items, [](const json::Value& item) { return item.is_array() || item.is_object(); });
       if (!flat) break;
       std::string out;
       for (std::size_t i = 0; i < items.size(); ++i) {
@@ -167,8 +166,8 @@ AskResult QuestionBridge::ask_question(std::string_view question) {
   if (const json::Value* alternatives = result.find("alternatives"); alternatives && alternatives->is_array()) {
     for (const json::Value& element : alternatives->as_array())
       if (const json::Value* key = string_member(element, "capability"))
-        listed.push_back(make_search_hit(bridge_model_id, key->as_string(), string_or_empty(element.find("name")), "",
-                                         0.0f));
+        listed.push_back(
+            make_search_hit(bridge_model_id, key->as_string(), string_or_empty(element.find("name")), "", 0.0f));
   }
   const std::string outcome = string_or_empty(result.find("outcome"));
   const std::string message = string_or_empty(result.find("message"));

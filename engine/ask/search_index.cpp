@@ -166,7 +166,8 @@ std::uint64_t engine_fingerprint(const core::Engine& engine) { return siphash13(
 InputSignature input_signature(const std::vector<core::InputSpec>& inputs, bool required_only) {
   InputSignature signature;
   for (const core::InputSpec& input : inputs)
-    if (!required_only || input.required) signature.emplace_back(input.type.empty() ? "number" : input.type, input.kind);
+    if (!required_only || input.required)
+      signature.emplace_back(input.type.empty() ? "number" : input.type, input.kind);
   std::ranges::stable_sort(signature);
   return signature;
 }

@@ -24,17 +24,17 @@ constexpr std::size_t max_look_ahead = 4000;
 constexpr std::size_t max_tuple_pieces = 2000;
 
 constexpr std::array<std::string_view, 110> stop_words = {
-    "a",       "an",      "the",     "of",      "in",      "on",        "at",      "to",     "for",      "and",
-    "or",      "is",      "are",     "was",     "were",    "be",        "been",    "by",     "with",     "from",
-    "as",      "that",    "this",    "these",   "those",   "it",        "its",     "what",   "which",    "who",
-    "whom",    "find",    "compute", "calculate", "determine", "given", "give",    "using",  "use",      "how",
-    "does",    "do",      "if",      "when",    "where",   "there",     "then",    "than",   "into",     "per",
-    "has",     "have",    "had",     "will",    "would",   "can",       "could",   "should", "must",     "we",
-    "you",     "your",    "our",     "i",       "me",      "my",        "they",    "their",  "he",       "she",
-    "his",     "her",     "them",    "so",      "such",    "each",      "any",     "all",    "some",     "about",
-    "after",   "before",  "over",    "under",   "between", "through",   "during",  "out",    "up",       "down",
-    "off",     "not",     "no",      "only",    "also",    "very",      "just",    "please", "evaluate", "obtain",
-    "get",     "whats",   "what's",  "let",     "suppose", "assume",    "consider", "value", "result",   "answer"};
+    "a",     "an",     "the",     "of",        "in",        "on",      "at",       "to",     "for",      "and",
+    "or",    "is",     "are",     "was",       "were",      "be",      "been",     "by",     "with",     "from",
+    "as",    "that",   "this",    "these",     "those",     "it",      "its",      "what",   "which",    "who",
+    "whom",  "find",   "compute", "calculate", "determine", "given",   "give",     "using",  "use",      "how",
+    "does",  "do",     "if",      "when",      "where",     "there",   "then",     "than",   "into",     "per",
+    "has",   "have",   "had",     "will",      "would",     "can",     "could",    "should", "must",     "we",
+    "you",   "your",   "our",     "i",         "me",        "my",      "they",     "their",  "he",       "she",
+    "his",   "her",    "them",    "so",        "such",      "each",    "any",      "all",    "some",     "about",
+    "after", "before", "over",    "under",     "between",   "through", "during",   "out",    "up",       "down",
+    "off",   "not",    "no",      "only",      "also",      "very",    "just",     "please", "evaluate", "obtain",
+    "get",   "whats",  "what's",  "let",       "suppose",   "assume",  "consider", "value",  "result",   "answer"};
 
 struct GreekName {
   std::string_view letter;
@@ -180,7 +180,8 @@ class Tokenizer {
 
   static bool is_tuple_number(std::string_view piece) {
     if (piece.empty() || !std::ranges::any_of(piece, [](char c) { return c >= '0' && c <= '9'; })) return false;
-    if (!std::ranges::all_of(piece, [](char c) { return (c >= '0' && c <= '9') || std::string_view("+-.eE").contains(c); }))
+    if (!std::ranges::all_of(piece,
+                             [](char c) { return (c >= '0' && c <= '9') || std::string_view("+-.eE").contains(c); }))
       return false;
     return read_decimal(piece).has_value();
   }
@@ -301,9 +302,7 @@ std::vector<std::string> word_pieces(const Tokens& tokens) {
 
 bool insert_text(TextSet& set, std::string text) { return set.insert(std::move(text)).second; }
 
-std::string take_chars(std::string_view text, std::size_t n) {
-  return base::string_from_chars(leading_chars(text, n));
-}
+std::string take_chars(std::string_view text, std::size_t n) { return base::string_from_chars(leading_chars(text, n)); }
 
 std::vector<char32_t> first_code_points(std::string_view text, std::size_t n) { return leading_chars(text, n); }
 
@@ -322,8 +321,8 @@ std::string lower_case(std::string_view text) {
   std::string out;
   icu::StringByteSink<std::string> sink(&out);
   UErrorCode status = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
-                            nullptr, status);
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr,
+                            status);
   if (U_FAILURE(status)) return std::string(text);
   return out;
 }
@@ -333,9 +332,7 @@ bool is_letter(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
 }
 
-bool is_number_char(char32_t c) {
-  return (U_MASK(u_charType(static_cast<UChar32>(c))) & U_GC_N_MASK) != 0;
-}
+bool is_number_char(char32_t c) { return (U_MASK(u_charType(static_cast<UChar32>(c))) & U_GC_N_MASK) != 0; }
 
 bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE) != 0; }
 

@@ -20,10 +20,10 @@ namespace ov::ask {
 enum class TokenKind : std::uint8_t { Word = 0, Number = 1, List = 2, Symbol = 3 };
 
 struct QuestionToken {
-  std::string text;  // raw, lower-cased (a number tuple keeps raw as it is)
-  std::string raw;   // as typed, after the character mapping
+  std::string text;                                         // raw, lower-cased (a number tuple keeps raw as it is)
+  std::string raw;                                          // as typed, after the character mapping
   double value = std::numeric_limits<double>::quiet_NaN();  // a Number's value
-  bool spaced = false;  // first token, or white space right before it
+  bool spaced = false;                                      // first token, or white space right before it
   TokenKind kind = TokenKind::Symbol;
 };
 
@@ -73,9 +73,9 @@ std::vector<std::uint64_t> range_to_vec(std::uint64_t first, std::uint64_t last)
 std::string lower_case(std::string_view text);
 
 // Unicode character properties the reader asks about.
-bool is_letter(char32_t c);  // ASCII letter or Alphabetic
+bool is_letter(char32_t c);       // ASCII letter or Alphabetic
 bool is_number_char(char32_t c);  // general category N
-bool is_uppercase(char32_t c);  // Uppercase property
+bool is_uppercase(char32_t c);    // Uppercase property
 
 // Reads a plain decimal text: an optional sign, digits with at most one
 // point (at least one digit), an optional exponent with digits. The nearest

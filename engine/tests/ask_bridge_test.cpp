@@ -16,8 +16,8 @@ namespace json = ov::json;
 
 // Stand-ins that record what the bridge asks.
 struct Stage {
-  std::string hits = "[]";         // what the search returns
-  std::string result = "{}";       // what a question reads into
+  std::string hits = "[]";            // what the search returns
+  std::string result = "{}";          // what a question reads into
   std::vector<std::string> searches;  // "query|limit" of every search
   std::vector<std::string> questions;
 
@@ -173,7 +173,9 @@ TEST(SearchBridge, QuestionReadIncompletelyOrAmbiguously) {
 TEST(SearchBridge, QuestionNotRead) {
   Stage stage;
   QuestionBridge bridge(stage.services());
-  const auto closest = [&](std::string_view question) { return std::get<ClosestCapabilities>(bridge.ask_question(question)); };
+  const auto closest = [&](std::string_view question) {
+    return std::get<ClosestCapabilities>(bridge.ask_question(question));
+  };
 
   EXPECT_EQ(closest(" \n ").message, "Type a question, e.g. one of the worked examples.");
   EXPECT_TRUE(stage.questions.empty());

@@ -121,7 +121,8 @@ TEST(DocumentedForms, FrameWordsAndClosingMarks) {
 }
 
 TEST(DocumentedForms, FormsWithoutAnAnswerCompileWithoutSlots) {
-  const auto form = compile(R"({"q": "Angle section: b = 100 mm, h = 150 mm, t = 200 mm", "outcome": "INVALID_INPUT"})");
+  const auto form =
+      compile(R"({"q": "Angle section: b = 100 mm, h = 150 mm, t = 200 mm", "outcome": "INVALID_INPUT"})");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->outcome, "INVALID_INPUT");
   EXPECT_EQ(form->key, "");
@@ -154,8 +155,7 @@ struct CompileCase {
 
 TEST(DocumentedForms, SlotCandidates) {
   const std::string bearing_q = "Bearing life: C = 30 kN, F = 4 kN, n = 1500 rpm, R = 95%, kind = ball";
-  const std::string bearing_in =
-      R"({"C": "30 kN", "F": "4 kN", "R": 0.95, "kind": "ball", "n": "1500 rpm"})";
+  const std::string bearing_in = R"({"C": "30 kN", "F": "4 kN", "R": 0.95, "kind": "ball", "n": "1500 rpm"})";
   const std::string shaft_q = "Hollow shaft torsion: T = 2 kN*m, D = 60 mm, d = 40 mm, L = 2 m, G = 80 GPa";
   const std::string shaft_in = R"({"D": "60 mm", "G": "80 GPa", "L": "2 m", "T": "2 kN*m", "d": "40 mm"})";
   const CompileCase cases[] = {
@@ -186,8 +186,8 @@ TEST(DocumentedForms, SlotCandidates) {
        R"(b@4:scaled mm nu@9:plain I@13:quantity m^4 n=3)"},
       {"the exponent of a unit is no candidate",
        R"({"q": "I = 4 m^4", "key": "k", "outcome": "SOLVED", "inputs": {"I": 4.0}})", R"(I@2:plain)"},
-      {"a whole documented number",
-       R"({"q": "n = 3 teeth", "key": "k", "outcome": "SOLVED", "inputs": {"n": 3}})", R"(n@2:plain whole)"},
+      {"a whole documented number", R"({"q": "n = 3 teeth", "key": "k", "outcome": "SOLVED", "inputs": {"n": 3}})",
+       R"(n@2:plain whole)"},
       {"lists",
        R"j({"q": "a = [300, 500], b = [1, 2], c = [7, 8], d = (4, 9), m = [200 20 0 10; 20 300 0 170]",
            "key": "k", "outcome": "SOLVED",
@@ -241,8 +241,8 @@ TEST(DocumentedForms, ChecksConfirmAndRejectSlots) {
 
   // Only the first 32 checks are examined.
   std::vector<std::string> checks(32, check_json("unrelated", "{}"));
-  checks.push_back(
-      check_json("Angle section: b = 101 mm, h = 150 mm, t = 10 mm", R"({"b": "101 mm", "h": "150 mm", "t": "10 mm"})"));
+  checks.push_back(check_json("Angle section: b = 101 mm, h = 150 mm, t = 10 mm",
+                              R"({"b": "101 mm", "h": "150 mm", "t": "10 mm"})"));
   EXPECT_EQ(bindings(*compile(form_json(q, angle_inputs, checks))), R"(b="100 mm" h="150 mm" t="10 mm")");
   checks.erase(checks.begin());
   EXPECT_EQ(bindings(*compile(form_json(q, angle_inputs, checks))), R"(b@5:quantity mm h="150 mm" t="10 mm")");
@@ -285,8 +285,7 @@ TEST(DocumentedForms, MatchingSlotKinds) {
       {whole, "n = 2.5 teeth", "none"},
       {whole, "n = 2e16 teeth", "none"},
       {plain, "n = 3 teeth", "n=3.0"},
-      {lists, "a = [310, 500], b = (1, 3), c = [7, 9.5], d = (4, 10)",
-       R"(a="310, 500" b="[1, 3]" c=[7,9.5] d=10.0)"},
+      {lists, "a = [310, 500], b = (1, 3), c = [7, 9.5], d = (4, 10)", R"(a="310, 500" b="[1, 3]" c=[7,9.5] d=10.0)"},
       {lists, "a = (310, 500), b = [1, 2], c = [7, 8], d = (4, 9)", R"(a="310, 500" b="[1, 2]" c=[7,8] d=9.0)"},
       {lists, "a = [[310, 500]], b = [1, 2], c = [7, 8], d = (4, 9)", "none"},
       {lists, "a = [310, 500], b = [1, 2], c = [7, 8], d = (5, 9)", "none"},
@@ -325,12 +324,18 @@ TEST(DocumentedForms, JsonValuesOfInputs) {
 }
 
 TEST(DocumentedForms, LooseEqualityOfDocumentedValues) {
-  const std::pair<const char*, const char*> match[] = {
-      {R"("100 mm")", R"("100.0 mm")"}, {R"("300, 500")", R"("300.0, 500")"}, {"1.0", "1.0000001"},
-      {R"("[1, 2]")", "[1, 2.0]"},      {"[1, 2.0]", R"("1, 2")"},            {"true", "true"}};
+  const std::pair<const char*, const char*> match[] = {{R"("100 mm")", R"("100.0 mm")"},
+                                                       {R"("300, 500")", R"("300.0, 500")"},
+                                                       {"1.0", "1.0000001"},
+                                                       {R"("[1, 2]")", "[1, 2.0]"},
+                                                       {"[1, 2.0]", R"("1, 2")"},
+                                                       {"true", "true"}};
   for (const auto& [a, b] : match) EXPECT_TRUE(values_match(parse(a), parse(b), false)) << a << " " << b;
-  const std::pair<const char*, const char*> differ[] = {
-      {R"("100 mm")", R"("100 cm")"}, {"1.0", "1.00001"}, {"1.0", R"("1.0")"}, {R"("a b")", R"("a")"}, {"1e999", "1e999"}};
+  const std::pair<const char*, const char*> differ[] = {{R"("100 mm")", R"("100 cm")"},
+                                                        {"1.0", "1.00001"},
+                                                        {"1.0", R"("1.0")"},
+                                                        {R"("a b")", R"("a")"},
+                                                        {"1e999", "1e999"}};
   for (const auto& [a, b] : differ) EXPECT_FALSE(values_match(parse(a), parse(b), false)) << a << " " << b;
   EXPECT_TRUE(values_match(parse(R"({"si": 1.0})"), parse(R"({"si": 1.0000001})"), true));
   EXPECT_FALSE(values_match(parse(R"({"si": 1.0})"), parse(R"({"value": 1.0})"), true));

@@ -19,11 +19,23 @@ struct UnitCase {
 
 TEST(QuantitiesInTokens, UnitAfterANumber) {
   const UnitCase cases[] = {
-      {"5 kN*m", "kN*m", 3},   {"5 kN * m", "kN", 1},    {"9.81 m/s^2", "m/s^2", 5}, {"20 \u00B0C", "\u00B0C", 2},
-      {"30\u00B0", "\u00B0", 1}, {"50 %", "%", 1},         {"12 %", "%", 1},           {"5 N m", "N", 1},
-      {"5 bolts", "", 0},      {"5 3", "", 0},           {"5 , mm", "", 0},          {"5 m/", "m", 1},
-      {"5 mm [1]", "mm", 1},   {"5 (mm)", "", 0},        {"5 kN*m^2*s^-1", "kN*m^2*s", 7},
-      {"5 x", "", 0},          {"5", "", 0},
+      {"5 kN*m", "kN*m", 3},
+      {"5 kN * m", "kN", 1},
+      {"9.81 m/s^2", "m/s^2", 5},
+      {"20 \u00B0C", "\u00B0C", 2},
+      {"30\u00B0", "\u00B0", 1},
+      {"50 %", "%", 1},
+      {"12 %", "%", 1},
+      {"5 N m", "N", 1},
+      {"5 bolts", "", 0},
+      {"5 3", "", 0},
+      {"5 , mm", "", 0},
+      {"5 m/", "m", 1},
+      {"5 mm [1]", "mm", 1},
+      {"5 (mm)", "", 0},
+      {"5 kN*m^2*s^-1", "kN*m^2*s", 7},
+      {"5 x", "", 0},
+      {"5", "", 0},
   };
   for (const UnitCase& c : cases) {
     const std::optional<StatedUnit> unit = read_unit_after(tokenize_question(c.text), 0);

@@ -63,8 +63,10 @@ TEST(QuestionResult, PlainResults) {
 
 TEST(QuestionResult, IncompleteReadings) {
   Reading reading{"plate_stress", {{"F", std::string("10 kN")}, {"F", 2.0}}, {"b", "t"}, {}, "sigma", 1};
-  json::Value result = answer_reading(engine_with_forms(), reading, "reader", alternatives_json(engine_with_forms(), {"heating"}));
-  EXPECT_EQ(member_names(result), "capability name kind inputs target request reading alternatives outcome needs message");
+  json::Value result =
+      answer_reading(engine_with_forms(), reading, "reader", alternatives_json(engine_with_forms(), {"heating"}));
+  EXPECT_EQ(member_names(result),
+            "capability name kind inputs target request reading alternatives outcome needs message");
   EXPECT_EQ(json::write(*result.find("inputs")), R"({"F":2.0})");
   EXPECT_EQ(json::write(*result.find("request")), R"({"key":"plate_stress","inputs":{"F":2.0},"target":null})");
   EXPECT_EQ(json::write(*result.find("target")), R"("sigma")");
@@ -81,7 +83,8 @@ TEST(QuestionResult, IncompleteReadings) {
 }
 
 TEST(QuestionResult, CompleteReadingsAreSolvedOnce) {
-  Reading reading{"plate_stress", {{"F", std::string("10 kN")}, {"b", std::string("50 mm")}, {"t", std::string("5 mm")}}};
+  Reading reading{"plate_stress",
+                  {{"F", std::string("10 kN")}, {"b", std::string("50 mm")}, {"t", std::string("5 mm")}}};
   json::Value result = answer_reading(engine_with_forms(), reading, "reader", {});
   EXPECT_EQ(member_names(result), "capability name kind inputs target request reading outcome message answer");
   EXPECT_EQ(result.find("outcome")->as_string(), "SOLVED");
@@ -97,9 +100,8 @@ TEST(QuestionResult, CompleteReadingsAreSolvedOnce) {
 }
 
 TEST(QuestionByForms, LimitsAndEmptyQuestions) {
-  EXPECT_EQ(read(std::string(2001, 'a')),
-            R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,)"
-            R"("message":"The question is longer than 2000 characters."})");
+  EXPECT_EQ(read(std::string(2001, 'a')), R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,)"
+                                          R"("message":"The question is longer than 2000 characters."})");
   std::string greek;
   for (int k = 0; k < 2000; ++k) greek += "\u03B1";
   EXPECT_EQ(read(greek), "none");
@@ -126,9 +128,11 @@ TEST(QuestionByForms, DocumentedForms) {
             R"({"outcome":"AMBIGUOUS","capability":null,"inputs":{},"target":null,"message":"This question matches )"
             R"(documented questions of different capabilities, or reads its values differently: choose one.",)"
             R"("alternatives":[{"capability":"plate_stress","name":"Plate stress"}],"reading":"form"})");
-  EXPECT_EQ(read("plate stress with a negative factor."),
-            R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented )"
-            R"(question is not answered by the package: see the capability's guide for what it computes.","reading":"form"})");
+  EXPECT_EQ(
+      read("plate stress with a negative factor."),
+      R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented )"
+      R"(question is not answered by the package: see the capability's guide for what it computes.",)"
+      R"("reading":"form"})");
   // A documented form without an outcome text.
   EXPECT_EQ(parse(read("Nothing: x = 1")).find("outcome")->as_string(), "UNRECOGNIZED_FORMAT");
   // Two capabilities document the same words: both keys, in byte order.
@@ -169,7 +173,9 @@ TEST(QuestionReaderInput, HostileTexts) {
     const auto hits = json::parse(search_capabilities(engine_with_forms(), text, 60));
     ASSERT_TRUE(hits && hits->is_array());
     const std::optional<json::Value> result = read_question_by_forms(engine_with_forms(), text);
-    if (result) EXPECT_TRUE(result->find("outcome") != nullptr);
+    if (result) {
+      EXPECT_NE(result->find("outcome"), nullptr);
+    }
     EXPECT_LE(tokenize_question(text).size(), 400u);
   }
 }

@@ -79,8 +79,8 @@ TEST(SearchIndex, ProcedureDocumentsAndTheirFields) {
   EXPECT_EQ(terms_of(document.fields[1]), (Words{"angle", "property", "section"}));
   EXPECT_TRUE(document.fields[2].terms.empty());
   EXPECT_EQ(terms_of(document.fields[3]), (Words{"property", "section", "unsymmetric"}));
-  EXPECT_EQ(terms_of(document.fields[4]), (Words{"area", "cross", "cross-sectional", "leg", "length", "sectional",
-                                                 "width"}));
+  EXPECT_EQ(terms_of(document.fields[4]),
+            (Words{"area", "cross", "cross-sectional", "leg", "length", "sectional", "width"}));
   EXPECT_EQ(terms_of(document.fields[5]), (Words{"angle", "area", "b", "mm", "section"}));
   EXPECT_EQ(terms_of(document.fields[6]), (Words{"b", "h", "t"}));
   EXPECT_EQ(document.snippets,
@@ -144,7 +144,8 @@ TEST(SearchIndex, FingerprintStream) {
   k.templates = {"t"};
   k.inputs = {input("a", "length"), input("b", "length")};
   engine.procedures = {k};
-  const std::string expected("\x6D\xFF\x31\xFF\0\0\0\0\0\0\0\0\x6B\xFF\x6E\xFF\x01\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0", 32);
+  const std::string expected("\x6D\xFF\x31\xFF\0\0\0\0\0\0\0\0\x6B\xFF\x6E\xFF\x01\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0",
+                             32);
   EXPECT_EQ(fingerprint_bytes(engine), expected);
   EXPECT_EQ(engine_fingerprint(engine), siphash13(expected));
 }
@@ -160,7 +161,8 @@ TEST(SearchIndex, SipHashAgainstCPython) {
     std::uint64_t hash = 0;
     fields >> hex >> hash;
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     EXPECT_EQ(siphash13(bytes), hash) << hex;
     ++rows;
   }
@@ -204,9 +206,8 @@ std::string matches_text(const MatchList& matches) {
 }
 
 TEST(CapabilitySearch, MatchingOneWord) {
-  const std::vector<std::string> vocabulary = {"b",     "beam",      "beams",      "bem",       "deflection",
-                                               "shaft", "shear",     "shear-force", "sheet",     "theta",
-                                               "the",   "thermal"};
+  const std::vector<std::string> vocabulary = {"b",     "beam",        "beams", "bem",   "deflection", "shaft",
+                                               "shear", "shear-force", "sheet", "theta", "the",        "thermal"};
   std::vector<std::string> sorted = vocabulary;
   std::ranges::sort(sorted);
   const struct {
@@ -221,8 +222,9 @@ TEST(CapabilitySearch, MatchingOneWord) {
       {"deflxcxin", false, ""},
       {"bem", false, "bem:1.0"},
       {"beem", false, "beam:0.6499999761581421 bem:0.6499999761581421"},
-      {"sh", true, "shaft:0.8500000238418579 shear:0.8500000238418579 shear-force:0.8500000238418579 "
-                   "sheet:0.8500000238418579"},
+      {"sh", true,
+       "shaft:0.8500000238418579 shear:0.8500000238418579 shear-force:0.8500000238418579 "
+       "sheet:0.8500000238418579"},
       {"sh", false, ""},
       {"b", true, "b:1.0"},
       {"the", false, "the:1.0 thermal:0.699999988079071 theta:0.699999988079071"},
@@ -255,9 +257,10 @@ TEST(CapabilitySearch, EditDistanceIsComputedOnFortyCharacters) {
 //   'bea' (typing): a prefix, weight 0.85. beam: 4 x 0.85 x f = 3.1153886,
 //   + 3 x 0.85 + 3 = 8.665; beam_shaft: 3.1153886 + 1.275 + 3 = 7.39.
 TEST(CapabilitySearch, ScoresByHand) {
-  EXPECT_EQ(search_capabilities(beam_and_shaft(), "beam ", 60),
-            R"([{"key":"beam","name":"Beam","kind":"procedure","topic":"other","score":20.665,"snippet":""},)"
-            R"({"key":"beam_shaft","name":"Beam shaft","kind":"procedure","topic":"other","score":10.165,"snippet":""}])");
+  EXPECT_EQ(
+      search_capabilities(beam_and_shaft(), "beam ", 60),
+      R"([{"key":"beam","name":"Beam","kind":"procedure","topic":"other","score":20.665,"snippet":""},)"
+      R"({"key":"beam_shaft","name":"Beam shaft","kind":"procedure","topic":"other","score":10.165,"snippet":""}])");
   const auto scores_of = [](std::string_view query, std::size_t limit) {
     std::string out;
     const auto hits = *json::parse(search_capabilities(beam_and_shaft(), query, limit));
@@ -318,9 +321,9 @@ TEST(CapabilitySearch, KeyAndNameBonuses) {
   EXPECT_NEAR(score(engine, "Solid shaft torsion", "hollow_shaft_torsion"),
               score(engine, "solid torsion shaft", "hollow_shaft_torsion"), 0.002);
   // A query found inside the name adds 3.
-  EXPECT_NEAR(score(engine, "solid circular", "solid_shaft_torsion") -
-                  score(engine, "circular solid", "solid_shaft_torsion"),
-              3.0, 0.002);
+  EXPECT_NEAR(
+      score(engine, "solid circular", "solid_shaft_torsion") - score(engine, "circular solid", "solid_shaft_torsion"),
+      3.0, 0.002);
   // A query of two characters gets no name bonus; with three it does:
   // 4 ln 2 + 2 (half the name's factor) + 1.5 (name words), then + 3.
   Engine short_name;

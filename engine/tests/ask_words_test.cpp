@@ -125,11 +125,26 @@ TEST(QuestionWords, CapsOnCharactersTokensAndTuples) {
 
 TEST(QuestionWords, NormalForms) {
   const std::pair<const char*, const char*> cases[] = {
-      {"loads", "load"},         {"stresses", "stresse"}, {"properties", "property"}, {"series", "sery"},
-      {"bases", "base"},         {"bus", "bus"},          {"gas", "gas"},             {"gears", "gear"},
-      {"times", "times"},        {"ties", "tie"},         {"stress", "stress"},       {"radius", "radius"},
-      {"analysis", "analysis"},  {"\u00B5", "mu"},        {"\u0394", "delta"},        {"\u03C3", "sigma"},
-      {"\u03C0", "pi"},          {"\u03C31", "\u03C31"}, {"\u03B3", "\u03B3"},       {"", ""},
+      {"loads", "load"},
+      {"stresses", "stresse"},
+      {"properties", "property"},
+      {"series", "sery"},
+      {"bases", "base"},
+      {"bus", "bus"},
+      {"gas", "gas"},
+      {"gears", "gear"},
+      {"times", "times"},
+      {"ties", "tie"},
+      {"stress", "stress"},
+      {"radius", "radius"},
+      {"analysis", "analysis"},
+      {"\u00B5", "mu"},
+      {"\u0394", "delta"},
+      {"\u03C3", "sigma"},
+      {"\u03C0", "pi"},
+      {"\u03C31", "\u03C31"},
+      {"\u03B3", "\u03B3"},
+      {"", ""},
   };
   for (const auto& [word, normal] : cases) EXPECT_EQ(normalize_word(word), normal) << word;
 }
