@@ -1,6 +1,7 @@
 #include "engine/ask/search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/base/chars.hpp"
@@ -16,24 +17,86 @@ constexpr std::size_t max_query_words = 12;
 constexpr std::size_t max_distance_chars = 40;
 constexpr std::size_t snippet_chars = 160;
 
-// Levenshtein distance of a and b when it is at most max_edits; more than
-// max_edits otherwise (stops at the first row whose smallest value exceeds it).
-std::size_t bounded_distance(const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t max_edits) {
-  std::vector<std::uint64_t> row = range_to_vec(0, b.size());
-  std::vector<std::uint64_t> next(row.size());
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    next[0] = i;
-    std::uint64_t smallest = next[0];
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::uint64_t substitution = row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      next[j] = std::min({row[j] + 1, next[j - 1] + 1, substitution});
-      smallest = std::min(smallest, next[j]);
-    }
-    if (smallest > max_edits) return max_edits + 1;
-    std::swap(row, next);
+// Up to 40 code points, held without allocating.
+struct ShortChars {
+  std::array<char32_t, max_distance_chars> chars{};
+  std::size_t size = 0;
+};
+
+// The first 40 code points of a text. Vocabulary terms and query words are
+// made of tokens, which are valid UTF-8.
+ShortChars short_chars(std::string_view text) {
+  ShortChars out;
+  std::size_t i = 0;
+  while (i < text.size() && out.size < max_distance_chars) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.chars[out.size++] = c;
+    i += static_cast<std::size_t>(length);
   }
-  return row[b.size()];
+  return out;
 }
+
+// The Levenshtein distance from a fixed word (at most 40 code points) to
+// other texts, computed a column of the table at a time in the bits of one
+// word (Myers' bit-vector algorithm in Hyyro's form for whole texts): the
+// same distance as filling the table row by row, without its cost per cell,
+// so no early stop is needed.
+class WordDistance {
+ public:
+  explicit WordDistance(const ShortChars& word) : length_(word.size) {
+    for (std::size_t i = 0; i < word.size; ++i) {
+      const char32_t c = word.chars[i];
+      if (c < ascii_.size()) {
+        ascii_[c] |= std::uint64_t{1} << i;
+        continue;
+      }
+      auto it = std::ranges::find_if(others_, [&](const auto& entry) { return entry.first == c; });
+      if (it == others_.end()) it = others_.insert(others_.end(), {c, 0});
+      it->second |= std::uint64_t{1} << i;
+    }
+  }
+
+  std::size_t to(const ShortChars& text) const {
+    if (length_ == 0) return text.size;
+    const std::uint64_t last = std::uint64_t{1} << (length_ - 1);
+    std::uint64_t plus = ~std::uint64_t{0};
+    std::uint64_t minus = 0;
+    std::size_t distance = length_;
+    for (std::size_t j = 0; j < text.size; ++j) {
+      const std::uint64_t eq = positions(text.chars[j]);
+      const std::uint64_t xv = eq | minus;
+      const std::uint64_t xh = (((eq & plus) + plus) ^ plus) | eq;
+      std::uint64_t horizontal_plus = minus | ~(xh | plus);
+      std::uint64_t horizontal_minus = plus & xh;
+      if (horizontal_plus & last) {
+        ++distance;
+      } else if (horizontal_minus & last) {
+        --distance;
+      }
+      horizontal_plus = (horizontal_plus << 1) | 1;
+      horizontal_minus <<= 1;
+      plus = horizontal_minus | ~(xv | horizontal_plus);
+      minus = horizontal_plus & xv;
+    }
+    return distance;
+  }
+
+ private:
+  std::uint64_t positions(char32_t c) const {
+    if (c < ascii_.size()) return ascii_[c];
+    for (const auto& [other, mask] : others_)
+      if (other == c) return mask;
+    return 0;
+  }
+
+  std::size_t length_;
+  std::array<std::uint64_t, 128> ascii_{};
+  std::vector<std::pair<char32_t, std::uint64_t>> others_;
+};
 
 bool by_score_then_key(const SearchIndex& index, const DocumentScore& x, const DocumentScore& y) {
   if (x.score != y.score) return x.score > y.score;
@@ -51,16 +114,14 @@ json::Value score_value(float score) {
   return json::Value::number(rounded);  // null when not finite
 }
 
-bool has_matched_term(const std::string& text, const TextSet& matched) {
-  return std::ranges::any_of(content_words(text), [&](const std::string& word) { return matched.contains(word); });
-}
-
 std::string snippet_of(const SearchDocument& document, const TextSet& matched) {
   const std::string* chosen = &document.default_snippet;
-  if (!matched.empty()) {
-    const auto it =
-        std::ranges::find_if(document.snippets, [&](const std::string& s) { return has_matched_term(s, matched); });
-    if (it != document.snippets.end()) chosen = &*it;
+  for (std::size_t i = 0; i < document.snippets.size(); ++i) {
+    const TextSet& words = document.snippet_words[i];
+    if (std::ranges::any_of(matched, [&](const std::string& term) { return words.contains(term); })) {
+      chosen = &document.snippets[i];
+      break;
+    }
   }
   std::string snippet = take_chars(*chosen, snippet_chars);
   if (char_count(*chosen) > snippet_chars) snippet += "\u2026";
@@ -74,27 +135,37 @@ MatchList match_word(const std::vector<std::string>& vocabulary, std::string_vie
   const std::size_t max_edits = n >= 7 ? 2 : 1;
   const float prefix_weight = typing ? 0.85f : 0.7f;
   const bool prefixes = n >= 4 || n == 3 || (n == 2 && typing);
-  std::vector<char32_t> a;
-  if (n >= 4) a = first_code_points(word, max_distance_chars);
 
+  // The terms equal to the word or beginning with it stand together in the
+  // sorted vocabulary, the equal one first.
   MatchList matches;
-  for (const std::string& term : vocabulary) {
-    if (term == word) {
-      matches.push_back({term, 1.0f});
-    } else if (n >= 2 && prefixes && term.starts_with(word)) {
-      matches.push_back({term, prefix_weight});
-    } else if (n >= 4) {
-      // Only terms whose length can be within the allowed distance are
-      // decoded; a term's code points number between bytes / 4 and bytes.
-      if (term.size() + max_edits < a.size()) continue;
-      const std::vector<char32_t> b = first_code_points(term, max_distance_chars);
-      const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-      if (gap > max_edits) continue;
-      const std::size_t distance = bounded_distance(a, b, max_edits);
-      if (distance <= max_edits) matches.push_back({term, distance <= 1 ? 0.65f : 0.5f});
+  const auto first =
+      std::ranges::lower_bound(vocabulary, word, {}, [](const std::string& t) { return std::string_view(t); });
+  auto last = first;
+  while (last != vocabulary.end() && last->starts_with(word)) ++last;
+  for (auto it = first; it != last; ++it) {
+    if (*it == word) {
+      matches.push_back({*it, 1.0f});
+    } else if (n >= 2 && prefixes) {
+      matches.push_back({*it, prefix_weight});
     }
   }
-  std::ranges::stable_sort(matches, [](const WordMatch& x, const WordMatch& y) { return x.weight > y.weight; });
+  if (n >= 4) {
+    const ShortChars a = short_chars(word);
+    const WordDistance distance_from_word(a);
+    for (auto it = vocabulary.begin(); it != vocabulary.end(); ++it) {
+      if (it == first) it = last;
+      if (it == vocabulary.end()) break;
+      // Only terms whose length can lie within the allowed distance.
+      const std::size_t length = std::min(char_count(*it), max_distance_chars);
+      if ((length > a.size ? length - a.size : a.size - length) > max_edits) continue;
+      const std::size_t distance = distance_from_word.to(short_chars(*it));
+      if (distance <= max_edits) matches.push_back({*it, distance <= 1 ? 0.65f : 0.5f});
+    }
+  }
+  std::ranges::sort(matches, [](const WordMatch& x, const WordMatch& y) {
+    return x.weight != y.weight ? x.weight > y.weight : x.term < y.term;
+  });
   if (matches.size() > max_matches) matches.resize(max_matches);
   return matches;
 }

@@ -28,7 +28,7 @@ void push_field(std::vector<WeightedField>& fields, float weight, const std::vec
 SearchDocument formula_document(const core::Relation& relation) {
   // The relation records of this engine carry their key only; the fields of
   // the other texts stay in place, empty.
-  SearchDocument document{relation.key, "", "formulas", {}, {""}, "", "formula"};
+  SearchDocument document{relation.key, "", "formulas", {}, {""}, "", "formula", {}};
   push_field(document.fields, 4.0f, {document.name});
   push_field(document.fields, 3.5f, {blanks_for_underscores(relation.key)});
   for (float weight : {2.0f, 1.5f, 1.0f, 0.7f}) push_field(document.fields, weight, {});
@@ -183,6 +183,11 @@ SearchIndex build_search_index(const core::Engine& engine) {
   SearchIndex index;
   for (const core::Relation& relation : engine.relations) index.documents.push_back(formula_document(relation));
   for (const core::Procedure& procedure : engine.procedures) index.documents.push_back(procedure_document(procedure));
+  for (SearchDocument& document : index.documents)
+    for (const std::string& snippet : document.snippets) {
+      std::vector<std::string> words = content_words(snippet);
+      document.snippet_words.emplace_back(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    }
 
   std::unordered_map<std::string, std::uint32_t> frequency;
   for (const SearchDocument& document : index.documents) {

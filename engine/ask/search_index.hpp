@@ -32,6 +32,9 @@ struct SearchDocument {
   std::vector<std::string> snippets;
   std::string default_snippet;
   std::string_view kind;  // "procedure" or "formula"
+  // The content words of each snippet, in snippet order: the search shows
+  // the first snippet that holds a matched term.
+  std::vector<TextSet> snippet_words;
 };
 
 struct NameWords {

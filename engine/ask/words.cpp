@@ -274,7 +274,11 @@ std::string normalize_word(std::string_view word) {
   return std::string(word);
 }
 
-bool is_stop_word(std::string_view word) { return std::ranges::find(stop_words, word) != stop_words.end(); }
+bool is_stop_word(std::string_view word) {
+  // Every stop word is 1 to 9 bytes of ASCII letters and one apostrophe.
+  if (word.empty() || word.size() > 9) return false;
+  return std::ranges::find(stop_words, word) != stop_words.end();
+}
 
 std::vector<std::string> content_words(std::string_view text) {
   std::vector<std::string> out;
@@ -316,6 +320,14 @@ std::vector<std::uint64_t> range_to_vec(std::uint64_t first, std::uint64_t last)
 }
 
 std::string lower_case(std::string_view text) {
+  // ASCII text maps letter by letter; the full mapping is needed only for
+  // the rest.
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   // ICU counts in 32 bits; a text past that size is left as it is.
   if (text.size() > static_cast<std::size_t>(INT32_MAX) / 4) return std::string(text);
   std::string out;

@@ -3,13 +3,16 @@
 // scoring, bonuses, hits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/ask/search.hpp"
 #include "engine/ask/search_index.hpp"
+#include "engine/base/chars.hpp"
 #include "engine/json/json.hpp"
 
 namespace {
@@ -244,6 +247,52 @@ TEST(CapabilitySearch, EditDistanceIsComputedOnFortyCharacters) {
   const std::string stem(40, 'x');
   const std::vector<std::string> vocabulary = {stem + "abc"};
   EXPECT_EQ(matches_text(match_word(vocabulary, stem + "zz", false)), stem + "abc:0.6499999761581421");
+}
+
+// The matcher against the table of the definition: insertion, deletion and
+// substitution of one code point, over random words of a small alphabet with
+// Greek letters, so that most pairs lie near the allowed distance.
+TEST(CapabilitySearch, EditDistanceAgainstTheTable) {
+  const auto distance = [](const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::vector<std::size_t> next(b.size() + 1);
+      next[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j)
+        next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row = next;
+    }
+    return row[b.size()];
+  };
+  const std::vector<char32_t> alphabet = {U'a', U'b', U'c', U'\u03C3', U'\u03C4'};
+  std::mt19937 random(11);
+  const auto random_word = [&](std::size_t length) {
+    std::vector<char32_t> chars;
+    for (std::size_t k = 0; k < length; ++k) chars.push_back(alphabet[random() % alphabet.size()]);
+    return chars;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const std::vector<char32_t> word = random_word(4 + random() % 6);
+    std::vector<std::string> vocabulary;
+    for (int k = 0; k < 30; ++k) vocabulary.push_back(ov::base::string_from_chars(random_word(2 + random() % 10)));
+    std::ranges::sort(vocabulary);
+    vocabulary.erase(std::ranges::unique(vocabulary).begin(), vocabulary.end());
+    const std::string text = ov::base::string_from_chars(word);
+    const std::size_t max_edits = word.size() >= 7 ? 2 : 1;
+    MatchList expected;
+    for (const std::string& term : vocabulary) {
+      const std::size_t d = distance(word, ov::base::collect_chars(term));
+      if (term == text)
+        expected.push_back({term, 1.0f});
+      else if (term.starts_with(text))
+        expected.push_back({term, 0.7f});
+      else if (d <= max_edits)
+        expected.push_back({term, d <= 1 ? 0.65f : 0.5f});
+    }
+    std::ranges::stable_sort(expected, [](const WordMatch& x, const WordMatch& y) { return x.weight > y.weight; });
+    EXPECT_EQ(matches_text(match_word(vocabulary, text, false)), matches_text(expected)) << text;
+  }
 }
 
 // ---- scores worked out by hand ----
