@@ -140,19 +140,19 @@ void list_candidates(const Tokens& tokens, std::size_t p, const std::string& nam
 
 std::vector<SlotCandidate> find_candidates(const Tokens& tokens, const json::Object& inputs, bool relation) {
   std::vector<SlotCandidate> out;
+  // A relation form takes its slots only through the relation's symbols and
+  // their kinds, which this engine's relation records do not carry: it gets
+  // no candidate, and its inputs stay fixed at their SI values.
+  if (relation) return out;
   for (std::size_t p = 0; p < tokens.size(); ++p) {
     if (after_caret(tokens, p)) continue;
     const TokenKind kind = tokens[p].kind;
     if (kind != TokenKind::Number && kind != TokenKind::List) continue;
     for (const json::Member& input : inputs.members()) {
-      if (kind == TokenKind::Number) {
-        // A relation form reads its slots through the relation's symbols,
-        // which this engine's relation records do not carry: no candidate.
-        if (relation) continue;
-        if (auto candidate = number_candidate(tokens, p, input.value))
-          out.push_back({input.key, p, std::nullopt, std::move(*candidate)});
-      } else {
+      if (kind == TokenKind::List) {
         list_candidates(tokens, p, input.key, input.value, out);
+      } else if (auto candidate = number_candidate(tokens, p, input.value)) {
+        out.push_back({input.key, p, std::nullopt, std::move(*candidate)});
       }
     }
   }
@@ -188,12 +188,11 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::ranges::find(names, name) != names.end();
 }
 
-std::vector<std::string> changed_inputs(const json::Object& form_inputs, const json::Object& check_inputs,
-                                        bool relation) {
+std::vector<std::string> changed_inputs(const json::Object& form_inputs, const json::Object& check_inputs) {
   std::vector<std::string> changed;
   for (const json::Member& input : form_inputs.members()) {
     const json::Value* other = check_inputs.find(input.key);
-    if (other == nullptr || !values_match(input.value, *other, relation)) insert_name(changed, input.key);
+    if (other == nullptr || !values_match(input.value, *other, false)) insert_name(changed, input.key);
   }
   for (const json::Member& input : check_inputs.members())
     if (form_inputs.find(input.key) == nullptr) insert_name(changed, input.key);
@@ -208,7 +207,7 @@ std::vector<std::size_t> differing_positions(const Tokens& a, const Tokens& b, s
 }
 
 bool check_reads_back(const SlotMap& entries, const std::vector<std::string>& changed, const std::string& key,
-                      const Tokens& check_tokens, const json::Object& check_inputs, bool relation) {
+                      const Tokens& check_tokens, const json::Object& check_inputs) {
   for (const auto& [name, slot] : entries) {
     if (!contains(changed, name)) return false;
     CompiledForm provisional{
@@ -216,18 +215,15 @@ bool check_reads_back(const SlotMap& entries, const std::vector<std::string>& ch
         std::nullopt};
     const std::optional<NamedInputs> read = match_form(provisional, check_tokens);
     if (!read || read->empty()) return false;
-    // A relation form's value is checked in SI through its symbol's kind,
-    // which this engine's relation records do not carry.
-    if (relation) return false;
     const json::Value value = input_value_to_json(read->back().second);
     const json::Value* documented = check_inputs.find(name);
-    if (documented == nullptr || !values_match(value, *documented, relation)) return false;
+    if (documented == nullptr || !values_match(value, *documented, false)) return false;
   }
   return true;
 }
 
 void confirm_slots(const json::Value& form, const Tokens& tokens, const json::Object& inputs, const std::string& key,
-                   bool relation, SlotMap& map) {
+                   SlotMap& map) {
   const json::Value* checks = form.find("checks");
   if (checks == nullptr || !checks->is_array()) return;
   std::vector<std::string> confirmed;
@@ -247,9 +243,9 @@ void confirm_slots(const json::Value& form, const Tokens& tokens, const json::Ob
     for (const auto& entry : map)
       if (entry.second.position == differing[0]) entries.push_back(entry);
     if (entries.empty()) continue;
-    const std::vector<std::string> changed = changed_inputs(inputs, check_inputs->as_object(), relation);
+    const std::vector<std::string> changed = changed_inputs(inputs, check_inputs->as_object());
     const bool reads_back = entries.size() == changed.size() &&
-                            check_reads_back(entries, changed, key, check_tokens, check_inputs->as_object(), relation);
+                            check_reads_back(entries, changed, key, check_tokens, check_inputs->as_object());
     for (const auto& entry : entries) insert_name(reads_back ? confirmed : rejected, entry.first);
   }
   std::erase_if(
@@ -422,7 +418,7 @@ std::optional<CompiledForm> compile_form(const core::Engine& engine, const json:
   const bool relation = engine.find_relation(compiled.key) != nullptr;
   const json::Object& documented = inputs->as_object();
   SlotMap map = unique_slots(compiled.tokens, find_candidates(compiled.tokens, documented, relation));
-  confirm_slots(form, compiled.tokens, documented, compiled.key, relation, map);
+  confirm_slots(form, compiled.tokens, documented, compiled.key, map);
 
   for (const json::Member& input : documented.members()) {
     if (const Slot* slot = find_slot(map, input.key)) {

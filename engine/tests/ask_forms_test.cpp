@@ -248,6 +248,17 @@ TEST(DocumentedForms, ChecksConfirmAndRejectSlots) {
   EXPECT_EQ(bindings(*compile(form_json(q, angle_inputs, checks))), R"(b@5:quantity mm h="150 mm" t="10 mm")");
 }
 
+TEST(DocumentedForms, FormsOfRelationsKeepTheirSiValues) {
+  ov::core::Engine engine;
+  engine.relations = {ov::core::Relation{"hoop"}};
+  const auto form = compile_form(engine, parse(R"({"q": "hoop: p = 2 MPa, r = 0.5 m", "key": "hoop",
+      "outcome": "SOLVED", "inputs": {"p": {"si": 2e6, "text": "2 MPa"}, "r": {"si": 0.5}}})"));
+  ASSERT_TRUE(form);
+  EXPECT_EQ(bindings(*form), "p=2000000.0 r=0.5");
+  EXPECT_FALSE(compile_form(engine, parse(R"({"q": "hoop: p = 2 MPa", "key": "hoop", "outcome": "SOLVED",
+      "inputs": {"p": "2 MPa"}})")));
+}
+
 struct MatchCase {
   const char* question;
   const char* read;
