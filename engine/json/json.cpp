@@ -1,5 +1,6 @@
 #include "engine/json/json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -235,8 +236,12 @@ void merge_repeated_keys(std::vector<Member>& members) {
 // helpers that read into a given place return false after an error.
 class Reader {
  public:
-  Reader(std::string_view text, RepeatedKeys repeated)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), repeated_(repeated) {}
+  Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit)
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        repeated_(repeated),
+        depth_limit_(std::min(depth_limit, max_depth)) {}
 
   bool read_document(Value& out) {
     out = read_value(0);
@@ -429,7 +434,7 @@ class Reader {
 
   // p_ is at '['.
   Value read_array(std::size_t depth) {
-    if (depth >= max_depth) return error("recursion limit exceeded", p_);
+    if (depth >= depth_limit_) return error("recursion limit exceeded", p_);
     ++p_;
     const std::size_t first = items_.size();
     skip_white_space();
@@ -456,7 +461,7 @@ class Reader {
 
   // p_ is at '{'.
   Value read_object(std::size_t depth) {
-    if (depth >= max_depth) return error("recursion limit exceeded", p_);
+    if (depth >= depth_limit_) return error("recursion limit exceeded", p_);
     ++p_;
     const std::size_t first = members_.size();
     skip_white_space();
@@ -498,6 +503,7 @@ class Reader {
   const char* p_;
   const char* end_;
   RepeatedKeys repeated_;
+  std::size_t depth_limit_;
   const char* message_ = nullptr;
   const char* error_at_ = nullptr;
   std::vector<Value> items_;     // items of the open arrays, innermost last
@@ -506,10 +512,10 @@ class Reader {
 
 }  // namespace
 
-std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated) {
+std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit) {
   if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
     return std::unexpected(error_at(text, bad, "invalid UTF-8"));
-  Reader reader(text, repeated);
+  Reader reader(text, repeated, depth_limit);
   Value value;
   if (!reader.read_document(value))
     return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));

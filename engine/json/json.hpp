@@ -126,8 +126,10 @@ struct ParseError {
 enum class RepeatedKeys : std::uint8_t { Merge, Keep };
 
 // Reads one JSON document; white space may surround it, anything else after
-// it is an error ("trailing characters").
-std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated = RepeatedKeys::Merge);
+// it is an error ("trailing characters"). Arrays and objects nested deeper
+// than depth_limit are an error ("recursion limit exceeded").
+std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated = RepeatedKeys::Merge,
+                                       std::size_t depth_limit = max_depth);
 
 // The compact text of a value: no white space, strings escaped by the JSON
 // rules (quote, backslash and control characters; other text as UTF-8),
