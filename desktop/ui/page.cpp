@@ -7,6 +7,7 @@
 
 #include "desktop/compute/exchange.hpp"
 #include "desktop/data/desktop_model.hpp"
+#include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
@@ -231,6 +232,7 @@ void draw_capability_page(AppState& app, const Palette& palette) {
     draw_outcome(*page.outcome, palette);
     if (page.outcome->solved && page.outcome->explanation) draw_explanation(*page.outcome->explanation, palette);
   }
+  draw_figures(page, palette);
   if (requests.reset) {
     for (FormRow& row : page.data.rows) {
       row.value = row.example_value;
