@@ -29,8 +29,6 @@ std::string lowercase_text(std::string_view text) {
   return U_SUCCESS(status) ? out : std::string(text);
 }
 
-std::size_t chars_of(std::string_view text) { return char_count(text); }
-
 std::vector<ValueRef> focus_group_of(const OutputRecords& outputs, std::string_view focus) {
   std::vector<const OutputRecord*> numeric;
   for (const OutputRecord& record : outputs)
@@ -85,7 +83,7 @@ std::string headline_of(const OutputRecords& outputs, std::string_view focus, co
       if (&record == lead) continue;
       const auto label = value_label(record);
       if (!label) continue;
-      if (chars_of(headline) <= 34 && chars_of(headline) + chars_of(*label) <= 55)
+      if (char_count(headline) <= 34 && char_count(headline) + char_count(*label) <= 55)
         headline = format_text("{};  {}", headline, *label);
       break;
     }
@@ -93,7 +91,7 @@ std::string headline_of(const OutputRecords& outputs, std::string_view focus, co
     for (const OutputRecord& record : outputs) {
       if (&record == lead || !finite_number(record.value)) continue;
       if (const auto label = value_label(record))
-        headline = chars_of(headline) + chars_of(*label) <= 60 ? format_text("{};  {}", headline, *label)
+        headline = char_count(headline) + char_count(*label) <= 60 ? format_text("{};  {}", headline, *label)
                                                                : format_text("{};  {}", *label, headline);
       break;
     }
@@ -159,10 +157,11 @@ std::string caption_suffix_of(const core::RequestInputs& inputs) {
   return format_text(" Your inputs: {}.", join_texts(items, ", "));
 }
 
-std::size_t sweep_points(std::uint64_t e, double share, std::uint64_t cap) {
-  const std::uint64_t n = std::max<std::uint64_t>(std::min<std::uint64_t>(e, 9),
-                                                  static_cast<std::uint64_t>(std::floor(share * static_cast<double>(e))));
-  return static_cast<std::size_t>(std::min(n, cap));
+// The points of a sweep: at least nine (or what is left), else a share of
+// what is left.
+std::uint64_t sweep_points(std::uint64_t e, double share) {
+  return std::max<std::uint64_t>(std::min<std::uint64_t>(e, 9),
+                                 static_cast<std::uint64_t>(std::floor(share * static_cast<double>(e))));
 }
 
 // The thread's last solved answer and its request's cache key.
@@ -262,7 +261,7 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
   if (sampler.gate_holds() || ranked.empty()) {
     ranked.clear();
   } else {
-    FigureContent sweep = sweep_figure(sampler, context, ranked[0], sweep_points(evaluations_left(sampler), 0.4, 41));
+    FigureContent sweep = sweep_figure(sampler, context, ranked[0], std::min<std::uint64_t>(sweep_points(evaluations_left(sampler), 0.4), 41));
     swept_first = sweep.has_value();
     push(std::move(sweep));
   }
@@ -280,11 +279,9 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
   const std::size_t f = swept_first ? 1 : 0;
   if (list.size() < 3 && ranked.size() > f) {
     auto further_sweep = [&](const SweepParameter& p) -> FigureContent {
-      const std::uint64_t e = evaluations_left(sampler);
-      const std::size_t n = sweep_points(e, 0.6, 29);
-      if (std::max<std::uint64_t>(std::min<std::uint64_t>(e, 9), static_cast<std::uint64_t>(std::floor(0.6 * static_cast<double>(e)))) < 5)
-        return std::nullopt;
-      return sweep_figure(sampler, context, p, n);
+      const std::uint64_t n = sweep_points(evaluations_left(sampler), 0.6);
+      if (n < 5) return std::nullopt;
+      return sweep_figure(sampler, context, p, std::min<std::uint64_t>(n, 29));
     };
     FigureContent sweep = further_sweep(ranked[f]);
     const bool drawn = sweep.has_value();
