@@ -248,10 +248,6 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
     if (std::find(targets.watched.begin(), targets.watched.end(), record.name) == targets.watched.end())
       targets.watched.push_back(record.name);
   }
-  for (const std::string& name : targets.watched) {
-    const OutputRecord* record = find_record(context.outputs, name);
-    targets.watched_baseline.push_back(record ? short_value_text(record->value) : std::nullopt);
-  }
 
   std::vector<SweepParameter> ranked = rank_parameters(context, sampler, targets);
   FigureList list;

@@ -43,14 +43,6 @@ bool contains(const std::vector<std::string>& list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-void widen_axis(double& lo, double& hi) {
-  if (!(hi > lo) || !std::isfinite(hi - lo)) {
-    const double p = lo == 0 ? 1 : 0.1 * std::fabs(lo);
-    lo = lo - p;
-    hi = hi + p;
-  }
-}
-
 }  // namespace
 
 FigureContent graph_figure(const FigureContext& context) {
@@ -180,8 +172,8 @@ FigureContent graph_figure(const FigureContext& context) {
     const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
     const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2, h = 0.58 * span;
     double x_lo = cx - h * 408 / 234, x_hi = cx + h * 408 / 234, y_lo = cy - h, y_hi = cy + h;
-    widen_axis(x_lo, x_hi);
-    widen_axis(y_lo, y_hi);
+    widen_range(x_lo, x_hi);
+    widen_range(y_lo, y_hi);
     for (std::size_t i = 0; i < n; ++i)
       at[i] = {96 + 408 * ((*raw)[i].first - x_lo) / (x_hi - x_lo), 278 - 234 * ((*raw)[i].second - y_lo) / (y_hi - y_lo)};
   }

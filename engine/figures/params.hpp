@@ -49,11 +49,10 @@ std::optional<NumberWithUnit> split_number_unit(std::string_view text);
 
 core::RequestInputs with_trial_value(const core::RequestInputs& inputs, const SweepParameter& p, double x);
 
-// The series and watched texts of the entry, with their values in the answer.
+// The outputs that probing watches: numbers (series) and texts.
 struct ProbeTargets {
   std::vector<ValueRef> series;
   std::vector<std::string> watched;
-  std::vector<std::optional<std::string>> watched_baseline;
 };
 std::vector<SweepParameter> rank_parameters(const FigureContext& context, FigureSampler& sampler,
                                             const ProbeTargets& targets);
