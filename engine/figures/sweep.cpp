@@ -195,10 +195,11 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
     }
   }
   const std::string unit_part = shows_unit(p.unit) ? " " + p.unit : "";
-  const bool has_marker = !flat && base_y;
+  const bool has_marker = !flat && base_y.has_value();
+  const double marked_y = base_y.value_or(0);
   if (has_marker) {
-    frame.marker = PlotPoint{v, *base_y};
-    frame.marker_label = format_text("{} = {} at {} = {}", value_ref_name(p.series[0]), base::format_number(*base_y, 4),
+    frame.marker = PlotPoint{v, marked_y};
+    frame.marker_label = format_text("{} = {} at {} = {}", value_ref_name(p.series[0]), base::format_number(marked_y, 4),
                                      parameter_name(p), base::format_number(v, 4));
   }
   frame.x_min = lo;
@@ -232,7 +233,7 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
                            slow == 1 ? "" : "s", slow == 1 ? "is" : "are");
   if (has_marker)
     caption += format_text(" Marked: your {} = {}{} gives {} = {}.", parameter_name(p), base::format_number(v, 4),
-                           unit_part, value_ref_name(p.series[0]), base::format_number(*base_y, 4));
+                           unit_part, value_ref_name(p.series[0]), base::format_number(marked_y, 4));
   if (shading) {
     const std::vector<std::string> shown(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(keys.size(), 4)));
     caption += format_text(" Shaded by {}: {}.", lowercase_first(output_display_name(outputs, *p.watched)),
