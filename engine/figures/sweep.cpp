@@ -181,8 +181,14 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
   }
   if (shading)
     for (const SamplePoint* q : in_range) frame.regions.push_back({q->x, q->text});
-  const std::optional<double> base_y =
-      p.series.empty() ? std::nullopt : value_ref_number(outputs, p.series[0]);
+  // The user's own value of the first series: the marked point.
+  bool has_base = false;
+  double marked_y = 0;
+  if (!p.series.empty())
+    if (const std::optional<double> y = value_ref_number(outputs, p.series[0])) {
+      has_base = true;
+      marked_y = *y;
+    }
   if (!frame.series.empty()) {
     const ValueRef& first = p.series[0];
     const OutputRecord* record = find_record(outputs, first.name);
@@ -195,8 +201,7 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
     }
   }
   const std::string unit_part = shows_unit(p.unit) ? " " + p.unit : "";
-  const bool has_marker = !flat && base_y.has_value();
-  const double marked_y = base_y.value_or(0);
+  const bool has_marker = !flat && has_base;
   if (has_marker) {
     frame.marker = PlotPoint{v, marked_y};
     frame.marker_label = format_text("{} = {} at {} = {}", value_ref_name(p.series[0]), base::format_number(marked_y, 4),
