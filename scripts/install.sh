@@ -17,6 +17,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   # unit factors for the oracle tables; mpmath for the symbolic differential run
   units python3-mpmath
+  # XML well-formedness of the figure documents in the figure tests
+  libxml2-utils
 )
 
 missing=()

@@ -124,6 +124,7 @@ void receive_messages(AppState& app) {
     page->outcome = std::move(message->outcome);
     page->request_text = std::move(message->request_text);
     page->figures_dark = message->dark;
+    page->figures = std::move(message->figures);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "desktop/app/entry.hpp"
 #include "desktop/compute/runner.hpp"
@@ -30,6 +31,7 @@ struct CapabilityPage {
   const CapData* cap_data = nullptr;  // none when the manifest lacks the key
   std::optional<ComputeOutcome> outcome;
   std::optional<std::string> request_text;
+  std::vector<FigureView> figures;
   bool figures_dark = false;
   bool running = false;  // a computation was started and its result not yet taken in
 

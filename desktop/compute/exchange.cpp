@@ -10,6 +10,7 @@
 #include "desktop/data/desktop_model.hpp"
 #include "engine/base/chars.hpp"
 #include "engine/core/explain.hpp"
+#include "engine/figures/entry.hpp"
 #include "engine/core/request.hpp"
 
 namespace ov::desktop {
@@ -175,7 +176,7 @@ json::Value typed_value(const FormRow& row) {
 }
 
 std::string solve_request(const core::Engine& engine, std::string_view request) {
-  return core::solve_json(engine, request);
+  return fig::compute_and_remember(engine, request);
 }
 
 std::pair<ComputeOutcome, std::string> compute(const DesktopModel& model, const PageData& data) {

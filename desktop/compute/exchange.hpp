@@ -54,6 +54,7 @@ json::Value typed_value(const FormRow& row);
 
 // The engine's JSON entry: a response text for every request text; one that
 // is not JSON gets {"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: …"}.
+// A solved answer is remembered on the calling thread for the figures.
 std::string solve_request(const core::Engine& engine, std::string_view request);
 
 // Computes a form on the calling thread: the outcome and the exact request

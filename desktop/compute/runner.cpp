@@ -49,6 +49,8 @@ void compute_job(ComputeJob job) {
     auto [outcome, request] = compute(*job.desktop_model, job.data);
     message.outcome = std::move(outcome);
     message.request_text = std::move(request);
+    if (message.outcome.solved)
+      message.figures = make_figures(job.desktop_model->engine(), message.request_text, job.dark, 2.0f);
   } catch (...) {
     message.outcome = fault_outcome();
     message.request_text.clear();

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/compute/channel.hpp"
 #include "desktop/compute/exchange.hpp"
+#include "desktop/compute/raster.hpp"
 #include "desktop/data/page_data.hpp"
 
 namespace ov::desktop {
@@ -21,6 +23,7 @@ struct DesktopModel;
 struct Computed {
   ComputeOutcome outcome;
   std::string request_text;  // empty after a fault
+  std::vector<FigureView> figures;  // of a solved computation
   std::uint64_t generation = 0;
   bool dark = false;  // the theme the job was made in
 };

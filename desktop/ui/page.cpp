@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/header_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
@@ -204,6 +205,7 @@ void draw_capability_page(AppState& app, const Palette& palette) {
     }
   }
   // The figures section follows the cards, without a card of its own.
+  draw_figures(page, palette);
 
   apply_page_requests(app, std::move(requests));
 }

@@ -36,6 +36,8 @@ InputValue number_input(const std::string& text) {
   return *x;
 }
 
+}  // namespace
+
 // The request's inputs: an object's members in document order, or an array
 // of [name, value] pairs; anything else gives none.
 RequestInputs request_inputs(const json::Value& request) {
@@ -62,8 +64,6 @@ RequestInputs request_inputs(const json::Value& request) {
   }
   return inputs;
 }
-
-}  // namespace
 
 InputValue input_from_json(const json::Value& value) {
   switch (value.type()) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/json/json.hpp"
 
@@ -33,6 +35,10 @@ inline InputValueKind input_value_kind(const InputValue& value) {
 // else Float (NaN when the literal does not read or is not finite); null,
 // booleans, arrays and objects stay JSON values.
 InputValue input_from_json(const json::Value& value);
+
+// The inputs of a parsed request: the members of its "inputs" object in
+// document order, or its array of [name, value] pairs; none otherwise.
+std::vector<std::pair<std::string, InputValue>> request_inputs(const json::Value& request);
 
 // Reads one request text, solves it on the engine and returns the Answer's
 // JSON text; a text that is not JSON gets the two-member

@@ -1,0 +1,117 @@
+#include "desktop/ui/figures_view.hpp"
+
+#include <GL/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "desktop/ui/widgets.hpp"
+
+namespace ov::desktop {
+
+namespace {
+
+// The textures of the rasters on show, made once per raster on the interface
+// thread and released when their raster is no longer shown.
+struct Texture {
+  GLuint id = 0;
+  std::weak_ptr<const RasterImage> raster;
+};
+std::map<const RasterImage*, Texture>& textures() {
+  static std::map<const RasterImage*, Texture> cache;
+  return cache;
+}
+
+bool renderer_ready() { return ImGui::GetIO().BackendRendererName != nullptr; }
+
+// The texture of a raster: straight RGBA, linear filtering, clamped edges,
+// no mipmaps.
+GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
+  if (raster->pixels.size() != static_cast<std::size_t>(raster->width) * raster->height * 4)
+    throw std::logic_error("a figure raster holds width x height x 4 bytes");
+  Texture& entry = textures()[raster.get()];
+  if (entry.id != 0 && !entry.raster.expired()) return entry.id;
+  glGenTextures(1, &entry.id);
+  glBindTexture(GL_TEXTURE_2D, entry.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(raster->width), static_cast<GLsizei>(raster->height), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, raster->pixels.data());
+  entry.raster = raster;
+  return entry.id;
+}
+
+// Releases the textures of rasters that no page holds any more.
+void drop_unused_textures() {
+  auto& cache = textures();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.raster.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void draw_figure_image(const FigureView& figure) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float width = std::min(available, 0.8f * static_cast<float>(figure.raster->width));
+  const float height = width * static_cast<float>(figure.raster->height) / static_cast<float>(figure.raster->width);
+  if (renderer_ready()) {
+    const GLuint id = texture_of(figure.raster);
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), ImVec2(width, height));
+  } else {
+    ImGui::Dummy(ImVec2(width, height));
+  }
+}
+
+void draw_figure_card(const FigureView& figure, const Palette& palette) {
+  begin_card(("figure-" + figure.slug).c_str(), palette);
+  wrapped_text(figure.title, font(Family::Bold, 15.0f));
+  if (figure.raster)
+    draw_figure_image(figure);
+  else
+    wrapped_text("This figure could not be drawn.", nullptr, palette.bad);
+  if (!figure.caption.empty()) wrapped_text(figure.caption, font(TextStyle::Small), palette.muted);
+  end_card();
+}
+
+void draw_figure_row(const std::vector<FigureView>& figures, std::size_t first, int columns, const Palette& palette) {
+  if (columns == 1) {
+    draw_figure_card(figures[first], palette);
+    return;
+  }
+  if (ImGui::BeginTable(("figure-row-" + std::to_string(first)).c_str(), columns, ImGuiTableFlags_SizingStretchSame)) {
+    for (int c = 0; c < columns; ++c) {
+      ImGui::TableNextColumn();
+      if (first + static_cast<std::size_t>(c) < figures.size()) draw_figure_card(figures[first + c], palette);
+    }
+    ImGui::EndTable();
+  }
+}
+
+}  // namespace
+
+void draw_figures(const CapabilityPage& page, const Palette& palette) {
+  if (renderer_ready()) drop_unused_textures();
+  if (!page.figures.empty()) {
+    section_heading(palette.muted, "Figures for these inputs");
+    const int columns = ImGui::GetContentRegionAvail().x >= 900.0f ? 2 : 1;
+    for (std::size_t first = 0; first < page.figures.size(); first += static_cast<std::size_t>(columns)) {
+      draw_figure_row(page.figures, first, columns, palette);
+      vertical_space(8.0f);
+    }
+  } else if (page.outcome && page.outcome->solved && !page.running) {
+    wrapped_text("No figure is drawn for these inputs.", nullptr, palette.muted);
+  }
+}
+
+}  // namespace ov::desktop

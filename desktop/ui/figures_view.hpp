@@ -1,0 +1,13 @@
+// The figures section at the foot of a capability page: a heading and the
+// figures as cards in one or two columns (title, image, caption), or a note
+// when a solved answer has no figure.
+#pragma once
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/app/theme.hpp"
+
+namespace ov::desktop {
+
+void draw_figures(const CapabilityPage& page, const Palette& palette);
+
+}  // namespace ov::desktop

@@ -1,0 +1,229 @@
+// The graph figure: the network of an edge-list input, or of a computed edge
+// list, as nodes joined by straight edges.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
+#include "engine/core/coerce.hpp"
+#include "engine/figures/diagrams.hpp"
+#include "engine/figures/entry.hpp"
+#include "engine/figures/plot.hpp"
+
+namespace ov::fig {
+
+namespace {
+
+// A node name read as an unsigned decimal number: an optional "+" and digits.
+std::optional<std::uint64_t> node_number(std::string_view name) {
+  if (name.starts_with('+')) name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+  if (ec != std::errc() || ptr != name.data() + name.size()) return std::nullopt;
+  return n;
+}
+
+// The node text of a list entry: a string, or an integer literal.
+std::optional<std::string> node_text(const json::Value& value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_number()) return std::nullopt;
+  const std::string& text = value.number_text();
+  std::int64_t n = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return std::to_string(n);
+}
+
+std::string entry_text(const json::Value& value) { return value.is_string() ? value.as_string() : json::write(value); }
+
+bool contains(const std::vector<std::string>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+FigureContent graph_figure(const FigureContext& context) {
+  std::vector<rt::Edge> edges;
+  std::string graph_name;
+  bool from_input = false;
+  for (const auto& [name, value] : *context.inputs) {
+    const ParameterSpec* spec = context.spec(name);
+    if (!spec || spec->type != "edges" || !spec->rules) continue;
+    auto coerced = core::coerce_input(*spec->rules, value);
+    auto* list = coerced ? std::get_if<std::vector<rt::Edge>>(&*coerced) : nullptr;
+    if (!list) continue;
+    edges = std::move(*list);
+    graph_name = name;
+    from_input = !edges.empty();
+    break;
+  }
+  if (edges.empty()) {
+    for (const OutputRecord& record : context.outputs) {
+      if (record.name.find("edge") == std::string::npos || !record.value.is_array()) continue;
+      const json::Array& items = record.value.as_array();
+      for (std::size_t i = 0; i < std::min<std::size_t>(items.size(), 60); ++i) {
+        if (!items[i].is_array() || items[i].as_array().size() < 2) return std::nullopt;
+        edges.push_back({entry_text(items[i].as_array()[0]), entry_text(items[i].as_array()[1]), std::nullopt});
+      }
+      graph_name = record.name;
+    }
+  }
+  if (edges.empty() || edges.size() > 60) return std::nullopt;
+  std::vector<std::string> nodes;
+  for (const rt::Edge& edge : edges)
+    for (const std::string* node : {&edge.a, &edge.b})
+      if (!contains(nodes, *node)) nodes.push_back(*node);
+  if (nodes.size() > 32) return std::nullopt;
+
+  std::optional<std::vector<std::pair<double, double>>> raw;
+  for (const auto& [name, value] : *context.inputs) {
+    const ParameterSpec* spec = context.spec(name);
+    if (!spec || spec->type != "matrix" || !spec->rules) continue;
+    const auto coerced = core::coerce_input(*spec->rules, value);
+    const auto* matrix = coerced ? std::get_if<std::vector<std::vector<double>>>(&*coerced) : nullptr;
+    if (!matrix || matrix->empty() || (*matrix)[0].size() != 2) continue;
+    std::vector<std::pair<double, double>> at;
+    for (const std::string& node : nodes) {
+      const auto k = node_number(node);
+      if (!k || *k >= matrix->size()) break;
+      at.emplace_back((*matrix)[*k][0], (*matrix)[*k][1]);
+    }
+    if (at.size() == nodes.size()) raw = std::move(at);
+  }
+
+  std::vector<std::string> filled, ringed;
+  std::optional<std::pair<std::string, std::vector<std::string>>> node_values;
+  static constexpr std::string_view naming_words[] = {"best", "most", "node", "nearest", "farthest"};
+  for (const OutputRecord& record : context.outputs) {
+    const json::Value& value = record.value;
+    if (value.is_array()) {
+      const json::Array& items = value.as_array();
+      if (items.empty() || items.size() > 64) continue;
+      bool every_names = true, some_unnamed = false, all_numbers = true;
+      for (const json::Value& item : items) {
+        const auto text = node_text(item);
+        const bool names = text && contains(nodes, *text);
+        every_names = every_names && names;
+        some_unnamed = some_unnamed || !names;
+        all_numbers = all_numbers && finite_number(item).has_value();
+      }
+      // A list as long as the edge list holds one value per edge, not per node.
+      if (items.size() == nodes.size() && items.size() != edges.size() && all_numbers && !node_values &&
+          some_unnamed) {
+        std::vector<std::string> texts;
+        for (const json::Value& item : items) texts.push_back(base::format_number(*finite_number(item), 3));
+        node_values.emplace(record.name, std::move(texts));
+      } else if (items.size() < nodes.size() && every_names) {
+        for (const json::Value& item : items)
+          if (const auto text = node_text(item); !contains(filled, *text)) filled.push_back(*text);
+      }
+    } else if (const auto text = node_text(value)) {
+      const bool naming = std::any_of(std::begin(naming_words), std::end(naming_words),
+                                      [&](std::string_view w) { return record.name.find(w) != std::string::npos; });
+      if (naming && contains(nodes, *text)) filled.push_back(*text);
+    }
+  }
+
+  for (const auto& [name, value] : *context.inputs) {
+    if (name == graph_name) continue;
+    const ParameterSpec* spec = context.spec(name);
+    if (!spec) continue;
+    const std::string text = input_value_text(value).value_or("");
+    std::vector<std::string> pieces;
+    if (spec->type == "text" || spec->type == "integer" || spec->type == "vector") {
+      std::size_t from = 0;
+      while (from <= text.size()) {
+        const std::size_t at = text.find_first_of(",; ", from);
+        const std::string_view piece =
+            base::trim_white_space(std::string_view(text).substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (!piece.empty()) pieces.emplace_back(piece);
+        if (at == std::string::npos) break;
+        from = at + 1;
+      }
+    } else if (spec->type == "number") {
+      pieces.emplace_back(base::trim_white_space(text));
+    } else {
+      continue;
+    }
+    if (pieces.empty() || pieces.size() >= nodes.size()) continue;
+    if (!std::all_of(pieces.begin(), pieces.end(), [&](const std::string& p) { return contains(nodes, p); })) continue;
+    for (const std::string& piece : pieces)
+      if (!contains(ringed, piece)) ringed.push_back(piece);
+  }
+
+  const std::size_t n = nodes.size();
+  std::vector<std::pair<double, double>> at(n);
+  if (!raw) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
+      at[i] = {300 + 136.25 * std::cos(t), 165 + 109 * std::sin(t)};
+    }
+  } else {
+    double x_min = INFINITY, x_max = -INFINITY, y_min = INFINITY, y_max = -INFINITY;
+    for (const auto& [x, y] : *raw) {
+      x_min = std::min(x_min, x);
+      x_max = std::max(x_max, x);
+      y_min = std::min(y_min, y);
+      y_max = std::max(y_max, y);
+    }
+    const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
+    const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2, h = 0.58 * span;
+    double x_lo = cx - h * 408 / 234, x_hi = cx + h * 408 / 234, y_lo = cy - h, y_hi = cy + h;
+    widen_range(x_lo, x_hi);
+    widen_range(y_lo, y_hi);
+    for (std::size_t i = 0; i < n; ++i)
+      at[i] = {96 + 408 * ((*raw)[i].first - x_lo) / (x_hi - x_lo), 278 - 234 * ((*raw)[i].second - y_lo) / (y_hi - y_lo)};
+  }
+  auto index = [&](const std::string& node) {
+    return static_cast<std::size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+  };
+
+  std::string body;
+  write_headline(body, context.headline);
+  bool weighted = false;
+  for (const rt::Edge& edge : edges) {
+    const auto [x1, y1] = at[index(edge.a)];
+    const auto [x2, y2] = at[index(edge.b)];
+    if (!all_finite({x1, y1, x2, y2})) continue;
+    body += format_text("<line class=\"ovp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fmt1(x1), fmt1(y1), fmt1(x2),
+                        fmt1(y2));
+    if (edge.weight) weighted = true;
+    if (edges.size() <= 30 && edge.weight)
+      body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                          fmt1((x1 + x2) / 2 + 4), fmt1((y1 + y2) / 2 - 4),
+                          xml_escape(base::format_number(*edge.weight, 4)));
+  }
+  const int r = n <= 16 ? 13 : 9;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [x, y] = at[i];
+    if (!all_finite({x, y})) continue;
+    if (contains(ringed, nodes[i]))
+      body += format_text("<circle class=\"ovp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fmt1(x), fmt1(y), fmt1(r + 5));
+    body += format_text(
+        "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"ovp-bt\" x=\"{1}\" y=\"{4}\" "
+        "text-anchor=\"middle\">{5}</text>",
+        contains(filled, nodes[i]) ? "ovp-d" : "ovp-d4", fmt1(x), fmt1(y), r, fmt1(y + 4.5),
+        xml_escape(clip_text(nodes[i], 4)));
+    if (node_values && i < node_values->second.size())
+      body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fmt1(x),
+                          fmt1(y + r + 15), xml_escape(node_values->second[i]));
+  }
+  std::string title = from_input
+                          ? format_text("The network of {} ({} nodes, {} edges)", graph_name, n, edges.size())
+                          : format_text("The computed {} as a graph", graph_name);
+  // Weights are written on the edges of short networks only; the caption
+  // says so only when they are.
+  std::string caption =
+      format_text("The {} edges as given{}, drawn {}.", edges.size(),
+                  weighted && edges.size() <= 30 ? " (weights written on them)" : "",
+                  raw ? "at the given coordinates" : "with the nodes on a circle");
+  if (!filled.empty()) caption += format_text(" Filled: nodes named by the answer ({}).", join_texts(filled, ", "));
+  if (!ringed.empty()) caption += format_text(" Ringed: nodes named in the inputs ({}).", join_texts(ringed, ", "));
+  if (node_values) caption += format_text(" Under each node: its {}.", node_values->first);
+  return FigureText{std::move(title), std::move(body), std::move(caption)};
+}
+
+}  // namespace ov::fig

@@ -1,0 +1,456 @@
+#include "engine/figures/plot.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "engine/base/number_text.hpp"
+#include "engine/figures/entry.hpp"
+#include "engine/figures/texts.hpp"
+
+namespace ov::fig {
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::int64_t saturate_i32(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<std::int64_t>(std::clamp(x, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+std::string number4(double x) { return xml_escape(base::format_number(x, 4)); }
+
+}  // namespace
+
+double AxisScale::map(double v) const {
+  const double t = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo)) : (v - lo) / (hi - lo);
+  return pixel_lo + t * (pixel_hi - pixel_lo);
+}
+
+std::string series_class(std::string_view base, std::size_t i) {
+  const std::size_t slot = i % 4;
+  return slot == 0 ? std::string(base) : format_text("{}{}", base, slot + 1);
+}
+
+std::vector<double> tick_values(const AxisScale& scale) {
+  const double lo = scale.lo;
+  const double hi = scale.hi;
+  std::vector<double> ticks;
+  if (scale.log) {
+    const std::int64_t a = saturate_i32(std::ceil(std::log10(lo)));
+    const std::int64_t b = saturate_i32(std::floor(std::log10(hi)));
+    std::int64_t n = b - a + 1;
+    if (n < 2) n = 1;
+    const std::int64_t step = std::max<std::int64_t>((n + 5) / 6, 1);
+    if (b < a) return {std::sqrt(hi / lo) * lo};
+    for (std::int64_t k = a; k <= b; k += step) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
+    return ticks;
+  }
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span)) return {lo};
+  const double raw = span / 5;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double r = raw / mag;
+  const double factor = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
+  const double step = factor * mag;
+  double t = std::ceil(lo / step) * step;
+  const double eps = step * 1e-9;
+  const double limit = hi + eps;
+  while (t <= limit && ticks.size() < 12) {
+    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+    t = t + step;
+  }
+  return ticks;
+}
+
+void write_headline(std::string& body, std::string_view headline) {
+  if (!headline.empty()) body += format_text("<text class=\"ovp-mt\" x=\"96\" y=\"20\">{}</text>", xml_escape(headline));
+}
+
+void write_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
+                std::string_view x_title, std::string_view y_title, std::string_view headline) {
+  if (x) {
+    for (const double v : tick_values(*x)) {
+      const double px = x->map(v);
+      if (!std::isfinite(px)) continue;
+      body += format_text(
+          "<line class=\"ovp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/><text class=\"ovp-t\" x=\"{0}\" y=\"298\" "
+          "text-anchor=\"middle\">{1}</text>",
+          fmt1(px), number4(v));
+    }
+  }
+  if (y) {
+    for (const double v : tick_values(*y)) {
+      const double py = y->map(v);
+      if (!std::isfinite(py)) continue;
+      body += format_text(
+          "<line class=\"ovp-g\" x1=\"96\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/><text class=\"ovp-t\" x=\"90\" y=\"{1}\" "
+          "text-anchor=\"end\">{2}</text>",
+          fmt1(py), fmt1(py + 5), number4(v));
+    }
+  }
+  body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  if (!x_title.empty())
+    body += format_text("<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
+                        xml_escape(clip_text(x_title, 62)));
+  if (!y_title.empty())
+    body += format_text(
+        "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
+        xml_escape(clip_text(y_title, 34)));
+  write_headline(body, headline);
+}
+
+void write_legend(std::string& body, std::span<const LegendEntry> entries) {
+  double x = 504;
+  std::size_t taken = 0;
+  for (auto it = entries.rbegin(); it != entries.rend() && taken < 4; ++it) {
+    if (it->name.empty()) continue;
+    ++taken;
+    const std::string label = clip_text(it->name, 22);
+    x = x - (7 * static_cast<double>(char_count(label)) + 22);
+    body += format_text(
+        "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"{}\" "
+        "y=\"37\">{}</text>",
+        it->class_name, fmt1(x), fmt1(x + 16), xml_escape(label));
+  }
+}
+
+std::string path_data(std::span<const std::optional<PlotPoint>> points, const AxisScale& x, const AxisScale& y) {
+  std::string d;
+  bool pen_down = false;
+  struct Drawn {
+    double y;   // data value
+    double py;  // canvas coordinate
+  };
+  std::optional<Drawn> previous;
+  for (const auto& point : points) {
+    if (!point || (x.log && point->x <= 0) || (y.log && point->y <= 0)) {
+      pen_down = false;
+      continue;
+    }
+    const double px = x.map(point->x);
+    const double py = y.map(point->y);
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+      pen_down = false;
+      continue;
+    }
+    const bool jump = previous && previous->y * point->y < 0 && std::fabs(py - previous->py) > 140.4;
+    const char command = jump ? 'M' : pen_down ? 'L' : 'M';
+    d += format_text("{}{},{} ", command, fmt1(px), fmt1(py));
+    pen_down = true;
+    previous = Drawn{point->y, py};
+  }
+  while (!d.empty() && d.back() == ' ') d.pop_back();
+  return d;
+}
+
+void widen_range(double& lo, double& hi) {
+  if (lo >= hi || !std::isfinite(hi - lo)) {
+    const double d = lo == 0 ? 1 : 0.1 * std::fabs(lo);
+    lo = lo - d;
+    hi = hi + d;
+  }
+}
+
+void pad_range(double& lo, double& hi) {
+  widen_range(lo, hi);
+  const double p = 0.06 * (hi - lo);
+  lo = lo - p;
+  hi = hi + p;
+}
+
+std::string plot_frame(const PlotFrame& frame) {
+  std::string body;
+  // x scale
+  double x_min = frame.x_min;
+  double x_max = frame.x_max;
+  const bool log_x = frame.log_x_allowed && x_min > 0 && x_max > x_min;
+  if (log_x) {
+    if (frame.discrete_x) {
+      x_min = x_min / 1.3;
+      x_max = x_max * 1.3;
+    }
+  } else {
+    const bool equal_ends = frame.x_min == frame.x_max;
+    widen_range(x_min, x_max);
+    if (equal_ends || frame.discrete_x) {
+      const double s = x_max - x_min;
+      x_min = x_min - 0.06 * s;
+      x_max = x_max + 0.06 * s;
+    }
+  }
+  const AxisScale xs{x_min, x_max, plot_left, plot_right, log_x};
+
+  // y values
+  std::vector<double> ys;
+  for (const PlotSeries& series : frame.series)
+    for (const auto& point : series.points)
+      if (point) ys.push_back(point->y);
+  if (frame.marker && !ys.empty()) ys.push_back(frame.marker->y);
+  std::optional<AxisScale> y_scale;
+  if (!ys.empty()) {
+    double lo = inf, hi = -inf;
+    for (const double v : ys) {
+      if (std::isnan(v)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    if (lo > 0 && hi / lo > 1000) {
+      y_scale = AxisScale{lo / 1.3, hi * 1.3, plot_bottom, plot_top, true};
+    } else {
+      if (ys.size() >= 10) {
+        std::vector<double> sorted = ys;
+        std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return a < b; });
+        const std::size_t n = sorted.size();
+        const double p10 = sorted[n / 10];
+        const double p90 = sorted[9 * n / 10];
+        if (p90 > p10 && hi - lo > 8 * (p90 - p10)) {
+          const double spread = p90 - p10;
+          lo = std::max(lo, p10 - spread);
+          hi = std::min(hi, p90 + spread);
+          if (frame.marker && !std::isnan(frame.marker->y)) {
+            lo = std::min(lo, frame.marker->y);
+            hi = std::max(hi, frame.marker->y);
+          }
+        }
+      }
+      pad_range(lo, hi);
+      y_scale = AxisScale{lo, hi, plot_bottom, plot_top, false};
+    }
+  }
+
+  // shaded regions
+  std::vector<std::string> labels;
+  const auto& regions = frame.regions;
+  for (std::size_t j = 0; j < regions.size();) {
+    if (!regions[j].label) {
+      ++j;
+      continue;
+    }
+    const std::string& label = *regions[j].label;
+    std::size_t last = j;
+    while (last + 1 < regions.size() && regions[last + 1].label == label) ++last;
+    const std::size_t next = last + 1;
+    auto found = std::find(labels.begin(), labels.end(), label);
+    const std::size_t slot = static_cast<std::size_t>(found - labels.begin());
+    if (found == labels.end()) labels.push_back(label);
+    const double x0 = j == 0 ? regions[j].x : (regions[j - 1].x + regions[j].x) / 2;
+    const double x1 = next < regions.size() ? (regions[last].x + regions[next].x) / 2 : regions[last].x;
+    const double px0 = std::max(plot_left, xs.map(x0));
+    const double px1 = std::min(plot_right, xs.map(x1));
+    if (px1 > px0 && all_finite({px0, px1}))
+      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"44\" width=\"{}\" height=\"234\"/>",
+                          series_class("ovp-s", slot), fmt1(px0), fmt1(px1 - px0));
+    j = next;
+  }
+  if (!labels.empty()) {
+    const std::size_t rows = std::min<std::size_t>(labels.size(), 4);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const double baseline = 270 - 16 * static_cast<double>(rows - 1) + 16 * static_cast<double>(i);
+      body += format_text(
+          "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
+          "y=\"{}\">{}</text>",
+          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(clip_text(labels[i], 40)));
+    }
+  }
+
+  write_axes(body, xs, y_scale, frame.x_title, frame.y_title, frame.headline);
+  if (!y_scale) return body;
+
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  for (std::size_t i = 0; i < frame.series.size(); ++i) {
+    const PlotSeries& series = frame.series[i];
+    const std::string d = path_data(series.points, xs, *y_scale);
+    if (!d.empty()) body += format_text("<path class=\"{}\" d=\"{}\"/>", series_class("ovp-c", i), d);
+    const std::size_t present =
+        static_cast<std::size_t>(std::count_if(series.points.begin(), series.points.end(), [](const auto& p) { return p.has_value(); }));
+    if (!(series.points.empty() || frame.discrete_x || present < 13)) continue;
+    std::size_t taken = 0;
+    for (const auto& point : series.points) {
+      if (!point) continue;
+      if (++taken > 64) break;
+      if (y_scale->log && point->y <= 0) continue;
+      const double px = xs.map(point->x);
+      const double py = y_scale->map(point->y);
+      if (!all_finite({px, py})) continue;
+      body += format_text("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", series_class("ovp-d", i), fmt1(px),
+                          fmt1(py));
+    }
+  }
+  body += "</g>";
+  if (frame.series.size() >= 2) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < frame.series.size(); ++i)
+      entries.push_back({frame.series[i].name, series_class("ovp-b", i)});
+    write_legend(body, entries);
+  }
+  if (frame.marker && !(y_scale->log && frame.marker->y <= 0)) {
+    const double px = xs.map(frame.marker->x);
+    const double py = y_scale->map(frame.marker->y);
+    const std::string label = clip_text(frame.marker_label, 40);
+    const double w = 9 * static_cast<double>(char_count(label));
+    std::string_view anchor = "middle";
+    double x = std::clamp(300.0, plot_left + w / 2, plot_right - w / 2);
+    if (px + 10 + w <= plot_right) {
+      anchor = "start";
+      x = px + 10;
+    } else if ((px - 10) - w >= plot_left) {
+      anchor = "end";
+      x = px - 10;
+    }
+    const double ty = py < 74 ? py + 22 : py - 10;
+    if (all_finite({px, py, x, ty}))
+      body += format_text(
+          "<circle class=\"ovp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"ovp-mt\" x=\"{}\" y=\"{}\" "
+          "text-anchor=\"{}\">{}</text>",
+          fmt1(px), fmt1(py), fmt1(x), fmt1(ty), anchor, xml_escape(label));
+  }
+  return body;
+}
+
+std::string bar_figure(std::span<const std::string> categories, std::span<const BarSeries> series,
+                       std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
+                       std::string_view headline) {
+  std::vector<double> values;
+  for (const BarSeries& s : series)
+    for (const auto& v : s.values)
+      if (v) values.push_back(*v);
+  if (categories.empty() || values.empty()) return {};
+  double lo = inf, hi = -inf;
+  for (const double v : values) {
+    if (std::isnan(v)) continue;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const bool log = lo > 0 && hi / lo > 10000;
+  if (log) {
+    lo = lo / 1.3;
+    hi = hi * 1.3;
+  } else {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (!(hi > lo) || !std::isfinite(hi - lo)) widen_range(lo, hi);
+    const double p = 0.06 * (hi - lo);
+    lo = lo - p;
+    hi = hi + p;
+  }
+  const AxisScale ys{lo, hi, plot_bottom, plot_top, log};
+  std::string body;
+  write_axes(body, std::nullopt, ys, x_title, y_title, headline);
+
+  const double n = static_cast<double>(categories.size());
+  const double s = static_cast<double>(std::max<std::size_t>(series.size(), 1));
+  const double slot = 408 / n;
+  const double step = std::min(0.78 * slot / s, 60.0);
+  const double baseline = log ? plot_bottom : ys.map(0);
+  const std::size_t k = std::max<std::size_t>((categories.size() + 13) / 14, 1);
+  const std::size_t label_length = categories.size() < 9 ? 12 : 6;
+  const bool value_texts = std::max<std::size_t>(series.size(), 1) * categories.size() <= 16;
+  for (std::size_t l = 0; l < categories.size(); ++l) {
+    const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      if (l >= series[i].values.size() || !series[i].values[l]) continue;
+      const double v = *series[i].values[l];
+      if (log && v <= 0) continue;
+      const double x = cx - s * step / 2 + static_cast<double>(i) * step;
+      const double yv = ys.map(v);
+      const double top = std::min(yv, baseline);
+      const double h = std::fabs(yv - baseline);
+      const double height = std::max(h, 0.5);
+      if (!all_finite({x, top, height})) continue;
+      std::string bar_class = series_class("ovp-b", i);
+      if (series.size() == 1 && !highlighted.empty())
+        bar_class = std::find(highlighted.begin(), highlighted.end(), l) != highlighted.end() ? "ovp-b" : "ovp-b4";
+      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", bar_class, fmt1(x),
+                          fmt1(top), fmt1(std::max(step - 1, 1.0)), fmt1(height));
+      if (value_texts) {
+        const double ty = std::max(v >= 0 || log ? top - 4 : top + h + 13, 55.0);
+        body += format_text("<text class=\"ovp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                            fmt1(x + step / 2), fmt1(ty), number4(v));
+      }
+    }
+    if (l % k == 0)
+      body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(cx),
+                          xml_escape(clip_text(categories[l], label_length)));
+  }
+  if (series.size() >= 2) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < series.size(); ++i) entries.push_back({series[i].name, series_class("ovp-b", i)});
+    write_legend(body, entries);
+  }
+  return body;
+}
+
+std::string computed_title(std::string_view label) {
+  const std::string t = clip_text(label, 70);
+  std::string lower = t.substr(0, std::min<std::size_t>(t.size(), 4));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "the ") return format_text("{}, as computed", capitalize_first(t));
+  return format_text("The computed {}", lowercase_first(t));
+}
+
+FigureContent keyed_bars_figure(const FigureContext& context, std::size_t least) {
+  for (const OutputRecord& record : context.outputs) {
+    if (!record.value.is_object()) continue;
+    const json::Object& object = record.value.as_object();
+    if (object.find("re") && object.find("im")) continue;
+    if (object.size() < least || object.size() > 30) continue;
+    std::vector<std::string> keys, categories, items;
+    std::vector<std::optional<double>> numbers;
+    for (const json::Member& member : object.members()) {
+      const auto x = finite_number(member.value);
+      if (!x) continue;
+      categories.push_back(clip_text(member.key, 10));
+      numbers.push_back(*x);
+      items.push_back(format_text("{} {}", member.key, base::format_number(*x, 4)));
+    }
+    if (numbers.size() < least) continue;
+    const std::string label = value_ref_label(context.outputs, {record.name, std::nullopt});
+    const BarSeries series[] = {{record.name, numbers}};
+    std::string body = bar_figure(categories, series, {}, "", label, context.headline);
+    return FigureText{computed_title(strip_paren_suffix(label)), std::move(body),
+                      format_text("{} for your inputs: {}.", capitalize_first(strip_paren_suffix(label)),
+                                  join_texts(items, ", "))};
+  }
+  return std::nullopt;
+}
+
+FigureContent values_side_by_side(const FigureContext& context, std::size_t least) {
+  std::vector<const OutputRecord*> numeric;
+  for (const OutputRecord& record : context.outputs)
+    if (finite_number(record.value)) numeric.push_back(&record);
+  std::vector<const OutputRecord*> group;
+  for (const OutputRecord* record : numeric) {
+    std::vector<const OutputRecord*> members;
+    for (const OutputRecord* other : numeric)
+      if (other->unit == record->unit) members.push_back(other);
+    if (members.size() > group.size()) group = std::move(members);
+  }
+  if (numeric.empty() || group.size() < least) return std::nullopt;
+  const std::size_t shown = std::min<std::size_t>(group.size(), 12);
+  const std::string& unit = group[0]->unit;
+  const std::string y_title = shows_unit(unit) ? format_text("Value ({})", unit) : "Value";
+  std::vector<std::string> categories, items;
+  std::vector<std::optional<double>> values;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const OutputRecord& record = *group[i];
+    const double x = *finite_number(record.value);
+    categories.push_back(clip_text(record.name, 12));
+    values.push_back(x);
+    items.push_back(format_text("{} ({}) = {}", record.name, record.meaning.empty() ? record.name : record.meaning,
+                                base::format_number(x, 4)));
+  }
+  const BarSeries series[] = {{"", values}};
+  std::string body = bar_figure(categories, series, {}, "", y_title, context.headline);
+  const bool single = group.size() == 1;
+  std::string title = single ? computed_title(strip_paren_suffix(value_ref_label(context.outputs, {group[0]->name, std::nullopt})))
+                             : "The computed values side by side";
+  const std::string_view lead = single ? "The answer" : "Every answer of one unit";
+  return FigureText{std::move(title), std::move(body),
+                    format_text("{} for your inputs: {}.", lead, join_texts(items, "; "))};
+}
+
+}  // namespace ov::fig

@@ -1,0 +1,216 @@
+#include "engine/figures/texts.hpp"
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/base/chars.hpp"
+#include "engine/base/number_text.hpp"
+#include "engine/figures/document.hpp"
+
+namespace ov::fig {
+
+namespace {
+
+// The full upper- or lower-case mapping of one code point.
+std::string map_case(char32_t c, bool upper) {
+  std::string one;
+  base::append_utf8(one, c);
+  std::string out;
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::StringPiece source(one.data(), static_cast<std::int32_t>(one.size()));
+  if (upper)
+    icu::CaseMap::utf8ToUpper("", 0, source, sink, nullptr, status);
+  else
+    icu::CaseMap::utf8ToLower("", 0, source, sink, nullptr, status);
+  return U_SUCCESS(status) ? out : one;
+}
+
+std::string rest_after_first(const std::vector<char32_t>& chars) {
+  return base::string_from_chars(std::span(chars).subspan(1));
+}
+
+// The text without trailing white space.
+std::string trim_end(std::vector<char32_t> chars) {
+  while (!chars.empty() && base::is_white_space(chars.back())) chars.pop_back();
+  return base::string_from_chars(chars);
+}
+
+std::string unit_suffix(std::string_view unit) { return shows_unit(unit) ? format_text(" {}", unit) : ""; }
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) { return base::collect_chars(text).size(); }
+
+bool shows_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
+
+std::optional<double> finite_number(const json::Value& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::optional<double> x = base::parse_float_text(value.number_text());
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return x;
+}
+
+std::string clip_text(std::string_view text, std::size_t n) {
+  std::vector<char32_t> chars = base::collect_chars(text);
+  if (chars.size() <= n) return std::string(text);
+  chars.resize(n - 3);
+  return trim_end(std::move(chars)) + "...";
+}
+
+std::string clip_start(std::string_view text, std::size_t n) {
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  if (chars.size() <= n) return std::string(text);
+  return ".." + base::string_from_chars(std::span(chars).subspan(chars.size() - (n - 2)));
+}
+
+std::string capitalize_first(std::string_view text) {
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  if (chars.empty()) return {};
+  return map_case(chars[0], true) + rest_after_first(chars);
+}
+
+std::string lowercase_first(std::string_view text) {
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  std::size_t start = 0;
+  while (start < chars.size() && base::is_white_space(chars[start])) ++start;
+  std::size_t end = start;
+  while (end < chars.size() && !base::is_white_space(chars[end])) ++end;
+  if (end - start < 2) return std::string(text);
+  if (!u_hasBinaryProperty(static_cast<UChar32>(chars[start]), UCHAR_UPPERCASE)) return std::string(text);
+  for (std::size_t i = start + 1; i < end; ++i)
+    if (!u_hasBinaryProperty(static_cast<UChar32>(chars[i]), UCHAR_LOWERCASE)) return std::string(text);
+  return map_case(chars[0], false) + rest_after_first(chars);
+}
+
+std::string strip_paren_suffix(std::string_view text) {
+  if (!text.ends_with(")")) return std::string(text);
+  const std::size_t at = text.rfind(" (");
+  if (at == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, at));
+}
+
+std::optional<std::string> short_value_text(const json::Value& value) {
+  if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
+  if (value.is_string()) {
+    const std::size_t n = char_count(value.as_string());
+    if (n >= 1 && n <= 48) return value.as_string();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> input_value_text(const core::InputValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* x = std::get_if<double>(&value)) return base::float_repr(*x);
+  const json::Value& kept = std::get<json::Value>(value);
+  if (kept.is_bool()) return std::string(kept.as_bool() ? "true" : "false");
+  if (kept.is_string()) return kept.as_string();
+  return std::nullopt;
+}
+
+std::optional<std::vector<double>> finite_numbers(const json::Value& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(value.as_array().size());
+  for (const json::Value& item : value.as_array()) {
+    const std::optional<double> x = finite_number(item);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+std::optional<std::string> value_label(const OutputRecord& record) {
+  const std::string unit = unit_suffix(record.unit);
+  if (const auto x = finite_number(record.value))
+    return format_text("{} = {}{}", record.name, base::format_number(*x, 4), unit);
+  if (const auto z = complex_value(record.value))
+    return format_text("{} = {}", record.name, complex_text(z->re, z->im));
+  if (record.value.is_array() && !record.value.as_array().empty() && record.value.as_array().size() <= 400) {
+    if (const auto list = finite_numbers(record.value)) {
+      std::vector<std::string> items;
+      for (std::size_t i = 0; i < std::min<std::size_t>(list->size(), 4); ++i)
+        items.push_back(base::format_number((*list)[i], 4));
+      return format_text("{} = [{}{}]{}", record.name, join_texts(items, ", "), list->size() >= 5 ? ", ..." : "", unit);
+    }
+  }
+  if (const auto text = short_value_text(record.value)) return format_text("{} = {}", record.name, *text);
+  return std::nullopt;
+}
+
+std::string value_ref_name(const ValueRef& ref) {
+  if (!ref.index) return ref.name;
+  return format_text("{}[{}]", ref.name, *ref.index + 1);
+}
+
+std::string value_ref_label(std::span<const OutputRecord> records, const ValueRef& ref) {
+  const std::string entry = ref.index ? format_text(", entry {}", *ref.index + 1) : "";
+  const OutputRecord* record = find_record(records, ref.name);
+  const std::string& label = record && !record->meaning.empty() ? record->meaning : ref.name;
+  const std::string unit = record && shows_unit(record->unit) ? format_text(" ({})", record->unit) : "";
+  return clip_text(capitalize_first(label), 48) + entry + unit;
+}
+
+std::optional<double> value_ref_number(std::span<const OutputRecord> records, const ValueRef& ref) {
+  const OutputRecord* record = find_record(records, ref.name);
+  if (!record) return std::nullopt;
+  if (!ref.index) return finite_number(record->value);
+  if (!record->value.is_array() || record->value.as_array().size() <= *ref.index) return std::nullopt;
+  return finite_number(record->value.as_array()[*ref.index]);
+}
+
+std::vector<std::string> choice_value_texts(std::span<const std::string> choices,
+                                            std::span<const std::optional<double>> results) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < choices.size() && i < results.size(); ++i)
+    out.push_back(format_text("{}: {}", choices[i], results[i] ? base::format_number(*results[i], 4) : "no answer"));
+  return out;
+}
+
+core::RequestInputs with_text_value(const core::RequestInputs& inputs, std::string_view name, std::string_view text) {
+  core::RequestInputs out = inputs;
+  for (auto& [input_name, value] : out)
+    if (input_name == name) value = core::InputValue(std::string(text));
+  return out;
+}
+
+std::optional<Complex> complex_value(const json::Value& value) {
+  if (const auto x = finite_number(value)) return Complex{*x, 0.0};
+  if (!value.is_object()) return std::nullopt;
+  const json::Value* re = value.find("re");
+  const json::Value* im = value.find("im");
+  if (!re || !im) return std::nullopt;
+  const auto r = finite_number(*re);
+  const auto i = finite_number(*im);
+  if (!r || !i) return std::nullopt;
+  return Complex{*r, *i};
+}
+
+std::string complex_text(double re, double im) {
+  if (im == 0.0) return base::format_number(re, 4);
+  return format_text("{} {} {}i", base::format_number(re, 4), im > 0 ? "+" : "-", base::format_number(std::fabs(im), 4));
+}
+
+const OutputRecord* find_record(std::span<const OutputRecord> records, std::string_view name) {
+  for (const OutputRecord& record : records)
+    if (record.name == name) return &record;
+  return nullptr;
+}
+
+std::string join_texts(std::span<const std::string> items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+}  // namespace ov::fig

@@ -1,0 +1,75 @@
+// The short texts every figure writes: clipped labels, case changes of a
+// first letter, the value texts of inputs and outputs, the labels that name
+// an output or one entry of a list output, and the request inputs with one
+// input replaced by a text. All are pure; characters are counted as Unicode
+// code points.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/request.hpp"
+#include "engine/core/solve.hpp"
+#include "engine/json/json.hpp"
+
+namespace ov::fig {
+
+// One output of an answer as the figures read it.
+struct OutputRecord {
+  std::string name;
+  std::string unit;
+  std::string meaning;
+  json::Value value;
+};
+using OutputRecords = std::vector<OutputRecord>;
+
+// A whole output or input, or one entry (0-based) of a list output or input.
+struct ValueRef {
+  std::string name;
+  std::optional<std::size_t> index;
+  friend bool operator==(const ValueRef&, const ValueRef&) = default;
+};
+
+// The count of code points of a text.
+std::size_t char_count(std::string_view text);
+// A unit text that is shown: neither empty nor "1".
+bool shows_unit(std::string_view unit);
+// The value of a JSON number whose text reads as a finite double.
+std::optional<double> finite_number(const json::Value& value);
+
+std::string clip_text(std::string_view text, std::size_t n);
+std::string clip_start(std::string_view text, std::size_t n);
+std::string capitalize_first(std::string_view text);
+std::string lowercase_first(std::string_view text);
+std::string strip_paren_suffix(std::string_view text);
+
+std::optional<std::string> short_value_text(const json::Value& value);
+std::optional<std::string> input_value_text(const core::InputValue& value);
+std::optional<std::vector<double>> finite_numbers(const json::Value& value);
+
+std::optional<std::string> value_label(const OutputRecord& record);
+std::string value_ref_name(const ValueRef& ref);
+std::string value_ref_label(std::span<const OutputRecord> records, const ValueRef& ref);
+std::optional<double> value_ref_number(std::span<const OutputRecord> records, const ValueRef& ref);
+std::vector<std::string> choice_value_texts(std::span<const std::string> choices,
+                                            std::span<const std::optional<double>> results);
+
+core::RequestInputs with_text_value(const core::RequestInputs& inputs, std::string_view name, std::string_view text);
+
+struct Complex {
+  double re = 0.0;
+  double im = 0.0;
+};
+std::optional<Complex> complex_value(const json::Value& value);
+std::string complex_text(double re, double im);
+
+// The first record of this name, or nullptr.
+const OutputRecord* find_record(std::span<const OutputRecord> records, std::string_view name);
+// Texts joined with a separator.
+std::string join_texts(std::span<const std::string> items, std::string_view separator);
+
+}  // namespace ov::fig

@@ -1,0 +1,544 @@
+// The figures on synthetic capabilities: texts, documents, ticks, frames,
+// bars, entries, graph, plane, parameters and the budgets of re-solving, with
+// a solver and a clock that the tests drive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/base/number_text.hpp"
+#include "engine/figures/diagrams.hpp"
+#include "engine/figures/entry.hpp"
+#include "engine/figures/params.hpp"
+#include "engine/figures/plot.hpp"
+#include "engine/figures/sweep.hpp"
+#include "engine/runtime/work.hpp"
+
+namespace {
+
+using namespace ov;
+using namespace ov::fig;
+using json::Value;
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---- a fake world: a clock the test moves and a solver it scripts ----
+
+struct FakeWorld {
+  std::chrono::nanoseconds now{1'000'000'000};
+  std::uint64_t work_per_solve = 1000;
+  std::uint64_t solves = 0;
+  std::function<core::Answer(const core::RequestInputs&)> body;
+  std::chrono::nanoseconds tick{0};  // added to the clock by each solve
+
+  FigureEnv env() {
+    return {[this](const core::Engine&, std::string_view, const core::RequestInputs& inputs,
+                   const std::optional<std::string>&) {
+              ++solves;
+              now += tick;
+              for (std::uint64_t i = 0; i < work_per_solve; ++i)
+                if (!rt::count_work()) return core::failed_answer("INVALID_INPUT", "work limit");
+              return body(inputs);
+            },
+            [this] { return now; }};
+  }
+};
+
+core::Answer solved(std::vector<std::pair<std::string, Value>> values, std::string unit = "MPa") {
+  core::Answer answer;
+  answer.outcome = "SOLVED";
+  for (auto& [name, value] : values) answer.values.push_back({name, std::move(value), unit});
+  return answer;
+}
+
+double input_number(const core::RequestInputs& inputs, std::string_view name) {
+  for (const auto& [n, v] : inputs)
+    if (n == name) {
+      if (const auto* text = std::get_if<std::string>(&v)) return split_number_unit(*text)->number;
+      if (const auto* x = std::get_if<double>(&v)) return *x;
+      if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    }
+  return std::nan("");
+}
+
+core::InputSpec input(std::string symbol, std::string type, std::vector<std::string> choices = {}) {
+  core::InputSpec spec;
+  spec.symbol = std::move(symbol);
+  spec.kind = "number";
+  spec.type = std::move(type);
+  spec.choices = std::move(choices);
+  return spec;
+}
+
+core::Engine engine_with(std::string key, std::vector<core::InputSpec> inputs, std::vector<std::string> outputs,
+                         std::string primary) {
+  core::Engine engine;
+  core::Procedure procedure;
+  procedure.key = std::move(key);
+  procedure.primary = std::move(primary);
+  procedure.inputs = std::move(inputs);
+  for (std::string& symbol : outputs) procedure.outputs.push_back({symbol, "number", "", std::nullopt});
+  engine.procedures.push_back(std::move(procedure));
+  return engine;
+}
+
+FigureContext context_of(const OutputRecords& outputs, const core::RequestInputs& inputs,
+                         const std::vector<ParameterSpec>& specs = {}) {
+  FigureContext context;
+  context.outputs = outputs;
+  context.inputs = &inputs;
+  context.specs = specs;
+  return context;
+}
+
+// ---- texts ----
+
+TEST(FigureTexts, ClipAndCase) {
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {clip_text("Maximum bending moment along the beam span", 20), "Maximum bending m..."},
+      {clip_text("abcd efgh", 8), "abcd..."},
+      {clip_text("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 10), "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+      {clip_start("abcdefghij", 6), "..ghij"},
+      {capitalize_first("\u00dfeta"), "SSeta"},
+      {lowercase_first("Shear stress"), "shear stress"},
+      {lowercase_first("NASA limit"), "NASA limit"},
+      {lowercase_first("A value"), "A value"},
+      {lowercase_first("Young's modulus"), "Young's modulus"},
+      {lowercase_first("Two-way joint"), "Two-way joint"},
+      {strip_paren_suffix("Force (F) (N)"), "Force (F)"},
+      {strip_paren_suffix("Deflection (mm) max"), "Deflection (mm) max"},
+      {complex_text(1.5, -2), "1.5 - 2i"},
+      {computed_title("The maximum deflection"), "The maximum deflection, as computed"},
+      {computed_title("Shear force"), "The computed shear force"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FigureTexts, ValueLabels) {
+  const auto label = [](Value v, std::string unit) { return value_label({"sigma", unit, "", std::move(v)}); };
+  EXPECT_EQ(label(Value::number(123.456), "MPa"), "sigma = 123.5 MPa");
+  EXPECT_EQ(label(Value::number(123.456), "1"), "sigma = 123.5");
+  Value list = Value::array();
+  for (int i = 1; i <= 6; ++i) list.as_array().push_back(Value::integer(i));
+  EXPECT_EQ(label(list, "m"), "sigma = [1, 2, 3, 4, ...] m");
+  EXPECT_EQ(label(Value::boolean(true), ""), "sigma = yes");
+  EXPECT_EQ(label(Value::array(), ""), std::nullopt);
+  EXPECT_EQ(label(Value::number_literal("1e400"), ""), std::nullopt);
+}
+
+// ---- the document ----
+
+TEST(FigureDocument, EscapesAndReplacesForbiddenCharacters) {
+  EXPECT_EQ(xml_escape("a<b & \"c\" 'd' &amp;"), "a&lt;b &amp; &quot;c&quot; 'd' &amp;amp;");
+  const std::string forbidden = std::string("x\x01y\x0bz\x1f", 6) + "\xef\xbf\xbe" + "\xef\xbf\xbf" + "\t\n";
+  EXPECT_EQ(xml_escape(forbidden), "x\xef\xbf\xbdy\xef\xbf\xbdz\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\t\n");
+}
+
+TEST(FigureDocument, PushKeepsFourWithIdsAndClipIds) {
+  FigureList list;
+  push_figure(" Your inputs: a = 1.", "angle-section", list, FigureText{"T <1>", "<g clip=\"CLIPID\"/>CLIPID", "C"});
+  push_figure("", "angle-section", list, std::nullopt);
+  for (int i = 0; i < 5; ++i) push_figure("", "angle-section", list, FigureText{"t", "", "c"});
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].slug, "angle-section-live-1");
+  EXPECT_EQ(list[0].title, "T <1>");
+  EXPECT_EQ(list[0].caption, "C Your inputs: a = 1.");
+  EXPECT_NE(list[0].svg.find("<title id=\"ovr-angle-section-1-t\">T &lt;1&gt;</title>"), std::string::npos);
+  EXPECT_EQ(count_of(list[0].svg, "ovr-angle-section-1-k"), 2u);
+  EXPECT_EQ(list[1].slug, "angle-section-live-2");
+  EXPECT_EQ(list[3].slug, "angle-section-live-4");
+  EXPECT_TRUE(list[3].svg.ends_with("<desc id=\"ovr-angle-section-4-d\">c</desc></svg>"));
+  EXPECT_EQ(figure_style_sheet.size(), 1230u);
+}
+
+// ---- ticks, frames and bars ----
+
+TEST(FigureAxes, TickValues) {
+  struct Case {
+    AxisScale scale;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {{0, 10, 0, 1, false}, {0, 2, 4, 6, 8, 10}},
+      {{-1.12, 1.12, 0, 1, false}, {-1, -0.5, 0, 0.5, 1}},
+      {{0.88, 3.12, 0, 1, false}, {1, 1.5, 2, 2.5, 3}},
+      {{7, 7, 0, 1, false}, {7}},
+      {{0.5, 2000, 0, 1, true}, {1, 10, 100, 1000}},
+      {{1e-6, 1e6, 0, 1, true}, {1e-6, 1e-3, 1, 1e3, 1e6}},
+      {{2, 8, 0, 1, true}, {4}},
+      {{0, std::numeric_limits<double>::infinity(), 0, 1, false}, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> got = tick_values(c.scale);
+    ASSERT_EQ(got.size(), c.ticks.size()) << c.scale.lo << " " << c.scale.hi;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.ticks[i], 1e-9 * std::fabs(c.ticks[i]));
+  }
+}
+
+TEST(FigureBars, ScalesWidthsAndLabels) {
+  const std::vector<std::string> three{"a", "b", "c"};
+  const BarSeries one[] = {{"", {1, 2, 3}}};
+  const std::string body = bar_figure(three, one, {}, "", "", "");
+  EXPECT_EQ(count_of(body, "width=\"59.0\""), 3u);
+  EXPECT_EQ(count_of(body, "class=\"ovp-bt\""), 3u);
+  EXPECT_EQ(count_of(body, "class=\"ovp-lt\""), 0u);
+
+  const std::size_t highlight[] = {2};
+  const std::string marked = bar_figure(three, one, highlight, "", "", "");
+  EXPECT_EQ(count_of(marked, "<rect class=\"ovp-b4\""), 2u);
+  EXPECT_EQ(count_of(marked, "<rect class=\"ovp-b\""), 1u);
+
+  std::vector<std::string> twenty;
+  std::vector<std::optional<double>> values;
+  for (int i = 0; i < 20; ++i) twenty.push_back("category" + std::to_string(i)), values.push_back(i + 1);
+  const BarSeries many[] = {{"", values}};
+  const std::string crowded = bar_figure(twenty, many, {}, "", "", "");
+  EXPECT_EQ(count_of(crowded, "class=\"ovp-bt\""), 0u);
+  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat...</text>"), 10u);
+
+  const BarSeries wide[] = {{"", {0.001, 100}}};
+  const std::string log = bar_figure(std::vector<std::string>{"a", "b"}, wide, {}, "", "", "");
+  EXPECT_NE(log.find(">0.001</text>"), std::string::npos);  // a log tick
+  EXPECT_EQ(bar_figure({}, one, {}, "", "", ""), "");
+  const BarSeries odd[] = {{"", {std::numeric_limits<double>::infinity(), 1e308, std::nan("")}}};
+  EXPECT_EQ(bar_figure(three, odd, {}, "", "", "").find("inf\""), std::string::npos);
+}
+
+TEST(FigurePlot, DotsPathsAndNonFiniteCoordinates) {
+  auto series_of = [](int n) {
+    PlotSeries s{"y", {}};
+    for (int i = 0; i < n; ++i) s.points.push_back(PlotPoint{double(i), double(i * i)});
+    return s;
+  };
+  PlotFrame frame;
+  frame.x_max = 20;
+  frame.series = {series_of(12)};
+  EXPECT_EQ(count_of(plot_frame(frame), "<circle"), 12u);
+  frame.series = {series_of(13)};
+  EXPECT_EQ(count_of(plot_frame(frame), "<circle"), 0u);
+  frame.discrete_x = true;
+  frame.series = {series_of(100)};
+  EXPECT_EQ(count_of(plot_frame(frame), "<circle"), 64u);
+
+  const AxisScale x{0, 2, 96, 504, false}, y{-60, 60, 278, 44, false};
+  const std::vector<std::optional<PlotPoint>> jump{PlotPoint{0, 5}, PlotPoint{1, 50}, PlotPoint{2, -50}};
+  EXPECT_EQ(path_data(jump, x, y), "M96.0,151.2 L300.0,63.5 M504.0,258.5");
+
+  const double inf = std::numeric_limits<double>::infinity();
+  frame = PlotFrame{};
+  frame.x_max = 3;
+  frame.series = {PlotSeries{"y", {PlotPoint{0, 1}, PlotPoint{1, std::nan("")}, PlotPoint{2, 3}, PlotPoint{inf, 2}}}};
+  frame.marker = PlotPoint{std::nan(""), 2};
+  frame.marker_label = "x";
+  const std::string body = plot_frame(frame);
+  EXPECT_EQ(body.find("nan"), std::string::npos);
+  EXPECT_EQ(body.find("inf"), std::string::npos);
+}
+
+// ---- entries, graph and plane ----
+
+TEST(FigureEntries, PlotAgainstAListOrEntries) {
+  const core::RequestInputs inputs;
+  const OutputRecords against{
+      {"x", "m", "", json::parse("[0, 1, 2, 3, 4]").value()},
+      {"w", "mm", "", json::parse("[0, 0.5, 1.8, 3.9, 6.4]").value()},
+  };
+  const FigureContent plot = entries_figure(context_of(against, inputs));
+  ASSERT_TRUE(plot);
+  EXPECT_EQ(plot->caption, "The computed w plotted against x (5 points, from your inputs).");
+  EXPECT_EQ(count_of(plot->body, "<circle"), 5u);
+
+  OutputRecords twelve{{"d", "", "", Value::array()}};
+  for (int i = 1; i <= 12; ++i) twelve[0].value.as_array().push_back(Value::number(i * 1.5));
+  const FigureContent bars = entries_figure(context_of(twelve, inputs));
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(count_of(bars->body, "<rect class=\"ovp-b\""), 12u);
+  EXPECT_TRUE(bars->caption.ends_with("(12 entries: 1.5, 3, 4.5, 6, 7.5, 9, 10.5, 12, ...)."));
+
+  const OutputRecords none{{"d", "", "", json::parse("[1]").value()}, {"e", "", "", json::parse("[1, \"a\"]").value()}};
+  EXPECT_FALSE(entries_figure(context_of(none, inputs)));
+  EXPECT_EQ(number_matrix(json::parse("[[1, 2], [3]]").value()), std::nullopt);
+  EXPECT_EQ(number_matrix(json::parse("[[1, 2], [3, 4]]").value())->size(), 2u);
+}
+
+struct GraphFixture {
+  core::InputSpec edges = input("members", "edges");
+  core::InputSpec matrix = input("nodes", "matrix");
+  core::InputSpec pin = input("pin", "integer");
+  std::vector<ParameterSpec> specs{{"members", "members", "edges", {}, {}, {}, "", &edges},
+                                   {"nodes", "nodes", "matrix", {}, {}, {}, "", &matrix},
+                                   {"pin", "pin", "integer", {}, {}, {}, "", &pin}};
+};
+
+TEST(FigureGraph, TrussMemberForcesAreNotNodeValues) {
+  GraphFixture g;
+  const core::RequestInputs inputs{{"members", std::string("1-2, 2-3, 3-1")}, {"pin", std::int64_t{1}}};
+  const OutputRecords outputs{{"forces_kN", "kN", "", json::parse("[3.333, -6.009, -6.009]").value()}};
+  const FigureContent figure = graph_figure(context_of(outputs, inputs, g.specs));
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(figure->title, "The network of members (3 nodes, 3 edges)");
+  EXPECT_EQ(figure->caption.find("Under each node"), std::string::npos);
+  EXPECT_EQ(count_of(figure->body, "class=\"ovp-vt\""), 0u);
+  EXPECT_NE(figure->body.find("cx=\"300.0\" cy=\"56.0\""), std::string::npos);
+
+  // One value per node of a graph with more edges than nodes is written.
+  const core::RequestInputs square{{"members", std::string("A-B 4, B-C 2, C-A 3, A-C 1")}};
+  const OutputRecords per_node{{"d", "", "", json::parse("[1.5, 2, 1234567]").value()}};
+  const FigureContent named = graph_figure(context_of(per_node, square, g.specs));
+  ASSERT_TRUE(named);
+  EXPECT_NE(named->caption.find(" Under each node: its d."), std::string::npos);
+  EXPECT_NE(named->body.find(">1.23e+06</text>"), std::string::npos);
+  EXPECT_NE(named->caption.find("(weights written on them)"), std::string::npos);
+}
+
+TEST(FigureGraph, CoordinatesLimitsAndComputedEdges) {
+  GraphFixture g;
+  const core::RequestInputs to_scale{{"members", std::string("0-1, 1-2, 2-3")},
+                                     {"nodes", std::string("0 0; 4 0; 4 3; 0 3")}};
+  const FigureContent scaled = graph_figure(context_of({}, to_scale, g.specs));
+  ASSERT_TRUE(scaled);
+  EXPECT_NE(scaled->caption.find("at the given coordinates"), std::string::npos);
+
+  const core::RequestInputs none;
+  const OutputRecords computed{{"edges", "", "", json::parse("[[\"A\", \"B\"], [\"B\", \"C\"]]").value()}};
+  EXPECT_EQ(graph_figure(context_of(computed, none, g.specs))->title, "The computed edges as a graph");
+  const OutputRecords broken{{"edges", "", "", json::parse("[[\"A\", \"B\"], [\"B\"]]").value()}};
+  EXPECT_FALSE(graph_figure(context_of(broken, none, g.specs)));
+
+  std::string many;
+  for (int i = 0; i < 61; ++i) many += (i ? ", " : "") + std::string("A-B");
+  const core::RequestInputs too_many{{"members", many}};
+  EXPECT_FALSE(graph_figure(context_of({}, too_many, g.specs)));
+}
+
+TEST(FigurePlane, PointsLineAndVectors) {
+  core::InputSpec points = input("X", "matrix"), w = input("w", "vector"), b = input("b", "number");
+  const std::vector<ParameterSpec> specs{{"X", "X", "matrix", {}, {}, {}, "", &points},
+                                         {"w", "w", "vector", {}, {}, {}, "", &w},
+                                         {"b", "b", "number", {}, {}, {}, "", &b}};
+  const core::RequestInputs inputs{
+      {"X", std::string("0 0; 1 1; 2 0")}, {"w", std::string("0, 2")}, {"b", std::string("4")}};
+  const OutputRecords labels{{"class", "", "", json::parse("[\"a\", \"b\", \"a\"]").value()}};
+  const FigureContent figure = plane_figure(context_of(labels, inputs, specs));
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(figure->title, "The points of X in the plane");
+  EXPECT_EQ(figure->caption,
+            "The 3 rows of X as points (first column across, second up), coloured by class. Line: where w.x + b = 0.");
+  EXPECT_EQ(count_of(figure->body, "stroke-dasharray"), 1u);
+  EXPECT_EQ(count_of(figure->body, "<circle class=\"ovp-d2\""), 1u);
+
+  const core::RequestInputs vectors{{"w", std::string("1, 1")}};
+  const OutputRecords answers{{"zero", "", "", json::parse("[0, 0]").value()},
+                              {"v", "", "", json::parse("[3, 4]").value()}};
+  const FigureContent arrows = plane_figure(context_of(answers, vectors, specs));
+  ASSERT_TRUE(arrows);
+  EXPECT_EQ(arrows->caption, "Each vector drawn from the origin: w = (1, 1), v = (3, 4) (answers drawn bold). "
+                             "Zero (not drawn): zero.");
+}
+
+// ---- parameters ----
+
+TEST(FigureParameters, RangesSamplesAndTrialTexts) {
+  SweepParameter p;
+  p.name = "F";
+  p.value = 2;
+  EXPECT_EQ(sample_values(p, 7), (std::vector<double>{0.5, 1, 1.5, 2, 2.5, 3, 3.5}));
+  EXPECT_EQ(sample_values(p, 6).size(), 7u);
+  p.integer = true;
+  p.value = 40;
+  EXPECT_EQ(sample_values(p, 9), (std::vector<double>{20, 25, 30, 35, 40, 45, 50, 55, 60}));
+  p.value = -15;
+  EXPECT_EQ(sweep_range(p).lo, -27);
+  EXPECT_EQ(bisection_order(9), (std::vector<std::size_t>{0, 8, 4, 2, 6, 1, 3, 5, 7}));
+  EXPECT_EQ(bisection_order(4), (std::vector<std::size_t>{0, 3, 1, 2}));
+
+  const core::RequestInputs inputs{{"n", std::string("3")}, {"x", std::string("1, 2, 3")}};
+  SweepParameter n;
+  n.name = "n";
+  n.integer = true;
+  auto text_of = [](const core::RequestInputs& in, std::size_t i) { return std::get<std::string>(in[i].second); };
+  EXPECT_EQ(text_of(with_trial_value(inputs, n, 7.5), 0), "8");
+  EXPECT_EQ(text_of(with_trial_value(inputs, n, -7.5), 0), "-8");
+  SweepParameter entry;
+  entry.name = "x";
+  entry.entry = 1;
+  entry.list_values = {1, 2, 3};
+  EXPECT_EQ(text_of(with_trial_value(inputs, entry, 5), 1), "1.0, 5.0, 3.0");
+  SweepParameter plain;
+  plain.name = "n";
+  plain.written_unit = "mm";
+  EXPECT_EQ(text_of(with_trial_value(inputs, plain, 0.1), 0), "0.1 mm");
+
+  EXPECT_EQ(split_number_unit("12 mm")->unit, "mm");
+  EXPECT_FALSE(split_number_unit("3*4"));
+  EXPECT_FALSE(split_number_unit("1e999 m"));
+}
+
+// ---- the sampler ----
+
+TEST(FigureSampler, BudgetsWindowAndWorkLimit) {
+  FakeWorld world;
+  world.body = [](const core::RequestInputs&) { return solved({{"y", Value::number(1)}}); };
+  const FigureEnv env = world.env();
+  const core::Engine engine;
+  FigureSampler one = make_sampler(env, engine, "k", std::nullopt, 1, std::nullopt);
+  EXPECT_TRUE(sample_solve(one, {}));
+  EXPECT_EQ(one.cost, 2000u);  // at least 2000
+  EXPECT_FALSE(sample_solve(one, {}));
+  EXPECT_EQ(evaluations_left(one), 0u);
+  EXPECT_EQ(world.solves, 1u);
+
+  FigureSampler s = make_sampler(env, engine, "k", std::nullopt, 400, std::nullopt);
+  s.cost = 2000;
+  EXPECT_EQ(s.allowance(), 1200000u);
+  world.work_per_solve = 150000;  // exactly the step: still solved
+  EXPECT_TRUE(sample_solve(s, {}));
+  world.work_per_solve = 150001;
+  EXPECT_FALSE(sample_solve(s, {}));
+  EXPECT_TRUE(s.exceeded);
+  EXPECT_EQ(rt::work_limit(), rt::no_work_limit);
+  EXPECT_EQ(s.limited_solves, 2u);
+
+  // A solve that ends by an exception still removes its limit.
+  world.body = [](const core::RequestInputs&) -> core::Answer { throw std::logic_error("broken"); };
+  world.work_per_solve = 1;
+  EXPECT_THROW(sample_solve(s, {}), std::logic_error);
+  EXPECT_EQ(rt::work_limit(), rt::no_work_limit);
+
+  world.body = [](const core::RequestInputs&) { return solved({{"y", Value::number(1)}}); };
+  const std::uint64_t count = s.count;
+  world.now += std::chrono::microseconds(250000);
+  EXPECT_FALSE(sample_solve(s, {}));
+  EXPECT_EQ(s.count, count);
+  EXPECT_EQ(evaluations_left(s), 0u);
+
+  FigureSampler timed = make_sampler(env, engine, "k", std::nullopt, 3, 2.0);
+  timed.cost = 20000;
+  EXPECT_EQ(timed.count_cap(), 400u);
+  timed.cost = 19999;
+  EXPECT_EQ(timed.count_cap(), 3u);
+}
+
+// ---- the entry ----
+
+struct BeamWorld {
+  core::Engine engine = engine_with("plate", {input("F", "number"), input("shape", "choice", {"round", "square"})},
+                                    {"sigma", "tau", "note"}, "sigma");
+  FakeWorld world;
+
+  BeamWorld() {
+    engine.procedures[0].inputs[0].kind = "force";
+    world.body = [](const core::RequestInputs& in) {
+      const double f = input_number(in, "F");
+      const bool square = std::get<std::string>(in[1].second) == "square";
+      return solved({{"sigma", Value::number(f / (square ? 8 : 10))}, {"tau", Value::number(f / 20)},
+                     {"note", Value::string(f > 1000 ? "high" : "low")}});
+    };
+  }
+};
+
+TEST(FigureEntry, SweepAndPerChoiceBars) {
+  BeamWorld beam;
+  const FigureEnv env = beam.world.env();
+  FigureRequest request{"plate", {{"F", std::string("1000 N")}, {"shape", std::string("Round")}}, {}, {}, {}, {}};
+  const FigureList figures = choose_figures(beam.engine, request, env);
+  ASSERT_GE(figures.size(), 2u);
+  EXPECT_EQ(figures[0].title, "Sigma as F varies");
+  EXPECT_NE(figures[0].caption.find("Marked: your F = 1000 N gives sigma = 100."), std::string::npos);
+  EXPECT_NE(figures[0].caption.find("Shaded by note: "), std::string::npos);
+  EXPECT_EQ(figures[1].title, "Sigma for each choice of shape");
+  EXPECT_NE(figures[1].caption.find("round: 100; square: 125."), std::string::npos);
+  EXPECT_LE(beam.world.solves, 400u);
+  EXPECT_TRUE(figures[0].caption.ends_with(" Your inputs: F = 1000 N, shape = Round."));
+}
+
+TEST(FigureEntry, BudgetsAndCachedAnswers) {
+  BeamWorld beam;
+  const FigureEnv env = beam.world.env();
+  FigureRequest request{"plate", {{"F", std::string("1000 N")}, {"shape", std::string("round")}}, {}, 0, {}, {}};
+  const FigureList one = choose_figures(beam.engine, request, env);
+  EXPECT_EQ(beam.world.solves, 1u);  // a budget of 0 is a budget of 1: the own solve only
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].title, "The computed values side by side");
+
+  beam.world.solves = 0;
+  request.budget = std::nullopt;
+  request.cached = CachedAnswer{beam.world.body(request.inputs), 10};
+  choose_figures(beam.engine, request, env);
+  EXPECT_GT(beam.world.solves, 0u);
+
+  beam.world.solves = 0;
+  beam.world.body = [](const core::RequestInputs&) { return core::failed_answer("INVALID_INPUT", "no"); };
+  request.cached.reset();
+  EXPECT_TRUE(choose_figures(beam.engine, request, env).empty());
+  EXPECT_EQ(beam.world.solves, 1u);
+}
+
+TEST(FigureEntry, SlowSolvesStopAtTheWindow) {
+  BeamWorld beam;
+  beam.world.tick = std::chrono::milliseconds(30);
+  const FigureEnv env = beam.world.env();
+  FigureRequest request{"plate", {{"F", std::string("1000 N")}, {"shape", std::string("round")}}, {}, {}, {}, {}};
+  choose_figures(beam.engine, request, env);
+  EXPECT_LE(beam.world.solves, 10u);  // 250 ms of 30 ms solves, and no solve after the window
+}
+
+TEST(FigureEntry, ExtremeAnswersGiveWellFormedFiguresOrNone) {
+  core::Engine engine = engine_with("odd", {input("F", "number")}, {"a", "b", "c", "d", "e"}, "a");
+  FakeWorld world;
+  const double inf = std::numeric_limits<double>::infinity();
+  Value big_matrix = Value::array();
+  for (int i = 0; i < 400; ++i) big_matrix.as_array().push_back(json::parse("[1e308, -1e308]").value());
+  world.body = [&](const core::RequestInputs& in) {
+    const double f = input_number(in, "F");
+    return solved({{"a", Value::number(f * 1e308)}, {"b", Value::number(inf)}, {"c", Value::array()},
+                   {"d", big_matrix}, {"e", Value::string(std::string("bad\x01text\"<", 11))}});
+  };
+  const FigureEnv env = world.env();
+  const FigureList figures = choose_figures(engine, {"odd", {{"F", std::string("1")}}, {}, {}, {}, {}}, env);
+  for (const Figure& figure : figures) {
+    EXPECT_EQ(figure.svg.find("nan"), std::string::npos) << figure.svg;
+    EXPECT_EQ(figure.svg.find("\"inf"), std::string::npos) << figure.svg;
+    EXPECT_EQ(figure.svg.find('\x01'), std::string::npos);
+  }
+}
+
+TEST(FigureSweep, ValuesWithinTheToleranceAreTheUsersPoint) {
+  FakeWorld world;
+  world.body = [](const core::RequestInputs& in) { return solved({{"y", Value::number(input_number(in, "F") * 3)}}); };
+  const FigureEnv env = world.env();
+  const core::Engine engine = engine_with("k", {input("F", "number")}, {"y"}, "y");
+  const core::RequestInputs inputs{{"F", std::string("1")}};
+  const OutputRecords outputs{{"y", "", "", Value::number(3)}};
+  FigureContext context = context_of(outputs, inputs);
+  FigureSampler sampler = make_sampler(env, engine, "k", std::nullopt, 400, std::nullopt);
+  sampler.cost = 2000;
+  SweepParameter p;
+  p.name = "F";
+  p.label = "force";
+  p.value = 1;
+  p.series = {{"y", std::nullopt}};
+  p.trial_values = std::vector<double>{0.5, 1 + 4e-13, 1 - 4e-13, 2};
+  const FigureContent figure = sweep_figure(sampler, context, p, 9);
+  ASSERT_TRUE(figure);
+  EXPECT_NE(figure->caption.find("(3 solutions)"), std::string::npos) << figure->caption;
+  EXPECT_EQ(world.solves, 2u);
+}
+
+TEST(FigureEntry, RequestCacheKey) {
+  const auto request = json::parse(R"({"inputs": {"b": 1.50, "a": "x"}, "key": "k"})").value();
+  EXPECT_EQ(request_cache_key(request), R"(["k",{"b":1.50,"a":"x"},null])");
+}
+
+}  // namespace
