@@ -74,14 +74,18 @@ void draw_figure_image(const FigureView& figure) {
 }
 
 void draw_figure_card(const FigureView& figure, const Palette& palette) {
-  begin_card(("figure-" + figure.slug).c_str(), palette);
-  wrapped_text(figure.title, font(Family::Bold, 15.0f));
-  if (figure.raster)
-    draw_figure_image(figure);
-  else
-    wrapped_text("This figure could not be drawn.", nullptr, palette.bad);
-  if (!figure.caption.empty()) wrapped_text(figure.caption, font(TextStyle::Small), palette.muted);
-  end_card();
+  ImGui::PushID(figure.slug.c_str());
+  {
+    Card card(palette);
+    wrapped_text(figure.title, font(Family::Bold, 15.0f));
+    if (figure.raster) {
+      draw_figure_image(figure);
+    } else {
+      wrapped_text("This figure could not be drawn.", nullptr, palette.bad);
+    }
+    if (!figure.caption.empty()) wrapped_text(figure.caption, font(TextStyle::Small), palette.muted);
+  }
+  ImGui::PopID();
 }
 
 void draw_figure_row(const std::vector<FigureView>& figures, std::size_t first, int columns, const Palette& palette) {

@@ -105,7 +105,9 @@ TEST(FigureCorpus, KindsOfChosenExamples) {
   EXPECT_TRUE(any_starts_with(vessel, "Hoop (circumferential) stress, MPa for each choice of vessel shape"));
   for (const ExampleFigures& e : corpus())
     for (const auto& f : e.figures)
-      if (f.title.starts_with("The network of")) EXPECT_EQ(f.caption.find("Under each node"), std::string::npos);
+      if (f.title.starts_with("The network of")) {
+        EXPECT_EQ(f.caption.find("Under each node"), std::string::npos);
+      }
 }
 
 TEST(FigureCorpus, DocumentsAreWellFormedXml) {
