@@ -33,9 +33,7 @@ using ov::test::nan;
 inline const ov::rt::ScriptValue none = ov::rt::ScriptValue::none();
 inline ov::rt::ScriptValue text(const char* s) { return ov::rt::new_str(s); }
 inline ov::rt::ScriptValue list(std::initializer_list<double> values) {
-  ov::rt::Items items;
-  for (const double v : values) items.push_back(ov::rt::ScriptValue::from_float(v));
-  return ov::rt::new_list(std::move(items));
+  return ov::rt::float_list_value({values.begin(), values.size()});
 }
 
 inline std::string outcome(const ov::rt::ScriptResult& result) {
