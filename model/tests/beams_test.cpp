@@ -12,15 +12,8 @@
 
 namespace {
 
-using me::test::BodyCase;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::none;
-using me::test::refusal;
-using me::test::RequestCase;
-using me::test::run;
-using me::test::solve_outcome;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 using ov::rt::ScriptValue;
 
 TEST(Beams, BodiesComputeOrRefuse) {

@@ -17,10 +17,8 @@ using ov::rt::Val;
 
 constexpr double MPa = 1e6;
 
-using me::test::inf;
-using me::test::nan;
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 struct YieldCase {
   const char* name;

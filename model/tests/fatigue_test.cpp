@@ -23,14 +23,8 @@ using ov::rt::Val;
 
 constexpr double MPa = 1e6;
 
-using me::test::check_calls;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::none;
-using me::test::outcome;
-using me::test::refusal;
-using me::test::text;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Mean-stress criteria

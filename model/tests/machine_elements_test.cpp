@@ -23,13 +23,8 @@ using ov::rt::Val;
 const double pi = 3.141592653589793;
 const double rpm1500 = 157.07963267948963;  // rad/s
 
-using me::test::check_calls;
-using me::test::inf;
-using me::test::nan;
-using me::test::none;
-using me::test::outcome;
-using me::test::refusal;
-using me::test::text;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 Val rows(std::initializer_list<std::initializer_list<double>> matrix) {
   ov::rt::Items items;

@@ -31,10 +31,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-using me::test::inf;
-using me::test::nan;
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 const std::string too_small = refusal("the section is too small or too thin: its second moments cannot be represented");
 

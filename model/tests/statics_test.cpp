@@ -9,14 +9,8 @@
 namespace me {
 namespace {
 
-using me::test::check_cases;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
-using me::test::written;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // A list of floats, as a vector input arrives.
 

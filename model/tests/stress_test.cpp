@@ -22,12 +22,8 @@ using ov::rt::ScriptError;
 using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::outcome;
-using me::test::refusal;
-using me::test::text;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 Val matrix(std::initializer_list<std::initializer_list<double>> rows) {
   Items items;

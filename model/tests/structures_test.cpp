@@ -25,13 +25,8 @@ const std::string singular =
     ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")
         .debug_text();
 
-using me::test::check_cases;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // A list of floats, as a vector input arrives.
 

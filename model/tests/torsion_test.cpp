@@ -18,11 +18,8 @@ namespace {
 
 using ov::rt::Items;
 using ov::rt::Val;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Solid and hollow shafts

@@ -19,14 +19,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-using me::test::check_cases;
-using me::test::inf;
-using me::test::nan;
-using me::test::none;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
-using me::test::text;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Thin-walled vessel

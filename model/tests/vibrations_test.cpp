@@ -18,13 +18,8 @@
 
 namespace {
 
-using me::test::check_calls;
-using me::test::inf;
-using me::test::list;
-using me::test::nan;
-using me::test::outcome;
-using me::test::refusal;
-using me::test::text;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 

@@ -26,11 +26,7 @@
 namespace {
 
 namespace json = ov::json;
-using me::test::request_text;
-using me::test::worked_examples;
-
-using me::test::RequestCase;
-using me::test::solve_outcome;
+using namespace me::test;
 
 bool solved_with_every_value(const std::string& outcome) {
   return outcome.starts_with("SOLVED ") && outcome.find("null") == std::string::npos;
