@@ -1,8 +1,9 @@
 // How the procedure tests read a body's result: the outputs as compact JSON
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
-// Tables of cases run through check_cases, or by key through run; the shared
-// constants and value builders of the rows.
+// Tables of cases run through check_cases (inputs in the body's order),
+// check_calls (each call written out) or run (a body found by its key); the
+// rows share the constants and input builders here.
 #pragma once
 
 #include <gtest/gtest.h>
