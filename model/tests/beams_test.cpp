@@ -7,27 +7,14 @@
 // rounding).
 #include <gtest/gtest.h>
 
-#include <limits>
-
-#include "model/tests/capability_cases.hpp"
+#include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
-using me::test::BodyCase;
-using me::test::outcome_of;
-using me::test::refusal;
-using me::test::RequestCase;
-using me::test::run;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 using ov::rt::ScriptValue;
-
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-const ScriptValue none = ScriptValue::none();
-ScriptValue list(std::initializer_list<double> items) {
-  ov::rt::Items values;
-  for (const double x : items) values.push_back(ScriptValue::from_float(x));
-  return ov::rt::new_list(std::move(values));
-}
 
 TEST(Beams, BodiesComputeOrRefuse) {
   const BodyCase cases[] = {
@@ -430,7 +417,7 @@ TEST(Beams, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["RA",22222.2222222,"N"],["RB",7777.77777778,"N"],["MA",26666.6666667,"N*m"],)"
        R"(["MB",13333.3333333,"N*m"],["M_load",17777.7777778,"N*m"],["deflection_at_load_mm",2.37037037037,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // Each validation message in the order the checks run: every request but
@@ -510,7 +497,7 @@ TEST(Beams, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Fixed-fixed (built-in) beam with a point load: the load position a must lie strictly between the "
        "ends (0 < a < L)."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // The worked examples with every force-like input (loads and Young's
@@ -597,7 +584,7 @@ TEST(Beams, ScaledExamplesKeepTheirRatios) {
        R"(["MB",1.33333333333e-96,"N*m"],["M_load",1.77777777778e-96,"N*m"],)"
        R"(["deflection_at_load_mm",2.37037037037,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 }  // namespace

@@ -9,25 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 
 #include "model/procedures/columns.hpp"
-#include "model/tests/capability_cases.hpp"
+#include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
-using me::test::BodyCase;
-using me::test::outcome_of;
-using me::test::refusal;
-using me::test::RequestCase;
-using me::test::run;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 using ov::rt::ScriptValue;
 using ov::rt::Val;
-
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-const ScriptValue none = ScriptValue::none();
-ScriptValue text(const char* s) { return ov::rt::new_str(s); }
 
 // The fixed-pinned factor is pi / x for the root x of tan x = x, by 200
 // halvings of its bracket: 3 counted operations to set it up, 4 per halving
@@ -245,7 +237,7 @@ TEST(Columns, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["sigma_max_MPa",63.7709829711,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2203.35727537,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // Each validation message in the order the checks run: every request but
@@ -282,7 +274,7 @@ TEST(Columns, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Eccentrically loaded column (secant formula): the load reaches the Euler load of the pinned "
        "column: no equilibrium."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // The worked examples with the forces and moduli, or (for the Johnson
@@ -324,7 +316,7 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
        R"(SOLVED [["sigma_max_MPa",6.37709829711e-99,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2.20335727537e-97,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 }  // namespace

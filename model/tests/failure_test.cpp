@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
@@ -16,12 +15,10 @@ namespace {
 
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
 constexpr double MPa = 1e6;
 
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 struct YieldCase {
   const char* name;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,30 +21,10 @@ namespace {
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
 constexpr double MPa = 1e6;
 
-using me::test::outcome;
-using me::test::refusal;
-
-const Val none = ScriptValue::none();
-Val text(const char* s) { return ov::rt::new_str(s); }
-Val list(std::initializer_list<double> values) {
-  ov::rt::Items items;
-  for (double v : values) items.push_back(ScriptValue::from_float(v));
-  return ov::rt::new_list(std::move(items));
-}
-
-struct Case {
-  const char* name;
-  std::function<ov::rt::ScriptResult()> run;
-  std::string expected;
-};
-
-void run_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
-}
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Mean-stress criteria
@@ -54,7 +33,7 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
   const std::string positive = refusal("the alternating stress, Se and the strength must be a positive number");
   const std::string mean = refusal("the mean stress (compressive means are not covered) must be zero or positive");
   const std::string below = refusal("the mean stress must be below the strength");
-  run_cases({
+  check_calls({
       {"Soderberg worked example",
        [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
        R"({"n_fatigue":1.70103092784,"sigma_ar_MPa":115.384615385})"},
@@ -125,7 +104,7 @@ TEST(SnLine, OutputsAndRefusals) {
       refusal("the amplitude must lie between Se (infinite life) and f*Sut (low-cycle range below 1000 cycles)");
   const auto strength = [](double N) { return me::sn_fatigue_strength(700 * MPa, 300 * MPa, 0.85, N); };
   const auto life = [](double sa) { return me::sn_fatigue_life(700 * MPa, 300 * MPa, 0.85, sa); };
-  run_cases({
+  check_calls({
       {"strength at 10^3: f Sut", [&] { return strength(1000.0); }, R"({"Sf_MPa":595.0})"},
       {"strength at 10^6: Se", [&] { return strength(1000000.0); }, R"({"Sf_MPa":300.0})"},
       {"strength at 50000", [&] { return strength(50000.0); }, R"({"Sf_MPa":403.73354481})"},
@@ -172,7 +151,7 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
   const std::string axial =
       R"({"ka":0.843930899675,"kb":1.0,"kc":0.85,"ke":1.0,"Se_prime_MPa":700.0,"Se_MPa":502.138885307,)"
       R"("Se":502138885.307})";
-  run_cases({
+  check_calls({
       {"worked example", [&] { return marin(690 * MPa, "machined", "bending", 0.032, 0.99); }, worked},
       {"cold-drawn as machined", [&] { return marin(690 * MPa, "cold-drawn", "bending", 0.032, 0.99); }, worked},
       {"ground, axial, no d", [&] { return marin(1600 * MPa, "ground", "axial", none); }, axial},
@@ -239,7 +218,7 @@ TEST(FatigueLifeMeanStressCorrection, OutputsAndRefusals) {
   const std::string exponent = refusal("the fatigue strength exponent b must be negative (typically -0.05 to -0.15)");
   const std::string amplitude =
       refusal("the equivalent amplitude from sa must be below the fatigue strength coefficient sf");
-  run_cases({
+  check_calls({
       {"worked example, swt", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, -0.09, "swt"); }, swt},
       {"swt ignores gamma", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, -0.09, "swt", 0.7); }, swt},
       {"walker 0.5 is swt", [&] { return life(300 * MPa, 100 * MPa, 1200 * MPa, -0.09, "walker", 0.5); }, swt},
@@ -292,7 +271,7 @@ TEST(ShaftDeGoodman, OutputsAndRefusals) {
   const std::string factors = refusal("fatigue stress-concentration factors are >= 1");
   const std::string static_check = refusal("there is no alternating load: a static check, not a fatigue one");
   const std::string loads = refusal("the moments and torques must be zero or positive");
-  run_cases({
+  check_calls({
       {"worked example", [&] { return factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4); },
        R"({"n_fatigue":4.06307812995,"sigma_a_vm_MPa":38.1971863421,"sigma_m_vm_MPa":38.5930226795})"},
       {"with Sy", [&] { return factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 4.9e8); },
@@ -338,7 +317,7 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
   const std::string count = refusal("every cycle count must be a positive number");
   const std::string cut_off = refusal("every range is below the cut-off limit: no damage");
   const std::string limits = R"("delta_sigma_D":66.3125669755,"delta_sigma_L":36.4241848023)";
-  run_cases({
+  check_calls({
       {"Miner, one block", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 3.0, 2e6); },
        R"({"damage":0.5,"repeats_to_failure":2.0})"},
       {"Miner, three blocks",

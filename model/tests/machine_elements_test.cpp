@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <limits>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
@@ -22,16 +20,12 @@ namespace {
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
 const double pi = 3.141592653589793;
 const double rpm1500 = 157.07963267948963;  // rad/s
 
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
-const Val none = ScriptValue::none();
-Val text(const char* s) { return ov::rt::new_str(s); }
 Val rows(std::initializer_list<std::initializer_list<double>> matrix) {
   ov::rt::Items items;
   for (const auto& row : matrix) {
@@ -40,16 +34,6 @@ Val rows(std::initializer_list<std::initializer_list<double>> matrix) {
     items.push_back(ov::rt::new_list(std::move(cells)));
   }
   return ov::rt::new_list(std::move(items));
-}
-
-struct Case {
-  const char* name;
-  std::function<ov::rt::ScriptResult()> run;
-  std::string expected;
-};
-
-void run_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
 }
 
 // ---------------------------------------------------------------------------
@@ -63,7 +47,7 @@ TEST(HelicalSprings, OutputsAndRefusals) {
   const auto spring = [](double d, double D, double Na, double F) {
     return me::helical_compression_spring(d, D, Na, 79e9, F);
   };
-  run_cases({
+  check_calls({
       {"Wahl worked example", [] { return me::wahl_factor(0.003, 0.024, none); },
        R"({"index":8.0,"K_wahl":1.18401785714,"K_bergstrasser":1.1724137931,"K_s":1.0625})"},
       {"Wahl with a load", [] { return me::wahl_factor(0.003, 0.024, 100.0); },
@@ -117,7 +101,7 @@ TEST(SpurGears, OutputsAndRefusals) {
       refusal("involute interference: an addendum passes the other gear's base-circle tangency (too few teeth)");
   const auto mesh = [](int N1, int N2, double m, double phi) { return me::spur_gear_contact_ratio(N1, N2, m, phi); };
   const double twenty = 0.3490658503988659;
-  run_cases({
+  check_calls({
       {"Lewis worked example", [&] { return lewis(0.322, 1.0); },
        R"({"sigma":48524844.7205,"sigma_MPa":48.5248447205})"},
       {"Lewis, Kv 1.3", [&] { return lewis(0.322, 1.3); }, R"({"sigma":63082298.1366,"sigma_MPa":63.0822981366})"},
@@ -168,7 +152,7 @@ TEST(PlanetaryGearTrain, OutputsAndRefusals) {
   const auto train = [](int Ns, int Nr, Val ws, Val wr, Val wc) {
     return me::planetary_gear_train(Ns, Nr, ws, wr, wc);
   };
-  run_cases({
+  check_calls({
       {"worked example", [&] { return train(20, 80, w, 0.0, none); },
        R"({"ws_rpm":1200.0,"wr_rpm":0.0,"wc_rpm":240.0,"wp_rpm":-400.0,"Np":30})"},
       {"carrier held", [&] { return train(20, 80, w, none, 0.0); },
@@ -198,7 +182,7 @@ TEST(PowerScrew, OutputsAndRefusals) {
     return me::power_screw_torque(6400.0, 0.03, l, 0.08, alpha, fc, dc);
   };
   const std::string collar = refusal("the collar mean diameter dc must be a positive number");
-  run_cases({
+  check_calls({
       {"worked example", [&] { return screw(0.012, 0.0, 0.08, 0.04); },
        R"({"T_raise":30.3479171921,"T_lower":5.74270939647,"efficiency":0.402765684119,"self_locking":"no"})"},
       {"no collar", [&] { return screw(0.012, 0.0, 0.0, none); },
@@ -250,7 +234,7 @@ TEST(PowerScrew, OutputsAndRefusals) {
 TEST(SliderCrank, OutputsAndRefusals) {
   const auto crank = [](double theta, double omega) { return me::slider_crank_kinematics(0.05, 0.2, theta, omega); };
   const std::string longer = refusal("the connecting rod must be longer than the crank");
-  run_cases({
+  check_calls({
       {"worked example", [&] { return crank(0.0, 100.0); }, R"({"x":0.25,"v":0.0,"a":-625.0,"rod_angle_deg":0.0})"},
       {"bottom dead centre", [&] { return crank(pi, 100.0); }, R"({"x":0.15,"v":0.0,"a":375.0,"rod_angle_deg":0.0})"},
       {"crank perpendicular", [&] { return crank(1.5707963267948966, 100.0); },
@@ -284,7 +268,7 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
   const double thirty = 0.5235987755982988;
   const std::string cannot = refusal("the linkage cannot be assembled at this input angle");
   const std::string tiny_links = refusal("the link lengths are too small to compute (their squares underflow)");
-  run_cases({
+  check_calls({
       {"worked example", [&] { return linkage(2, 7, 9, 6, thirty, "open"); },
        R"({"theta3_deg":88.8372413003,"theta4_deg":117.28606786,"transmission_angle_deg":28.4488265601})"},
       {"crossed branch", [&] { return linkage(2, 7, 9, 6, thirty, "crossed"); },
@@ -344,7 +328,7 @@ TEST(RollingBearings, OutputsAndRefusals) {
   };
   const std::string reliability = refusal("the reliability must lie strictly between 0 and 1");
   const std::string weibull = refusal("Weibull parameters need 0 <= x0 < theta and b > 0");
-  run_cases({
+  check_calls({
       {"life worked example", [&] { return life(0.9, "ball", 1e6, none, none, none); },
        R"({"L10_rev":421875000.0,"L10_hours":4687.5,"life_multiple":0.993348158223,"L_rev":419068754.25,)"
        R"("L_hours":4656.31949167})"},
@@ -403,7 +387,7 @@ TEST(DiscClutch, OutputsAndRefusals) {
   const std::string pairs = refusal("the number of friction pairs must be a whole number >= 1");
   const std::string diameters = refusal("the inner diameter must be smaller than the outer diameter");
   const std::string tiny_diameters = refusal("the diameters are too small to compute (their powers underflow)");
-  run_cases({
+  check_calls({
       {"uniform wear", [&] { return clutch(0.2, 0.1, "uniform wear", 1); }, R"({"T":90.0,"p_max_MPa":0.254647908947})"},
       {"uniform wear, 3 pairs", [&] { return clutch(0.2, 0.1, "uniform wear", 3); },
        R"({"T":270.0,"p_max_MPa":0.254647908947})"},
@@ -455,7 +439,7 @@ TEST(Belts, OutputsAndRefusals) {
   const std::string friction = refusal("mu and the wrap angle must be a positive number");
   const std::string centrifugal =
       refusal("the centrifugal tension m v^2 reaches the allowable tension: the belt transmits nothing");
-  run_cases({
+  check_calls({
       {"capstan worked example", [&] { return capstan(0.3, pi, none); },
        R"({"T1":513.266479042,"ratio":2.56633239521,"friction_force":313.266479042})"},
       {"capstan, V-belt", [&] { return capstan(0.3, pi, forty); },
@@ -503,7 +487,7 @@ TEST(BoltedJoints, OutputsAndRefusals) {
   const auto torque = [](double K, Val d, Val F, Val T) { return me::bolt_preload_torque(K, d, F, T); };
   const std::string nut = refusal("the nut (torque) factor K must lie between 0.05 and 0.5 (typically 0.2)");
   const std::string one = refusal("give exactly one of the preload F and the torque T");
-  run_cases({
+  check_calls({
       {"worked example", [&] { return group(square(), 20000.0, 0.25); },
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131676,"critical_bolt":3,"polar_sum_mm2":20000.0})"},
       {"load to the left", [&] { return group(square(), 20000.0, -0.25); },

@@ -1,23 +1,41 @@
 // How the procedure tests read a body's result: the outputs as compact JSON
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
-// Tables of cases run through check_cases.
+// Tables of cases run through check_cases (inputs in the body's order),
+// check_calls (each call written out) or run (a body found by its key); the
+// rows share the constants and input builders here.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/json/json.hpp"
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/val.hpp"
+#include "engine/runtime/value.hpp"
+#include "model/framework/dispatch.hpp"
+#include "tests/support/numbers.hpp"
 #include "tests/support/script_text.hpp"
 
 namespace me::test {
+
+using ov::test::inf;
+using ov::test::nan;
+
+// Inputs as a script passes them: None, a text, a list of floats.
+inline const ov::rt::ScriptValue none = ov::rt::ScriptValue::none();
+inline ov::rt::ScriptValue text(const char* s) { return ov::rt::new_str(s); }
+inline ov::rt::ScriptValue list(std::initializer_list<double> values) {
+  return ov::rt::float_list_value({values.begin(), values.size()});
+}
 
 inline std::string outcome(const ov::rt::ScriptResult& result) {
   if (!result) return result.error().debug_text();
@@ -58,6 +76,34 @@ void check_cases(Body body, const ProcedureCase<N> (&cases)[Rows]) {
       EXPECT_EQ(written(c.inputs[i]), before[i]) << c.name << ": input " << i + 1 << " changed";
     }
   }
+}
+
+// A row whose body call is written out: bodies with optional or mixed inputs.
+struct CallCase {
+  const char* name;
+  std::function<ov::rt::ScriptResult()> run;
+  std::string expected;
+};
+
+inline void check_calls(std::initializer_list<CallCase> cases) {
+  for (const CallCase& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
+}
+
+// A body found by its key and called with the arguments in the order of its
+// inputs.
+struct BodyCase {
+  const char* key;
+  const char* name;
+  std::vector<ov::rt::Val> arguments;
+  std::string expected;  // the outputs as compact JSON, or the error
+};
+
+inline std::string run(const BodyCase& c) {
+  const DispatchEntry* entry = find_dispatch_entry(c.key);
+  if (!entry || !entry->body) return "no body";
+  Arguments arguments;
+  for (const ov::rt::Val& v : c.arguments) arguments.push_back(v.value());
+  return outcome(entry->body(arguments));
 }
 
 }  // namespace me::test

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,11 +31,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 const std::string too_small = refusal("the section is too small or too thin: its second moments cannot be represented");
 

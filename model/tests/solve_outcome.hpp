@@ -1,5 +1,5 @@
-// Whole computations through the engine's JSON entry, as the torsion and
-// stress tests read them: the outcome with the values or the message, and a
+// Whole computations through the engine's JSON entry: the outcome with the
+// values or the message, tables of requests with their answers, and a
 // check that scaling some inputs by a factor scales every output by its
 // power of that factor, or is refused, and never gives other numbers.
 #pragma once
@@ -11,23 +11,32 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
 #include "model/framework/model.hpp"
+#include "tests/support/worked_examples.hpp"
 
 namespace me::test {
 
 // "SOLVED " + the values, or the outcome and its message.
-inline std::string solve_outcome(const std::string& request) {
-  const auto answer = ov::json::parse(ov::core::solve_json(me::model(), request));
+inline std::string solve_outcome(const ov::core::Engine& engine, std::string_view request) {
+  const auto answer = ov::json::parse(ov::core::solve_json(engine, request));
   if (!answer) return "unreadable answer";
   std::string out = answer->find("outcome")->as_string() + " ";
   if (const ov::json::Value* values = answer->find("values")) return out + ov::json::write(*values);
   return out + answer->find("message")->as_string();
 }
+inline std::string solve_outcome(std::string_view request) { return solve_outcome(me::model(), request); }
+
+// A request and its answer as solve_outcome writes it.
+struct RequestCase {
+  const char* request;
+  const char* expected;  // "SOLVED " + the values, or the outcome and message
+};
 
 // One input in SI: a number or a list of numbers.
 struct Input {
@@ -62,10 +71,7 @@ inline std::string scaled_request(const std::string& key, const std::vector<Inpu
     }
     given.push_back(input.symbol, ov::json::Value::string(text));
   }
-  ov::json::Object request;
-  request.push_back("key", ov::json::Value::string(key));
-  request.push_back("inputs", ov::json::Value::object(std::move(given)));
-  return ov::json::write(ov::json::Value::object(std::move(request)));
+  return request_text(key, std::move(given));
 }
 
 // The solved values by output name, each a list of numbers; empty when the

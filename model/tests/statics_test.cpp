@@ -6,24 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/numbers.hpp"
-
 namespace me {
 namespace {
 
-using ov::rt::float_list_value;
-
-using ov::test::inf;
-using ov::test::nan;
-
-using me::test::check_cases;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
-using me::test::written;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // A list of floats, as a vector input arrives.
-Val vec(std::vector<double> xs) { return float_list_value(xs); }
 
 // Expected outputs were computed with CPython 3 from the same formulas in the
 // same order of operations. The worked examples are checked from the model's
@@ -60,34 +49,34 @@ TEST(ResultantOfConcurrentForces, ResultantsAndRefusals) {
   const std::string no_force = refusal("at least one force must be non-zero");
   const ProcedureCase<2> cases[] = {
       // The quarter-turn values are exact: the sums are 3.0 and 4.0.
-      {"quarter turns past a full turn", {vec({3.0, 4.0}), vec({360.0, 450.0})},
+      {"quarter turns past a full turn", {list({3.0, 4.0}), list({360.0, 450.0})},
        R"({"R":5.0,"Rx":3.0,"Ry":4.0,"direction_deg":53.1301023542})"},
       // Along -x the snapped y component is +0.0, so the direction is 180.
-      {"along -x", {vec({5.0}), vec({180.0})}, R"({"R":5.0,"Rx":-5.0,"Ry":0.0,"direction_deg":180.0})"},
-      {"along -x at -180", {vec({1.0}), vec({-180.0})}, R"({"R":1.0,"Rx":-1.0,"Ry":0.0,"direction_deg":180.0})"},
-      {"a zero force beside one along -x", {vec({0.0, 7.0}), vec({45.0, -180.0})},
+      {"along -x", {list({5.0}), list({180.0})}, R"({"R":5.0,"Rx":-5.0,"Ry":0.0,"direction_deg":180.0})"},
+      {"along -x at -180", {list({1.0}), list({-180.0})}, R"({"R":1.0,"Rx":-1.0,"Ry":0.0,"direction_deg":180.0})"},
+      {"a zero force beside one along -x", {list({0.0, 7.0}), list({45.0, -180.0})},
        R"({"R":7.0,"Rx":-7.0,"Ry":0.0,"direction_deg":180.0})"},
-      {"along -y", {vec({5.0}), vec({-90.0})}, R"({"R":5.0,"Rx":0.0,"Ry":-5.0,"direction_deg":-90.0})"},
-      {"two oblique forces", {vec({2.0, 3.0}), vec({30.0, 135.0})},
+      {"along -y", {list({5.0}), list({-90.0})}, R"({"R":5.0,"Rx":0.0,"Ry":-5.0,"direction_deg":-90.0})"},
+      {"two oblique forces", {list({2.0, 3.0}), list({30.0, 135.0})},
        R"({"R":3.14550019214,"Rx":-0.389269535991,"Ry":3.12132034356,"direction_deg":97.1088305107})"},
       // A round-off residue of one component (3.3e-16 here) is cleaned, so
       // the direction is exactly 0.
-      {"a residue cleaned", {vec({2.0, 1.0, 1.0}), vec({0.0, 120.0, 240.0})},
+      {"a residue cleaned", {list({2.0, 1.0, 1.0}), list({0.0, 120.0, 240.0})},
        R"({"R":1.0,"Rx":1.0,"Ry":0.0,"direction_deg":0.0})"},
       // Forces that cancel, exactly or within round-off.
-      {"cancelling exactly", {vec({5.0, 5.0}), vec({0.0, 180.0})},
+      {"cancelling exactly", {list({5.0, 5.0}), list({0.0, 180.0})},
        R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
-      {"cancelling within round-off", {vec({10.0, 10.0, 10.0}), vec({0.0, 120.0, 240.0})},
+      {"cancelling within round-off", {list({10.0, 10.0, 10.0}), list({0.0, 120.0, 240.0})},
        R"({"R":0.0,"Rx":0.0,"Ry":0.0,"direction_deg":0.0})"},
       // The checks in their order: lengths, finiteness, signs, the sum.
-      {"lengths differ", {vec({-1.0, nan}), vec({0.0, 0.0, 0.0})},
+      {"lengths differ", {list({-1.0, nan}), list({0.0, 0.0, 0.0})},
        refusal("F and theta must have the same number of entries")},
-      {"infinite force", {vec({-1.0, inf}), vec({0.0, 0.0})}, finite},
-      {"NaN angle", {vec({1.0, 2.0}), vec({0.0, nan})}, finite},
-      {"negative force", {vec({-1.0, 2.0}), vec({0.0, 0.0})}, negative},
-      {"negative force beside a zero one", {vec({-1.0, 0.0}), vec({0.0, 0.0})}, negative},
-      {"all forces zero", {vec({0.0, 0.0}), vec({0.0, 90.0})}, no_force},
-      {"no forces", {vec({}), vec({})}, no_force},
+      {"infinite force", {list({-1.0, inf}), list({0.0, 0.0})}, finite},
+      {"NaN angle", {list({1.0, 2.0}), list({0.0, nan})}, finite},
+      {"negative force", {list({-1.0, 2.0}), list({0.0, 0.0})}, negative},
+      {"negative force beside a zero one", {list({-1.0, 0.0}), list({0.0, 0.0})}, negative},
+      {"all forces zero", {list({0.0, 0.0}), list({0.0, 90.0})}, no_force},
+      {"no forces", {list({}), list({})}, no_force},
   };
   check_cases(resultant_of_concurrent_forces, cases);
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
@@ -23,22 +22,12 @@ using ov::rt::ScriptError;
 using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-
-ScriptValue floats(std::initializer_list<double> values) {
-  Items items;
-  for (const double v : values) items.push_back(ScriptValue::from_float(v));
-  return ov::rt::new_list(std::move(items));
-}
-Val list(std::initializer_list<double> values) { return floats(values); }
-Val text(const char* s) { return ov::rt::new_str(s); }
 Val matrix(std::initializer_list<std::initializer_list<double>> rows) {
   Items items;
-  for (const auto& row : rows) items.push_back(floats(row));
+  for (const auto& row : rows) items.push_back(list(row));
   return ov::rt::new_list(std::move(items));
 }
 

@@ -6,14 +6,12 @@
 // 10/3 and 10*sqrt(13)/6 kN; beam: wL^2/8 over two equal spans).
 #include "model/procedures/structures.hpp"
 #include "model/tests/procedure_outcome.hpp"
-#include "tests/support/numbers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
-
 
 namespace {
 
@@ -23,25 +21,19 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-using ov::test::inf;
-using ov::test::nan;
-
 const std::string singular =
     ScriptError::value("the structure is unstable or not statically determinate (singular equilibrium equations)")
         .debug_text();
 
-using me::test::check_cases;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // A list of floats, as a vector input arrives.
-Val vec(std::initializer_list<double> xs) { return ov::rt::float_list_value(std::vector<double>(xs)); }
 
 // A list of rows of floats, as a matrix input arrives.
 Val mat(std::initializer_list<std::initializer_list<double>> rows) {
   Items items;
-  for (const auto& row : rows) items.push_back(vec(row).value());
+  for (const auto& row : rows) items.push_back(list(row));
   return ov::rt::new_list(std::move(items));
 }
 
@@ -70,7 +62,7 @@ Val edges(std::initializer_list<std::initializer_list<const char*>> written) {
 // n nodes along a parabola, no two at the same place.
 Val node_rows(int n) {
   Items items;
-  for (int i = 0; i < n; ++i) items.push_back(vec({double(i), double(i * i)}).value());
+  for (int i = 0; i < n; ++i) items.push_back(list({double(i), double(i * i)}));
   return ov::rt::new_list(std::move(items));
 }
 
@@ -79,26 +71,26 @@ Val node_rows(int n) {
 
 TEST(SolveLinearSystem, SolutionsAndFailures) {
   const ProcedureCase<2> cases[] = {
-      {"2 by 2", {mat({{2.0, 1.0}, {1.0, 3.0}}), vec({3.0, 5.0})}, "[0.8,1.4]"},
-      {"zero on the diagonal swaps rows", {mat({{0.0, 1.0}, {1.0, 0.0}}), vec({2.0, 3.0})}, "[3.0,2.0]"},
+      {"2 by 2", {mat({{2.0, 1.0}, {1.0, 3.0}}), list({3.0, 5.0})}, "[0.8,1.4]"},
+      {"zero on the diagonal swaps rows", {mat({{0.0, 1.0}, {1.0, 0.0}}), list({2.0, 3.0})}, "[3.0,2.0]"},
       {"int system pivots on row 1",
        {int_mat({{1, 2}, {3, 4}}), ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)})},
        "[-3.9999999999999987,4.499999999999999]"},
-      {"dependent rows fail at column 1", {mat({{1.0, 2.0}, {2.0, 4.0}}), vec({1.0, 2.0})}, singular},
-      {"all zeros fail before any division", {mat({{0.0, 0.0}, {0.0, 0.0}}), vec({1.0, 1.0})}, singular},
-      {"threshold is relative to the largest entry", {mat({{1e-13, 0.0}, {0.0, 1e-13}}), vec({1.0, 1.0})},
+      {"dependent rows fail at column 1", {mat({{1.0, 2.0}, {2.0, 4.0}}), list({1.0, 2.0})}, singular},
+      {"all zeros fail before any division", {mat({{0.0, 0.0}, {0.0, 0.0}}), list({1.0, 1.0})}, singular},
+      {"threshold is relative to the largest entry", {mat({{1e-13, 0.0}, {0.0, 1e-13}}), list({1.0, 1.0})},
        "[10000000000000.0,10000000000000.0]"},
       // With the right-hand side in the scale the threshold would be 1e-2 and
       // this system would count as singular.
-      {"right-hand side is not in the scale", {mat({{1e-13}}), vec({1e10})}, "[1e+23]"},
+      {"right-hand side is not in the scale", {mat({{1e-13}}), list({1e10})}, "[1e+23]"},
       // Both rows have magnitude 1 in column 0; taking row 1 as pivot would
       // give -0.033333333333333354.
-      {"first of equal pivots", {mat({{1.0, 0.2}, {-1.0, 0.1}}), vec({0.3, 0.2})},
+      {"first of equal pivots", {mat({{1.0, 0.2}, {-1.0, 0.1}}), list({0.3, 0.2})},
        "[-0.033333333333333326,1.6666666666666665]"},
-      {"1 by 1", {mat({{4.0}}), vec({2.0})}, "[0.5]"},
-      {"infinite entry makes the threshold infinite", {mat({{inf, 0.0}, {0.0, 1.0}}), vec({1.0, 1.0})}, singular},
-      {"short right-hand side", {mat({{1.0, 0.0}, {0.0, 1.0}}), vec({1.0})}, "Index"},
-      {"empty matrix", {mat({}), vec({})}, refusal("min() arg is an empty sequence")},
+      {"1 by 1", {mat({{4.0}}), list({2.0})}, "[0.5]"},
+      {"infinite entry makes the threshold infinite", {mat({{inf, 0.0}, {0.0, 1.0}}), list({1.0, 1.0})}, singular},
+      {"short right-hand side", {mat({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})}, "Index"},
+      {"empty matrix", {mat({}), list({})}, refusal("min() arg is an empty sequence")},
   };
   check_cases(me::solve_linear_system, cases);
 }
@@ -195,35 +187,35 @@ TEST(ContinuousBeamThreeMoment, OutputsAndRefusals) {
   const std::string spans_message = refusal("every span must be a positive number");
   const std::string loads_message = refusal("every load must be zero or positive");
   const ProcedureCase<2> cases[] = {
-      {"three spans", {vec({5, 5, 5}), vec({10, 10, 10})},
+      {"three spans", {list({5, 5, 5}), list({10, 10, 10})},
        R"({"support_moments_kNm":[0.0,-25.0,-25.0,0.0],"reactions_kN":[20.0,55.0,55.0,20.0]})"},
-      {"four spans", {vec({5, 5, 5, 5}), vec({12, 12, 12, 12})},
+      {"four spans", {list({5, 5, 5, 5}), list({12, 12, 12, 12})},
        R"({"support_moments_kNm":[0.0,-32.1428571429,-21.4285714286,-32.1428571429,0.0],)"
        R"("reactions_kN":[23.5714285714,68.5714285714,55.7142857143,68.5714285714,23.5714285714]})"},
-      {"unequal spans and loads", {vec({4, 5, 6}), vec({10, 20, 15})},
+      {"unequal spans and loads", {list({4, 5, 6}), list({10, 20, 15})},
        R"({"support_moments_kNm":[0.0,-27.2102425876,-59.0431266846,0.0],)"
        R"("reactions_kN":[13.1974393531,70.4359838275,111.207097934,35.1594788859]})"},
-      {"unloaded span lifts its far support", {vec({6, 6}), vec({10, 0})},
+      {"unloaded span lifts its far support", {list({6, 6}), list({10, 0})},
        R"({"support_moments_kNm":[0.0,-22.5,0.0],"reactions_kN":[26.25,37.5,-3.75]})"},
 
-      {"three spans, two loads", {vec({5, 5, 5}), vec({10, 10})}, counts},
-      {"one span", {vec({5}), vec({10})}, counts},
-      {"seven spans", {vec({1, 1, 1, 1, 1, 1, 1}), vec({1, 1, 1, 1, 1, 1, 1})}, counts},
-      {"zero span, before the loads", {vec({6, 0}), vec({-1, 10})}, spans_message},
-      {"negative span", {vec({-6, 6}), vec({10, 10})}, spans_message},
-      {"infinite span", {vec({6, inf}), vec({10, 10})}, spans_message},
-      {"NaN span", {vec({nan, 6}), vec({10, 10})}, spans_message},
-      {"negative load", {vec({6, 6}), vec({10, -1})}, loads_message},
-      {"infinite load", {vec({6, 6}), vec({inf, 10})}, loads_message},
-      {"NaN load", {vec({6, 6}), vec({10, nan})}, loads_message},
-      {"no load", {vec({6, 6}), vec({0, 0})}, refusal("no load")},
-      {"extreme span ratios", {vec({1e7, 1e-7, 1e-7, 1e7}), vec({1, 1, 1, 1})}, singular},
+      {"three spans, two loads", {list({5, 5, 5}), list({10, 10})}, counts},
+      {"one span", {list({5}), list({10})}, counts},
+      {"seven spans", {list({1, 1, 1, 1, 1, 1, 1}), list({1, 1, 1, 1, 1, 1, 1})}, counts},
+      {"zero span, before the loads", {list({6, 0}), list({-1, 10})}, spans_message},
+      {"negative span", {list({-6, 6}), list({10, 10})}, spans_message},
+      {"infinite span", {list({6, inf}), list({10, 10})}, spans_message},
+      {"NaN span", {list({nan, 6}), list({10, 10})}, spans_message},
+      {"negative load", {list({6, 6}), list({10, -1})}, loads_message},
+      {"infinite load", {list({6, 6}), list({inf, 10})}, loads_message},
+      {"NaN load", {list({6, 6}), list({10, nan})}, loads_message},
+      {"no load", {list({6, 6}), list({0, 0})}, refusal("no load")},
+      {"extreme span ratios", {list({1e7, 1e-7, 1e-7, 1e7}), list({1, 1, 1, 1})}, singular},
   };
   check_cases(me::continuous_beam_three_moment, cases);
 }
 
 TEST(ContinuousBeamThreeMoment, ReactionsCarryTheTotalLoad) {
-  const ScriptResult result = me::continuous_beam_three_moment(vec({4, 5, 6}), vec({10, 20, 15}));
+  const ScriptResult result = me::continuous_beam_three_moment(list({4, 5, 6}), list({10, 20, 15}));
   ASSERT_TRUE(result);
   const ScriptValue reactions = *ov::rt::get_item(*result, ov::rt::new_str("reactions_kN"));
   const Items items = *ov::rt::collect_items(reactions);

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
@@ -19,17 +18,8 @@ namespace {
 
 using ov::rt::Items;
 using ov::rt::Val;
-using me::test::outcome;
-using me::test::refusal;
-
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-
-Val list(std::initializer_list<double> values) {
-  Items items;
-  for (const double v : values) items.push_back(ov::rt::ScriptValue::from_float(v));
-  return ov::rt::new_list(std::move(items));
-}
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Solid and hollow shafts

@@ -11,7 +11,6 @@
 
 #include "model/procedures/vessels.hpp"
 #include "model/tests/procedure_outcome.hpp"
-#include "tests/support/numbers.hpp"
 
 namespace {
 
@@ -20,16 +19,8 @@ using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-using ov::test::inf;
-using ov::test::nan;
-
-using me::test::check_cases;
-using me::test::outcome;
-using me::test::ProcedureCase;
-using me::test::refusal;
-
-Val text(const char* s) { return ov::rt::new_str(s); }
-const Val none = ScriptValue::none();
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Thin-walled vessel

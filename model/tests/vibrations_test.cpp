@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "engine/base/number_text.hpp"
@@ -19,131 +18,122 @@
 
 namespace {
 
-using me::test::outcome;
-using me::test::refusal;
+using namespace me::test;
+using me::test::nan;  // not the C library's nan()
 using ov::rt::ScriptValue;
 using ov::rt::Val;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-
-struct Case {
-  const char* name;
-  std::string actual;
-  std::string expected;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
-}
-
 TEST(SdofNaturalFrequency, OutputsAndRefusals) {
   const std::string not_positive = refusal("m and k must be a positive number");
-  expect_cases({
-      {"worked example", outcome(me::sdof_natural_frequency(20.0, 8000.0)),
+  check_calls({
+      {"worked example", [&] { return me::sdof_natural_frequency(20.0, 8000.0); },
        R"({"omega_n":20.0,"f_n":3.18309886184,"period":0.314159265359,"static_deflection_mm":24.516625})"},
-      {"zero mass", outcome(me::sdof_natural_frequency(0.0, 8000.0)), not_positive},
-      {"negative stiffness", outcome(me::sdof_natural_frequency(20.0, -1.0)), not_positive},
-      {"infinite mass", outcome(me::sdof_natural_frequency(inf, 8000.0)), not_positive},
+      {"zero mass", [&] { return me::sdof_natural_frequency(0.0, 8000.0); }, not_positive},
+      {"negative stiffness", [&] { return me::sdof_natural_frequency(20.0, -1.0); }, not_positive},
+      {"infinite mass", [&] { return me::sdof_natural_frequency(inf, 8000.0); }, not_positive},
   });
 }
 
 TEST(DampedSdofParameters, RegimesAndRefusals) {
-  expect_cases({
-      {"worked example, underdamped", outcome(me::damped_sdof_parameters(10.0, 40.0, 4000.0)),
+  check_calls({
+      {"worked example, underdamped", [&] { return me::damped_sdof_parameters(10.0, 40.0, 4000.0); },
        R"({"omega_n":20.0,"zeta":0.1,"omega_d":19.8997487421,"f_d":3.1671433786,"c_critical":400.0,)"
        R"("log_decrement":0.6314838834,"regime":"underdamped"})"},
-      {"overdamped", outcome(me::damped_sdof_parameters(10.0, 800.0, 4000.0)),
+      {"overdamped", [&] { return me::damped_sdof_parameters(10.0, 800.0, 4000.0); },
        R"({"omega_n":20.0,"zeta":2.0,"omega_d":0.0,"f_d":0.0,"c_critical":400.0,"log_decrement":0.0,)"
        R"("regime":"overdamped"})"},
-      {"exactly critical", outcome(me::damped_sdof_parameters(1.0, 2.0, 1.0)),
+      {"exactly critical", [&] { return me::damped_sdof_parameters(1.0, 2.0, 1.0); },
        R"({"omega_n":1.0,"zeta":1.0,"omega_d":0.0,"f_d":0.0,"c_critical":2.0,"log_decrement":0.0,)"
        R"("regime":"critically damped"})"},
-      {"undamped", outcome(me::damped_sdof_parameters(10.0, 0.0, 4000.0)),
+      {"undamped", [&] { return me::damped_sdof_parameters(10.0, 0.0, 4000.0); },
        R"({"omega_n":20.0,"zeta":0.0,"omega_d":20.0,"f_d":3.18309886184,"c_critical":400.0,"log_decrement":0.0,)"
        R"("regime":"underdamped"})"},
-      {"negative damping, after m and k", outcome(me::damped_sdof_parameters(10.0, -1.0, 4000.0)),
+      {"negative damping, after m and k", [&] { return me::damped_sdof_parameters(10.0, -1.0, 4000.0); },
        refusal("c must be zero or positive")},
-      {"m before c", outcome(me::damped_sdof_parameters(0.0, -1.0, 4000.0)),
+      {"m before c", [&] { return me::damped_sdof_parameters(0.0, -1.0, 4000.0); },
        refusal("m and k must be a positive number")},
   });
 }
 
 TEST(SdofFreeResponse, ThreeSolutionsAndRefusals) {
-  expect_cases({
-      {"worked example, underdamped", outcome(me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.5)),
+  check_calls({
+      {"worked example, underdamped", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.5); },
        R"({"x":0.000985506676186,"x_mm":0.985506676186,"v":0.0588696793501})"},
-      {"critically damped", outcome(me::sdof_free_response(1.0, 20.0, 100.0, 0.01, 0.0, 0.1)),
+      {"critically damped", [&] { return me::sdof_free_response(1.0, 20.0, 100.0, 0.01, 0.0, 0.1); },
        R"({"x":0.00735758882343,"x_mm":7.35758882343,"v":-0.0367879441171})"},
-      {"overdamped", outcome(me::sdof_free_response(1.0, 30.0, 100.0, 0.01, 0.0, 0.1)),
+      {"overdamped", [&] { return me::sdof_free_response(1.0, 30.0, 100.0, 0.01, 0.0, 0.1); },
        R"({"x":0.00786645599303,"x_mm":7.86645599303,"v":-0.0272608937663})"},
-      {"inside the critical band", outcome(me::sdof_free_response(1.0, 20.00000001, 100.0, 0.01, 0.0, 0.1)),
+      {"inside the critical band", [&] { return me::sdof_free_response(1.0, 20.00000001, 100.0, 0.01, 0.0, 0.1); },
        R"({"x":0.00735758882343,"x_mm":7.35758882343,"v":-0.0367879441171})"},
-      {"just outside the band", outcome(me::sdof_free_response(1.0, 20.0000001, 100.0, 0.01, 0.0, 0.1)),
+      {"just outside the band", [&] { return me::sdof_free_response(1.0, 20.0000001, 100.0, 0.01, 0.0, 0.1); },
        R"({"x":0.00735758882956,"x_mm":7.35758882956,"v":-0.0367879439945})"},
-      {"undamped", outcome(me::sdof_free_response(1.0, 0.0, 100.0, 0.01, 0.0, 0.1)),
+      {"undamped", [&] { return me::sdof_free_response(1.0, 0.0, 100.0, 0.01, 0.0, 0.1); },
        R"({"x":0.00540302305868,"x_mm":5.40302305868,"v":-0.0841470984808})"},
-      {"t = 0 leaves a residue in v", outcome(me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.0)),
+      {"t = 0 leaves a residue in v", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.0); },
        R"({"x":0.01,"x_mm":10.0,"v":1.73472347598e-18})"},
-      {"negative time", outcome(me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, -1.0)),
+      {"negative time", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, -1.0); },
        refusal("c and t must be zero or positive")},
-      {"m and k first", outcome(me::sdof_free_response(0.0, -2.0, 100.0, 0.01, 0.0, -1.0)),
+      {"m and k first", [&] { return me::sdof_free_response(0.0, -2.0, 100.0, 0.01, 0.0, -1.0); },
        refusal("m and k must be a positive number")},
-      {"infinite start", outcome(me::sdof_free_response(1.0, 2.0, 100.0, inf, 0.0, 0.5)),
+      {"infinite start", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, inf, 0.0, 0.5); },
        refusal("x0 and v0 must be a finite number")},
   });
 }
 
 TEST(ForcedVibrationAmplitude, PhaseRangeAndResonance) {
-  expect_cases({
-      {"worked example, damped resonance", outcome(me::forced_vibration_amplitude(10.0, 40.0, 4000.0, 100.0, 20.0)),
+  check_calls({
+      {"worked example, damped resonance",
+       [&] { return me::forced_vibration_amplitude(10.0, 40.0, 4000.0, 100.0, 20.0); },
        R"({"X":0.125,"X_mm":125.0,"phase_deg":90.0,"magnification":5.0,"r":1.0})"},
-      {"undamped, below", outcome(me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 10.0)),
+      {"undamped, below", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 10.0); },
        R"({"X":0.0333333333333,"X_mm":33.3333333333,"phase_deg":0.0,"magnification":1.33333333333,"r":0.5})"},
-      {"undamped, above", outcome(me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 30.0)),
+      {"undamped, above", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 30.0); },
        R"({"X":0.02,"X_mm":20.0,"phase_deg":180.0,"magnification":0.8,"r":1.5})"},
       // A damping of -0.0 passes the check; its phase above resonance is
       // still 180, not -180.
-      {"damping -0.0, above", outcome(me::forced_vibration_amplitude(10.0, -0.0, 4000.0, 100.0, 30.0)),
+      {"damping -0.0, above", [&] { return me::forced_vibration_amplitude(10.0, -0.0, 4000.0, 100.0, 30.0); },
        R"({"X":0.02,"X_mm":20.0,"phase_deg":180.0,"magnification":0.8,"r":1.5})"},
-      {"undamped resonance", outcome(me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 20.0)),
+      {"undamped resonance", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 20.0); },
        refusal("undamped resonance: the amplitude grows without bound")},
-      {"m before c", outcome(me::forced_vibration_amplitude(0.0, -1.0, 4000.0, 100.0, 20.0)),
+      {"m before c", [&] { return me::forced_vibration_amplitude(0.0, -1.0, 4000.0, 100.0, 20.0); },
        refusal("m, k, F0 and omega must be a positive number")},
-      {"negative damping", outcome(me::forced_vibration_amplitude(10.0, -1.0, 4000.0, 100.0, 20.0)),
+      {"negative damping", [&] { return me::forced_vibration_amplitude(10.0, -1.0, 4000.0, 100.0, 20.0); },
        refusal("c must be zero or positive")},
   });
 }
 
 TEST(RotatingUnbalanceResponse, OutputsAndRefusals) {
   const std::string mass = refusal("the unbalanced mass must be part of the total mass M");
-  expect_cases({
-      {"worked example", outcome(me::rotating_unbalance_response(100.0, 0.5, 0.05, 400000.0, 0.0, 100.0)),
+  check_calls({
+      {"worked example", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 400000.0, 0.0, 100.0); },
        R"({"X":0.000416666666667,"X_mm":0.416666666667,"F_transmitted":166.666666667,"F_unbalance":250.0})"},
-      {"unbalance above M", outcome(me::rotating_unbalance_response(100.0, 200.0, 0.05, 400000.0, 0.0, 100.0)), mass},
-      {"unbalance equal to M", outcome(me::rotating_unbalance_response(100.0, 100.0, 0.05, 400000.0, 0.0, 100.0)),
+      {"unbalance above M", [&] { return me::rotating_unbalance_response(100.0, 200.0, 0.05, 400000.0, 0.0, 100.0); },
        mass},
-      {"undamped resonance", outcome(me::rotating_unbalance_response(100.0, 0.5, 0.05, 1000000.0, 0.0, 100.0)),
+      {"unbalance equal to M",
+       [&] { return me::rotating_unbalance_response(100.0, 100.0, 0.05, 400000.0, 0.0, 100.0); },
+       mass},
+      {"undamped resonance", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 1000000.0, 0.0, 100.0); },
        refusal("undamped resonance")},
-      {"positivity first", outcome(me::rotating_unbalance_response(100.0, 0.5, 0.0, 400000.0, -1.0, 100.0)),
+      {"positivity first", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.0, 400000.0, -1.0, 100.0); },
        refusal("M, mu, e, k and omega must be a positive number")},
   });
 }
 
 TEST(VibrationTransmissibility, OutputsAndRefusals) {
-  expect_cases({
-      {"worked example", outcome(me::vibration_transmissibility(0.0, 2.0)),
+  check_calls({
+      {"worked example", [&] { return me::vibration_transmissibility(0.0, 2.0); },
        R"({"TR":0.333333333333,"isolation_percent":66.6666666667})"},
-      {"damped resonance", outcome(me::vibration_transmissibility(0.1, 1.0)),
+      {"damped resonance", [&] { return me::vibration_transmissibility(0.1, 1.0); },
        R"({"TR":5.09901951359,"isolation_percent":0.0})"},
-      {"amplification", outcome(me::vibration_transmissibility(0.0, 1.2)),
+      {"amplification", [&] { return me::vibration_transmissibility(0.0, 1.2); },
        R"({"TR":2.27272727273,"isolation_percent":0.0})"},
-      {"isolation", outcome(me::vibration_transmissibility(0.05, 3.0)),
+      {"isolation", [&] { return me::vibration_transmissibility(0.05, 3.0); },
        R"({"TR":0.13041216752,"isolation_percent":86.958783248})"},
-      {"undamped resonance", outcome(me::vibration_transmissibility(0.0, 1.0)),
+      {"undamped resonance", [&] { return me::vibration_transmissibility(0.0, 1.0); },
        refusal("undamped resonance: the transmissibility is unbounded")},
-      {"negative damping", outcome(me::vibration_transmissibility(-0.1, 0.0)), refusal("zeta must be zero or positive")},
-      {"zero ratio", outcome(me::vibration_transmissibility(0.1, 0.0)),
+      {"negative damping", [&] { return me::vibration_transmissibility(-0.1, 0.0); },
+       refusal("zeta must be zero or positive")},
+      {"zero ratio", [&] { return me::vibration_transmissibility(0.1, 0.0); },
        refusal("the frequency ratio r must be a positive number")},
   });
 }
@@ -151,14 +141,14 @@ TEST(VibrationTransmissibility, OutputsAndRefusals) {
 TEST(VibrationIsolatorDesign, OutputsAndRefusals) {
   const std::string range = refusal("the target transmissibility must lie strictly between 0 and 1");
   const double omega = 157.07963267948966;
-  expect_cases({
-      {"worked example", outcome(me::vibration_isolator_design(200.0, omega, 0.1)),
+  check_calls({
+      {"worked example", [&] { return me::vibration_isolator_design(200.0, omega, 0.1); },
        R"({"k":448618.381868,"f_n":7.53778361444,"r":3.31662479036,"static_deflection_mm":4.37193409649})"},
-      {"TR above 1", outcome(me::vibration_isolator_design(200.0, omega, 1.5)), range},
-      {"TR of 1", outcome(me::vibration_isolator_design(200.0, omega, 1.0)), range},
-      {"TR of 0", outcome(me::vibration_isolator_design(200.0, omega, 0.0)), range},
-      {"NaN TR", outcome(me::vibration_isolator_design(200.0, omega, nan)), range},
-      {"mass first", outcome(me::vibration_isolator_design(0.0, omega, 1.5)),
+      {"TR above 1", [&] { return me::vibration_isolator_design(200.0, omega, 1.5); }, range},
+      {"TR of 1", [&] { return me::vibration_isolator_design(200.0, omega, 1.0); }, range},
+      {"TR of 0", [&] { return me::vibration_isolator_design(200.0, omega, 0.0); }, range},
+      {"NaN TR", [&] { return me::vibration_isolator_design(200.0, omega, nan); }, range},
+      {"mass first", [&] { return me::vibration_isolator_design(0.0, omega, 1.5); },
        refusal("m and omega must be a positive number")},
   });
 }
@@ -166,33 +156,27 @@ TEST(VibrationIsolatorDesign, OutputsAndRefusals) {
 // ---------------------------------------------------------------------------
 // Two rotors, chains, beams and shafts with disks
 
-Val floats(std::initializer_list<double> xs) {
-  ov::rt::Items items;
-  for (const double x : xs) items.push_back(ScriptValue::from_float(x));
-  return ov::rt::new_list(std::move(items));
-}
 Val rows(std::initializer_list<Val> rs) { return ov::rt::list_of(rs); }
-Val text(const char* s) { return ov::rt::new_str(s); }
 
 TEST(EigenSymmetric, ValuesAscendingWithTheirVectors) {
-  expect_cases({
-      {"theta +0", outcome(me::eigen_symmetric(rows({floats({2, 1}), floats({1, 2})}))),
+  check_calls({
+      {"theta +0", [&] { return me::eigen_symmetric(rows({list({2, 1}), list({1, 2})})); },
        "[[0.9999999999999998,2.9999999999999996],"
        "[[0.7071067811865475,-0.7071067811865475],[0.7071067811865475,0.7071067811865475]]]"},
-      {"theta -0", outcome(me::eigen_symmetric(rows({floats({2, -1}), floats({-1, 2})}))),
+      {"theta -0", [&] { return me::eigen_symmetric(rows({list({2, -1}), list({-1, 2})})); },
        "[[0.9999999999999998,2.9999999999999996],"
        "[[0.7071067811865475,0.7071067811865475],[-0.7071067811865475,0.7071067811865475]]]"},
-      {"diagonal", outcome(me::eigen_symmetric(rows({floats({5, 0}), floats({0, 3})}))),
+      {"diagonal", [&] { return me::eigen_symmetric(rows({list({5, 0}), list({0, 3})})); },
        "[[3.0,5.0],[[0.0,1.0],[1.0,0.0]]]"},
-      {"equal diagonal keeps index order", outcome(me::eigen_symmetric(rows({floats({2, 0}), floats({0, 2})}))),
+      {"equal diagonal keeps index order", [&] { return me::eigen_symmetric(rows({list({2, 0}), list({0, 2})})); },
        "[[2.0,2.0],[[1.0,0.0],[0.0,1.0]]]"},
-      {"one by one", outcome(me::eigen_symmetric(rows({floats({7})}))), "[[7.0],[[1.0]]]"},
-      {"empty", outcome(me::eigen_symmetric(rows({}))), "[[],[]]"},
+      {"one by one", [&] { return me::eigen_symmetric(rows({list({7})})); }, "[[7.0],[[1.0]]]"},
+      {"empty", [&] { return me::eigen_symmetric(rows({})); }, "[[],[]]"},
   });
 }
 
 TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
-  const Val matrix = rows({floats({4, 1, 0}), floats({1, 3, 1}), floats({0, 1, 2})});
+  const Val matrix = rows({list({4, 1, 0}), list({1, 3, 1}), list({0, 1, 2})});
   const std::string before = outcome(matrix);
   const auto [values, vectors] = *ov::rt::unpack<2>(me::eigen_symmetric(matrix));
   const double expected_values[] = {3 - std::sqrt(3.0), 3, 3 + std::sqrt(3.0)};
@@ -210,16 +194,16 @@ TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
 
 TEST(TwoRotorTorsionalVibration, OutputsAndRefusals) {
   const Val none = ScriptValue::none();
-  expect_cases({
-      {"worked example", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 1.2)),
+  check_calls({
+      {"worked example", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 1.2); },
        R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333,"node_from_rotor1":0.9})"},
-      {"without the length", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, none)),
+      {"without the length", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, none); },
        R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333})"},
-      {"equal rotors: node at mid-span", outcome(me::two_rotor_torsional_vibration(4.0, 4.0, 30000.0, 1.2)),
+      {"equal rotors: node at mid-span", [&] { return me::two_rotor_torsional_vibration(4.0, 4.0, 30000.0, 1.2); },
        R"({"omega":122.474487139,"f":19.4924200308,"amplitude_ratio":-1.0,"node_from_rotor1":0.6})"},
-      {"zero inertia", outcome(me::two_rotor_torsional_vibration(0.0, 6.0, 30000.0, 1.2)),
+      {"zero inertia", [&] { return me::two_rotor_torsional_vibration(0.0, 6.0, 30000.0, 1.2); },
        refusal("J1, J2 and kt must be a positive number")},
-      {"zero length", outcome(me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 0.0)),
+      {"zero length", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 0.0); },
        refusal("L must be a positive number")},
   });
 }
@@ -227,49 +211,59 @@ TEST(TwoRotorTorsionalVibration, OutputsAndRefusals) {
 TEST(MdofSpringMassChain, FrequenciesModesAndRefusals) {
   const Val fixed_free = text("fixed-free");
   const Val fixed_fixed = text("fixed-fixed");
-  expect_cases({
-      {"worked example", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 1000}), fixed_free)),
+  check_calls({
+      {"worked example", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), fixed_free); },
        R"({"omega":[22.360679775,44.72135955],"f_Hz":[3.55881271709,7.11762543417],"mode1":[0.5,1.0]})"},
-      {"one mass", outcome(me::mdof_spring_mass_chain(floats({4}), floats({400}), fixed_free)),
+      {"one mass", [&] { return me::mdof_spring_mass_chain(list({4}), list({400}), fixed_free); },
        R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
-      {"one mass between walls", outcome(me::mdof_spring_mass_chain(floats({4}), floats({300, 100}), fixed_fixed)),
+      {"one mass between walls", [&] { return me::mdof_spring_mass_chain(list({4}), list({300, 100}), fixed_fixed); },
        R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
-      {"symmetric chain", outcome(me::mdof_spring_mass_chain(floats({1, 1}), floats({1000, 1000, 1000}), fixed_fixed)),
+      {"symmetric chain",
+       [&] { return me::mdof_spring_mass_chain(list({1, 1}), list({1000, 1000, 1000}), fixed_fixed); },
        R"({"omega":[31.6227766017,54.7722557505],"f_Hz":[5.03292121045,8.71727524699],"mode1":[1.0,1.0]})"},
-      {"spring count", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000}), fixed_free)),
+      {"spring count", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000}), fixed_free); },
        refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
-      {"spring count, fixed-fixed", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 1000}), fixed_fixed)),
+      {"spring count, fixed-fixed",
+       [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), fixed_fixed); },
        refusal("a fixed-fixed chain of 2 masses needs 3 springs (wall spring first)")},
-      {"no masses", outcome(me::mdof_spring_mass_chain(floats({}), floats({}), fixed_free)),
+      {"no masses", [&] { return me::mdof_spring_mass_chain(list({}), list({}), fixed_free); },
        refusal("give 1 to 12 masses")},
-      {"13 masses", outcome(me::mdof_spring_mass_chain(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({1}), fixed_free)),
+      {"13 masses",
+       [&] { return me::mdof_spring_mass_chain(list({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), list({1}), fixed_free); },
        refusal("give 1 to 12 masses")},
-      {"count before sign", outcome(me::mdof_spring_mass_chain(floats({-2, 1}), floats({2000}), fixed_free)),
+      {"count before sign", [&] { return me::mdof_spring_mass_chain(list({-2, 1}), list({2000}), fixed_free); },
        refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
-      {"zero spring", outcome(me::mdof_spring_mass_chain(floats({2, 1}), floats({2000, 0}), fixed_free)),
+      {"zero spring", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 0}), fixed_free); },
        refusal("every mass and spring must be a positive number")},
   });
 }
 
 TEST(BeamNaturalFrequency, EndConditionsModesAndRefusals) {
   const auto beam = [](const char* ends, Val n) {
-    return outcome(me::beam_natural_frequency(2e11, 1e-8, 7850.0, 0.001, 2.0, text(ends), n));
+    return me::beam_natural_frequency(2e11, 1e-8, 7850.0, 0.001, 2.0, text(ends), n);
   };
   const auto root = [](const char* ends, int n) { return outcome(me::beam_mode_roots(text(ends), Val(n))); };
-  expect_cases({
-      {"worked example", beam("simply-supported", 1),
+  check_calls({
+      {"worked example", [&] { return beam("simply-supported", 1); },
        R"({"beta_L":3.14159265359,"omega":39.384009137,"f":6.26815973292})"},
-      {"cantilever", beam("cantilever", 1), R"({"beta_L":1.87510406871,"omega":14.0304283569,"f":2.2330120267})"},
-      {"cantilever, mode 2", beam("cantilever", 2), R"({"beta_L":4.69409113297,"omega":87.9271936184,"f":13.9940474966})"},
-      {"fixed-fixed", beam("fixed-fixed", 1), R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
-      {"free-free", beam("free-free", 1), R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
-      {"fixed-pinned", beam("fixed-pinned", 1), R"({"beta_L":3.92660231205,"omega":61.5253388237,"f":9.7920617992})"},
-      {"template beam", outcome(me::beam_natural_frequency(2e11, 8.33e-10, 7850.0, 1e-4, 1.0, text("cantilever"), 1)),
+      {"cantilever", [&] { return beam("cantilever", 1); },
+       R"({"beta_L":1.87510406871,"omega":14.0304283569,"f":2.2330120267})"},
+      {"cantilever, mode 2", [&] { return beam("cantilever", 2); },
+       R"({"beta_L":4.69409113297,"omega":87.9271936184,"f":13.9940474966})"},
+      {"fixed-fixed", [&] { return beam("fixed-fixed", 1); },
+       R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
+      {"free-free", [&] { return beam("free-free", 1); },
+       R"({"beta_L":4.73004074486,"omega":89.2791283927,"f":14.2092145986})"},
+      {"fixed-pinned", [&] { return beam("fixed-pinned", 1); },
+       R"({"beta_L":3.92660231205,"omega":61.5253388237,"f":9.7920617992})"},
+      {"template beam",
+       [&] { return me::beam_natural_frequency(2e11, 8.33e-10, 7850.0, 1e-4, 1.0, text("cantilever"), 1); },
        R"({"beta_L":1.87510406871,"omega":51.2216332825,"f":8.15217613016})"},
-      {"mode 0", beam("cantilever", 0), refusal("the mode number must be 1 to 6")},
-      {"mode 7", beam("cantilever", 7), refusal("the mode number must be 1 to 6")},
-      {"float mode", beam("cantilever", 2.0), refusal("the mode number must be 1 to 6")},
-      {"positivity first", outcome(me::beam_natural_frequency(2e11, 1e-8, 0.0, 0.001, 2.0, text("cantilever"), 9)),
+      {"mode 0", [&] { return beam("cantilever", 0); }, refusal("the mode number must be 1 to 6")},
+      {"mode 7", [&] { return beam("cantilever", 7); }, refusal("the mode number must be 1 to 6")},
+      {"float mode", [&] { return beam("cantilever", 2.0); }, refusal("the mode number must be 1 to 6")},
+      {"positivity first",
+       [&] { return me::beam_natural_frequency(2e11, 1e-8, 0.0, 0.001, 2.0, text("cantilever"), 9); },
        refusal("E, I, rho, A and L must be a positive number")},
   });
   // The sixth roots, rounded to twelve digits.
@@ -285,24 +279,32 @@ TEST(BeamNaturalFrequency, EndConditionsModesAndRefusals) {
 
 TEST(DiskOnShaft, ValidationInOrderAndInfluence) {
   const auto check = [](Val masses, Val positions, double L) {
-    return outcome(me::validate_disks(masses, positions, L, 2e11, 2e-7));
+    return me::validate_disks(masses, positions, L, 2e11, 2e-7);
   };
   const std::string lists = refusal("masses and positions must be lists of the same length (1 to 10 entries)");
   const std::string inside = refusal("every disk must sit between the bearings (0 < position < L)");
-  expect_cases({
-      {"valid", check(floats({50, 20}), floats({0.3, 0.7}), 1.0), "null"},
-      {"shaft first", check(floats({50, 20}), floats({0.5}), 0.0), refusal("L, E and I must be a positive number")},
-      {"lengths differ", check(floats({50, 20}), floats({0.5}), 1.0), lists},
-      {"empty", check(floats({}), floats({}), 1.0), lists},
-      {"eleven", check(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95, .99}), 1.0),
+  check_calls({
+      {"valid", [&] { return check(list({50, 20}), list({0.3, 0.7}), 1.0); }, "null"},
+      {"shaft first", [&] { return check(list({50, 20}), list({0.5}), 0.0); },
+       refusal("L, E and I must be a positive number")},
+      {"lengths differ", [&] { return check(list({50, 20}), list({0.5}), 1.0); }, lists},
+      {"empty", [&] { return check(list({}), list({}), 1.0); }, lists},
+      {"eleven",
+       [&] {
+         return check(list({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), list({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95, .99}), 1.0);
+       },
        lists},
-      {"ten", check(floats({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), floats({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95}), 1.0), "null"},
-      {"mass before position", check(floats({50, 0}), floats({0.5, 2.0}), 1.0), refusal("every mass must be a positive number")},
-      {"at a bearing", check(floats({50}), floats({0.0}), 1.0), inside},
-      {"at the other bearing", check(floats({50}), floats({1.0}), 1.0), inside},
-      {"beyond", check(floats({50}), floats({1.5}), 1.0), inside},
-      {"one position", check(floats({50, 20}), floats({0.5, 0.5}), 1.0), refusal("two disks at one position: combine them")},
-      {"close but apart", check(floats({50, 20}), floats({0.5, 0.5000001}), 1.0), "null"},
+      {"ten",
+       [&] { return check(list({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), list({.1, .2, .3, .4, .5, .6, .7, .8, .9, .95}), 1.0); },
+       "null"},
+      {"mass before position", [&] { return check(list({50, 0}), list({0.5, 2.0}), 1.0); },
+       refusal("every mass must be a positive number")},
+      {"at a bearing", [&] { return check(list({50}), list({0.0}), 1.0); }, inside},
+      {"at the other bearing", [&] { return check(list({50}), list({1.0}), 1.0); }, inside},
+      {"beyond", [&] { return check(list({50}), list({1.5}), 1.0); }, inside},
+      {"one position", [&] { return check(list({50, 20}), list({0.5, 0.5}), 1.0); },
+       refusal("two disks at one position: combine them")},
+      {"close but apart", [&] { return check(list({50, 20}), list({0.5, 0.5000001}), 1.0); }, "null"},
   });
   EXPECT_EQ(outcome(me::influence_ei(0.5, 0.5, 1.0)), "0.020833333333333332");
   EXPECT_NEAR(me::influence_ei(0.3, 0.7, 1.0).value().as_float(), 0.0123, 1e-15);
@@ -311,43 +313,43 @@ TEST(DiskOnShaft, ValidationInOrderAndInfluence) {
 
 TEST(CriticalSpeeds, SingleDiskRayleighDunkerleyAndWhirling) {
   const double rpm = 9.549296585513721;
-  const auto single = [](double a) { return outcome(me::shaft_critical_speed_single_disk(50.0, 2e11, 2e-7, 1.0, a)); };
+  const auto single = [](double a) { return me::shaft_critical_speed_single_disk(50.0, 2e11, 2e-7, 1.0, a); };
   const auto disks = [](auto body, std::initializer_list<double> m, std::initializer_list<double> x) {
-    return outcome(body(floats(m), floats(x), 1.0, 2e11, 2e-7));
+    return body(list(m), list(x), 1.0, 2e11, 2e-7);
   };
   const std::string between = refusal("the disk must sit between the bearings (0 < a < L)");
   const std::string one_speed = "195.959179423";
   const std::string one_rpm = ov::base::float_repr(std::stod(ov::base::format_number(195.95917942265424 * rpm, 12)));
-  expect_cases({
-      {"single disk", single(0.5),
+  check_calls({
+      {"single disk", [&] { return single(0.5); },
        R"({"k":1920000.0,"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + R"(,"static_deflection_mm":0.255381510417})"},
-      {"beyond the span", single(1.5), between},
-      {"at a bearing", single(0.0), between},
-      {"negative a", single(-0.5), between},
-      {"mass before a", outcome(me::shaft_critical_speed_single_disk(0.0, 2e11, 2e-7, 1.0, 1.5)),
+      {"beyond the span", [&] { return single(1.5); }, between},
+      {"at a bearing", [&] { return single(0.0); }, between},
+      {"negative a", [&] { return single(-0.5); }, between},
+      {"mass before a", [&] { return me::shaft_critical_speed_single_disk(0.0, 2e11, 2e-7, 1.0, 1.5); },
        refusal("m, E, I and L must be a positive number")},
-      {"Rayleigh, one disk", disks(me::rayleigh_critical_speed, {50}, {0.5}),
+      {"Rayleigh, one disk", [&] { return disks(me::rayleigh_critical_speed, {50}, {0.5}); },
        R"({"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + R"(,"deflections_mm":[0.255381510417]})"},
-      {"Rayleigh, two disks", disks(me::rayleigh_critical_speed, {50, 20}, {0.3, 0.7}),
+      {"Rayleigh, two disks", [&] { return disks(me::rayleigh_critical_speed, {50, 20}, {0.3, 0.7}); },
        R"({"omega_cr":203.961665199,"N_cr_rpm":1947.69043306,"deflections_mm":[0.24050809125,0.22285612125]})"},
-      {"Rayleigh, reversed", disks(me::rayleigh_critical_speed, {20, 50}, {0.7, 0.3}),
+      {"Rayleigh, reversed", [&] { return disks(me::rayleigh_critical_speed, {20, 50}, {0.7, 0.3}); },
        R"({"omega_cr":203.961665199,"N_cr_rpm":1947.69043306,"deflections_mm":[0.22285612125,0.24050809125]})"},
-      {"Dunkerley, one disk", disks(me::dunkerley_critical_speed, {50}, {0.5}),
+      {"Dunkerley, one disk", [&] { return disks(me::dunkerley_critical_speed, {50}, {0.5}); },
        R"({"omega_cr":)" + one_speed + R"(,"N_cr_rpm":)" + one_rpm + "}"},
-      {"whirling, one disk", disks(me::shaft_whirling_speeds, {50}, {0.5}),
+      {"whirling, one disk", [&] { return disks(me::shaft_whirling_speeds, {50}, {0.5}); },
        R"({"omega":[)" + one_speed + R"(],"N_rpm":[)" + one_rpm + "]}"},
-      {"whirling, two disks", disks(me::shaft_whirling_speeds, {50, 20}, {0.3, 0.7}),
+      {"whirling, two disks", [&] { return disks(me::shaft_whirling_speeds, {50, 20}, {0.3, 0.7}); },
        R"({"omega":[203.952849959,770.446896404],"N_rpm":[1947.60625372,7357.22591715]})"},
-      {"whirling, lists of different lengths", disks(me::shaft_whirling_speeds, {50, 20}, {0.5}),
+      {"whirling, lists of different lengths", [&] { return disks(me::shaft_whirling_speeds, {50, 20}, {0.5}); },
        refusal("masses and positions must be lists of the same length (1 to 10 entries)")},
       // Disks 1e-7 m apart on a 1 m span left the second speed 0.7 % off.
-      {"whirling, disks almost together", disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.5000001}),
+      {"whirling, disks almost together", [&] { return disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.5000001}); },
        refusal("two disks closer than a thousandth of the span: combine them")},
-      {"whirling, a thousandth apart", disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.501}),
+      {"whirling, a thousandth apart", [&] { return disks(me::shaft_whirling_speeds, {50, 20}, {0.5, 0.501}); },
        R"({"omega":[165.61599098,183486.780335],"N_rpm":[1581.51621718,1752169.68494]})"},
   });
   // Dunkerley is a lower bound of the first exact speed.
-  const Val dunkerley = *me::dunkerley_critical_speed(floats({50, 20}), floats({0.3, 0.7}), 1.0, 2e11, 2e-7);
+  const Val dunkerley = *me::dunkerley_critical_speed(list({50, 20}), list({0.3, 0.7}), 1.0, 2e11, 2e-7);
   EXPECT_LT(ov::rt::item(dunkerley, text("omega_cr")).value().as_float(), 203.952849959);
 }
 

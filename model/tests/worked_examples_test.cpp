@@ -18,6 +18,7 @@
 #include "engine/json/json.hpp"
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
+#include "model/tests/solve_outcome.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/text_fields.hpp"
 #include "tests/support/worked_examples.hpp"
@@ -25,24 +26,7 @@
 namespace {
 
 namespace json = ov::json;
-using me::test::request_text;
-using me::test::worked_examples;
-
-struct Case {
-  const char* request;
-  const char* expected;  // "SOLVED " + the values, or the outcome and message
-};
-
-// The answer as the tests compare it: "SOLVED " and the values, or the
-// outcome and the message.
-std::string outcome_of(const ov::core::Engine& engine, std::string_view request) {
-  const auto answer = json::parse(ov::core::solve_json(engine, request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const json::Value* values = answer->find("values")) return out + json::write(*values);
-  return out + answer->find("message")->as_string();
-}
-std::string outcome_of(std::string_view request) { return outcome_of(me::model(), request); }
+using namespace me::test;
 
 bool solved_with_every_value(const std::string& outcome) {
   return outcome.starts_with("SOLVED ") && outcome.find("null") == std::string::npos;
@@ -122,7 +106,7 @@ TEST(WorkedExamples, EachGivesItsGoldenValues) {
   const auto examples = worked_examples();
   ASSERT_FALSE(examples.empty());
   for (const auto& example : examples) {
-    const std::string got = outcome_of(example.request);
+    const std::string got = solve_outcome(example.request);
     if (const auto row = golden.find(example.key); row != golden.end()) {
       EXPECT_EQ(got, "SOLVED " + row->second) << example.request;
       golden.erase(row);
@@ -142,7 +126,7 @@ TEST(DocumentedForms, SolvedFormsGiveTheirCapabilitysAnswers) {
   const auto golden = golden_values();
   std::map<std::string, std::string> example_arguments;
   for (const auto& example : worked_examples()) {
-    outcome_of(recording_model(), example.request);
+    solve_outcome(recording_model(), example.request);
     example_arguments[example.key] = body_arguments;
   }
   int forms = 0;
@@ -152,13 +136,13 @@ TEST(DocumentedForms, SolvedFormsGiveTheirCapabilitysAnswers) {
     if (!example_arguments.contains(key)) continue;
     SCOPED_TRACE(form.find("q")->as_string());
     ++forms;
-    const std::string got = outcome_of(recording_model(), request_text(key, form.find("inputs")->as_object()));
+    const std::string got = solve_outcome(recording_model(), request_text(key, form.find("inputs")->as_object()));
     EXPECT_TRUE(solved_with_every_value(got)) << got;
     if (body_arguments == example_arguments[key] && golden.contains(key)) {
       EXPECT_EQ(got, "SOLVED " + golden.at(key));
     }
     for (const json::Value& check : form.find("checks")->as_array()) {
-      const std::string changed = outcome_of(request_text(key, check.find("inputs")->as_object()));
+      const std::string changed = solve_outcome(request_text(key, check.find("inputs")->as_object()));
       EXPECT_TRUE(solved_with_every_value(changed) || changed.starts_with("INVALID_INPUT "))
           << check.find("q")->as_string() << "\n" << changed;
     }
@@ -182,9 +166,9 @@ TEST(DocumentedForms, RefusedFormsAreRefused) {
     const auto question = read_question(q);
     if (!entry || !entry->body || !question) continue;
     key_of_title.emplace(question->title, key);
-    outcome_of(recording_model(), request_text(key, form.find("inputs")->as_object()));
+    solve_outcome(recording_model(), request_text(key, form.find("inputs")->as_object()));
     const std::string from_inputs = body_arguments;
-    outcome_of(recording_model(), request_text(key, question->inputs));
+    solve_outcome(recording_model(), request_text(key, question->inputs));
     EXPECT_EQ(body_arguments, from_inputs) << q;
   }
   int refused = 0;
@@ -195,7 +179,7 @@ TEST(DocumentedForms, RefusedFormsAreRefused) {
     if (!question || !key_of_title.contains(question->title)) continue;
     const std::string& key = key_of_title.at(question->title);
     ++refused;
-    const std::string got = outcome_of(request_text(key, question->inputs));
+    const std::string got = solve_outcome(request_text(key, question->inputs));
     EXPECT_TRUE(got.starts_with("INVALID_INPUT ") && got.ends_with(".")) << q << "\n" << got;
   }
   EXPECT_GT(refused, 0);
@@ -203,7 +187,7 @@ TEST(DocumentedForms, RefusedFormsAreRefused) {
 
 // Inputs in other units than the documented forms use.
 TEST(WorkedExamples, SolveInAnyUnitOfTheRightKind) {
-  const Case cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "two_cable_equilibrium", "inputs": {"W": "0.5 kN", "alpha": "0.5235987755982988", "beta": "45 °"}})",
        R"(SOLVED [["T1",366.025403784,"N"],["T2",448.287736084,"N"]])"},
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0.1 kN", "Fy": "200 N", "x": "2000 mm", "y": "1 m"}})",
@@ -227,11 +211,11 @@ TEST(WorkedExamples, SolveInAnyUnitOfTheRightKind) {
        R"(SOLVED [["hoop_max_MPa",19.8471576003,""],["radial_max_MPa",19.8471576003,""],["r_radial_max",0.0,"m"],)"
        R"(["hoop_rim_MPa",8.42000625468,""]])"},
   };
-  for (const Case& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 TEST(WorkedExamples, RefusalsReadAsTheCapabilitysMessage) {
-  const Case cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "two_cable_equilibrium", "inputs": {"W": "500 N", "alpha": "0 deg", "beta": "45 deg"}})",
        "INVALID_INPUT Tensions in two cables holding a weight: alpha must lie strictly between 0 and 90 degrees "
        "(measured from the horizontal)."},
@@ -264,14 +248,14 @@ TEST(WorkedExamples, RefusalsReadAsTheCapabilitysMessage) {
            "ro": "250 mm"}})",
        "INVALID_INPUT Stresses in a rotating disk (solid or with a central hole): Poisson's ratio must lie in [0, 0.5)."},
   };
-  for (const Case& c : cases) EXPECT_EQ(outcome_of(c.request), c.expected) << c.request;
+  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // Overflow, zero divisors and infinite results are never shown as answers.
 TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
   constexpr const char* not_shown =
       "INTERNAL_ERROR I computed a value but it did not pass the checks, so I am not showing it.";
-  const Case cases[] = {
+  const RequestCase cases[] = {
       // R ** 3 overflows: the runtime's Overflow, not a validation message.
       {R"({"key": "shrink_fit_pressure", "inputs": {"delta": "1 m", "R": "1e200 m", "ro": "2e200 m", "E": "1 Pa"}})",
        nullptr},
@@ -283,8 +267,8 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
       {R"({"key": "resultant_of_concurrent_forces", "inputs": {"F": "1e308, 1e308", "theta": "0, 90"}})",
        R"(SOLVED [["R",1.41421356237e+308,"N"],["Rx",1e+308,"N"],["Ry",1e+308,"N"],["direction_deg",45.0,""]])"},
   };
-  for (const Case& c : cases) {
-    const std::string got = outcome_of(c.request);
+  for (const RequestCase& c : cases) {
+    const std::string got = solve_outcome(c.request);
     if (c.expected) {
       EXPECT_EQ(got, c.expected) << c.request;
     } else {
@@ -308,7 +292,7 @@ TEST(WorkedExamples, ExtremeInputsNeverGiveAnAnswerWithMissingValues) {
       for (const char* value : list ? std::span<const char* const>(list_extremes) : std::span<const char* const>(extremes)) {
         json::Object inputs = example.inputs;
         inputs.insert(input.symbol, json::Value::string(value));
-        const std::string got = outcome_of(request_text(example.key, std::move(inputs)));
+        const std::string got = solve_outcome(request_text(example.key, std::move(inputs)));
         EXPECT_TRUE(solved_with_every_value(got) || got.starts_with("INVALID_INPUT ") ||
                     got.starts_with("INTERNAL_ERROR "))
             << example.key << " " << input.symbol << " = " << value << "\n" << got;
