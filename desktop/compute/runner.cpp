@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "desktop/data/desktop_model.hpp"
-#include "desktop/search/question_reader.hpp"
+#include "engine/ask/search.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -60,8 +60,7 @@ void compute_job(ComputeJob job) {
 }
 
 void warm_up() {
-  desktop_model().engine();
-  search_capabilities("energy", 1);
+  ask::search_capabilities(desktop_model().engine(), "energy", 1);
 }
 
 bool start_worker(std::function<void()> body) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -126,6 +127,8 @@ class Pages : public testing::Test {
   void TearDown() override {
     app_.reset();
     ImGui::DestroyContext(toolkit_);
+    // The warm-up reads shared records that end with the process.
+    wait_for_workers(std::chrono::seconds(30));
   }
 
   void frame(std::initializer_list<int> down = {}, bool ctrl = false) {

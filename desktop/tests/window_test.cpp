@@ -16,6 +16,7 @@
 #include "desktop/app/theme.hpp"
 #include "desktop/app/update.hpp"
 #include "desktop/data/desktop_model.hpp"
+#include "desktop/search/question_bridge.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -36,6 +37,8 @@ class Window : public testing::Test {
     io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
     io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
     io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+    io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
+    io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
   }
   void TearDown() override {
     ImGui::DestroyContext(toolkit_);
@@ -249,6 +252,39 @@ TEST_F(Window, CtrlKFocusesTheSearchBoxOnEveryView) {
   press(app, GLFW_KEY_K, true);
   frame(app);
   EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+}
+
+// Typed words show the search's hits with the first highlighted; the arrows
+// move the highlight and Enter opens it, leaving the words in the box.
+TEST_F(Window, TypingInTheSearchBoxShowsItsHits) {
+  AppState app = start();
+  frame(app);
+  press(app, GLFW_KEY_K, true);
+  frame(app);
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  ImGui::GetIO().AddInputCharactersUTF8("hollow shaft");
+  frame(app);
+  EXPECT_EQ(app.search_text, "hollow shaft");
+  EXPECT_EQ(app.hit_index, 0u);
+  const std::vector<ask::SearchHit> hits = question_bridge().search(app.search_text, 60);
+  ASSERT_GE(hits.size(), 2u);
+  EXPECT_EQ(hits[0].key, "hollow_shaft_torsion");
+
+  press(app, GLFW_KEY_ENTER);
+  ASSERT_NE(app.page(), nullptr);
+  EXPECT_EQ(app.page()->key, "hollow_shaft_torsion");
+
+  press(app, GLFW_KEY_K, true);
+  press(app, GLFW_KEY_DOWN);
+  press(app, GLFW_KEY_UP);
+  press(app, GLFW_KEY_UP);
+  EXPECT_EQ(app.hit_index, 0u);
+  press(app, GLFW_KEY_DOWN);
+  EXPECT_EQ(app.hit_index, 1u);
+  press(app, GLFW_KEY_ENTER);
+  EXPECT_EQ(app.page()->key, hits[1].key);
+  EXPECT_TRUE(app.page()->running);
+  EXPECT_EQ(app.search_text, "hollow shaft");
 }
 
 // Leaving a running page for the start view drops its result.

@@ -9,56 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "desktop/search/question_reader.hpp"
+#include "desktop/search/question_bridge.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
 namespace ov::desktop {
 namespace {
 
-// One capability found by the search box.
-struct Hit {
-  std::string key;
-  std::string name;
-  std::string topic;
-};
-
-// The capabilities the search finds for the text, best first; names and
-// topics as the catalog lists them.
-std::vector<Hit> search_hits(std::string_view text) {
-  std::vector<Hit> hits;
-  const std::size_t start = text.find_first_not_of(" \t\n\r");
-  if (start == std::string_view::npos) return hits;
-  const auto document = json::parse(search_capabilities(text.substr(start), 60));
-  if (!document || !document->is_array()) return hits;
-  const IndexModel* model = find_model(load_catalog(), model_id);
-  for (const json::Value& item : document->as_array()) {
-    const json::Value* key = item.find("key");
-    if (key == nullptr || !key->is_string()) continue;
-    Hit hit{.key = key->as_string()};
-    if (const json::Value* name = item.find("name"); name != nullptr && name->is_string()) hit.name = name->as_string();
-    if (const json::Value* topic = item.find("topic"); topic != nullptr && topic->is_string()) {
-      hit.topic = topic->as_string();
-    }
-    if (model != nullptr) {
-      for (const IndexTopic& topic : model->topics) {
-        for (const CatalogCapability& cap : topic.caps) {
-          if (cap.key != hit.key) continue;
-          hit.name = cap.name;
-          hit.topic = topic.name;
-        }
-      }
-    }
-    if (hit.name.empty()) hit.name = hit.key;
-    hits.push_back(std::move(hit));
-  }
-  return hits;
-}
-
 // A hit's row: the name, then the model and the topic; the highlighted row
 // has a fill. Returns whether it was clicked.
-bool draw_hit_row(const Hit& hit, std::string_view model_display, bool highlighted, bool dark, const Palette& palette) {
-  const std::string meta = std::string(model_display) + " \xC2\xB7 " + hit.topic;
+bool draw_hit_row(const ask::SearchHit& hit, bool highlighted, bool dark, const Palette& palette) {
+  const std::string meta = hit.model_display + " \xC2\xB7 " + hit.topic;
   const ImVec2 margin(8.0f, 5.0f);
   const float width = ImGui::GetContentRegionAvail().x;
   const float inner = std::max(width - 2.0f * margin.x, 1.0f);
@@ -92,22 +53,20 @@ bool draw_hit_row(const Hit& hit, std::string_view model_display, bool highlight
   return clicked;
 }
 
-void draw_hits(AppState& app, const std::vector<Hit>& hits, const Palette& palette) {
+void draw_hits(AppState& app, const std::vector<ask::SearchHit>& hits, const Palette& palette) {
   if (hits.empty()) {
     wrapped_text("Nothing matches. Try fewer or shorter words.", nullptr, palette.muted);
     return;
   }
-  const IndexModel* model = find_model(load_catalog(), model_id);
-  const std::string_view display = model != nullptr ? std::string_view(model->display) : model_id;
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const bool highlighted = i == app.hit_index;
-    if (draw_hit_row(hits[i], display, highlighted, app.dark, palette)) clicked = i;
+    if (draw_hit_row(hits[i], highlighted, app.dark, palette)) clicked = i;
     if (highlighted && hits.size() > 1) ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
     ImGui::PopID();
   }
-  if (clicked) open_capability(app, model_id, hits[*clicked].key, true);
+  if (clicked) open_capability(app, hits[*clicked].model_id, hits[*clicked].key, true);
 }
 
 // The model tree: the overview link, then each topic's capabilities under a
@@ -179,14 +138,14 @@ void draw_search_box(AppState& app, const Palette& palette) {
   const bool left_with_enter = ImGui::IsItemDeactivated() && enter_pressed();
   if (changed) app.hit_index = 0;
 
-  const std::vector<Hit> hits = search_hits(app.search_text);
+  const std::vector<ask::SearchHit> hits = question_bridge().search(app.search_text, 60);
   if (focused) {
     if (key_pressed(ImGuiKey_DownArrow) && app.hit_index + 1 < hits.size()) ++app.hit_index;
     if (key_pressed(ImGuiKey_UpArrow) && app.hit_index > 0) --app.hit_index;
     if (key_pressed(ImGuiKey_Escape)) app.search_text.clear();
   }
   if (left_with_enter && app.hit_index < hits.size()) {
-    open_capability(app, model_id, hits[app.hit_index].key, true);
+    open_capability(app, hits[app.hit_index].model_id, hits[app.hit_index].key, true);
   }
 
   vertical_space(6.0f);
