@@ -568,6 +568,13 @@ inline Val slice(const Val& sequence, const std::optional<Val>& start = {}, cons
 // The built-ins bodies call on whole iterables.
 // enumerate(xs)
 inline Val enumerate(const Val& iterable) { return lift(builtin_enumerate, iterable); }
+// zip(xs, ys, ...)
+inline Val zip(std::initializer_list<Val> iterables) { return detail::with_arguments(iterables, builtin_zip); }
+// x is None
+inline Fallible<bool> is_none(const Val& x) {
+  if (!x.ok()) return std::unexpected(x.error());
+  return op_is(x.value(), ScriptValue::none());
+}
 // sorted(xs)
 inline Val sorted(const Val& iterable) {
   return lift([](const ScriptValue& v) { return builtin_sorted(v, false); }, iterable);

@@ -31,6 +31,7 @@ using ov::rt::max_of;
 using ov::rt::min_of;
 using ov::rt::tuple_of;
 using ov::rt::value_error;
+using ov::rt::zip;
 
 // The float pi, as the bodies' formulas use it.
 inline constexpr double pi = 3.141592653589793;

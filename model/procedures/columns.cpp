@@ -15,8 +15,6 @@ namespace {
 
 using ov::rt::truthy;
 
-bool is_none(const ScriptValue& v) { return ov::rt::op_is(v, ScriptValue::none()); }
-
 Val text(const char* s) { return ov::rt::new_str(s); }
 
 }  // namespace
@@ -50,7 +48,7 @@ ScriptResult euler_buckling(Val E, Val I, Val L, Val ends, Val A) {
   const Val Le = K * L;
   const Val P_cr = ((pow(Val(pi), Val(2)) * E) * I) / pow(Le, Val(2));
   const Val P_cr_kN = P_cr / Val(1000.0);
-  if (is_none(OV_TRY(A.result()))) return finish_outputs({{"P_cr", P_cr}, {"P_cr_kN", P_cr_kN}, {"K", K}, {"Le", Le}});
+  if (OV_TRY(is_none(A))) return finish_outputs({{"P_cr", P_cr}, {"P_cr_kN", P_cr_kN}, {"K", K}, {"Le", Le}});
   OV_TRY_VOID(require_positive("A", {A}));
   return finish_outputs({
       {"P_cr", P_cr},
@@ -75,7 +73,7 @@ ScriptResult johnson_column(Val Sy, Val E, Val L, Val r, Val ends, Val A) {
                                : (pow(Val(pi), Val(2)) * E) / pow(slenderness, Val(2));
   const Val regime = text(johnson ? "Johnson" : "Euler");
   const Val sigma_cr_MPa = sigma_cr / Val(1000000.0);
-  if (is_none(OV_TRY(A.result()))) {
+  if (OV_TRY(is_none(A))) {
     return finish_outputs({
         {"slenderness", slenderness},
         {"transition_slenderness", C_c},

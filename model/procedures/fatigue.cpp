@@ -35,11 +35,6 @@ Fallible<bool> strictly_between(const Val& low, const Val& v, const Val& high) {
   return OV_TRY(truthy(v < high));
 }
 
-Fallible<bool> is_none(const Val& v) {
-  const ScriptValue value = OV_TRY(v.result());
-  return ov::rt::op_is(value, ScriptValue::none());
-}
-
 // ---------------------------------------------------------------------------
 // Mean-stress criteria
 
@@ -353,16 +348,6 @@ Fallible<void> validate_spectrum(const Val& ranges, const Val& counts) {
   return {};
 }
 
-// zip(ranges, counts)
-Val zip(const Val& ranges, const Val& counts) {
-  return lift(
-      [](const ScriptValue& a, const ScriptValue& b) {
-        const ScriptValue lists[] = {a, b};
-        return ov::rt::builtin_zip(lists);
-      },
-      ranges, counts);
-}
-
 }  // namespace
 
 // D = sum n_i / N_i with N_i = Nc (Sc/S_i)^m.
@@ -370,7 +355,7 @@ ScriptResult miner_damage_sn_curve(Val ranges, Val counts, Val Sc, Val m, Val Nc
   OV_TRY_VOID(validate_spectrum(ranges, counts));
   OV_TRY_VOID(require_positive("Sc, m and Nc", {Sc, m, Nc}));
   ListBuilder terms;
-  for (const Val& pair : OV_TRY(each(zip(ranges, counts)))) {
+  for (const Val& pair : OV_TRY(each(zip({ranges, counts})))) {
     const auto [S, n] = OV_TRY(unpack<2>(pair));
     const Val N = Nc * pow(Sc / S, m);
     OV_TRY_VOID(terms.append(n / N));
@@ -388,7 +373,7 @@ ScriptResult eurocode_fatigue_damage(Val ranges, Val counts, Val dsc) {
   const Val delta_sigma_D = dsc * pow(Val(2) / Val(5), Val(1) / Val(3));
   const Val delta_sigma_L = delta_sigma_D * pow(Val(5000000.0) / Val(100000000.0), Val(1) / Val(5));
   ListBuilder terms;
-  for (const Val& pair : OV_TRY(each(zip(ranges, counts)))) {
+  for (const Val& pair : OV_TRY(each(zip({ranges, counts})))) {
     const auto [S, n] = OV_TRY(unpack<2>(pair));
     if (OV_TRY(truthy(delta_sigma_D <= S))) {
       OV_TRY_VOID(terms.append(n / (Val(2000000.0) * pow(dsc / S, Val(3)))));

@@ -19,12 +19,6 @@ using ov::rt::to_tuple;
 using ov::rt::truthy;
 using ov::rt::unpack;
 
-// v is None
-Fallible<bool> is_none(const Val& v) {
-  const ScriptValue value = OV_TRY(v.result());
-  return ov::rt::op_is(value, ScriptValue::none());
-}
-
 // v == "text"
 Fallible<bool> equals_text(const Val& v, std::string_view text) { return truthy(v == Val(new_str(text))); }
 

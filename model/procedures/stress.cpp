@@ -29,11 +29,6 @@ using ov::rt::truthy;
 using ov::rt::tuple_of;
 using ov::rt::unpack;
 
-// zip(xs, ys, ...)
-Val zip_of(std::initializer_list<Val> iterables) {
-  return ov::rt::detail::with_arguments(iterables, ov::rt::builtin_zip);
-}
-
 // The chained comparison low < v < high, or low <= v < high when the low end
 // is included: the upper test only when the lower one holds.
 template <bool IncludeLow>
@@ -355,14 +350,14 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   }
   if (balanced) return fail(value_error("the loads balance to zero in every segment"));
 
-  const Val stresses = map_list(zip_of({N, areas}), [](const Val& pair) -> Val {
+  const Val stresses = map_list(zip({N, areas}), [](const Val& pair) -> Val {
     const auto [f, area] = OV_TRY(unpack<2>(pair));
     return (f * Val(1000.0)) / area;
   });
   // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa;
   // the sum of their magnitudes is the reference of the round-off.
   const auto elongations = [&](bool magnitudes) {
-    return map_list(zip_of({N, lengths, areas}), [&](const Val& triple) -> Val {
+    return map_list(zip({N, lengths, areas}), [&](const Val& triple) -> Val {
       const auto [f, length, area] = OV_TRY(unpack<3>(triple));
       return (((magnitudes ? abs(f) : f) * Val(1000.0)) * length) / ((area * E) * Val(1e-06));
     });

@@ -77,7 +77,7 @@ ScriptResult stepped_shaft_twist(Val T, Val lengths, Val diameters, Val G) {
 
   Val phi = 0.0;
   Val tau = 0.0;
-  const Val segments = ov::rt::detail::with_arguments({lengths, diameters}, ov::rt::builtin_zip);
+  const Val segments = zip({lengths, diameters});
   for (const Val& segment : OV_TRY(each(segments))) {
     const auto [L_i, d_i] = OV_TRY(unpack<2>(segment));
     const Val J_i = (Val(pi) * pow(d_i * Val(0.001), Val(4))) / Val(32);

@@ -96,7 +96,7 @@ ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r
     return fail(value_error("at least one pressure must be positive"));
   }
   // Without a radius the stresses are evaluated at the bore.
-  if (ov::rt::op_is(OV_TRY(r.result()), ScriptValue::none())) r = a;
+  if (OV_TRY(is_none(r))) r = a;
   if (!(OV_TRY(truthy(a <= r)) && OV_TRY(truthy(r <= b)))) {
     return fail(value_error("the radius r must lie in the wall (a <= r <= b)"));
   }

@@ -17,14 +17,6 @@ using ov::rt::sorted;
 using ov::rt::truthy;
 using ov::rt::unpack;
 
-// zip(a, b): the list of pairs of the items of a and b.
-Val zip(const Val& a, const Val& b) {
-  return ov::rt::lift([](const ScriptValue& x, const ScriptValue& y) {
-    const ScriptValue lists[] = {x, y};
-    return ov::rt::builtin_zip(lists);
-  }, a, b);
-}
-
 // 2 pi, the int 2 times the float pi, formed afresh where a formula has it.
 Val two_pi() { return Val(2) * Val(pi); }
 
@@ -216,7 +208,7 @@ ScriptResult two_rotor_torsional_vibration(Val J1, Val J2, Val kt, Val L) {
   const Val omega = math("sqrt", (kt * (J1 + J2)) / (J1 * J2));
   const Val f = omega / two_pi();
   const Val amplitude_ratio = (-J1) / J2;
-  if (ov::rt::op_is(OV_TRY(L.result()), ScriptValue::none())) {
+  if (OV_TRY(is_none(L))) {
     return finish_outputs({{"omega", omega}, {"f", f}, {"amplitude_ratio", amplitude_ratio}});
   }
   OV_TRY_VOID(require_positive("L", {L}));
@@ -524,7 +516,7 @@ ScriptResult rayleigh_critical_speed(Val masses, Val positions, Val L, Val E, Va
     return g * fsum(map_list(OV_TRY(range(len(masses))).list(),
                              [&](const Val& j) { return item(row, j) * item(masses, j); }));
   });
-  const Val pairs = zip(masses, y);
+  const Val pairs = zip({masses, y});
   const Val S1 = fsum(map_list(pairs, [](const Val& pair) -> Val {
     const auto [m_i, y_i] = OV_TRY(unpack<2>(pair));
     return m_i * y_i;
@@ -546,7 +538,7 @@ ScriptResult rayleigh_critical_speed(Val masses, Val positions, Val L, Val E, Va
 ScriptResult dunkerley_critical_speed(Val masses, Val positions, Val L, Val E, Val I) {
   OV_TRY(validate_disks(masses, positions, L, E, I));
 
-  const Val terms = map_list(zip(masses, positions), [&](const Val& pair) -> Val {
+  const Val terms = map_list(zip({masses, positions}), [&](const Val& pair) -> Val {
     const auto [m, x] = OV_TRY(unpack<2>(pair));
     return (m * influence_ei(x, x, L)) / (E * I);
   });
