@@ -4,10 +4,7 @@
 //   ov-ask --search 'torsion hollow shaft' [LIMIT]
 //   ov-ask --kb KNOWLEDGE_BASE.json ...
 //
-// The question may also come on standard input. A question that repeats the
-// knowledge base's documented forms is read and answered; for any other
-// question the general reader is not built yet: the tool says so on standard
-// error, prints the closest capabilities of the search and exits with 1.
+// The question may also come on standard input.
 // --search prints the search hits (limit 20 unless given). With --kb, that
 // knowledge base is read in place of the embedded one (its procedures still
 // run through the model's dispatcher), as ov-solve does.
@@ -18,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ask/question_result.hpp"
+#include "engine/ask/read_question.hpp"
 #include "engine/ask/search.hpp"
 #include "engine/json/json.hpp"
 #include "model/framework/dispatch.hpp"
@@ -71,12 +68,6 @@ int main(int argc, char** argv) {
     in << std::cin.rdbuf();
     question = in.str();
   }
-  const auto result = ov::ask::read_question_by_forms(model, question);
-  if (result) {
-    std::cout << ov::json::write(*result) << '\n';
-    return 0;
-  }
-  std::cerr << "ov-ask: no documented form matches this question, and the general reader is not built yet\n";
-  std::cout << ov::ask::search_capabilities(model, question, 6) << '\n';
-  return 1;
+  std::cout << ov::json::write(ov::ask::read_question(model, question)) << '\n';
+  return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "desktop/data/catalog.hpp"
 #include "desktop/data/desktop_model.hpp"
-#include "engine/ask/question_result.hpp"
+#include "engine/ask/read_question.hpp"
 #include "engine/ask/search.hpp"
 
 namespace ov::desktop {
@@ -30,11 +30,7 @@ ask::QuestionBridge& question_bridge() {
       [](std::string_view query, std::size_t limit) {
         return ask::search_capabilities(desktop_model().engine(), query, limit);
       },
-      // Questions beyond the documented forms wait for the general reader.
-      [](std::string_view question) {
-        return ask::read_question_by_forms(desktop_model().engine(), question)
-            .value_or(ask::plain_result("OUT_OF_SCOPE", ""));
-      },
+      [](std::string_view question) { return ask::read_question(desktop_model().engine(), question); },
       catalog_place,
       model_display,
   });
