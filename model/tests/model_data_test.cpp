@@ -145,6 +145,33 @@ TEST(ModelData, RecordsAgreeAcrossTheFiles) {
   }
 }
 
+// The manifest as the pages and the self-test know it: three records have no
+// explanation; a record without "cond_math" shows all its conditions as text,
+// and one with it has a tree or null for each condition.
+TEST(ModelData, ManifestTotals) {
+  const json::Object& caps = manifest().find("caps")->as_object();
+  EXPECT_EQ(caps.size(), 90u);
+  EXPECT_EQ(manifest().find("explain")->as_object().size(), 87u);
+  std::size_t conditions = 0, typeset = 0, without_cond_math = 0;
+  for (const auto& [key, cap] : caps.members()) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(cap.find("target"), nullptr);
+    conditions += cap.find("conditions")->as_array().size();
+    const json::Value* cond_math = cap.find("cond_math");
+    if (!cond_math) {
+      ++without_cond_math;
+      continue;
+    }
+    std::size_t trees = 0;
+    for (const json::Value& tree : cond_math->as_array()) trees += tree.is_null() ? 0 : 1;
+    EXPECT_GT(trees, 0u) << "a cond_math of nulls only";
+    typeset += trees;
+  }
+  EXPECT_EQ(conditions, 225u);
+  EXPECT_EQ(typeset, 85u);
+  EXPECT_EQ(without_cond_math, 26u);
+}
+
 TEST(ModelData, DocumentedFormsSolveAsRecorded) {
   const Engine& engine = me::model();
   std::set<std::string> solved_keys;
