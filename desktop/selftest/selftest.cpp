@@ -284,7 +284,7 @@ SelftestSetup builtin_selftest_setup() {
   return {
       .models = model_table(),
       .catalog = load_catalog(),
-      .manifest = [](const DesktopModel& model) -> const ModelManifest& { return load_manifest(model); },
+      .manifest = load_manifest,
       .ask_question = [](std::string_view question) { return question_bridge().ask_question(question); },
       .processors = reported_processors(),
       .verbose = std::getenv("ORVANE_SELFTEST_VERBOSE") != nullptr,

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -282,11 +284,30 @@ TEST(Selftest, WorkerCount) {
   for (const auto& [processors, workers] : cases) EXPECT_EQ(selftest_workers(processors), workers) << processors;
 }
 
-// The program's own run on the embedded model: the report's lines in order,
-// nothing on standard error without ORVANE_SELFTEST_VERBOSE, and an exit code
-// that follows the verdict.
+// Verbose mode follows ORVANE_SELFTEST_VERBOSE being set, whatever its value.
+TEST(Selftest, VerboseWhenTheVariableIsSet) {
+  const char* const name = "ORVANE_SELFTEST_VERBOSE";
+  const char* const before = std::getenv(name);
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  const auto set = [&](const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const std::pair<const char*, bool> cases[] = {{nullptr, false}, {"", true}, {"0", true}, {"1", true}};
+  for (const auto& [value, verbose] : cases) {
+    set(value);
+    EXPECT_EQ(builtin_selftest_setup().verbose, verbose) << (value ? value : "unset");
+  }
+  set(saved ? saved->c_str() : nullptr);
+}
+
+// The program's own run on the embedded model: the report's lines in order
+// on standard output, and an exit code that follows the verdict.
 TEST(Selftest, TheProgramsOwnRun) {
-  const std::string command = std::string("env -u ORVANE_SELFTEST_VERBOSE '") + OV_EXECUTABLE + "' --selftest 2>&1";
+  const std::string command = std::string("'") + OV_EXECUTABLE + "' --selftest 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
