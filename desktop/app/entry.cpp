@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/data/catalog.hpp"
+#include "desktop/selftest/selftest.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -62,8 +63,13 @@ std::optional<int> answer_console_request(std::span<const std::string> args, std
   return std::nullopt;
 }
 
+std::optional<int> run_selftest_request(std::span<const std::string> args) {
+  if (!has_argument(args, "--selftest")) return std::nullopt;
+  return selftest();
+}
+
 std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err) {
-  for (const std::string_view word : {"--selftest", "--ask"}) {
+  for (const std::string_view word : {"--ask"}) {
     if (has_argument(args, word)) {
       err << app_id() << ": " << word << " is not available yet\n";
       return 1;

@@ -47,10 +47,14 @@ StartupOptions read_startup_options(std::span<const std::string> args);
 // Returns the exit code when a request was answered, nullopt otherwise.
 std::optional<int> answer_console_request(std::span<const std::string> args, std::ostream& out);
 
-// The requests whose work is not in this build yet (--selftest, and --ask,
-// whose question reader is not built): the first one present is named on
-// `err` as not available yet, and the exit code is 1. Returns nullopt when
-// none is present.
+// "--selftest" among the arguments runs the self-test on the standard
+// streams and gives its exit code (0 for PASS, 1 for FAIL). Returns nullopt
+// when it is absent. The console requests above come first.
+std::optional<int> run_selftest_request(std::span<const std::string> args);
+
+// The requests whose work is not in this build yet (--ask, whose question
+// reader is not built): the first one present is named on `err` as not
+// available yet, and the exit code is 1. Returns nullopt when none is present.
 std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err);
 
 }  // namespace ov::desktop

@@ -4,15 +4,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <tuple>
 
 #include "desktop/data/desktop_model.hpp"
 #include "engine/ask/search.hpp"
 
 namespace ov::desktop {
 namespace {
-
-constexpr std::size_t worker_stack_bytes = 64u << 20;
 
 // The count of live workers, with a condition to wait for it to reach zero.
 struct WorkerCount {
@@ -43,17 +43,28 @@ ComputeOutcome fault_outcome() {
   return {.outcome = "INTERNAL_ERROR", .message = "This computation stopped unexpectedly. Try other inputs."};
 }
 
+std::expected<Computation, std::string> compute_with_figures(const DesktopModel& model, const PageData& data, bool dark,
+                                                             float scale) {
+  try {
+    Computation done;
+    std::tie(done.outcome, done.request_text) = compute(model, data);
+    if (done.outcome.solved) done.figures = make_figures(model.engine(), done.request_text, dark, scale);
+    return done;
+  } catch (const std::exception& fault) {
+    return std::unexpected(std::string(fault.what()));
+  } catch (...) {
+    return std::unexpected(std::string("a fault of unknown type"));
+  }
+}
+
 void compute_job(ComputeJob job) {
   Computed message{.generation = job.generation, .dark = job.dark};
-  try {
-    auto [outcome, request] = compute(*job.desktop_model, job.data);
-    message.outcome = std::move(outcome);
-    message.request_text = std::move(request);
-    if (message.outcome.solved)
-      message.figures = make_figures(job.desktop_model->engine(), message.request_text, job.dark, 2.0f);
-  } catch (...) {
+  if (auto done = compute_with_figures(*job.desktop_model, job.data, job.dark, 2.0f)) {
+    message.outcome = std::move(done->outcome);
+    message.request_text = std::move(done->request_text);
+    message.figures = std::move(done->figures);
+  } else {
     message.outcome = fault_outcome();
-    message.request_text.clear();
   }
   job.sender.send(std::move(message));
   job.context->request();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,8 +41,24 @@ struct ComputeJob {
   bool dark = false;
 };
 
+// The stack of every worker thread.
+inline constexpr std::size_t worker_stack_bytes = 64u << 20;
+
 // "This computation stopped unexpectedly. Try other inputs."
 ComputeOutcome fault_outcome();
+
+// A computation with the figures of a solved answer.
+struct Computation {
+  ComputeOutcome outcome;
+  std::string request_text;
+  std::vector<FigureView> figures;
+};
+
+// The fault barrier of a worker: computes the form on the calling thread and,
+// when it is solved, draws its figures. A broken invariant thrown on the way
+// comes back as its message instead of ending the thread.
+std::expected<Computation, std::string> compute_with_figures(const DesktopModel& model, const PageData& data, bool dark,
+                                                             float scale);
 
 // The compute thread's body: computes inside a fault barrier, sends one
 // message and asks for a repaint.

@@ -106,7 +106,6 @@ TEST(Executable, RefusesRequestsNotBuiltYet) {
     std::string args;
     std::pair<std::string, int> outcome;
   } cases[] = {
-      {"--selftest", {"orvane-mechanical-engineering: --selftest is not available yet\n", 1}},
       {"--theme dark --ask 'What is it?'", {"orvane-mechanical-engineering: --ask is not available yet\n", 1}},
       {"--selftest --version", {version, 0}},
   };
