@@ -63,7 +63,7 @@ std::optional<int> answer_console_request(std::span<const std::string> args, std
 }
 
 std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err) {
-  for (const std::string_view word : {"--selftest", "--ask"}) {
+  for (const std::string_view word : {"--selftest"}) {
     if (has_argument(args, word)) {
       err << app_id() << ": " << word << " is not available yet\n";
       return 1;

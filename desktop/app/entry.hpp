@@ -47,10 +47,9 @@ StartupOptions read_startup_options(std::span<const std::string> args);
 // Returns the exit code when a request was answered, nullopt otherwise.
 std::optional<int> answer_console_request(std::span<const std::string> args, std::ostream& out);
 
-// The requests whose work is not in this build yet (--selftest, and --ask,
-// whose question reader is not built): the first one present is named on
-// `err` as not available yet, and the exit code is 1. Returns nullopt when
-// none is present.
+// The requests whose work is not in this build yet (--selftest): the first
+// one present is named on `err` as not available yet, and the exit code is 1.
+// Returns nullopt when none is present.
 std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err);
 
 }  // namespace ov::desktop

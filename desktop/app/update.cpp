@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <string>
 
+#include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
@@ -52,6 +53,7 @@ void end_panel() {
 void update(AppState& app) {
   // Results first, under the generation rule.
   receive_messages(app);
+  drop_unused_textures();
   const Palette& palette = desktop::palette(app.dark);
   ImGuiIO& io = ImGui::GetIO();
 

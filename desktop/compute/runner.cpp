@@ -59,6 +59,16 @@ void compute_job(ComputeJob job) {
   job.context->request();
 }
 
+void figure_job(FigureJob job) {
+  try {
+    for (FigureView& figure : job.figures) rasterize_figure(figure, job.dark, 2.0f);
+  } catch (...) {
+    return;
+  }
+  job.sender.send(FiguresRedrawn{std::move(job.figures), job.generation, job.dark});
+  job.context->request();
+}
+
 void warm_up() {
   ask::search_capabilities(desktop_model().engine(), "energy", 1);
 }
@@ -88,6 +98,31 @@ bool start_worker(std::function<void()> body) {
 
 bool launch_compute_thread(ComputeJob job) {
   return start_worker([job = std::move(job)]() mutable { compute_job(std::move(job)); });
+}
+
+bool launch_figure_thread(FigureJob job) {
+  return start_worker([job = std::move(job)]() mutable { figure_job(std::move(job)); });
+}
+
+void run_on_worker_stack(const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    body();
+    return;
+  }
+  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+  pthread_t thread;
+  const auto run = [](void* raw) -> void* {
+    (*static_cast<const std::function<void()>*>(raw))();
+    return nullptr;
+  };
+  const int started = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    body();
+    return;
+  }
+  pthread_join(thread, nullptr);
 }
 
 std::size_t live_workers() {

@@ -107,7 +107,6 @@ TEST(Executable, RefusesRequestsNotBuiltYet) {
     std::pair<std::string, int> outcome;
   } cases[] = {
       {"--selftest", {"orvane-mechanical-engineering: --selftest is not available yet\n", 1}},
-      {"--theme dark --ask 'What is it?'", {"orvane-mechanical-engineering: --ask is not available yet\n", 1}},
       {"--selftest --version", {version, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(run_executable_without_display(c.args), c.outcome) << c.args;
@@ -116,7 +115,8 @@ TEST(Executable, RefusesRequestsNotBuiltYet) {
 // Without a display the window cannot open: the reason on standard error and
 // exit code 1, whatever the start-up options.
 TEST(Executable, ReportsAWindowThatCannotOpen) {
-  for (const std::string args : {"", "--theme dark --open mechanical_engineering/two_cable_equilibrium"}) {
+  for (const std::string args : {"", "--theme dark --open mechanical_engineering/two_cable_equilibrium",
+                                 "--ask 'What is the hoop stress?'"}) {
     const auto [output, code] = run_executable_without_display(args);
     EXPECT_EQ(output, "Orvane could not open its window: X11: The DISPLAY environment variable is missing\n") << args;
     EXPECT_EQ(code, 1) << args;

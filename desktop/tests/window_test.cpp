@@ -74,6 +74,16 @@ class Window : public testing::Test {
     frame(app);
   }
 
+  // A click of the left mouse button at a point of the window.
+  void click(AppState& app, ImVec2 point) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point;
+    io.MouseDown[0] = true;
+    frame(app);
+    io.MouseDown[0] = false;
+    frame(app);
+  }
+
   // Runs the oldest waiting job on this thread, then draws a frame.
   void finish_job(AppState& app) {
     ASSERT_FALSE(jobs.empty());
@@ -299,6 +309,44 @@ TEST_F(Window, LeavingAPageDropsItsMessage) {
   EXPECT_FALSE(app.page()->outcome);
 }
 
+// Enter in the question field asks the question and never computes the page
+// shown; an empty field asks nothing.
+TEST_F(Window, EnterInTheQuestionFieldAsks) {
+  const ImVec2 question_field(300.0f, 22.0f);
+  AppState app = start({.open = "mechanical_engineering/two_cable_equilibrium"});
+  finish_job(app);
+  const std::uint64_t generation = app.generation;
+  click(app, question_field);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  press(app, GLFW_KEY_ENTER);
+  frame(app);
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "Enter leaves the field";
+  EXPECT_FALSE(app.closest);
+  EXPECT_EQ(app.generation, generation);
+
+  click(app, question_field);
+  ImGui::GetIO().AddInputCharactersUTF8("How thick must the wall be?");
+  frame(app);
+  press(app, GLFW_KEY_ENTER);
+  EXPECT_EQ(app.ask_text, "How thick must the wall be?");
+  ASSERT_TRUE(app.closest);
+  EXPECT_EQ(app.generation, generation);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(app.page()->key, cables);
+
+  // A documented question opens its page with the reading header and computes.
+  app.ask_text = "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa";
+  click(app, question_field);
+  press(app, GLFW_KEY_ENTER);
+  EXPECT_FALSE(app.closest);
+  ASSERT_TRUE(app.reading);
+  ASSERT_NE(app.page(), nullptr);
+  EXPECT_EQ(app.page()->key, "solid_shaft_torsion");
+  finish_job(app);
+  EXPECT_EQ(app.page()->outcome->outcome, "SOLVED");
+  frame(app);
+}
+
 TEST_F(Window, AboutWindowClosesWithItsFlag) {
   AppState app = start();
   app.about_open = true;
@@ -316,8 +364,10 @@ TEST(ComputeJob, FaultsBecomeAnInternalErrorOutcome) {
   repaint->attach([&] { ++repaints; });
   compute_job({.sender = sender, .data = *capability_inputs(cables), .desktop_model = &broken, .context = repaint,
                .generation = 7, .dark = true});
-  const std::optional<UiMessage> message = receiver.try_receive();
-  ASSERT_TRUE(message);
+  const std::optional<UiMessage> received = receiver.try_receive();
+  ASSERT_TRUE(received);
+  const Computed* message = std::get_if<Computed>(&*received);
+  ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->outcome.outcome, "INTERNAL_ERROR");
   EXPECT_EQ(message->outcome.message, "This computation stopped unexpectedly. Try other inputs.");
   EXPECT_FALSE(message->outcome.solved);

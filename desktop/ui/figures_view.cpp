@@ -35,6 +35,8 @@ GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
     throw std::logic_error("a figure raster holds width x height x 4 bytes");
   Texture& entry = textures()[raster.get()];
   if (entry.id != 0 && !entry.raster.expired()) return entry.id;
+  // A new raster at the address of one gone: its texture goes first.
+  if (entry.id != 0) glDeleteTextures(1, &entry.id);
   glGenTextures(1, &entry.id);
   glBindTexture(GL_TEXTURE_2D, entry.id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -46,19 +48,6 @@ GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
                GL_RGBA, GL_UNSIGNED_BYTE, raster->pixels.data());
   entry.raster = raster;
   return entry.id;
-}
-
-// Releases the textures of rasters that no page holds any more.
-void drop_unused_textures() {
-  auto& cache = textures();
-  for (auto it = cache.begin(); it != cache.end();) {
-    if (it->second.raster.expired()) {
-      glDeleteTextures(1, &it->second.id);
-      it = cache.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void draw_figure_image(const FigureView& figure) {
@@ -105,7 +94,6 @@ void draw_figure_row(const std::vector<FigureView>& figures, std::size_t first, 
 }  // namespace
 
 void draw_figures(const CapabilityPage& page, const Palette& palette) {
-  if (renderer_ready()) drop_unused_textures();
   if (!page.figures.empty()) {
     section_heading(palette.muted, "Figures for these inputs");
     const int columns = ImGui::GetContentRegionAvail().x >= 900.0f ? 2 : 1;
@@ -115,6 +103,19 @@ void draw_figures(const CapabilityPage& page, const Palette& palette) {
     }
   } else if (page.outcome && page.outcome->solved && !page.running) {
     wrapped_text("No figure is drawn for these inputs.", nullptr, palette.muted);
+  }
+}
+
+void drop_unused_textures() {
+  if (!renderer_ready()) return;
+  auto& cache = textures();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.raster.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

@@ -12,7 +12,8 @@
 
 namespace ov::desktop {
 
-// The top bar's row: the brand, which leads home, and the About button.
+// The top bar's row: the brand, which leads home, the question field with
+// its Ask button, the theme switch and the About button.
 void draw_top_bar(AppState& app, const Palette& palette);
 
 // The side panel: the search box with its hits, or the model tree.
