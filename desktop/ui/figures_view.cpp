@@ -65,7 +65,8 @@ void draw_figure_image(const FigureView& figure) {
 void draw_figure_card(const FigureView& figure, const Palette& palette) {
   ImGui::PushID(figure.slug.c_str());
   {
-    Card card(palette);
+    // The row leaves its own space after the cards.
+    Card card(palette, 0.0f, 0.0f);
     wrapped_text(figure.title, font(Family::Bold, 15.0f));
     if (figure.raster) {
       draw_figure_image(figure);
