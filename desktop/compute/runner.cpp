@@ -37,6 +37,18 @@ void* run_worker(void* raw) {
   return nullptr;
 }
 
+// Starts a thread with the workers' stack running run(argument); false when
+// it cannot be started.
+bool start_thread(pthread_t& thread, void* (*run)(void*), void* argument, bool detached) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+  if (detached) pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  const int started = pthread_create(&thread, &attributes, run, argument);
+  pthread_attr_destroy(&attributes);
+  return started == 0;
+}
+
 }  // namespace
 
 ComputeOutcome fault_outcome() {
@@ -75,19 +87,13 @@ void warm_up() {
 
 bool start_worker(std::function<void()> body) {
   auto owned = std::make_unique<std::function<void()>>(std::move(body));
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   WorkerCount& count = workers();
   {
     std::lock_guard lock(count.mutex);
     ++count.live;
   }
   pthread_t thread;
-  const int started = pthread_create(&thread, &attributes, run_worker, owned.get());
-  pthread_attr_destroy(&attributes);
-  if (started != 0) {
+  if (!start_thread(thread, run_worker, owned.get(), true)) {
     std::lock_guard lock(count.mutex);
     if (--count.live == 0) count.idle.notify_all();
     return false;
@@ -104,25 +110,17 @@ bool launch_figure_thread(FigureJob job) {
   return start_worker([job = std::move(job)]() mutable { figure_job(std::move(job)); });
 }
 
-void run_on_worker_stack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) {
-    body();
-    return;
-  }
-  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
-  pthread_t thread;
+void run_on_worker_stack(std::function<void()> body) {
   const auto run = [](void* raw) -> void* {
-    (*static_cast<const std::function<void()>*>(raw))();
+    (*static_cast<std::function<void()>*>(raw))();
     return nullptr;
   };
-  const int started = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
-  pthread_attr_destroy(&attributes);
-  if (started != 0) {
+  pthread_t thread;
+  if (start_thread(thread, run, &body, false)) {
+    pthread_join(thread, nullptr);
+  } else {
     body();
-    return;
   }
-  pthread_join(thread, nullptr);
 }
 
 std::size_t live_workers() {

@@ -83,7 +83,7 @@ bool launch_figure_thread(FigureJob job);
 // Runs the body on a thread with the workers' stack and waits for it to end;
 // on this thread when no thread can be started. The body catches its own
 // faults.
-void run_on_worker_stack(const std::function<void()>& body);
+void run_on_worker_stack(std::function<void()> body);
 
 // The worker threads that have started and not yet ended.
 std::size_t live_workers();
