@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "desktop/ui/page_logic.hpp"
 #include "desktop/ui/widgets.hpp"
 
 namespace ov::desktop {
@@ -51,14 +52,13 @@ GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
 }
 
 void draw_figure_image(const FigureView& figure) {
-  const float available = ImGui::GetContentRegionAvail().x;
-  const float width = std::min(available, 0.8f * static_cast<float>(figure.raster->width));
-  const float height = width * static_cast<float>(figure.raster->height) / static_cast<float>(figure.raster->width);
+  const ImVec2 size =
+      figure_display_size(ImGui::GetContentRegionAvail().x, figure.raster->width, figure.raster->height);
   if (renderer_ready()) {
     const GLuint id = texture_of(figure.raster);
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), ImVec2(width, height));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), size);
   } else {
-    ImGui::Dummy(ImVec2(width, height));
+    ImGui::Dummy(size);
   }
 }
 
@@ -97,7 +97,7 @@ void draw_figure_row(const std::vector<FigureView>& figures, std::size_t first, 
 void draw_figures(const CapabilityPage& page, const Palette& palette) {
   if (!page.figures.empty()) {
     section_heading(palette.muted, "Figures for these inputs");
-    const int columns = ImGui::GetContentRegionAvail().x >= 900.0f ? 2 : 1;
+    const int columns = figure_columns(ImGui::GetContentRegionAvail().x);
     for (std::size_t first = 0; first < page.figures.size(); first += static_cast<std::size_t>(columns)) {
       draw_figure_row(page.figures, first, columns, palette);
       vertical_space(8.0f);

@@ -17,6 +17,13 @@ PageColumn page_column(float available) {
   return {width, std::round(margin * 32.0f) / 32.0f};
 }
 
+int figure_columns(float available) { return available >= 900.0f ? 2 : 1; }
+
+ImVec2 figure_display_size(float available, std::uint32_t width, std::uint32_t height) {
+  const float shown = std::min(available, 0.8f * static_cast<float>(width));
+  return {shown, shown * static_cast<float>(height) / static_cast<float>(width)};
+}
+
 const char* outcome_title(std::string_view outcome) {
   if (outcome == "SOLVED") return "Answer";
   if (outcome == "NO_SOLUTION") return "No admissible answer";

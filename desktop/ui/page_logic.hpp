@@ -4,6 +4,8 @@
 // the page is drawn.
 #pragma once
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +34,14 @@ struct PageColumn {
   float margin = 0.0f;
 };
 PageColumn page_column(float available);
+
+// The figures section's columns: 2 from 900 points of width, else 1.
+int figure_columns(float available);
+
+// A figure image's size on the page, in points: 0.8 point per pixel (half the
+// rasterising scale of 2, times 1.6) but no wider than the column, keeping
+// the image's proportions.
+ImVec2 figure_display_size(float available, std::uint32_t width, std::uint32_t height);
 
 // The outcome banner's title of an outcome code.
 const char* outcome_title(std::string_view outcome);
