@@ -1,7 +1,8 @@
 // The rules behind the pages that need no drawing: column counts, the page
-// column, the outcome banner's title, the texts an output shows and copies,
-// the About window's coverage line, and what the page's requests do once
-// the page is drawn.
+// column, the figures' columns and sizes, the outcome banner's title, the
+// texts an output shows and copies, the About window's coverage line, what
+// the page's requests do once the page is drawn, and when and with what the
+// question-reading header shows.
 #pragma once
 
 #include <imgui.h>
