@@ -17,6 +17,7 @@
 #include "desktop/app/update.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "desktop/search/question_bridge.hpp"
+#include "desktop/ui/page_logic.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -345,6 +346,29 @@ TEST_F(Window, EnterInTheQuestionFieldAsks) {
   finish_job(app);
   EXPECT_EQ(app.page()->outcome->outcome, "SOLVED");
   frame(app);
+
+  // The brand leads home and forgets the reading; asking again brings it back.
+  click(app, ImVec2(40.0f, 22.0f));
+  EXPECT_TRUE(std::holds_alternative<StartView>(app.view));
+  EXPECT_FALSE(app.reading);
+  EXPECT_EQ(app.ask_text, "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa");
+  click(app, question_field);
+  press(app, GLFW_KEY_ENTER);
+  ASSERT_TRUE(app.reading);
+  EXPECT_EQ(reading_header_of(app, *app.page()), true);
+}
+
+// The theme switch sits left of About and restyles the window.
+TEST_F(Window, ThemeSwitchButton) {
+  AppState app = start();
+  frame(app);
+  const ImVec4 light = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  click(app, ImVec2(1210.0f, 22.0f));
+  EXPECT_TRUE(app.dark);
+  EXPECT_NE(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, light.x);
+  click(app, ImVec2(1210.0f, 22.0f));
+  EXPECT_FALSE(app.dark);
+  EXPECT_FALSE(app.about_open);
 }
 
 TEST_F(Window, AboutWindowClosesWithItsFlag) {

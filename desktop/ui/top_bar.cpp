@@ -33,7 +33,7 @@ bool draw_question_field(AppState& app) {
 
 }  // namespace
 
-void draw_top_bar(AppState& app, const Palette& palette) {
+bool draw_top_bar(AppState& app, const Palette& palette) {
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(palette.accent));
@@ -61,10 +61,7 @@ void draw_top_bar(AppState& app, const Palette& palette) {
     app.reading.reset();
   }
   if (ask) ask_in_app(app);
-  if (switch_clicked) {
-    switch_theme(app);
-    apply_theme(ImGui::GetCurrentContext(), app.dark);
-  }
+  return switch_clicked;
 }
 
 }  // namespace ov::desktop
