@@ -4,7 +4,8 @@
 //   ov-shot --out FILE.png [--frames N] [--size WxH] [--key F:KEY]... [--text F:TEXT]...
 //           [--click F:X,Y]... [--timing] [-- ARGUMENTS...]
 //
-// The ARGUMENTS are the program's own start-up options (--open, --theme).
+// The ARGUMENTS are the program's own start-up options (--open, --theme,
+// --ask).
 // --key presses a key on frame F and releases it on the next: enter, escape,
 // tab, up, down, backspace, or ctrl+ one of k, enter, a. --text types the
 // text on frame F. --click presses the left mouse button at the point X,Y
@@ -78,6 +79,7 @@ std::string describe(const AppState& app) {
     text += page->running ? "running" : page->outcome ? page->outcome->outcome : "not computed";
     return text;
   }
+  if (app.closest) return "not read: " + app.closest->message;
   if (std::holds_alternative<ModelHomeView>(app.view)) return "model home";
   return "start view";
 }

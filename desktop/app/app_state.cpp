@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "desktop/data/desktop_model.hpp"
+#include "desktop/search/question_bridge.hpp"
+#include "engine/base/chars.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -43,6 +45,7 @@ bool choose_dark(const std::optional<std::string>& theme, bool (*system_dark)())
 void apply_startup_options(AppState& app, const StartupOptions& options) {
   if (options.ask) {
     app.ask_text = *options.ask;
+    ask_in_app(app);
     return;
   }
   if (!options.open) return;
@@ -108,9 +111,16 @@ void start_compute(AppState& app) {
 }
 
 void receive_messages(AppState& app) {
-  while (std::optional<UiMessage> message = app.result_receiver.try_receive()) {
+  while (std::optional<UiMessage> received = app.result_receiver.try_receive()) {
     CapabilityPage* page = app.page();
     if (page == nullptr) continue;
+    if (auto* redrawn = std::get_if<FiguresRedrawn>(&*received)) {
+      if (redrawn->generation != app.generation) continue;
+      page->figures = std::move(redrawn->figures);
+      page->figures_dark = redrawn->dark;
+      continue;
+    }
+    auto* message = std::get_if<Computed>(&*received);
     if (page->worker_generation == message->generation) {
       page->worker_generation.reset();
       if (page->pending) {
@@ -125,6 +135,90 @@ void receive_messages(AppState& app) {
     page->request_text = std::move(message->request_text);
     page->figures_dark = message->dark;
     page->figures = std::move(message->figures);
+  }
+}
+
+void switch_theme(AppState& app) {
+  app.dark = !app.dark;
+  const CapabilityPage* page = app.page();
+  if (page == nullptr || page->figures.empty() || page->figures_dark == app.dark) return;
+  // A thread that cannot be started leaves the figures in their old colours.
+  app.launch_figures({
+      .sender = app.result_sender,
+      .figures = page->figures,
+      .context = app.context,
+      .generation = app.generation,
+      .dark = app.dark,
+  });
+}
+
+void ask_in_app(AppState& app) {
+  const std::string_view question = base::trim_white_space(app.ask_text);
+  if (question.empty()) return;
+  ask::AskResult result = ask_question(question);
+  if (auto* closest = std::get_if<ask::ClosestCapabilities>(&result)) {
+    app.reading.reset();
+    app.closest = std::move(*closest);
+    return;
+  }
+  app.closest.reset();
+  app.reading = std::move(std::get<ask::QuestionReading>(result));
+  const ask::SearchHit& hit = app.reading->hit;
+  open_reading(app, hit.model_id, std::string(hit.key));
+}
+
+void open_reading(AppState& app, std::string_view model, std::string_view key) {
+  if (!app.reading) {
+    open_capability(app, model, key, true);
+    return;
+  }
+  const ask::QuestionReading& reading = *app.reading;
+  const bool own = model == reading.hit.model_id && key == reading.hit.key;
+  open_capability(app, model, key, false);
+  CapabilityPage* page = app.page();
+  // A capability that did not open leaves whatever page was shown alone.
+  if (page == nullptr || model != model_id || page->key != key) return;
+  app.reading_choice = CapabilityRef{model_id, std::string(key)};
+
+  PageData& data = page->data;
+  if (data.choose_target && reading.target &&
+      std::ranges::find(data.rows, *reading.target, &FormRow::symbol) != data.rows.end())
+    data.target = reading.target;
+  const auto is_target = [&](const FormRow& row) { return data.target == row.symbol; };
+  const auto read_input = [&](const FormRow& row) {
+    return std::ranges::find(reading.inputs, row.symbol, &ask::ReadInput::name);
+  };
+  const bool shares_input = std::ranges::any_of(
+      data.rows, [&](const FormRow& row) { return !is_target(row) && read_input(row) != reading.inputs.end(); });
+  if (!own && !shares_input) {
+    start_compute(app);
+    return;
+  }
+
+  for (FormRow& row : data.rows) {
+    if (is_target(row)) continue;
+    const auto input = read_input(row);
+    if (input == reading.inputs.end()) {
+      row.value.clear();
+      continue;
+    }
+    row.value = input->value;
+    if (!row.default_unit.empty() && row.default_unit != "1") row.unit = input->unit;
+  }
+  const auto missing_row = std::ranges::find_if(data.rows, [&](const FormRow& row) {
+    return row.required && !is_target(row) && base::trim_white_space(row.value).empty();
+  });
+  const std::optional<std::string> missing =
+      missing_row != data.rows.end() ? std::optional(missing_row->symbol) : std::nullopt;
+
+  if (own && reading.answered) {
+    start_compute(app);
+  } else if (own) {
+    app.focus_request = !reading.needs.empty() ? std::optional(reading.needs.front()) : missing;
+  } else if (!missing) {
+    start_compute(app);
+  } else {
+    app.focus_request = missing;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "desktop/compute/runner.hpp"
 #include "desktop/data/catalog.hpp"
 #include "desktop/data/page_data.hpp"
+#include "engine/ask/search_bridge.hpp"
 
 namespace ov::desktop {
 
@@ -57,6 +58,8 @@ struct AppState {
   std::shared_ptr<RepaintHandle> context;  // wakes the window from any thread
   std::string search_text;
   std::string ask_text;
+  std::optional<ask::QuestionReading> reading;    // of the last question read
+  std::optional<ask::ClosestCapabilities> closest;  // of the last question not read
   std::optional<std::string> focus_request;
   std::optional<CapabilityRef> reading_choice;
   std::optional<CapabilityRef> tree_reveal;
@@ -68,6 +71,7 @@ struct AppState {
   bool scroll_to_top = false;
   // How a computation's worker is started (a thread; tests run jobs by hand).
   std::function<bool(ComputeJob)> launch = launch_compute_thread;
+  std::function<bool(FigureJob)> launch_figures = launch_figure_thread;
 
   CapabilityPage* page() { return std::get_if<CapabilityPage>(&view); }
   const CapabilityPage* page() const { return std::get_if<CapabilityPage>(&view); }
@@ -80,8 +84,8 @@ AppState make_app_state(bool dark);
 // asked only then.
 bool choose_dark(const std::optional<std::string>& theme, bool (*system_dark)());
 
-// Acts on the start-up options: a question is kept for reading (and the open
-// option ignored); else "<model>/<capability>" opens that page computed at
+// Acts on the start-up options: a question is read (and the open option
+// ignored); else "<model>/<capability>" opens that page computed at
 // once, and "<model>" or "<model>/" the model home. Anything else leaves the
 // start view.
 void apply_startup_options(AppState& app, const StartupOptions& options);
@@ -100,5 +104,23 @@ void start_compute(AppState& app);
 // generation is shown on the page; any other, or any while no capability
 // page is shown, is dropped.
 void receive_messages(AppState& app);
+
+// Switches the theme (the caller restyles the toolkit) and, when the page
+// shows figures drawn in the other theme, starts a thread that draws them
+// anew; their message carries the current generation, which stays as it is.
+void switch_theme(AppState& app);
+
+// Reads the question in ask_text (trimmed; an empty one does nothing): a
+// question read opens its capability through open_reading; one that is not
+// read leaves the view as it is and keeps the closest capabilities.
+void ask_in_app(AppState& app);
+
+// Opens a capability for the stored reading: the form takes the values read
+// (emptying the rows the question did not give) and is computed at once when
+// the reader answered the question on its own capability, or when an other
+// capability chosen has every required input filled or shares no input with
+// the reading; else the first input still needed takes the keyboard focus.
+// Without a reading the capability opens computed at once.
+void open_reading(AppState& app, std::string_view model, std::string_view key);
 
 }  // namespace ov::desktop

@@ -68,14 +68,4 @@ std::optional<int> run_selftest_request(std::span<const std::string> args) {
   return selftest();
 }
 
-std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err) {
-  for (const std::string_view word : {"--ask"}) {
-    if (has_argument(args, word)) {
-      err << app_id() << ": " << word << " is not available yet\n";
-      return 1;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace ov::desktop

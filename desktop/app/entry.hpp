@@ -52,9 +52,4 @@ std::optional<int> answer_console_request(std::span<const std::string> args, std
 // when it is absent. The console requests above come first.
 std::optional<int> run_selftest_request(std::span<const std::string> args);
 
-// The requests whose work is not in this build yet (--ask, whose question
-// reader is not built): the first one present is named on `err` as not
-// available yet, and the exit code is 1. Returns nullopt when none is present.
-std::optional<int> refuse_unbuilt_request(std::span<const std::string> args, std::ostream& err);
-
 }  // namespace ov::desktop

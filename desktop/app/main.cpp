@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = ov::desktop::arguments(argc, argv);
   if (const std::optional<int> code = ov::desktop::answer_console_request(args, std::cout)) return *code;
   if (const std::optional<int> code = ov::desktop::run_selftest_request(args)) return *code;
-  if (const std::optional<int> code = ov::desktop::refuse_unbuilt_request(args, std::cerr)) return *code;
 
   const ov::desktop::StartupOptions options = ov::desktop::read_startup_options(args);
   const auto shown = ov::desktop::run_window(ov::desktop::window_options(), options);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <string>
 
+#include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
@@ -52,7 +53,7 @@ void end_panel() {
 void update(AppState& app) {
   // Results first, under the generation rule.
   receive_messages(app);
-  const Palette& palette = desktop::palette(app.dark);
+  drop_unused_textures();
   ImGuiIO& io = ImGui::GetIO();
 
   if (io.KeyCtrl && native_key_pressed(native_key_k)) {
@@ -71,10 +72,17 @@ void update(AppState& app) {
   const ImVec2 display = io.DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   ImGui::SetNextWindowSize(ImVec2(display.x, top_bar_height));
-  begin_panel("##top-bar", palette.surface, palette.border, ImVec2(14.0f, 9.0f),
+  const Palette& bar_palette = desktop::palette(app.dark);
+  begin_panel("##top-bar", bar_palette.surface, bar_palette.border, ImVec2(14.0f, 9.0f),
               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
-  draw_top_bar(app, palette);
+  const bool switch_theme_clicked = draw_top_bar(app, bar_palette);
   end_panel();
+  if (switch_theme_clicked) {
+    switch_theme(app);
+    apply_theme(ImGui::GetCurrentContext(), app.dark);
+  }
+  // The rest of the frame in the theme now on.
+  const Palette& palette = desktop::palette(app.dark);
 
   const float below = std::max(display.y - top_bar_height, 1.0f);
   ImGui::SetNextWindowPos(ImVec2(0.0f, top_bar_height));

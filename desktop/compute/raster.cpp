@@ -281,6 +281,11 @@ std::optional<RasterImage> rasterize_svg(std::string_view svg, bool dark, float 
   return image;
 }
 
+void rasterize_figure(FigureView& view, bool dark, float scale) {
+  std::optional<RasterImage> image = rasterize_svg(view.svg, dark, scale);
+  view.raster = image ? std::make_shared<const RasterImage>(std::move(*image)) : nullptr;
+}
+
 std::vector<FigureView> make_figures(const core::Engine& engine, std::string_view request_text, bool dark,
                                      float scale) {
   std::vector<FigureView> views;
@@ -292,8 +297,7 @@ std::vector<FigureView> make_figures(const core::Engine& engine, std::string_vie
       return value && value->is_string() ? value->as_string() : std::string();
     };
     FigureView view{text("slug"), text("title"), text("caption"), text("svg"), nullptr};
-    if (auto image = rasterize_svg(view.svg, dark, scale))
-      view.raster = std::make_shared<const RasterImage>(std::move(*image));
+    rasterize_figure(view, dark, scale);
     views.push_back(std::move(view));
   }
   return views;

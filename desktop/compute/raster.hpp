@@ -34,6 +34,9 @@ struct FigureView {
 };
 
 std::optional<RasterImage> rasterize_svg(std::string_view svg, bool dark, float scale);
+// Draws the figure's SVG anew, replacing its image (none when it cannot be
+// drawn).
+void rasterize_figure(FigureView& view, bool dark, float scale);
 
 // The steps of the attribute guard.
 std::string clip_path_data(std::string_view value);

@@ -37,6 +37,18 @@ void* run_worker(void* raw) {
   return nullptr;
 }
 
+// Starts a thread with the workers' stack running run(argument); false when
+// it cannot be started.
+bool start_thread(pthread_t& thread, void* (*run)(void*), void* argument, bool detached) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+  if (detached) pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  const int started = pthread_create(&thread, &attributes, run, argument);
+  pthread_attr_destroy(&attributes);
+  return started == 0;
+}
+
 }  // namespace
 
 ComputeOutcome fault_outcome() {
@@ -70,25 +82,29 @@ void compute_job(ComputeJob job) {
   job.context->request();
 }
 
+void figure_job(FigureJob job) {
+  try {
+    for (FigureView& figure : job.figures) rasterize_figure(figure, job.dark, 2.0f);
+  } catch (...) {
+    return;
+  }
+  job.sender.send(FiguresRedrawn{std::move(job.figures), job.generation, job.dark});
+  job.context->request();
+}
+
 void warm_up() {
   ask::search_capabilities(desktop_model().engine(), "energy", 1);
 }
 
 bool start_worker(std::function<void()> body) {
   auto owned = std::make_unique<std::function<void()>>(std::move(body));
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, worker_stack_bytes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   WorkerCount& count = workers();
   {
     std::lock_guard lock(count.mutex);
     ++count.live;
   }
   pthread_t thread;
-  const int started = pthread_create(&thread, &attributes, run_worker, owned.get());
-  pthread_attr_destroy(&attributes);
-  if (started != 0) {
+  if (!start_thread(thread, run_worker, owned.get(), true)) {
     std::lock_guard lock(count.mutex);
     if (--count.live == 0) count.idle.notify_all();
     return false;
@@ -99,6 +115,23 @@ bool start_worker(std::function<void()> body) {
 
 bool launch_compute_thread(ComputeJob job) {
   return start_worker([job = std::move(job)]() mutable { compute_job(std::move(job)); });
+}
+
+bool launch_figure_thread(FigureJob job) {
+  return start_worker([job = std::move(job)]() mutable { figure_job(std::move(job)); });
+}
+
+void run_on_worker_stack(std::function<void()> body) {
+  const auto run = [](void* raw) -> void* {
+    (*static_cast<std::function<void()>*>(raw))();
+    return nullptr;
+  };
+  pthread_t thread;
+  if (start_thread(thread, run, &body, false)) {
+    pthread_join(thread, nullptr);
+  } else {
+    body();
+  }
 }
 
 std::size_t live_workers() {

@@ -1,5 +1,6 @@
 // Worker threads: the compute job that runs one page's computation and sends
-// its outcome to the window, and the warm-up that builds the model at start.
+// its outcome to the window, the figure job that draws a page's figures anew
+// in another theme, and the warm-up that builds the model at start.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "desktop/compute/channel.hpp"
@@ -28,7 +30,13 @@ struct Computed {
   std::uint64_t generation = 0;
   bool dark = false;  // the theme the job was made in
 };
-using UiMessage = Computed;
+// The page's figures drawn anew in the theme switched to.
+struct FiguresRedrawn {
+  std::vector<FigureView> figures;
+  std::uint64_t generation = 0;
+  bool dark = false;
+};
+using UiMessage = std::variant<Computed, FiguresRedrawn>;
 using ResultChannel = Channel<UiMessage>;
 
 // Everything a compute thread owns.
@@ -43,6 +51,15 @@ struct ComputeJob {
 
 // The stack of every worker thread.
 inline constexpr std::size_t worker_stack_bytes = 64u << 20;
+
+// Everything a figure thread owns.
+struct FigureJob {
+  ResultChannel::Sender sender;
+  std::vector<FigureView> figures;  // texts copied, images shared
+  std::shared_ptr<RepaintHandle> context;
+  std::uint64_t generation = 0;  // the current one: a theme switch does not raise it
+  bool dark = false;             // the theme switched to
+};
 
 // "This computation stopped unexpectedly. Try other inputs."
 ComputeOutcome fault_outcome();
@@ -64,6 +81,11 @@ std::expected<Computation, std::string> compute_with_figures(const DesktopModel&
 // message and asks for a repaint.
 void compute_job(ComputeJob job);
 
+// The figure thread's body: draws every figure anew in the job's theme, sends
+// them and asks for a repaint. A fault sends nothing: the page keeps the
+// figures it shows.
+void figure_job(FigureJob job);
+
 // The warm-up thread's body: builds the model record and the search index.
 void warm_up();
 
@@ -72,6 +94,13 @@ void warm_up();
 bool start_worker(std::function<void()> body);
 // Starts compute_job on a worker thread.
 bool launch_compute_thread(ComputeJob job);
+// Starts figure_job on a worker thread.
+bool launch_figure_thread(FigureJob job);
+
+// Runs the body on a thread with the workers' stack and waits for it to end;
+// on this thread when no thread can be started. The body catches its own
+// faults.
+void run_on_worker_stack(std::function<void()> body);
 
 // The worker threads that have started and not yet ended.
 std::size_t live_workers();

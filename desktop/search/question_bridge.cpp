@@ -1,5 +1,6 @@
 #include "desktop/search/question_bridge.hpp"
 
+#include "desktop/compute/runner.hpp"
 #include "desktop/data/catalog.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "engine/ask/read_question.hpp"
@@ -36,5 +37,20 @@ ask::QuestionBridge& question_bridge() {
   });
   return bridge;
 }
+
+ask::AskResult ask_question(ask::QuestionBridge& bridge, std::string_view question) {
+  std::optional<ask::AskResult> result;
+  run_on_worker_stack([&] {
+    try {
+      result = bridge.ask_question(question);
+    } catch (...) {
+      result.reset();
+    }
+  });
+  if (!result) return ask::ClosestCapabilities{fault_outcome().message, {}};
+  return *std::move(result);
+}
+
+ask::AskResult ask_question(std::string_view question) { return ask_question(question_bridge(), question); }
 
 }  // namespace ov::desktop

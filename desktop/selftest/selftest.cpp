@@ -285,7 +285,7 @@ SelftestSetup builtin_selftest_setup() {
       .models = model_table(),
       .catalog = load_catalog(),
       .manifest = load_manifest,
-      .ask_question = [](std::string_view question) { return question_bridge().ask_question(question); },
+      .ask_question = [](std::string_view question) { return ask_question(question); },
       .processors = reported_processors(),
       .verbose = std::getenv("ORVANE_SELFTEST_VERBOSE") != nullptr,
   };

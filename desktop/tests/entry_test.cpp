@@ -99,23 +99,16 @@ TEST(Executable, AnswersOnTheConsole) {
   }
 }
 
-// Requests whose work is not built yet fail loudly instead of exiting quietly;
-// the console requests still win over them.
-TEST(Executable, RefusesRequestsNotBuiltYet) {
-  const struct {
-    std::string args;
-    std::pair<std::string, int> outcome;
-  } cases[] = {
-      {"--theme dark --ask 'What is it?'", {"orvane-mechanical-engineering: --ask is not available yet\n", 1}},
-      {"--selftest --version", {version, 0}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(run_executable_without_display(c.args), c.outcome) << c.args;
+// The console requests win over the self-test.
+TEST(Executable, ConsoleRequestsComeBeforeTheSelftest) {
+  EXPECT_EQ(run_executable_without_display("--selftest --version"), std::make_pair(version, 0));
 }
 
 // Without a display the window cannot open: the reason on standard error and
 // exit code 1, whatever the start-up options.
 TEST(Executable, ReportsAWindowThatCannotOpen) {
-  for (const std::string args : {"", "--theme dark --open mechanical_engineering/two_cable_equilibrium"}) {
+  for (const std::string args : {"", "--theme dark --open mechanical_engineering/two_cable_equilibrium",
+                                 "--ask 'What is the hoop stress?'"}) {
     const auto [output, code] = run_executable_without_display(args);
     EXPECT_EQ(output, "Orvane could not open its window: X11: The DISPLAY environment variable is missing\n") << args;
     EXPECT_EQ(code, 1) << args;

@@ -48,6 +48,26 @@ TEST(PageLayout, CentredColumn) {
   EXPECT_EQ(page_column(1000.01f).margin, 7.0f);
 }
 
+TEST(PageLayout, FigureColumnsAndImageSizes) {
+  EXPECT_EQ(figure_columns(899.0f), 1);
+  EXPECT_EQ(figure_columns(900.0f), 2);
+  const struct {
+    float available;
+    std::uint32_t width, height;
+    ImVec2 shown;
+  } cases[] = {
+      {1180.0f, 1200, 600, {960.0f, 480.0f}},  // 0.8 point per pixel
+      {500.0f, 1200, 600, {500.0f, 250.0f}},   // the column's width, proportions kept
+      {960.0f, 1200, 900, {960.0f, 720.0f}},
+      {2000.0f, 100, 400, {80.0f, 320.0f}},
+  };
+  for (const auto& c : cases) {
+    const ImVec2 shown = figure_display_size(c.available, c.width, c.height);
+    EXPECT_EQ(shown.x, c.shown.x) << c.available << " " << c.width;
+    EXPECT_EQ(shown.y, c.shown.y) << c.available << " " << c.width;
+  }
+}
+
 TEST(OutcomeBanner, TitleTable) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"SOLVED", "Answer"},

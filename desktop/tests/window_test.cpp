@@ -17,6 +17,7 @@
 #include "desktop/app/update.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "desktop/search/question_bridge.hpp"
+#include "desktop/ui/page_logic.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -71,6 +72,16 @@ class Window : public testing::Test {
   // A press and a release.
   void press(AppState& app, int key, bool ctrl = false) {
     frame(app, {key}, ctrl);
+    frame(app);
+  }
+
+  // A click of the left mouse button at a point of the window.
+  void click(AppState& app, ImVec2 point) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point;
+    io.MouseDown[0] = true;
+    frame(app);
+    io.MouseDown[0] = false;
     frame(app);
   }
 
@@ -299,6 +310,67 @@ TEST_F(Window, LeavingAPageDropsItsMessage) {
   EXPECT_FALSE(app.page()->outcome);
 }
 
+// Enter in the question field asks the question and never computes the page
+// shown; an empty field asks nothing.
+TEST_F(Window, EnterInTheQuestionFieldAsks) {
+  const ImVec2 question_field(300.0f, 22.0f);
+  AppState app = start({.open = "mechanical_engineering/two_cable_equilibrium"});
+  finish_job(app);
+  const std::uint64_t generation = app.generation;
+  click(app, question_field);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  press(app, GLFW_KEY_ENTER);
+  frame(app);
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "Enter leaves the field";
+  EXPECT_FALSE(app.closest);
+  EXPECT_EQ(app.generation, generation);
+
+  click(app, question_field);
+  ImGui::GetIO().AddInputCharactersUTF8("How thick must the wall be?");
+  frame(app);
+  press(app, GLFW_KEY_ENTER);
+  EXPECT_EQ(app.ask_text, "How thick must the wall be?");
+  ASSERT_TRUE(app.closest);
+  EXPECT_EQ(app.generation, generation);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(app.page()->key, cables);
+
+  // A documented question opens its page with the reading header and computes.
+  app.ask_text = "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa";
+  click(app, question_field);
+  press(app, GLFW_KEY_ENTER);
+  EXPECT_FALSE(app.closest);
+  ASSERT_TRUE(app.reading);
+  ASSERT_NE(app.page(), nullptr);
+  EXPECT_EQ(app.page()->key, "solid_shaft_torsion");
+  finish_job(app);
+  EXPECT_EQ(app.page()->outcome->outcome, "SOLVED");
+  frame(app);
+
+  // The brand leads home and forgets the reading; asking again brings it back.
+  click(app, ImVec2(40.0f, 22.0f));
+  EXPECT_TRUE(std::holds_alternative<StartView>(app.view));
+  EXPECT_FALSE(app.reading);
+  EXPECT_EQ(app.ask_text, "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa");
+  click(app, question_field);
+  press(app, GLFW_KEY_ENTER);
+  ASSERT_TRUE(app.reading);
+  EXPECT_EQ(reading_header_of(app, *app.page()), true);
+}
+
+// The theme switch sits left of About and restyles the window.
+TEST_F(Window, ThemeSwitchButton) {
+  AppState app = start();
+  frame(app);
+  const ImVec4 light = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  click(app, ImVec2(1210.0f, 22.0f));
+  EXPECT_TRUE(app.dark);
+  EXPECT_NE(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, light.x);
+  click(app, ImVec2(1210.0f, 22.0f));
+  EXPECT_FALSE(app.dark);
+  EXPECT_FALSE(app.about_open);
+}
+
 TEST_F(Window, AboutWindowClosesWithItsFlag) {
   AppState app = start();
   app.about_open = true;
@@ -316,8 +388,10 @@ TEST(ComputeJob, FaultsBecomeAnInternalErrorOutcome) {
   repaint->attach([&] { ++repaints; });
   compute_job({.sender = sender, .data = *capability_inputs(cables), .desktop_model = &broken, .context = repaint,
                .generation = 7, .dark = true});
-  const std::optional<UiMessage> message = receiver.try_receive();
-  ASSERT_TRUE(message);
+  const std::optional<UiMessage> received = receiver.try_receive();
+  ASSERT_TRUE(received);
+  const Computed* message = std::get_if<Computed>(&*received);
+  ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->outcome.outcome, "INTERNAL_ERROR");
   EXPECT_EQ(message->outcome.message, "This computation stopped unexpectedly. Try other inputs.");
   EXPECT_FALSE(message->outcome.solved);

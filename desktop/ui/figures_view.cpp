@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "desktop/ui/page_logic.hpp"
 #include "desktop/ui/widgets.hpp"
 
 namespace ov::desktop {
@@ -35,6 +36,8 @@ GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
     throw std::logic_error("a figure raster holds width x height x 4 bytes");
   Texture& entry = textures()[raster.get()];
   if (entry.id != 0 && !entry.raster.expired()) return entry.id;
+  // A new raster at the address of one gone: its texture goes first.
+  if (entry.id != 0) glDeleteTextures(1, &entry.id);
   glGenTextures(1, &entry.id);
   glBindTexture(GL_TEXTURE_2D, entry.id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -48,35 +51,22 @@ GLuint texture_of(const std::shared_ptr<const RasterImage>& raster) {
   return entry.id;
 }
 
-// Releases the textures of rasters that no page holds any more.
-void drop_unused_textures() {
-  auto& cache = textures();
-  for (auto it = cache.begin(); it != cache.end();) {
-    if (it->second.raster.expired()) {
-      glDeleteTextures(1, &it->second.id);
-      it = cache.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void draw_figure_image(const FigureView& figure) {
-  const float available = ImGui::GetContentRegionAvail().x;
-  const float width = std::min(available, 0.8f * static_cast<float>(figure.raster->width));
-  const float height = width * static_cast<float>(figure.raster->height) / static_cast<float>(figure.raster->width);
+  const ImVec2 size =
+      figure_display_size(ImGui::GetContentRegionAvail().x, figure.raster->width, figure.raster->height);
   if (renderer_ready()) {
     const GLuint id = texture_of(figure.raster);
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), ImVec2(width, height));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), size);
   } else {
-    ImGui::Dummy(ImVec2(width, height));
+    ImGui::Dummy(size);
   }
 }
 
 void draw_figure_card(const FigureView& figure, const Palette& palette) {
   ImGui::PushID(figure.slug.c_str());
   {
-    Card card(palette);
+    // The row leaves its own space after the cards.
+    Card card(palette, 0.0f, 0.0f);
     wrapped_text(figure.title, font(Family::Bold, 15.0f));
     if (figure.raster) {
       draw_figure_image(figure);
@@ -105,16 +95,28 @@ void draw_figure_row(const std::vector<FigureView>& figures, std::size_t first, 
 }  // namespace
 
 void draw_figures(const CapabilityPage& page, const Palette& palette) {
-  if (renderer_ready()) drop_unused_textures();
   if (!page.figures.empty()) {
     section_heading(palette.muted, "Figures for these inputs");
-    const int columns = ImGui::GetContentRegionAvail().x >= 900.0f ? 2 : 1;
+    const int columns = figure_columns(ImGui::GetContentRegionAvail().x);
     for (std::size_t first = 0; first < page.figures.size(); first += static_cast<std::size_t>(columns)) {
       draw_figure_row(page.figures, first, columns, palette);
       vertical_space(8.0f);
     }
   } else if (page.outcome && page.outcome->solved && !page.running) {
     wrapped_text("No figure is drawn for these inputs.", nullptr, palette.muted);
+  }
+}
+
+void drop_unused_textures() {
+  if (!renderer_ready()) return;
+  auto& cache = textures();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.raster.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

@@ -10,4 +10,7 @@ namespace ov::desktop {
 
 void draw_figures(const CapabilityPage& page, const Palette& palette);
 
+// Releases the textures of the figure images that no page holds any more.
+void drop_unused_textures();
+
 }  // namespace ov::desktop

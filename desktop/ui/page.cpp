@@ -9,6 +9,7 @@
 
 #include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/header_view.hpp"
+#include "desktop/ui/question_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 
@@ -186,6 +187,10 @@ void draw_capability_page(AppState& app, const Palette& palette) {
   PageRequests requests;
 
   // A question read into this page shows its reading header first.
+  if (const std::optional<bool> own = reading_header_of(app, page)) {
+    Card card(palette);
+    requests.chosen_reading = draw_reading_header(*app.reading, page, app.ask_text, palette, *own);
+  }
   {
     Card card(palette);
     draw_page_header(page, palette);
@@ -221,8 +226,13 @@ void draw_page(AppState& app, const Palette& palette) {
   const PageColumn column = page_column(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + column.margin);
   ImGui::BeginGroup();
+  std::optional<CapabilityRef> closest_choice;
   {
     RightEdge edge(ImGui::GetCursorScreenPos().x + column.width);
+    if (app.closest) {
+      Card card(palette);
+      closest_choice = draw_closest_card(*app.closest, app.ask_text, palette);
+    }
     if (app.page() != nullptr) {
       draw_capability_page(app, palette);
     } else if (const auto* home = std::get_if<ModelHomeView>(&app.view)) {
@@ -233,6 +243,10 @@ void draw_page(AppState& app, const Palette& palette) {
   }
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0.0f, 24.0f));
+  if (closest_choice) {
+    app.closest.reset();
+    open_capability(app, closest_choice->first, closest_choice->second, true);
+  }
 }
 
 }  // namespace ov::desktop

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/data/desktop_model.hpp"
+
 namespace ov::desktop {
 
 int grid_columns(float available, float cell_width) {
@@ -13,6 +15,13 @@ PageColumn page_column(float available) {
   const float width = std::min(available - 14.0f, 1180.0f);
   const float margin = std::max((available - width) * 0.5f, 0.0f);
   return {width, std::round(margin * 32.0f) / 32.0f};
+}
+
+int figure_columns(float available) { return available >= 900.0f ? 2 : 1; }
+
+ImVec2 figure_display_size(float available, std::uint32_t width, std::uint32_t height) {
+  const float shown = std::min(available, 0.8f * static_cast<float>(width));
+  return {shown, shown * static_cast<float>(height) / static_cast<float>(width)};
 }
 
 const char* outcome_title(std::string_view outcome) {
@@ -72,6 +81,45 @@ void apply_page_requests(AppState& app, PageRequests requests) {
   }
   if (requests.compute || requests.reset) start_compute(app);
   if (requests.chosen) open_capability(app, model_id, *requests.chosen, true);
+  if (requests.chosen_reading) open_reading(app, requests.chosen_reading->first, requests.chosen_reading->second);
+}
+
+namespace {
+
+bool names(const ask::SearchHit& hit, std::string_view model, std::string_view key) {
+  return hit.model_id == model && hit.key == key;
+}
+
+}  // namespace
+
+std::optional<bool> reading_header_of(const AppState& app, const CapabilityPage& page) {
+  if (!app.reading || !app.reading_choice) return std::nullopt;
+  const std::string_view model = page.desktop_model != nullptr ? std::string_view(page.desktop_model->id) : model_id;
+  if (app.reading_choice->first != model || app.reading_choice->second != page.key) return std::nullopt;
+  const ask::QuestionReading& reading = *app.reading;
+  if (names(reading.hit, model, page.key)) return true;
+  if (std::ranges::any_of(reading.alternatives, [&](const ask::SearchHit& hit) { return names(hit, model, page.key); }))
+    return false;
+  return std::nullopt;
+}
+
+std::vector<ask::SearchHit> other_readings(const ask::QuestionReading& reading, std::string_view model,
+                                           std::string_view key) {
+  std::vector<ask::SearchHit> others;
+  if (!names(reading.hit, model, key)) others.push_back(reading.hit);
+  for (const ask::SearchHit& hit : reading.alternatives)
+    if (!names(hit, model, key)) others.push_back(hit);
+  return others;
+}
+
+std::string read_inputs_text(const std::vector<ask::ReadInput>& inputs) {
+  std::string text;
+  for (const ask::ReadInput& input : inputs) {
+    if (!text.empty()) text += ", ";
+    text += input.name + " = " + input.value;
+    if (!input.unit.empty()) text += " " + input.unit;
+  }
+  return text;
 }
 
 }  // namespace ov::desktop

@@ -1,14 +1,18 @@
 // The rules behind the pages that need no drawing: column counts, the page
-// column, the outcome banner's title, the texts an output shows and copies,
-// the About window's coverage line, and what the page's requests do once
-// the page is drawn.
+// column, the figures' columns and sizes, the outcome banner's title, the
+// texts an output shows and copies, the About window's coverage line, what
+// the page's requests do once the page is drawn, and when and with what the
+// question-reading header shows.
 #pragma once
+
+#include <imgui.h>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/app/app_state.hpp"
 #include "desktop/compute/exchange.hpp"
@@ -32,6 +36,14 @@ struct PageColumn {
 };
 PageColumn page_column(float available);
 
+// The figures section's columns: 2 from 900 points of width, else 1.
+int figure_columns(float available);
+
+// A figure image's size on the page, in points: 0.8 point per pixel (half the
+// rasterising scale of 2, times 1.6) but no wider than the column, keeping
+// the image's proportions.
+ImVec2 figure_display_size(float available, std::uint32_t width, std::uint32_t height);
+
 // The outcome banner's title of an outcome code.
 const char* outcome_title(std::string_view outcome);
 
@@ -49,12 +61,28 @@ std::string coverage_line(std::span<const IndexModel> catalog);
 struct PageRequests {
   bool compute = false;
   bool reset = false;
-  std::optional<std::string> chosen;  // a capability of the model to open and compute
+  std::optional<std::string> chosen;           // a capability of the model to open and compute
+  std::optional<CapabilityRef> chosen_reading;  // another reading of the question, under "Or read as:"
 };
 
 // Carries the requests out after the page is drawn: Reset restores the worked
 // example (values, units and target); Compute or Reset computes the form; a
-// chosen capability opens and computes.
+// chosen capability opens and computes; a chosen reading opens through
+// open_reading.
 void apply_page_requests(AppState& app, PageRequests requests);
+
+// Whether the page shows the question-reading header: a reading is stored,
+// it was opened on this page's capability, and that capability is the
+// reading's own or one of its alternatives. The value tells whether the page
+// shows the reading's own capability; none when there is no header.
+std::optional<bool> reading_header_of(const AppState& app, const CapabilityPage& page);
+
+// The other capabilities a reading offers on a page: its own, unless the
+// page shows it, then each alternative the page does not show.
+std::vector<ask::SearchHit> other_readings(const ask::QuestionReading& reading, std::string_view model,
+                                           std::string_view key);
+
+// "name = value unit" of each input read, or "name = value" without a unit.
+std::string read_inputs_text(const std::vector<ask::ReadInput>& inputs);
 
 }  // namespace ov::desktop

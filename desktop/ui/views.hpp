@@ -12,8 +12,11 @@
 
 namespace ov::desktop {
 
-// The top bar's row: the brand, which leads home, and the About button.
-void draw_top_bar(AppState& app, const Palette& palette);
+// The top bar's row: the brand, which leads home, the question field with
+// its Ask button, the theme switch and the About button. Returns whether the
+// theme switch was clicked: the caller switches once the bar's styles are
+// popped, which would otherwise restore colours of the old theme.
+bool draw_top_bar(AppState& app, const Palette& palette);
 
 // The side panel: the search box with its hits, or the model tree.
 void draw_search_box(AppState& app, const Palette& palette);

@@ -27,5 +27,8 @@ take solved-dark 357 578 560 130 --frames 30 -- --theme dark --open $cables || s
 # W becomes "abc": the engine's message in the banner.
 take invalid 357 578 560 72 --frames 40 --click 10:540,417 --key 12:ctrl+a --text 14:abc --key 16:enter \
   -- --theme light --open $cables || status=1
+# A documented question: its page opens with the reading header.
+take ask 357 58 560 56 --frames 30 \
+  -- --theme light --ask "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa" || status=1
 take about 450 214 420 116 --frames 20 --click 5:1277,21 -- --theme light || status=1
 exit $status
