@@ -10,23 +10,11 @@
 #include <vector>
 
 #include "engine/ask/forms.hpp"
+#include "engine/ask/reading.hpp"
 #include "engine/core/knowledge_base.hpp"
 #include "engine/json/json.hpp"
 
 namespace ov::ask {
-
-// One reading of a question with one capability; complete when needs and
-// doubts are empty and unread is 0.
-struct Reading {
-  std::string key;
-  NamedInputs inputs;
-  std::vector<std::string> needs;
-  std::vector<std::string> doubts;
-  std::optional<std::string> target;
-  std::uint64_t unread = 0;
-  float score = 0.0f;
-  float reading_score = 0.0f;
-};
 
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
 json::Value plain_result(std::string_view outcome, std::string_view message);
