@@ -152,9 +152,10 @@ std::optional<json::Value> read_question_by_forms(const core::Engine& engine, st
     result.as_object().push_back("reading", json::Value::string("form"));
     return result;
   }
-  // The asked output of a procedure's form is found by the general reader's
-  // phrase tools; until they read it, the form's own target stands.
   Reading reading{first.form->key, first.inputs, {}, {}, first.form->target, 0, 0.0f, 0.0f};
+  // A procedure's asked output is the one the whole question names.
+  if (const core::Procedure* procedure = engine.find_procedure(reading.key))
+    reading.target = find_asked_output(*procedure, tokens);
   return answer_reading(engine, reading, "form", {});
 }
 
