@@ -187,7 +187,7 @@ core::InputValue number_value(const core::Engine& engine, const StatedNumber& nu
   if (number.percent && lower_case(input.meaning).find("percent") == std::string::npos) return number.value / 100.0;
   // A whole number beyond the exact-integer bound goes on as the number it
   // is, which the engine's coercion refuses as it would the typed value.
-  if (input.type == "integer" && std::fabs(number.value) <= exact_integer_bound)
+  if (input.type == "integer" && std::fabs(number.value) < exact_integer_bound)
     return static_cast<std::int64_t>(number.value);
   return number.value;
 }

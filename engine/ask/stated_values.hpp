@@ -29,8 +29,8 @@ const core::Kind* dimensioned_kind(const core::Engine& engine, const core::Input
 
 bool is_dimensionless(const core::Unit& unit);
 
-// The largest magnitude below which every whole double is an exact integer;
-// the engine's coercion refuses a whole number for an integer input above it.
+// 2^53, the engine's exact-integer bound: a whole number at or beyond it is
+// passed on as a number, which coercion refuses for an integer input.
 inline constexpr double exact_integer_bound = 9007199254740992.0;
 
 // Collects the lists the question states and places them on the list
