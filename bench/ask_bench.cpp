@@ -48,7 +48,8 @@ void BM_QuestionByForm(benchmark::State& state) {
 BENCHMARK(BM_QuestionByForm)->Unit(benchmark::kMicrosecond);
 
 void BM_QuestionInWords(benchmark::State& state) {
-  read(state, "What torque can a 50 mm solid shaft carry if the shear stress may reach 60 MPa?");
+  read(state,
+       "Hollow shaft with T = 2 kN*m, D = 60 mm, d = 40 mm, L = 1 m and G = 80 GPa: what is the largest shear stress?");
 }
 BENCHMARK(BM_QuestionInWords)->Unit(benchmark::kMicrosecond);
 
