@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,36 @@ std::string keys_of(const json::Value* alternatives) {
   for (const json::Value& alternative : alternatives->as_array())
     out += (out.empty() ? "" : " ") + alternative.find("capability")->as_string();
   return out;
+}
+
+TEST(QuestionResult, ABrokenComputationIsAFault) {
+  ov::core::Engine broken = ov::core::test_kb::fixture_engine();
+  broken.native_hook = [](std::string_view, const ov::core::InputMap&) -> ov::core::NativeResult {
+    throw std::logic_error("broken invariant");
+  };
+  const json::Value result = answer_reading(broken, reading_of("plate_stress", 1.0f), "reader", {});
+  EXPECT_EQ(result.find("outcome")->as_string(), "INTERNAL_ERROR");
+  EXPECT_EQ(result.find("message")->as_string(), "This computation stopped unexpectedly. Try other inputs.");
+  EXPECT_EQ(result.find("answer")->find("outcome")->as_string(), "INTERNAL_ERROR");
+}
+
+TEST(QuestionByForms, OnlySeventeenMatchesAreCompared) {
+  // Seventeen forms of one capability match, then one of another: the 18th
+  // match is not seen and the forms agree.
+  ov::core::Engine engine = ov::core::test_kb::fixture_engine();
+  const char* plate = R"({"q": "Load case: F = 10 kN, b = 50 mm, t = 5 mm", "key": "plate_stress", "outcome": "SOLVED",
+                          "inputs": {"F": "10 kN", "b": "50 mm", "t": "5 mm"}})";
+  for (int k = 0; k < 17; ++k) engine.forms.push_back(parse(plate));
+  engine.forms.push_back(parse(R"({"q": "Load case: F = 10 kN, b = 50 mm, t = 5 mm", "key": "gap_check",
+                                   "outcome": "SOLVED", "inputs": {"a": "1 mm", "b": "2 mm"}})"));
+  json::Value result = read_question(engine, "Load case: F = 10 kN, b = 50 mm, t = 5 mm");
+  EXPECT_EQ(result.find("capability")->as_string(), "plate_stress");
+  EXPECT_EQ(result.find("reading")->as_string(), "form");
+  // With one of those forms fewer, the disagreeing match is the 17th.
+  engine.forms.erase(engine.forms.end() - 2);
+  result = read_question(engine, "Load case: F = 10 kN, b = 50 mm, t = 5 mm");
+  EXPECT_EQ(result.find("outcome")->as_string(), "AMBIGUOUS");
+  EXPECT_EQ(keys_of(result.find("alternatives")), "gap_check plate_stress");
 }
 
 struct ChoiceCase {
