@@ -1,7 +1,6 @@
 #include "engine/ask/placing.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -129,7 +128,8 @@ const core::RelationSymbol* find_target(const core::Relation& relation, const co
   std::vector<std::pair<std::size_t, const core::RelationSymbol*>> counted;
   for (const core::RelationSymbol* symbol : candidates)
     counted.emplace_back(count_shared_words(word_set(symbol->desc), asked_set), symbol);
-  std::ranges::stable_sort(counted, std::ranges::greater{}, &std::pair<std::size_t, const core::RelationSymbol*>::first);
+  std::ranges::stable_sort(counted, std::ranges::greater{},
+                           &std::pair<std::size_t, const core::RelationSymbol*>::first);
   if (counted[0].first == 0 || counted[0].first == counted[1].first) return nullptr;
   return counted[0].second;
 }
@@ -144,7 +144,10 @@ struct TermsQuestion {
   Words extra_asked;
 };
 
-bool holds(const TextSet& set, const std::string& text) { return set.contains(text); }
+// Whether the question states one of the tags.
+bool states_any(const TextSet& tags, const std::vector<std::string>& list) {
+  return std::ranges::any_of(list, [&](const std::string& tag) { return tags.contains(tag); });
+}
 
 // The reading of one formula record, or none when it cannot be read.
 std::optional<Reading> read_formula(const core::Engine& engine, const SearchIndex& index, const TermsQuestion& question,
@@ -156,13 +159,12 @@ std::optional<Reading> read_formula(const core::Engine& engine, const SearchInde
   reading.key = relation.key;
   reading.target = target->name;
   for (const std::string& tag : relation.requires_) {
-    if (holds(question.tags, tag)) continue;
+    if (question.tags.contains(tag)) continue;
     std::string situation = tag;
     std::ranges::replace(situation, '_', ' ');
     reading.doubts.push_back("the situation '" + situation + "' is not stated");
   }
-  if (std::ranges::any_of(relation.excludes, [&](const std::string& tag) { return holds(question.tags, tag); }))
-    return std::nullopt;
+  if (states_any(question.tags, relation.excludes)) return std::nullopt;
 
   std::vector<const core::RelationSymbol*> others;
   std::vector<TextSet> other_words;
@@ -216,8 +218,7 @@ std::optional<Reading> read_formula(const core::Engine& engine, const SearchInde
   for (std::size_t s = 0; s < others.size(); ++s) {
     if (values[s]) continue;
     const auto& fallback = others[s]->default_value;
-    if (!fallback || std::ranges::any_of(fallback->unless, [&](const std::string& tag) { return holds(question.tags, tag); }))
-      reading.needs.push_back(others[s]->name);
+    if (!fallback || states_any(question.tags, fallback->unless)) reading.needs.push_back(others[s]->name);
   }
   for (std::size_t s = 0; s < others.size(); ++s)
     if (values[s]) reading.inputs.emplace_back(others[s]->name, std::move(*values[s]));
@@ -229,7 +230,7 @@ std::optional<Reading> read_formula(const core::Engine& engine, const SearchInde
     for (std::string_view piece : split_text(target->kind, '_')) insert_text(vocabulary, normalize_word(piece));
     for (std::string_view piece : split_text(target->role, '_')) insert_text(vocabulary, normalize_word(piece));
     for (const std::string& word : question.extra_asked)
-      if (!holds(vocabulary, word) && !is_dataset_word(word))
+      if (!vocabulary.contains(word) && !is_dataset_word(word))
         reading.doubts.push_back("the asked '" + word + "' is not part of " + target->desc);
   }
   return reading;
@@ -265,7 +266,7 @@ TermsReading assign_by_terms(const core::Engine& engine, const SearchIndex& inde
   }
 
   for (const json::Value& tag : terms_list(engine, "role_default_tags"))
-    if (holds(question.tags, tag.is_string() ? tag.as_string() : std::string()))
+    if (question.tags.contains(tag.is_string() ? tag.as_string() : std::string()))
       notes.emplace_back("the wording sets which state a stated quantity belongs to");
 
   // The asked words: "how" when the last asking word is "how", then the
@@ -285,7 +286,7 @@ TermsReading assign_by_terms(const core::Engine& engine, const SearchIndex& inde
   if (label) {
     question.asked = *label;
     for (const std::string& word : question.asked_set)
-      if (!holds(label->words, word) && word != "how") question.extra_asked.push_back(word);
+      if (!label->words.contains(word) && word != "how") question.extra_asked.push_back(word);
     sort_texts(question.extra_asked);
 
     for (std::size_t n = 0; n < std::min(scored.size(), max_scored_documents); ++n) {

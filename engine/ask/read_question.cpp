@@ -33,10 +33,9 @@ constexpr float incomplete_factor = 1.5f;
 // Words whose meaning the reader does not follow: a question holding one is
 // never answered outright.
 constexpr std::array<std::string_view, 27> refusal_words = {
-    "no",        "not",    "without", "excluding", "except", "ignoring", "ignore",
-    "neither",   "nor",    "instead", "rather",    "never",  "cannot",   "cant",
-    "dont",      "doesnt", "isnt",    "arent",     "wont",   "shouldnt", "neglect",
-    "neglecting", "omit",  "omitting", "clockwise", "counterclockwise", "anticlockwise"};
+    "no", "not", "without", "excluding", "except", "ignoring", "ignore", "neither", "nor", "instead", "rather",
+    "never", "cannot", "cant", "dont", "doesnt", "isnt", "arent", "wont", "shouldnt", "neglect", "neglecting", "omit",
+    "omitting", "clockwise", "counterclockwise", "anticlockwise"};
 
 // The distinct normalised words of the frame range that are no stop words,
 // at most 60, each a query word that matches only itself.
@@ -213,10 +212,8 @@ json::Value choose_reading(const core::Engine& engine, const std::vector<Reading
                            const std::vector<std::string>& notes, const std::vector<std::string>& closest) {
   if (readings.empty()) {
     const std::string reasons = notes.empty() ? "" : " (" + join_texts(notes, "; ") + ")";
-    json::Value result = plain_result(
-        "OUT_OF_SCOPE",
-        "No capability of this model reads this question" + reasons +
-            ". Search the capabilities, or use a documented example.");
+    json::Value result = plain_result("OUT_OF_SCOPE", "No capability of this model reads this question" + reasons +
+                                                          ". Search the capabilities, or use a documented example.");
     result.as_object().push_back("alternatives", json::Value::array(alternatives_json(engine, closest)));
     return result;
   }
