@@ -219,6 +219,19 @@ TEST(QuestionByForms, OnlySeventeenMatchesAreCompared) {
   EXPECT_EQ(keys_of(result.find("alternatives")), "gap_check plate_stress");
 }
 
+TEST(QuestionByForms, DocumentedRefusalsThatDisagree) {
+  static ov::core::Engine engine = [] {
+    ov::core::Engine e = ov::core::test_kb::fixture_engine();
+    e.forms.push_back(parse(R"({"q": "Plate stress of a cracked plate", "outcome": "INVALID_INPUT"})"));
+    e.forms.push_back(parse(R"({"q": "Plate stress of a cracked plate", "outcome": "NEEDS_INPUT"})"));
+    return e;
+  }();
+  EXPECT_EQ(json::write(read_question(engine, "Plate stress of a cracked plate")),
+            R"({"outcome":"AMBIGUOUS","capability":null,"inputs":{},"target":null,"message":"This question matches )"
+            R"(documented questions of different capabilities, or reads its values differently: choose one.",)"
+            R"("alternatives":[],"reading":"form"})");
+}
+
 struct ChoiceCase {
   const char* what;
   std::vector<Reading> readings;  // in reading order
