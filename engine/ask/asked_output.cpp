@@ -72,8 +72,8 @@ std::optional<std::string> keyed_search(const core::Procedure& capability, const
     insert_text(words, normalize_word(lower_case(output.symbol)));
     if (!words.contains(key)) continue;
     candidates.push_back(&output);
-    scores.push_back(static_cast<std::size_t>(
-        std::ranges::count_if(keys, [&](const std::string& k) { return words.contains(k); })));
+    scores.push_back(
+        static_cast<std::size_t>(std::ranges::count_if(keys, [&](const std::string& k) { return words.contains(k); })));
   }
   if (!candidates.empty()) return single_best(candidates, scores);
 
@@ -113,8 +113,8 @@ std::optional<std::string> find_asked_output(const core::Procedure& capability, 
   if (keys.size() == 1) {
     key = &keys.front();
   } else {
-    const auto last = std::ranges::find_if(keys.rbegin(), keys.rend(),
-                                           [](const std::string& k) { return char_count(k) >= 2; });
+    const auto last =
+        std::ranges::find_if(keys.rbegin(), keys.rend(), [](const std::string& k) { return char_count(k) >= 2; });
     if (last != keys.rend()) key = &*last;
   }
   return key != nullptr ? keyed_search(capability, keys, *key) : clause_search(capability, tokens);

@@ -17,42 +17,42 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 }
 
 constexpr std::array phrase_filler_words = {
-    "a"sv,      "is"sv,       "an"sv,       "be"sv,        "are"sv,         "was"sv,      "the"sv,      "its"sv,
-    "new"sv,    "were"sv,     "this"sv,     "that"sv,      "will"sv,        "much"sv,     "many"sv,     "their"sv,
-    "these"sv,  "would"sv,    "value"sv,    "exact"sv,     "total"sv,       "values"sv,   "needed"sv,   "required"sv,
+    "a"sv,        "is"sv,        "an"sv,        "be"sv,          "are"sv,          "was"sv,    "the"sv,    "its"sv,
+    "new"sv,      "were"sv,      "this"sv,      "that"sv,        "will"sv,         "much"sv,   "many"sv,   "their"sv,
+    "these"sv,    "would"sv,     "value"sv,     "exact"sv,       "total"sv,        "values"sv, "needed"sv, "required"sv,
     "expected"sv, "resulting"sv, "numerical"sv, "approximate"sv, "corresponding"sv};
 
 constexpr std::array of_phrase_openers = {"of"sv, "in"sv, "for"sv, "about"sv, "around"sv};
 
-constexpr std::array of_phrase_skips = {"a"sv,    "an"sv,   "of"sv,    "the"sv,   "its"sv,
-                                        "for"sv,  "this"sv, "each"sv,  "these"sv, "their"sv};
+constexpr std::array of_phrase_skips = {"a"sv,   "an"sv,   "of"sv,   "the"sv,   "its"sv,
+                                        "for"sv, "this"sv, "each"sv, "these"sv, "their"sv};
 
-constexpr std::array asking_words = {"how"sv,     "what"sv,    "find"sv,     "give"sv,     "which"sv,
-                                     "state"sv,   "obtain"sv,  "compute"sv,  "express"sv,  "predict"sv,
+constexpr std::array asking_words = {"how"sv,      "what"sv,     "find"sv,      "give"sv,     "which"sv,
+                                     "state"sv,    "obtain"sv,   "compute"sv,   "express"sv,  "predict"sv,
                                      "estimate"sv, "evaluate"sv, "calculate"sv, "determine"sv};
 
 constexpr std::array dataset_words = {
-    "set"sv,    "data"sv,    "list"sv,   "item"sv,    "value"sv,     "given"sv,      "score"sv,
-    "point"sv,  "these"sv,   "those"sv,  "above"sv,   "below"sv,     "entry"sv,      "group"sv,
-    "sample"sv, "number"sv,  "series"sv, "result"sv,  "figure"sv,    "record"sv,     "dataset"sv,
+    "set"sv,     "data"sv,      "list"sv,       "item"sv,        "value"sv,      "given"sv,  "score"sv,
+    "point"sv,   "these"sv,     "those"sv,      "above"sv,       "below"sv,      "entry"sv,  "group"sv,
+    "sample"sv,  "number"sv,    "series"sv,     "result"sv,      "figure"sv,     "record"sv, "dataset"sv,
     "reading"sv, "following"sv, "collection"sv, "observation"sv, "measurement"sv};
 
 constexpr std::array phrase_stop_words = {
-    "given"sv, "with"sv,   "when"sv,    "if"sv,      "where"sv,  "using"sv,   "that"sv,  "which"sv, "whose"sv,
-    "assuming"sv, "for"sv, "from"sv,    "of"sv,      "in"sv,     "at"sv,      "to"sv,    "by"sv,    "on"sv,
-    "after"sv, "before"sv, "under"sv,   "between"sv, "while"sv,  "as"sv,      "than"sv,  "and"sv,   "or"sv,
-    "is"sv,    "are"sv,    "was"sv,     "were"sv,    "be"sv,     "will"sv,    "does"sv,  "do"sv,    "would"sv,
-    "should"sv, "can"sv,   "could"sv,   "must"sv,    "has"sv,    "have"sv,    "had"sv,   "about"sv, "around"sv,
-    "over"sv,  "across"sv, "among"sv,   "within"sv,  "per"sv,    "versus"sv,  "vs"sv,    "into"sv,  "onto"sv,
-    "through"sv};
+    "given"sv,  "with"sv,     "when"sv,   "if"sv,     "where"sv,  "using"sv,   "that"sv,   "which"sv,
+    "whose"sv,  "assuming"sv, "for"sv,    "from"sv,   "of"sv,     "in"sv,      "at"sv,     "to"sv,
+    "by"sv,     "on"sv,       "after"sv,  "before"sv, "under"sv,  "between"sv, "while"sv,  "as"sv,
+    "than"sv,   "and"sv,      "or"sv,     "is"sv,     "are"sv,    "was"sv,     "were"sv,   "be"sv,
+    "will"sv,   "does"sv,     "do"sv,     "would"sv,  "should"sv, "can"sv,     "could"sv,  "must"sv,
+    "has"sv,    "have"sv,     "had"sv,    "about"sv,  "around"sv, "over"sv,    "across"sv, "among"sv,
+    "within"sv, "per"sv,      "versus"sv, "vs"sv,     "into"sv,   "onto"sv,    "through"sv};
 
 constexpr std::array non_asking_openers = {
-    "verify"sv, "check"sv,  "show"sv,  "prove"sv, "decide"sv,  "test"sv,   "confirm"sv, "is"sv,   "are"sv,
-    "does"sv,   "do"sv,     "can"sv,   "will"sv,  "would"sv,   "should"sv, "could"sv,   "if"sv,   "given"sv,
-    "suppose"sv, "assume"sv, "consider"sv, "let"sv, "use"sv,   "using"sv,  "with"sv,    "for"sv,  "in"sv,
-    "a"sv,      "an"sv,     "there"sv, "we"sv,    "i"sv,       "you"sv,    "they"sv,    "it"sv,   "here"sv,
-    "this"sv,   "that"sv,   "these"sv, "those"sv, "imagine"sv, "assess"sv, "tell"sv,    "say"sv,  "on"sv,
-    "at"sv,     "after"sv,  "when"sv,  "two"sv,   "three"sv};
+    "verify"sv,  "check"sv,  "show"sv,     "prove"sv, "decide"sv,  "test"sv,   "confirm"sv, "is"sv,  "are"sv,
+    "does"sv,    "do"sv,     "can"sv,      "will"sv,  "would"sv,   "should"sv, "could"sv,   "if"sv,  "given"sv,
+    "suppose"sv, "assume"sv, "consider"sv, "let"sv,   "use"sv,     "using"sv,  "with"sv,    "for"sv, "in"sv,
+    "a"sv,       "an"sv,     "there"sv,    "we"sv,    "i"sv,       "you"sv,    "they"sv,    "it"sv,  "here"sv,
+    "this"sv,    "that"sv,   "these"sv,    "those"sv, "imagine"sv, "assess"sv, "tell"sv,    "say"sv, "on"sv,
+    "at"sv,      "after"sv,  "when"sv,     "two"sv,   "three"sv};
 
 constexpr std::array sentence_ends = {"."sv, "?"sv, "!"sv, ";"sv};
 constexpr std::array context_stops = {"."sv, "?"sv, "!"sv, ";"sv, ","sv};
@@ -69,8 +69,8 @@ bool is_symbol_in(const QuestionToken& token, std::span<const std::string_view> 
 // One walk of context_words: up to `limit` words from `from` in steps of
 // `step`, weighed by their distance from the value.
 template <typename Weight>
-void collect_context(const Tokens& tokens, std::ptrdiff_t from, std::ptrdiff_t step, std::size_t limit,
-                     Weight weight, std::vector<ContextWord>& out) {
+void collect_context(const Tokens& tokens, std::ptrdiff_t from, std::ptrdiff_t step, std::size_t limit, Weight weight,
+                     std::vector<ContextWord>& out) {
   std::size_t n = 0;
   for (std::ptrdiff_t i = from; i >= 0 && i < std::ssize(tokens) && n < limit; i += step) {
     const QuestionToken& token = tokens[static_cast<std::size_t>(i)];
@@ -160,9 +160,11 @@ std::vector<std::string> asked_phrase_words(const Tokens& tokens) {
 std::vector<ContextWord> context_words(const Tokens& tokens, std::size_t start, std::size_t extra) {
   std::vector<ContextWord> out;
   const auto at = static_cast<std::ptrdiff_t>(start);
-  collect_context(tokens, at - 1, -1, 6, [](std::size_t n) { return n < 2 ? 1.0f : 0.8f; }, out);
-  collect_context(tokens, at + static_cast<std::ptrdiff_t>(extra) + 1, 1, 3,
-                  [](std::size_t n) { return n == 0 ? 1.5f : 0.5f; }, out);
+  collect_context(
+      tokens, at - 1, -1, 6, [](std::size_t n) { return n < 2 ? 1.0f : 0.8f; }, out);
+  collect_context(
+      tokens, at + static_cast<std::ptrdiff_t>(extra) + 1, 1, 3, [](std::size_t n) { return n == 0 ? 1.5f : 0.5f; },
+      out);
   return out;
 }
 
@@ -265,8 +267,7 @@ std::vector<std::string> hyphen_pieces(std::string_view word) {
 
 std::optional<std::string> next_name_word(const std::vector<std::string>& words, const TextSet& excluded) {
   for (const std::string& word : words)
-    if (char_count(word) >= 3 && !is_stop_word(word) && !is_dataset_word(word) && !excluded.contains(word))
-      return word;
+    if (char_count(word) >= 3 && !is_stop_word(word) && !is_dataset_word(word) && !excluded.contains(word)) return word;
   return std::nullopt;
 }
 

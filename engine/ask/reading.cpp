@@ -22,11 +22,12 @@ using namespace std::string_view_literals;
 constexpr std::size_t max_siblings = 64;
 constexpr float primary_bonus = 1.5f;
 
-constexpr std::array operation_words = {
-    "divided"sv, "divide"sv,     "ratio"sv,      "times"sv,    "plus"sv,    "minus"sv,     "multiplied"sv, "multiply"sv,
-    "product"sv, "squared"sv,    "square"sv,     "root"sv,     "twice"sv,   "double"sv,    "triple"sv,     "half"sv,
-    "adding"sv,  "add"sv,        "subtract"sv,   "subtracting"sv, "difference"sv, "quotient"sv, "reciprocal"sv,
-    "inverse"sv, "percent"sv,    "percentage"sv, "fraction"sv, "proportion"sv, "total"sv,  "combined"sv};
+constexpr std::array operation_words = {"divided"sv,    "divide"sv,     "ratio"sv,      "times"sv,    "plus"sv,
+                                        "minus"sv,      "multiplied"sv, "multiply"sv,   "product"sv,  "squared"sv,
+                                        "square"sv,     "root"sv,       "twice"sv,      "double"sv,   "triple"sv,
+                                        "half"sv,       "adding"sv,     "add"sv,        "subtract"sv, "subtracting"sv,
+                                        "difference"sv, "quotient"sv,   "reciprocal"sv, "inverse"sv,  "percent"sv,
+                                        "percentage"sv, "fraction"sv,   "proportion"sv, "total"sv,    "combined"sv};
 
 constexpr std::array operator_symbols = {"/"sv, "+"sv, "*"sv, "|"sv};
 
@@ -119,7 +120,8 @@ void read_assignments(ReadingState& state) {
     const core::InputSpec* input = input_named(state.procedure, tokens[i]);
     if (input == nullptr) {
       const TokenKind kind = tokens[i + 2].kind;
-      if (state.index.input_symbols.contains(tokens[i].text) && (kind == TokenKind::Number || kind == TokenKind::List)) {
+      if (state.index.input_symbols.contains(tokens[i].text) &&
+          (kind == TokenKind::Number || kind == TokenKind::List)) {
         state.used[i + 2] = true;
         ++state.reading.unread;
       }
@@ -254,8 +256,7 @@ void check_unmentioned(const SearchIndex& index, const core::Procedure& procedur
     for (std::string_view piece : split_text(token.text, '-')) {
       const std::string p = normalize_word(without_char(piece, '\''));
       if (is_stop_word(p) || char_count(p) < 2 || document_has_word(index.documents, at, p)) continue;
-      if (capitals || holds(operation_words, std::string_view(p)) || index.factor(p) >= threshold)
-        return doubt(p);
+      if (capitals || holds(operation_words, std::string_view(p)) || index.factor(p) >= threshold) return doubt(p);
     }
   }
 }
@@ -305,8 +306,7 @@ AskedPhrase read_asked_phrase(const Tokens& tokens) {
 
 // The reading score, and the doubt that an input fits the asked words better
 // than the target.
-void score_target(const core::Procedure& procedure, const std::string& target, const TextSet& asked,
-                  Reading& reading) {
+void score_target(const core::Procedure& procedure, const std::string& target, const TextSet& asked, Reading& reading) {
   TextSet target_words;
   for (const core::OutputSpec& output : procedure.outputs) {
     if (output.symbol != target) continue;
@@ -402,8 +402,8 @@ void read_asked_target(const core::Engine& engine, const SearchIndex& index, con
 
 }  // namespace
 
-Reading read_procedure_question(const core::Engine& engine, const SearchIndex& index,
-                                const core::Procedure& procedure, const Tokens& tokens) {
+Reading read_procedure_question(const core::Engine& engine, const SearchIndex& index, const core::Procedure& procedure,
+                                const Tokens& tokens) {
   Reading reading;
   reading.key = procedure.key;
   ReadingState state{engine, index, procedure, tokens, reading, std::vector<bool>(tokens.size()), {}};

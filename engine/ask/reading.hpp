@@ -34,7 +34,7 @@ struct Reading {
 
 // Reads all tokens of a question into the capability. Never fails: what
 // cannot be read is a need, an unread count or a doubt of the reading.
-Reading read_procedure_question(const core::Engine& engine, const SearchIndex& index,
-                                const core::Procedure& procedure, const Tokens& tokens);
+Reading read_procedure_question(const core::Engine& engine, const SearchIndex& index, const core::Procedure& procedure,
+                                const Tokens& tokens);
 
 }  // namespace ov::ask

@@ -57,8 +57,8 @@ std::vector<std::size_t> number_run(const ReadingState& state, std::size_t start
 
 std::vector<StatedList> collect_stated_lists(ReadingState& state) {
   const Tokens& tokens = state.tokens;
-  const bool has_list_input =
-      std::ranges::any_of(state.procedure.inputs, [](const core::InputSpec& input) { return is_list_type(input.type); });
+  const bool has_list_input = std::ranges::any_of(
+      state.procedure.inputs, [](const core::InputSpec& input) { return is_list_type(input.type); });
   const auto paired = std::ranges::count_if(
       tokens, [](const QuestionToken& token) { return token.kind == TokenKind::List && token.raw.starts_with("("); });
 
@@ -123,7 +123,7 @@ void read_stated_lists(ReadingState& state) {
     }
     const PairAssignment assignment = assign_pairs(scores, list_rivalry);
     if (assignment.open_rows.empty()) {
-      for (const auto [row, column] : assignment.pairs)
+      for (const auto& [row, column] : assignment.pairs)
         state.values.insert_or_assign(inputs[column]->symbol, std::move(lists[row].value));
       return;
     }
@@ -176,9 +176,8 @@ TextSet output_word_set(const core::OutputSpec& output, bool with_symbol) {
 
 // An input described only by data-set words or single letters.
 bool has_plain_meaning(const core::InputSpec& input) {
-  return std::ranges::none_of(content_words(input.meaning), [](const std::string& word) {
-    return char_count(word) >= 2 && !is_dataset_word(word);
-  });
+  return std::ranges::none_of(content_words(input.meaning),
+                              [](const std::string& word) { return char_count(word) >= 2 && !is_dataset_word(word); });
 }
 
 core::InputValue number_value(const core::Engine& engine, const StatedNumber& number, const core::InputSpec& input,
@@ -202,8 +201,8 @@ void read_stated_numbers(ReadingState& state) {
   std::vector<StatedNumber> numbers;
   for (std::size_t p = 0; p < tokens.size(); ++p) {
     if (tokens[p].kind != TokenKind::Number || state.used[p] || (p > 0 && tokens[p - 1].raw == "^")) continue;
-    StatedNumber number{p, p + 1 < tokens.size() && tokens[p + 1].raw == "%", read_unit_after(tokens, p),
-                        tokens[p].value, {}};
+    StatedNumber number{
+        p, p + 1 < tokens.size() && tokens[p + 1].raw == "%", read_unit_after(tokens, p), tokens[p].value, {}};
     const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->span : 0;
     if (!number.percent && number.unit && is_dimensionless(number.unit->unit)) number.value *= number.unit->unit.scale;
     number.context = context_words(tokens, p, extra);
@@ -236,14 +235,14 @@ void read_stated_numbers(ReadingState& state) {
     const bool names_output = std::ranges::any_of(procedure.outputs, [&](const core::OutputSpec& output) {
       return context_score(number.context, output_word_set(output, false), factors) > 0.0f;
     });
-    if (unscored && dimensioned_kind(state.engine, input) == nullptr && number_fits(state.engine, number, input, true) &&
-        has_plain_meaning(input) && !names_output) {
+    if (unscored && dimensioned_kind(state.engine, input) == nullptr &&
+        number_fits(state.engine, number, input, true) && has_plain_meaning(input) && !names_output) {
       assignment.pairs.emplace_back(row, column);
       assignment.open_rows.clear();
     }
   }
 
-  for (const auto [row, column] : assignment.pairs) {
+  for (const auto& [row, column] : assignment.pairs) {
     const StatedNumber& number = numbers[row];
     const core::InputSpec& input = *inputs[column];
     const float own = context_score(number.context, input_word_set(input), factors);

@@ -35,10 +35,14 @@ TEST(Phrases, NounPhrases) {
       {"find 3 bolts", 1, {"bolts"}, {}},
       {"find % ' load", 1, {"load"}, {}},
       {"find = load", 1, {}, {}},
-      {"one two three four five six seven eight of nine", 0,
-       {"one", "two", "three", "four", "five", "six", "seven", "eight"}, {"nine"}},
-      {"one two three four five six seven eight nine of ten", 0,
-       {"one", "two", "three", "four", "five", "six", "seven", "eight"}, {}},
+      {"one two three four five six seven eight of nine",
+       0,
+       {"one", "two", "three", "four", "five", "six", "seven", "eight"},
+       {"nine"}},
+      {"one two three four five six seven eight nine of ten",
+       0,
+       {"one", "two", "three", "four", "five", "six", "seven", "eight"},
+       {}},
       {"load's peak for a shaft with keys", 0, {"loads", "peak"}, {"shaft"}},
       {"stress of a b c d e f g h", 0, {"stress"}, {"b", "c", "d", "e", "f", "g"}},
   };
@@ -85,15 +89,14 @@ TEST(Phrases, WordsAroundAValue) {
   // "=" is passed over; the unit is part of the value.
   EXPECT_EQ(context_text(context_words(tokenize_question("d = 50 mm"), 2, 1)), "d:1.0 ");
   // Six words back (the farther ones weigh 0.8), three forward (1.5, then 0.5).
-  EXPECT_EQ(context_text(context_words(
-                tokenize_question("red green blue pink gold grey teal 5 cyan lime navy plum"), 7, 0)),
-            "teal:1.0 grey:1.0 gold:0.8 pink:0.8 blue:0.8 green:0.8 cyan:1.5 lime:0.5 navy:0.5 ");
+  EXPECT_EQ(
+      context_text(context_words(tokenize_question("red green blue pink gold grey teal 5 cyan lime navy plum"), 7, 0)),
+      "teal:1.0 grey:1.0 gold:0.8 pink:0.8 blue:0.8 green:0.8 cyan:1.5 lime:0.5 navy:0.5 ");
   // Stop words count toward the six but are left out; hyphenated words split;
   // "and", a comma and another number end the walk.
   EXPECT_EQ(context_text(context_words(tokenize_question("x 2, the cross-section and 5 mm of the shaft, 7"), 6, 1)),
             "shaft:0.5 ");
-  EXPECT_EQ(context_text(context_words(tokenize_question("the cross-section of 5"), 3, 0)),
-            "cross:1.0 section:1.0 ");
+  EXPECT_EQ(context_text(context_words(tokenize_question("the cross-section of 5"), 3, 0)), "cross:1.0 section:1.0 ");
   EXPECT_TRUE(context_words(tokenize_question("5"), 0, 0).empty());
 }
 
@@ -178,12 +181,10 @@ const ov::core::Procedure& moment_of_a_force() {
 }
 
 const ov::core::Procedure& cantilever_point_load() {
-  static const ov::core::Procedure p =
-      procedure("cantilever_point_load", "Cantilever with a point load", "tip_deflection_mm",
-                {input("P", "force", "end load")},
-                {output("delta", "tip deflection"), output("theta", "tip slope"),
-                 output("tip_deflection_mm", "tip deflection in mm"),
-                 output("M_max", "maximum bending moment (at the wall)")});
+  static const ov::core::Procedure p = procedure(
+      "cantilever_point_load", "Cantilever with a point load", "tip_deflection_mm", {input("P", "force", "end load")},
+      {output("delta", "tip deflection"), output("theta", "tip slope"),
+       output("tip_deflection_mm", "tip deflection in mm"), output("M_max", "maximum bending moment (at the wall)")});
   return p;
 }
 

@@ -44,26 +44,29 @@ inline core::Procedure procedure(std::string key, std::string name, std::string 
   return p;
 }
 
-inline core::Kind kind(std::string name, std::string unit) {
-  return {name, unit, core::parse_unit(unit)->dims, false};
-}
+inline core::Kind kind(std::string name, std::string unit) { return {name, unit, core::parse_unit(unit)->dims, false}; }
 
 inline const core::Engine& engine() {
   static const core::Engine e = [] {
     core::Engine engine;
     engine.model = "reader test";
-    for (auto [name, unit] : {std::pair{"length", "m"}, {"force", "N"}, {"torque", "N*m"}, {"stress", "Pa"},
-                              {"area", "m^2"}, {"second_moment", "m^4"}, {"elastic_modulus", "Pa"}})
+    for (auto [name, unit] : {std::pair{"length", "m"},
+                              {"force", "N"},
+                              {"torque", "N*m"},
+                              {"stress", "Pa"},
+                              {"area", "m^2"},
+                              {"second_moment", "m^4"},
+                              {"elastic_modulus", "Pa"}})
       engine.kinds.emplace(name, kind(name, unit));
     engine.procedures = {
-        procedure("shaft_torsion", "Solid shaft torsion", "tau",
-                  {input("T", "torque", "applied torque"), input("d", "length", "shaft diameter"),
-                   input("L", "length", "shaft length", "number", false),
-                   input("eta", "number", "efficiency", "number", false),
-                   input("n", "number", "number of keys", "integer", false),
-                   input("method", "number", "keyway model", "choice", false,
-                         {"rectangular", "delta", "uniform wear"})},
-                  {output("tau", "maximum shear stress"), output("theta", "angle of twist")}),
+        procedure(
+            "shaft_torsion", "Solid shaft torsion", "tau",
+            {input("T", "torque", "applied torque"), input("d", "length", "shaft diameter"),
+             input("L", "length", "span between bearings", "number", false),
+             input("eta", "number", "efficiency", "number", false),
+             input("n", "number", "number of keys", "integer", false),
+             input("method", "number", "keyway model", "choice", false, {"rectangular", "delta", "uniform wear"})},
+            {output("tau", "maximum shear stress"), output("theta", "angle of twist")}),
         procedure("hollow_section", "Hollow circular section", "A",
                   {input("D", "length", "outer diameter"), input("d", "length", "inner diameter"),
                    input("Sy", "stress", "yield strength", "number", false),
@@ -78,11 +81,10 @@ inline const core::Engine& engine() {
         procedure("strain_gauge", "Strain gauge reading", "sigma",
                   {input("eps", "number", "measured strain"), input("E", "elastic_modulus", "Young's modulus")},
                   {output("sigma", "stress from the strain")}),
-        procedure("square_root", "Square root", "r", {input("x", "number", "value")}, {output("r", "root")}),
+        procedure("square_root", "Square root", "r", {input("x", "number", "value")}, {output("r", "square root")}),
         procedure("constant", "Constant", "c", {}, {output("c", "constant")}),
         procedure("gap_sizes", "Gap between sizes", "g",
-                  {input("a", "length", "outer size"), input("b", "length", "inner size")},
-                  {output("g", "gap")}),
+                  {input("a", "length", "outer size"), input("b", "length", "inner size")}, {output("g", "gap")}),
         procedure("bolt_preload_torque", "Bolt tightening torque", "T",
                   {input("K", "number", "torque coefficient"), input("db", "length", "bolt diameter"),
                    input("F", "force", "bolt preload", "number", false)},
