@@ -198,7 +198,8 @@ bool reading_order(const Reading& a, const Reading& b) {
 
 std::string reading_trace_line(const Reading& reading) {
   std::string line = reading.key;
-  if (line.size() < 40) line.append(40 - line.size(), ' ');
+  const std::size_t key_chars = char_count(reading.key);
+  if (key_chars < 40) line.append(40 - key_chars, ' ');
   char score[64];
   std::snprintf(score, sizeof score, "%7.3f", static_cast<double>(reading.score));
   line += std::string(" score ") + score + " complete " + (reading.complete() ? "true" : "false");
