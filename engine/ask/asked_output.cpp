@@ -8,21 +8,7 @@ namespace ov::ask {
 
 namespace {
 
-// Whether the range holds the value.
-template <typename Range, typename Value>
-bool holds(const Range& range, const Value& value) {
-  return std::ranges::find(range, value) != std::ranges::end(range);
-}
-
 bool is_plain_word(std::string_view word) { return !is_stop_word(word) && !is_dataset_word(word); }
-
-// The normalised non-empty pieces between "_" of the lower-cased symbol.
-std::vector<std::string> symbol_pieces(std::string_view symbol) {
-  std::vector<std::string> out;
-  for (std::string_view piece : split_text(lower_case(symbol), '_'))
-    if (!piece.empty()) out.push_back(normalize_word(piece));
-  return out;
-}
 
 // The last word of the noun phrase that heads a text, normalised; empty
 // when the text has no head.
@@ -67,7 +53,7 @@ std::optional<std::string> keyed_search(const core::Procedure& capability, const
   for (const core::OutputSpec& output : capability.outputs) {
     if (any_named && !named_by_key(output)) continue;
     TextSet words;
-    for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+    add_content_words(words, output.meaning);
     for (std::string& piece : symbol_pieces(output.symbol)) insert_text(words, std::move(piece));
     insert_text(words, normalize_word(lower_case(output.symbol)));
     if (!words.contains(key)) continue;
@@ -97,7 +83,7 @@ std::optional<std::string> clause_search(const core::Procedure& capability, cons
   std::vector<std::size_t> scores;
   for (const core::OutputSpec& output : capability.outputs) {
     TextSet words;
-    for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+    add_content_words(words, output.meaning);
     insert_text(words, normalize_word(lower_case(output.symbol)));
     outputs.push_back(&output);
     scores.push_back(count_shared_words(words, clause));

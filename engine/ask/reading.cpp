@@ -11,12 +11,6 @@ namespace ov::ask {
 
 namespace {
 
-// Whether the range holds the value.
-template <typename Range, typename Value>
-bool holds(const Range& range, const Value& value) {
-  return std::ranges::find(range, value) != std::ranges::end(range);
-}
-
 using namespace std::string_view_literals;
 
 constexpr std::size_t max_siblings = 64;
@@ -38,10 +32,6 @@ float rare_term_threshold(const SearchIndex& index) {
 }
 
 bool is_plain_word(std::string_view word) { return !is_stop_word(word) && !is_dataset_word(word); }
-
-void add_content_words(TextSet& set, std::string_view text) {
-  for (std::string& word : content_words(text)) insert_text(set, std::move(word));
-}
 
 // ---- stated values ----
 
@@ -304,6 +294,13 @@ AskedPhrase read_asked_phrase(const Tokens& tokens) {
   return {std::move(phrase.head), std::move(phrase.of_words)};
 }
 
+// The lower-cased symbol, normalised, and also its "_" pieces when asked.
+void add_symbol_words(TextSet& set, std::string_view symbol, bool pieces) {
+  if (pieces)
+    for (std::string& piece : symbol_pieces(symbol)) insert_text(set, std::move(piece));
+  insert_text(set, normalize_word(lower_case(symbol)));
+}
+
 // The reading score, and the doubt that an input fits the asked words better
 // than the target.
 void score_target(const core::Procedure& procedure, const std::string& target, const TextSet& asked, Reading& reading) {
@@ -311,7 +308,7 @@ void score_target(const core::Procedure& procedure, const std::string& target, c
   for (const core::OutputSpec& output : procedure.outputs) {
     if (output.symbol != target) continue;
     add_content_words(target_words, output.meaning);
-    insert_text(target_words, normalize_word(lower_case(output.symbol)));
+    add_symbol_words(target_words, output.symbol, false);
   }
   const std::size_t shared = count_shared_words(asked, target_words);
   reading.reading_score = static_cast<float>(shared) + (target == procedure.primary ? primary_bonus : 0.0f);
@@ -321,14 +318,6 @@ void score_target(const core::Procedure& procedure, const std::string& target, c
       return;
     }
   }
-}
-
-void add_symbol_words(TextSet& set, std::string_view symbol, bool pieces) {
-  const std::string lower = lower_case(symbol);
-  if (pieces)
-    for (std::string_view piece : split_text(lower, '_'))
-      if (!piece.empty()) insert_text(set, normalize_word(piece));
-  insert_text(set, normalize_word(lower));
 }
 
 // An asked head word that is a bare symbol or not a word of this capability.

@@ -167,10 +167,9 @@ bool number_fits(const core::Engine& engine, const StatedNumber& number, const c
 
 TextSet output_word_set(const core::OutputSpec& output, bool with_symbol) {
   TextSet words;
-  for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+  add_content_words(words, output.meaning);
   if (with_symbol)
-    for (std::string_view piece : split_text(lower_case(output.symbol), '_'))
-      if (!piece.empty()) insert_text(words, normalize_word(piece));
+    for (std::string& piece : symbol_pieces(output.symbol)) insert_text(words, std::move(piece));
   return words;
 }
 
