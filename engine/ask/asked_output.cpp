@@ -42,16 +42,16 @@ std::optional<std::string> single_best(const std::vector<const core::OutputSpec*
 
 std::optional<std::string> keyed_search(const core::Procedure& capability, const std::vector<std::string>& keys,
                                         const std::string& key) {
-  const auto named_by_key = [&](const core::OutputSpec& output) {
-    const std::string last = last_head_word(output.meaning);
-    return (!last.empty() && last == key) || holds(symbol_pieces(output.symbol), key);
-  };
-  const bool any_named = std::ranges::any_of(capability.outputs, named_by_key);
+  std::vector<bool> named;
+  for (const core::OutputSpec& output : capability.outputs)
+    named.push_back(last_head_word(output.meaning) == key || holds(symbol_pieces(output.symbol), key));
+  const bool any_named = holds(named, true);
 
   std::vector<const core::OutputSpec*> candidates;
   std::vector<std::size_t> scores;
-  for (const core::OutputSpec& output : capability.outputs) {
-    if (any_named && !named_by_key(output)) continue;
+  for (std::size_t i = 0; i < capability.outputs.size(); ++i) {
+    const core::OutputSpec& output = capability.outputs[i];
+    if (any_named && !named[i]) continue;
     TextSet words;
     add_content_words(words, output.meaning);
     for (std::string& piece : symbol_pieces(output.symbol)) insert_text(words, std::move(piece));

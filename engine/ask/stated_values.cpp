@@ -18,12 +18,13 @@ struct OpenInput {
   TextSet words;
 };
 
+// The open inputs of a class; their words only when they will be scored.
 template <typename Next>
-std::vector<OpenInput> open_inputs(const ReadingState& state, Next next) {
+std::vector<OpenInput> open_inputs(const ReadingState& state, Next next, bool with_words) {
   std::vector<OpenInput> out;
   std::size_t position = 0;
   while (const core::InputSpec* input = next(state.procedure.inputs, position, state.values))
-    out.push_back({input, input_word_set(*input)});
+    out.push_back({input, with_words ? input_word_set(*input) : TextSet()});
   return out;
 }
 
@@ -117,7 +118,7 @@ bool is_dimensionless(const core::Unit& unit) { return unit.dims == core::Dims{}
 
 void read_stated_lists(ReadingState& state) {
   std::vector<StatedList> lists = collect_stated_lists(state);
-  const std::vector<OpenInput> inputs = open_inputs(state, next_list_input);
+  const std::vector<OpenInput> inputs = open_inputs(state, next_list_input, lists.size() >= 2);
   if (lists.size() >= 2 && inputs.size() >= 2) {
     std::vector<std::vector<float>> scores;
     bool any_score = false;
@@ -218,7 +219,7 @@ void read_stated_numbers(ReadingState& state) {
     number.context = context_words(tokens, p, extra);
     numbers.push_back(std::move(number));
   }
-  const std::vector<OpenInput> inputs = open_inputs(state, next_number_input);
+  const std::vector<OpenInput> inputs = open_inputs(state, next_number_input, !numbers.empty());
 
   std::vector<std::vector<float>> scores;
   for (const StatedNumber& number : numbers) {
