@@ -133,14 +133,11 @@ bool written_in(const std::vector<std::string>& pieces, const std::vector<std::s
 void read_choices(ReadingState& state, const std::vector<std::string>& pieces) {
   std::size_t position = 0;
   while (const core::InputSpec* input = next_choice_input(state.procedure.inputs, position, state.values)) {
-    std::vector<const std::string*> mentioned;
+    std::vector<std::string_view> mentioned;  // each choice once
     for (const std::string& choice : input->choices)
-      if (std::ranges::find_if(mentioned, [&](const std::string* seen) { return *seen == choice; }) ==
-              mentioned.end() &&
-          written_in(pieces, phrase_words(choice)))
-        mentioned.push_back(&choice);
+      if (!holds(mentioned, choice) && written_in(pieces, phrase_words(choice))) mentioned.push_back(choice);
     if (mentioned.size() == 1)
-      state.values.insert_or_assign(input->symbol, *mentioned.front());
+      state.values.insert_or_assign(input->symbol, std::string(mentioned.front()));
     else if (mentioned.size() > 1)
       state.reading.doubts.push_back("several values of " + input->symbol + " are written");
   }
