@@ -246,7 +246,8 @@ TextSet input_word_set(const core::InputSpec& input) {
 
 std::vector<std::string> symbol_pieces(std::string_view symbol) {
   std::vector<std::string> out;
-  for (std::string_view piece : split_text(lower_case(symbol), '_'))
+  const std::string lower = lower_case(symbol);
+  for (std::string_view piece : split_text(lower, '_'))
     if (!piece.empty()) out.push_back(normalize_word(piece));
   return out;
 }
