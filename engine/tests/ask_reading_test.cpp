@@ -411,6 +411,15 @@ TEST(ReadingTarget, Checks) {
        "What shaft diameter stress, T = 2 kN*m, d = 50 mm?",
        {"the result is the 'maximum' one, which the question does not say", "the asked quantity is the input d",
         "the asked 'diameter' is not a word of this capability"}},
+      // "cross-section" is no word of the capability, but both its pieces are.
+      {"hollow_section",
+       "What is the cross-section area? D = 60 mm, d = 40 mm",
+       {"the result is the 'sectional' one, which the question does not say"}},
+      {"hollow_section",
+       "What is the cross-beam area? D = 60 mm, d = 40 mm",
+       {"the result is the 'sectional' one, which the question does not say",
+        "the question does not say 'circular', which tells this capability from Gap between sizes",
+        "the asked 'cross-beam' is not a word of this capability"}},
   };
   for (const DoubtCase& c : cases) {
     const Reading reading = read(c.key, c.question);
