@@ -8,21 +8,7 @@ namespace ov::ask {
 
 namespace {
 
-// Whether the range holds the value.
-template <typename Range, typename Value>
-bool holds(const Range& range, const Value& value) {
-  return std::ranges::find(range, value) != std::ranges::end(range);
-}
-
 bool is_plain_word(std::string_view word) { return !is_stop_word(word) && !is_dataset_word(word); }
-
-// The normalised non-empty pieces between "_" of the lower-cased symbol.
-std::vector<std::string> symbol_pieces(std::string_view symbol) {
-  std::vector<std::string> out;
-  for (std::string_view piece : split_text(lower_case(symbol), '_'))
-    if (!piece.empty()) out.push_back(normalize_word(piece));
-  return out;
-}
 
 // The last word of the noun phrase that heads a text, normalised; empty
 // when the text has no head.
@@ -56,18 +42,18 @@ std::optional<std::string> single_best(const std::vector<const core::OutputSpec*
 
 std::optional<std::string> keyed_search(const core::Procedure& capability, const std::vector<std::string>& keys,
                                         const std::string& key) {
-  const auto named_by_key = [&](const core::OutputSpec& output) {
-    const std::string last = last_head_word(output.meaning);
-    return (!last.empty() && last == key) || holds(symbol_pieces(output.symbol), key);
-  };
-  const bool any_named = std::ranges::any_of(capability.outputs, named_by_key);
+  std::vector<bool> named;
+  for (const core::OutputSpec& output : capability.outputs)
+    named.push_back(last_head_word(output.meaning) == key || holds(symbol_pieces(output.symbol), key));
+  const bool any_named = holds(named, true);
 
   std::vector<const core::OutputSpec*> candidates;
   std::vector<std::size_t> scores;
-  for (const core::OutputSpec& output : capability.outputs) {
-    if (any_named && !named_by_key(output)) continue;
+  for (std::size_t i = 0; i < capability.outputs.size(); ++i) {
+    const core::OutputSpec& output = capability.outputs[i];
+    if (any_named && !named[i]) continue;
     TextSet words;
-    for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+    add_content_words(words, output.meaning);
     for (std::string& piece : symbol_pieces(output.symbol)) insert_text(words, std::move(piece));
     insert_text(words, normalize_word(lower_case(output.symbol)));
     if (!words.contains(key)) continue;
@@ -97,7 +83,7 @@ std::optional<std::string> clause_search(const core::Procedure& capability, cons
   std::vector<std::size_t> scores;
   for (const core::OutputSpec& output : capability.outputs) {
     TextSet words;
-    for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+    add_content_words(words, output.meaning);
     insert_text(words, normalize_word(lower_case(output.symbol)));
     outputs.push_back(&output);
     scores.push_back(count_shared_words(words, clause));

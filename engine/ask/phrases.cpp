@@ -11,11 +11,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-template <std::size_t N>
-bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
-  return std::ranges::find(table, word) != table.end();
-}
-
 constexpr std::array phrase_filler_words = {
     "a"sv,        "is"sv,        "an"sv,        "be"sv,          "are"sv,          "was"sv,    "the"sv,    "its"sv,
     "new"sv,      "were"sv,      "this"sv,      "that"sv,        "will"sv,         "much"sv,   "many"sv,   "their"sv,
@@ -101,8 +96,8 @@ const core::InputSpec* next_input(const std::vector<core::InputSpec>& inputs, st
 
 }  // namespace
 
-bool is_asking_word(std::string_view word) { return in_table(asking_words, word); }
-bool is_dataset_word(std::string_view word) { return in_table(dataset_words, word); }
+bool is_asking_word(std::string_view word) { return holds(asking_words, word); }
+bool is_dataset_word(std::string_view word) { return holds(dataset_words, word); }
 
 NounPhrase read_noun_phrase(const Tokens& tokens, std::size_t start, std::size_t end) {
   NounPhrase phrase;
@@ -114,7 +109,7 @@ NounPhrase read_noun_phrase(const Tokens& tokens, std::size_t start, std::size_t
       continue;
     if (!is_word(token)) break;
     std::string word = without_char(token.text, '\'');
-    if (in_table(phrase_filler_words, word)) continue;
+    if (holds(phrase_filler_words, word)) continue;
     phrase.head.push_back(std::move(word));
     ++i;
     break;
@@ -123,16 +118,16 @@ NounPhrase read_noun_phrase(const Tokens& tokens, std::size_t start, std::size_t
     for (; i < limit && phrase.head.size() < max_head_words; ++i) {
       if (!is_word(tokens[i])) break;
       std::string word = without_char(tokens[i].text, '\'');
-      if (in_table(phrase_stop_words, word)) break;
+      if (holds(phrase_stop_words, word)) break;
       phrase.head.push_back(std::move(word));
     }
   }
-  if (i < limit && in_table(of_phrase_openers, tokens[i].text)) {
+  if (i < limit && holds(of_phrase_openers, tokens[i].text)) {
     for (std::size_t j = i + 1; j < limit && phrase.of_words.size() < max_of_words; ++j) {
       if (!is_word(tokens[j])) break;
       std::string word = without_char(tokens[j].text, '\'');
-      if (in_table(of_phrase_skips, word)) continue;
-      if (in_table(phrase_stop_words, word)) break;
+      if (holds(of_phrase_skips, word)) continue;
+      if (holds(phrase_stop_words, word)) break;
       phrase.of_words.push_back(std::move(word));
     }
   }
@@ -153,7 +148,7 @@ std::vector<std::string> asked_phrase_words(const Tokens& tokens) {
   const auto [start, end] = find_asked_clause(tokens);
   if (is_word(tokens[start]) && is_asking_word(tokens[start].text))
     return read_noun_phrase(tokens, start + 1, end).head;
-  if (!is_word(tokens.front()) || in_table(non_asking_openers, tokens.front().text)) return {};
+  if (!is_word(tokens.front()) || holds(non_asking_openers, tokens.front().text)) return {};
   return read_noun_phrase(tokens, 0, end).head;
 }
 
@@ -244,10 +239,21 @@ const core::InputSpec* next_choice_input(const std::vector<core::InputSpec>& inp
 
 TextSet input_word_set(const core::InputSpec& input) {
   TextSet set;
-  for (std::string& word : content_words(input.meaning)) insert_text(set, std::move(word));
-  for (std::string_view piece : split_text(lower_case(input.symbol), '_'))
-    if (!piece.empty()) insert_text(set, normalize_word(piece));
+  add_content_words(set, input.meaning);
+  for (std::string& piece : symbol_pieces(input.symbol)) insert_text(set, std::move(piece));
   return set;
+}
+
+std::vector<std::string> symbol_pieces(std::string_view symbol) {
+  std::vector<std::string> out;
+  const std::string lower = lower_case(symbol);
+  for (std::string_view piece : split_text(lower, '_'))
+    if (!piece.empty()) out.push_back(normalize_word(piece));
+  return out;
+}
+
+void add_content_words(TextSet& set, std::string_view text) {
+  for (std::string& word : content_words(text)) insert_text(set, std::move(word));
 }
 
 std::vector<std::string> phrase_words(std::string_view text) {

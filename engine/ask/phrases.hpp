@@ -5,6 +5,7 @@
 // names. Every tool is a pure function of its arguments.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,6 +87,18 @@ bool is_number_type(std::string_view type);
 // The content words of the meaning and the normalised "_" pieces of the
 // lower-cased symbol.
 TextSet input_word_set(const core::InputSpec& input);
+
+// The normalised non-empty pieces between "_" of the lower-cased symbol.
+std::vector<std::string> symbol_pieces(std::string_view symbol);
+
+// Adds the content words of a text to a set.
+void add_content_words(TextSet& set, std::string_view text);
+
+// Whether the range holds the value.
+template <typename Range, typename Value>
+bool holds(const Range& range, const Value& value) {
+  return std::ranges::find(range, value) != std::ranges::end(range);
+}
 
 // The lower-cased text with "-" and "_" as blanks, tokenized, each word cut
 // at "-", apostrophes removed; nothing normalised.

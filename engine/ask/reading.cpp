@@ -11,12 +11,6 @@ namespace ov::ask {
 
 namespace {
 
-// Whether the range holds the value.
-template <typename Range, typename Value>
-bool holds(const Range& range, const Value& value) {
-  return std::ranges::find(range, value) != std::ranges::end(range);
-}
-
 using namespace std::string_view_literals;
 
 constexpr std::size_t max_siblings = 64;
@@ -38,10 +32,6 @@ float rare_term_threshold(const SearchIndex& index) {
 }
 
 bool is_plain_word(std::string_view word) { return !is_stop_word(word) && !is_dataset_word(word); }
-
-void add_content_words(TextSet& set, std::string_view text) {
-  for (std::string& word : content_words(text)) insert_text(set, std::move(word));
-}
 
 // ---- stated values ----
 
@@ -143,14 +133,11 @@ bool written_in(const std::vector<std::string>& pieces, const std::vector<std::s
 void read_choices(ReadingState& state, const std::vector<std::string>& pieces) {
   std::size_t position = 0;
   while (const core::InputSpec* input = next_choice_input(state.procedure.inputs, position, state.values)) {
-    std::vector<const std::string*> mentioned;
+    std::vector<std::string_view> mentioned;  // each choice once
     for (const std::string& choice : input->choices)
-      if (std::ranges::find_if(mentioned, [&](const std::string* seen) { return *seen == choice; }) ==
-              mentioned.end() &&
-          written_in(pieces, phrase_words(choice)))
-        mentioned.push_back(&choice);
+      if (!holds(mentioned, choice) && written_in(pieces, phrase_words(choice))) mentioned.push_back(choice);
     if (mentioned.size() == 1)
-      state.values.insert_or_assign(input->symbol, *mentioned.front());
+      state.values.insert_or_assign(input->symbol, std::string(mentioned.front()));
     else if (mentioned.size() > 1)
       state.reading.doubts.push_back("several values of " + input->symbol + " are written");
   }
@@ -304,6 +291,13 @@ AskedPhrase read_asked_phrase(const Tokens& tokens) {
   return {std::move(phrase.head), std::move(phrase.of_words)};
 }
 
+// The lower-cased symbol, normalised, and also its "_" pieces when asked.
+void add_symbol_words(TextSet& set, std::string_view symbol, bool pieces) {
+  if (pieces)
+    for (std::string& piece : symbol_pieces(symbol)) insert_text(set, std::move(piece));
+  insert_text(set, normalize_word(lower_case(symbol)));
+}
+
 // The reading score, and the doubt that an input fits the asked words better
 // than the target.
 void score_target(const core::Procedure& procedure, const std::string& target, const TextSet& asked, Reading& reading) {
@@ -311,7 +305,7 @@ void score_target(const core::Procedure& procedure, const std::string& target, c
   for (const core::OutputSpec& output : procedure.outputs) {
     if (output.symbol != target) continue;
     add_content_words(target_words, output.meaning);
-    insert_text(target_words, normalize_word(lower_case(output.symbol)));
+    add_symbol_words(target_words, output.symbol, false);
   }
   const std::size_t shared = count_shared_words(asked, target_words);
   reading.reading_score = static_cast<float>(shared) + (target == procedure.primary ? primary_bonus : 0.0f);
@@ -321,14 +315,6 @@ void score_target(const core::Procedure& procedure, const std::string& target, c
       return;
     }
   }
-}
-
-void add_symbol_words(TextSet& set, std::string_view symbol, bool pieces) {
-  const std::string lower = lower_case(symbol);
-  if (pieces)
-    for (std::string_view piece : split_text(lower, '_'))
-      if (!piece.empty()) insert_text(set, normalize_word(piece));
-  insert_text(set, normalize_word(lower));
 }
 
 // An asked head word that is a bare symbol or not a word of this capability.

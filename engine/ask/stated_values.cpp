@@ -12,6 +12,22 @@ namespace {
 constexpr float list_rivalry = 1.25f;
 constexpr float number_rivalry = 1.5f;
 
+// An input without a value yet, with its word set.
+struct OpenInput {
+  const core::InputSpec* spec;
+  TextSet words;
+};
+
+// The open inputs of a class; their words only when they will be scored.
+template <typename Next>
+std::vector<OpenInput> open_inputs(const ReadingState& state, Next next, bool with_words) {
+  std::vector<OpenInput> out;
+  std::size_t position = 0;
+  while (const core::InputSpec* input = next(state.procedure.inputs, position, state.values))
+    out.push_back({input, with_words ? input_word_set(*input) : TextSet()});
+  return out;
+}
+
 struct StatedList {
   std::size_t position = 0;
   json::Value value;
@@ -102,21 +118,16 @@ bool is_dimensionless(const core::Unit& unit) { return unit.dims == core::Dims{}
 
 void read_stated_lists(ReadingState& state) {
   std::vector<StatedList> lists = collect_stated_lists(state);
-  std::vector<const core::InputSpec*> inputs;
-  std::size_t position = 0;
-  while (const core::InputSpec* input = next_list_input(state.procedure.inputs, position, state.values))
-    inputs.push_back(input);
-
+  const std::vector<OpenInput> inputs = open_inputs(state, next_list_input, lists.size() >= 2);
   if (lists.size() >= 2 && inputs.size() >= 2) {
     std::vector<std::vector<float>> scores;
     bool any_score = false;
     for (const StatedList& list : lists) {
       const std::vector<ContextWord> context = context_words(state.tokens, list.position, 0);
       std::vector<float>& row = scores.emplace_back();
-      for (const core::InputSpec* input : inputs) {
-        const float score = list_fits(list.value, *input)
-                                ? context_score(context, input_word_set(*input), state.index.term_factors)
-                                : 0.0f;
+      for (const OpenInput& input : inputs) {
+        const float score =
+            list_fits(list.value, *input.spec) ? context_score(context, input.words, state.index.term_factors) : 0.0f;
         row.push_back(score);
         any_score = any_score || score > 0.0f;
       }
@@ -124,7 +135,7 @@ void read_stated_lists(ReadingState& state) {
     const PairAssignment assignment = assign_pairs(scores, list_rivalry);
     if (assignment.open_rows.empty()) {
       for (const auto& [row, column] : assignment.pairs)
-        state.values.insert_or_assign(inputs[column]->symbol, std::move(lists[row].value));
+        state.values.insert_or_assign(inputs[column].spec->symbol, std::move(lists[row].value));
       return;
     }
     if (any_score) state.reading.doubts.emplace_back("which list is which is not clear from the words before them");
@@ -132,9 +143,10 @@ void read_stated_lists(ReadingState& state) {
 
   std::size_t cursor = 0;
   for (StatedList& list : lists) {
-    while (cursor < inputs.size() && !list_fits(list.value, *inputs[cursor]) && !inputs[cursor]->required) ++cursor;
-    if (cursor < inputs.size() && list_fits(list.value, *inputs[cursor])) {
-      state.values.insert_or_assign(inputs[cursor++]->symbol, std::move(list.value));
+    while (cursor < inputs.size() && !list_fits(list.value, *inputs[cursor].spec) && !inputs[cursor].spec->required)
+      ++cursor;
+    if (cursor < inputs.size() && list_fits(list.value, *inputs[cursor].spec)) {
+      state.values.insert_or_assign(inputs[cursor++].spec->symbol, std::move(list.value));
     } else {
       ++state.reading.unread;
     }
@@ -167,10 +179,9 @@ bool number_fits(const core::Engine& engine, const StatedNumber& number, const c
 
 TextSet output_word_set(const core::OutputSpec& output, bool with_symbol) {
   TextSet words;
-  for (std::string& word : content_words(output.meaning)) insert_text(words, std::move(word));
+  add_content_words(words, output.meaning);
   if (with_symbol)
-    for (std::string_view piece : split_text(lower_case(output.symbol), '_'))
-      if (!piece.empty()) insert_text(words, normalize_word(piece));
+    for (std::string& piece : symbol_pieces(output.symbol)) insert_text(words, std::move(piece));
   return words;
 }
 
@@ -208,17 +219,14 @@ void read_stated_numbers(ReadingState& state) {
     number.context = context_words(tokens, p, extra);
     numbers.push_back(std::move(number));
   }
-  std::vector<const core::InputSpec*> inputs;
-  std::size_t position = 0;
-  while (const core::InputSpec* input = next_number_input(procedure.inputs, position, state.values))
-    inputs.push_back(input);
+  const std::vector<OpenInput> inputs = open_inputs(state, next_number_input, !numbers.empty());
 
   std::vector<std::vector<float>> scores;
   for (const StatedNumber& number : numbers) {
     std::vector<float>& row = scores.emplace_back();
-    for (const core::InputSpec* input : inputs)
-      row.push_back(number_fits(state.engine, number, *input, false)
-                        ? context_score(number.context, input_word_set(*input), factors)
+    for (const OpenInput& input : inputs)
+      row.push_back(number_fits(state.engine, number, *input.spec, false)
+                        ? context_score(number.context, input.words, factors)
                         : 0.0f);
   }
   PairAssignment assignment = assign_pairs(scores, number_rivalry);
@@ -226,11 +234,11 @@ void read_stated_numbers(ReadingState& state) {
   // A lone number for the one required input described only as a value.
   std::vector<std::size_t> required_open;
   for (std::size_t column : assignment.open_columns)
-    if (inputs[column]->required) required_open.push_back(column);
+    if (inputs[column].spec->required) required_open.push_back(column);
   if (assignment.open_rows.size() == 1 && required_open.size() == 1) {
     const std::size_t row = assignment.open_rows.front(), column = required_open.front();
     const StatedNumber& number = numbers[row];
-    const core::InputSpec& input = *inputs[column];
+    const core::InputSpec& input = *inputs[column].spec;
     const bool unscored = std::ranges::all_of(scores[row], [](float score) { return score == 0.0f; });
     const bool names_output = std::ranges::any_of(procedure.outputs, [&](const core::OutputSpec& output) {
       return context_score(number.context, output_word_set(output, false), factors) > 0.0f;
@@ -242,12 +250,15 @@ void read_stated_numbers(ReadingState& state) {
     }
   }
 
+  std::vector<TextSet> output_words;
+  if (!assignment.pairs.empty())
+    for (const core::OutputSpec& output : procedure.outputs) output_words.push_back(output_word_set(output, true));
   for (const auto& [row, column] : assignment.pairs) {
     const StatedNumber& number = numbers[row];
-    const core::InputSpec& input = *inputs[column];
-    const float own = context_score(number.context, input_word_set(input), factors);
-    for (const core::OutputSpec& output : procedure.outputs) {
-      if (context_score(number.context, output_word_set(output, true), factors) > own) {
+    const core::InputSpec& input = *inputs[column].spec;
+    const float own = context_score(number.context, inputs[column].words, factors);
+    for (const TextSet& words : output_words) {
+      if (context_score(number.context, words, factors) > own) {
         state.reading.doubts.push_back("the words before " + tokens[number.position].raw + " describe a result, not " +
                                        input.symbol);
         break;

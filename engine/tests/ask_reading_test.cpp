@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,48 @@ TEST(Reading, OptionalInputsMentionedButNotRead) {
   EXPECT_TRUE(value_doubts(read("shaft_torsion", "T = 2 kN*m, d = 50 mm, L = 2 m, for a long span")).empty());
 }
 
+TEST(Reading, AnyQuestionGivesAConsistentReading) {
+  // Questions made of random pieces, up to the tokenizer's cap, read against
+  // every capability: the inputs come in the capability's order, each once,
+  // and every required input is either read or needed.
+  const char* pieces[] = {"T",          "t",       "D",
+                          "d",          "=",       ":",
+                          "50",         "mm",      "kN*m",
+                          "%",          "[1, 2]",  "(3, 4)",
+                          "[[1], [2]]", "[a]",     "^",
+                          "2",          "and",     ",",
+                          "?",          ".",       "what",
+                          "find",       "maximum", "shear",
+                          "stress",     "of",      "the",
+                          "RPM",        "segment", "areas",
+                          "uniform",    "wear",    "-",
+                          "1e400",      "-0",      "mm/m",
+                          "/",          "*",       "99999999999999999999"};
+  std::mt19937 random(25);
+  for (int round = 0; round < 200; ++round) {
+    std::string question;
+    const std::size_t length = random() % (round < 190 ? 40 : 500);
+    for (std::size_t i = 0; i < length; ++i) question += std::string(pieces[random() % std::size(pieces)]) + " ";
+    const Tokens tokens = tokenize_question(question);
+    for (const ov::core::Procedure& procedure : engine().procedures) {
+      const Reading reading = read_procedure_question(engine(), index(), procedure, tokens);
+      SCOPED_TRACE(procedure.key + ": " + question);
+      std::size_t at = 0;
+      for (const auto& [symbol, value] : reading.inputs) {
+        while (at < procedure.inputs.size() && procedure.inputs[at].symbol != symbol) ++at;
+        ASSERT_LT(at++, procedure.inputs.size()) << symbol;
+      }
+      for (const ov::core::InputSpec& input : procedure.inputs) {
+        const bool read =
+            std::ranges::find(reading.inputs, input.symbol, &NamedInputs::value_type::first) != reading.inputs.end();
+        const bool needed = std::ranges::find(reading.needs, input.symbol) != reading.needs.end();
+        EXPECT_EQ(needed, input.required && !read) << input.symbol;
+      }
+      EXPECT_LE(reading.unread, tokens.size());
+    }
+  }
+}
+
 // ---- the asked target ----
 
 TEST(ReadingTarget, TargetAndScore) {
@@ -369,6 +412,15 @@ TEST(ReadingTarget, Checks) {
        "What shaft diameter stress, T = 2 kN*m, d = 50 mm?",
        {"the result is the 'maximum' one, which the question does not say", "the asked quantity is the input d",
         "the asked 'diameter' is not a word of this capability"}},
+      // "cross-section" is no word of the capability, but both its pieces are.
+      {"hollow_section",
+       "What is the cross-section area? D = 60 mm, d = 40 mm",
+       {"the result is the 'sectional' one, which the question does not say"}},
+      {"hollow_section",
+       "What is the cross-beam area? D = 60 mm, d = 40 mm",
+       {"the result is the 'sectional' one, which the question does not say",
+        "the question does not say 'circular', which tells this capability from Gap between sizes",
+        "the asked 'cross-beam' is not a word of this capability"}},
   };
   for (const DoubtCase& c : cases) {
     const Reading reading = read(c.key, c.question);

@@ -82,7 +82,9 @@ TEST(ReadingModel, EveryExampleQuestionReadsItsValuesIntoItsOwnCapability) {
     // "3D" in a title is the number 3 that no input takes.
     EXPECT_EQ(reading.unread, procedure.key == "principal_stresses_3d" ? 1u : 0u);
     for (const std::string& doubt : reading.doubts)
-      if (doubt != "a list that is not a list of numbers") EXPECT_FALSE(is_value_doubt(doubt)) << doubt;
+      if (doubt != "a list that is not a list of numbers") {
+        EXPECT_FALSE(is_value_doubt(doubt)) << doubt;
+      }
     for (const auto& [symbol, written] : assignments(question)) {
       const auto found = std::ranges::find(reading.inputs, symbol, &NamedInputs::value_type::first);
       if (written.starts_with("[") && !read_list_value(written)) {
