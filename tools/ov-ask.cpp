@@ -1,13 +1,17 @@
-// Reads one question in words with the model and prints the question result:
+// Reads one question in words with the model and prints the question result
+// as the reader writes it (members in the record's order, the engine's
+// answer under "answer" when the question was answered):
 //
-//   ov-ask 'Cantilever with a point load: L = 3 m, P = 5 kN, E = 200 GPa, I = 8e-6 m^4'
+//   ov-ask 'What torque can a 50 mm solid shaft carry if the shear stress may reach 60 MPa?'
+//   echo 'hoop stress, p = 2 MPa, r = 500 mm, t = 10 mm, thin cylinder' | ov-ask
 //   ov-ask --search 'torsion hollow shaft' [LIMIT]
 //   ov-ask --kb KNOWLEDGE_BASE.json ...
 //
-// The question may also come on standard input.
-// --search prints the search hits (limit 20 unless given). With --kb, that
-// knowledge base is read in place of the embedded one (its procedures still
-// run through the model's dispatcher), as ov-solve does.
+// The question comes on standard input unless it is given as an argument.
+// --search prints the keys of the search hits, best first, as a JSON array
+// (limit 60 unless given). With --kb, that knowledge base is read in place of
+// the embedded one (its procedures still run through the model's
+// dispatcher), as ov-solve does. OV_ASK_DEBUG=1 traces the readings.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -52,8 +56,13 @@ int main(int argc, char** argv) {
       std::cerr << usage;
       return 2;
     }
-    const std::size_t limit = args.size() == 3 ? std::strtoull(args[2].c_str(), nullptr, 10) : 20;
-    std::cout << ov::ask::search_capabilities(model, args[1], limit) << '\n';
+    const std::size_t limit = args.size() == 3 ? std::strtoull(args[2].c_str(), nullptr, 10) : 60;
+    const auto hits = ov::json::parse(ov::ask::search_capabilities(model, args[1], limit));
+    ov::json::Array keys;
+    if (hits && hits->is_array())
+      for (const ov::json::Value& hit : hits->as_array())
+        if (const ov::json::Value* key = hit.find("key")) keys.push_back(*key);
+    std::cout << ov::json::write(ov::json::Value::array(std::move(keys))) << '\n';
     return 0;
   }
   if (args.size() > 1) {

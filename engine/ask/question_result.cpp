@@ -1,7 +1,9 @@
 #include "engine/ask/question_result.hpp"
 
 #include <algorithm>
+#include <tuple>
 
+#include "engine/ask/asked_output.hpp"
 #include "engine/ask/search_index.hpp"
 #include "engine/core/answer.hpp"
 #include "engine/core/solve.hpp"
@@ -39,8 +41,7 @@ json::Value plain_result(std::string_view outcome, std::string_view message) {
 }
 
 std::pair<std::string, std::string> capability_name_and_kind(const core::Engine& engine, std::string_view key) {
-  // The relation records of this engine carry no name of their own.
-  if (engine.find_relation(key) != nullptr) return {"", "formula"};
+  if (const core::Relation* relation = engine.find_relation(key)) return {relation->name, "formula"};
   if (const core::Procedure* procedure = engine.find_procedure(key)) return {procedure->name, "procedure"};
   return {"", ""};
 }
@@ -98,8 +99,14 @@ json::Value answer_reading(const core::Engine& engine, const Reading& reading, s
     return json::Value::object(std::move(result));
   }
 
-  const core::Answer answer =
-      core::solve(engine, reading.key, reading.inputs, formula ? reading.target : std::optional<std::string>());
+  // The question's one computation runs behind the same barrier as a page's:
+  // a broken invariant inside the engine ends it with a fault, not the caller.
+  core::Answer answer;
+  try {
+    answer = core::solve(engine, reading.key, reading.inputs, formula ? reading.target : std::optional<std::string>());
+  } catch (...) {
+    answer = core::failed_answer("INTERNAL_ERROR", "This computation stopped unexpectedly. Try other inputs.");
+  }
   result.push_back("outcome", json::Value::string(answer.outcome));
   result.push_back("message", json::Value::string(answer.outcome == "SOLVED" ? name + "." : answer.message));
   // The engine writes its Answer as valid JSON; a text that did not read
@@ -109,20 +116,25 @@ json::Value answer_reading(const core::Engine& engine, const Reading& reading, s
   return json::Value::object(std::move(result));
 }
 
-std::optional<json::Value> read_question_by_forms(const core::Engine& engine, std::string_view question) {
+std::expected<QuestionTokens, json::Value> start_question(const core::Engine& engine, std::string_view question) {
   if (char_count(question) > max_question_chars)
-    return plain_result("INVALID_INPUT",
-                        "The question is longer than " + std::to_string(max_question_chars) + " characters.");
-  const Tokens tokens = tokenize_question(question);
-  if (tokens.size() > max_tokens - 1) return plain_result("INVALID_INPUT", "The question is too long to read.");
-  if (tokens.empty())
-    return plain_result("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
-  const std::shared_ptr<const SearchIndex> index = get_search_index(engine);
-  const auto [start, end] = strip_question_frame(tokens);
-  const Tokens framed = copy_tokens(tokens, start, end);
+    return std::unexpected(plain_result(
+        "INVALID_INPUT", "The question is longer than " + std::to_string(max_question_chars) + " characters."));
+  QuestionTokens start{tokenize_question(question)};
+  if (start.tokens.size() > max_tokens - 1)
+    return std::unexpected(plain_result("INVALID_INPUT", "The question is too long to read."));
+  if (start.tokens.empty())
+    return std::unexpected(
+        plain_result("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples."));
+  start.index = get_search_index(engine);
+  std::tie(start.start, start.end) = strip_question_frame(start.tokens);
+  return start;
+}
 
+std::optional<json::Value> answer_by_forms(const core::Engine& engine, const QuestionTokens& question) {
+  const Tokens framed = copy_tokens(question.tokens, question.start, question.end);
   std::vector<FormMatch> matches;
-  for (const CompiledForm& form : index->forms) {
+  for (const CompiledForm& form : question.index->forms) {
     if (auto inputs = match_form(form, framed)) matches.push_back({&form, std::move(*inputs)});
     if (matches.size() == max_form_matches) break;
   }
@@ -152,9 +164,11 @@ std::optional<json::Value> read_question_by_forms(const core::Engine& engine, st
     result.as_object().push_back("reading", json::Value::string("form"));
     return result;
   }
-  // The asked output of a procedure's form is found by the general reader's
-  // phrase tools; until they read it, the form's own target stands.
+  // A procedure's form asks for the output its words name; a formula's form
+  // keeps its documented target.
   Reading reading{first.form->key, first.inputs, {}, {}, first.form->target, 0, 0.0f, 0.0f};
+  if (const core::Procedure* procedure = engine.find_procedure(reading.key))
+    reading.target = find_asked_output(*procedure, question.tokens);
   return answer_reading(engine, reading, "form", {});
 }
 

@@ -2,7 +2,9 @@
 // of a question: the limits, and a question that repeats documented forms.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,23 +12,12 @@
 #include <vector>
 
 #include "engine/ask/forms.hpp"
+#include "engine/ask/reading.hpp"
+#include "engine/ask/search_index.hpp"
 #include "engine/core/knowledge_base.hpp"
 #include "engine/json/json.hpp"
 
 namespace ov::ask {
-
-// One reading of a question with one capability; complete when needs and
-// doubts are empty and unread is 0.
-struct Reading {
-  std::string key;
-  NamedInputs inputs;
-  std::vector<std::string> needs;
-  std::vector<std::string> doubts;
-  std::optional<std::string> target;
-  std::uint64_t unread = 0;
-  float score = 0.0f;
-  float reading_score = 0.0f;
-};
 
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
 json::Value plain_result(std::string_view outcome, std::string_view message);
@@ -45,10 +36,24 @@ std::pair<std::string, std::string> capability_name_and_kind(const core::Engine&
 
 json::Value texts_to_json(const std::vector<std::string>& texts);
 
-// The first steps of reading a question: the length and token limits, an
-// empty question, and the documented forms. Gives the question result when
-// one of them decides it, nothing when the question goes on to the general
-// reader (no documented form matches).
-std::optional<json::Value> read_question_by_forms(const core::Engine& engine, std::string_view question);
+// A question cut into tokens, with the frame range that the documented forms
+// and the query words look at and the engine's shared search index, held
+// until the question is answered.
+struct QuestionTokens {
+  Tokens tokens;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::shared_ptr<const SearchIndex> index;
+};
+
+// The limits of a question (2000 characters, 399 tokens, at least one
+// token) and its tokens; the plain result that ends the question when a
+// limit stops it.
+std::expected<QuestionTokens, json::Value> start_question(const core::Engine& engine, std::string_view question);
+
+// The question result when the question repeats documented forms (answered,
+// documented as not answered, or forms that disagree); nothing when no form
+// matches it.
+std::optional<json::Value> answer_by_forms(const core::Engine& engine, const QuestionTokens& question);
 
 }  // namespace ov::ask

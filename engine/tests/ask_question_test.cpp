@@ -1,13 +1,18 @@
-// The question result and the documented-form road of a question, on the
-// solve tests' small knowledge base with a few documented forms added; and
-// the reader's entries under hostile input.
+// The question result, the documented-form road of a question and the choice
+// among readings, on the solve tests' small knowledge base with a few
+// documented forms added; and the reader's entries under hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/ask/question_result.hpp"
+#include "engine/ask/read_question.hpp"
 #include "engine/ask/search.hpp"
 #include "engine/json/json.hpp"
 #include "solve_fixture.hpp"
@@ -47,10 +52,11 @@ std::string member_names(const json::Value& result) {
   return out;
 }
 
-std::string read(std::string_view question) {
-  const std::optional<json::Value> result = read_question_by_forms(engine_with_forms(), question);
-  return result ? json::write(*result) : "none";
-}
+std::string read(std::string_view question) { return json::write(read_question(engine_with_forms(), question)); }
+
+const std::string no_match =
+    "No capability of this model matches these words. Search the capabilities or use one of the documented "
+    "examples.";
 
 TEST(QuestionResult, PlainResults) {
   EXPECT_EQ(json::write(plain_result("INVALID_INPUT", "m")),
@@ -104,15 +110,18 @@ TEST(QuestionByForms, LimitsAndEmptyQuestions) {
                                           R"("message":"The question is longer than 2000 characters."})");
   std::string greek;
   for (int k = 0; k < 2000; ++k) greek += "\u03B1";
-  EXPECT_EQ(read(greek), "none");
+  EXPECT_NE(read(greek).find(no_match), std::string::npos);
   std::string words;
   for (int k = 0; k < 1000; ++k) words += "a ";
   EXPECT_NE(read(words).find("The question is too long to read."), std::string::npos);
   std::string just_under;
   for (int k = 0; k < 399; ++k) just_under += "a ";
-  EXPECT_EQ(read(just_under), "none");
-  EXPECT_NE(read(" \n\t").find(R"("UNRECOGNIZED_FORMAT")"), std::string::npos);
-  EXPECT_EQ(read("Plate stress: F = 12 kN"), "none");
+  EXPECT_NE(read(just_under).find(no_match), std::string::npos);
+  EXPECT_EQ(read(" \n\t"), R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,)"
+                            R"("message":"Type a question, e.g. one of the documented examples."})");
+  // Only stop words or punctuation: no query word.
+  for (const char* question : {"?", "what is the", "  ...  "})
+    EXPECT_NE(read(question).find(no_match), std::string::npos) << question;
 }
 
 TEST(QuestionByForms, DocumentedForms) {
@@ -144,8 +153,238 @@ TEST(QuestionByForms, DocumentedForms) {
   EXPECT_NE(mystery.find("outcome")->as_string(), "SOLVED");
 }
 
+// The fixture with one more capability whose output "s" has the meaning of
+// plate_stress's "sigma" ("nominal stress") under another symbol.
+const ov::core::Engine& choice_engine() {
+  static const ov::core::Engine engine = [] {
+    ov::core::Engine e = ov::core::test_kb::fixture_engine();
+    ov::core::Procedure tension = *e.find_procedure("plate_stress");
+    tension.key = "plate_tension";
+    tension.name = "Plate tension";
+    tension.outputs[0].symbol = "s";
+    e.procedures.push_back(std::move(tension));
+    return e;
+  }();
+  return engine;
+}
+
+// A reading with the inputs that make it complete, or a need that does not.
+Reading reading_of(std::string key, float score, bool complete = true, std::optional<std::string> target = {}) {
+  Reading reading{key};
+  if (key == "plate_stress" || key == "plate_tension")
+    reading.inputs = {{"F", std::string("10 kN")}, {"b", std::string("50 mm")}, {"t", std::string("5 mm")}};
+  if (key == "heating") reading.inputs = {{"T1", std::string("20 degC")}, {"dT", std::string("5 K")}};
+  if (key == "gap_check") reading.inputs = {{"a", std::string("5 mm")}, {"b", std::string("1 mm")}};
+  if (!complete) reading.needs = {"x"};
+  reading.target = std::move(target);
+  reading.score = score;
+  return reading;
+}
+
+std::string keys_of(const json::Value* alternatives) {
+  if (alternatives == nullptr) return "-";
+  std::string out;
+  for (const json::Value& alternative : alternatives->as_array())
+    out += (out.empty() ? "" : " ") + alternative.find("capability")->as_string();
+  return out;
+}
+
+TEST(QuestionResult, ABrokenComputationIsAFault) {
+  ov::core::Engine broken = ov::core::test_kb::fixture_engine();
+  broken.native_hook = [](std::string_view, const ov::core::InputMap&) -> ov::core::NativeResult {
+    throw std::logic_error("broken invariant");
+  };
+  const json::Value result = answer_reading(broken, reading_of("plate_stress", 1.0f), "reader", {});
+  EXPECT_EQ(result.find("outcome")->as_string(), "INTERNAL_ERROR");
+  EXPECT_EQ(result.find("message")->as_string(), "This computation stopped unexpectedly. Try other inputs.");
+  EXPECT_EQ(result.find("answer")->find("outcome")->as_string(), "INTERNAL_ERROR");
+}
+
+TEST(QuestionByForms, OnlySeventeenMatchesAreCompared) {
+  // Seventeen forms of one capability match, then one of another: the 18th
+  // match is not seen and the forms agree.
+  ov::core::Engine engine = ov::core::test_kb::fixture_engine();
+  const char* plate = R"({"q": "Load case: F = 10 kN, b = 50 mm, t = 5 mm", "key": "plate_stress", "outcome": "SOLVED",
+                          "inputs": {"F": "10 kN", "b": "50 mm", "t": "5 mm"}})";
+  for (int k = 0; k < 17; ++k) engine.forms.push_back(parse(plate));
+  engine.forms.push_back(parse(R"({"q": "Load case: F = 10 kN, b = 50 mm, t = 5 mm", "key": "gap_check",
+                                   "outcome": "SOLVED", "inputs": {"a": "1 mm", "b": "2 mm"}})"));
+  json::Value result = read_question(engine, "Load case: F = 10 kN, b = 50 mm, t = 5 mm");
+  EXPECT_EQ(result.find("capability")->as_string(), "plate_stress");
+  EXPECT_EQ(result.find("reading")->as_string(), "form");
+  // With one of those forms fewer, the disagreeing match is the 17th.
+  engine.forms.erase(engine.forms.end() - 2);
+  result = read_question(engine, "Load case: F = 10 kN, b = 50 mm, t = 5 mm");
+  EXPECT_EQ(result.find("outcome")->as_string(), "AMBIGUOUS");
+  EXPECT_EQ(keys_of(result.find("alternatives")), "gap_check plate_stress");
+}
+
+TEST(QuestionByForms, DocumentedRefusalsThatDisagree) {
+  static ov::core::Engine engine = [] {
+    ov::core::Engine e = ov::core::test_kb::fixture_engine();
+    e.forms.push_back(parse(R"({"q": "Plate stress of a cracked plate", "outcome": "INVALID_INPUT"})"));
+    e.forms.push_back(parse(R"({"q": "Plate stress of a cracked plate", "outcome": "NEEDS_INPUT"})"));
+    return e;
+  }();
+  EXPECT_EQ(json::write(read_question(engine, "Plate stress of a cracked plate")),
+            R"({"outcome":"AMBIGUOUS","capability":null,"inputs":{},"target":null,"message":"This question matches )"
+            R"(documented questions of different capabilities, or reads its values differently: choose one.",)"
+            R"("alternatives":[],"reading":"form"})");
+}
+
+struct ChoiceCase {
+  const char* what;
+  std::vector<Reading> readings;  // in reading order
+  const char* capability;
+  const char* outcome;
+  const char* message;
+  const char* alternatives;  // keys, "-" for no member
+};
+
+TEST(ChooseReading, CompetingAndIncompleteReadings) {
+  const char* several = "This question can be read by several capabilities (";
+  const ChoiceCase cases[] = {
+      {"8.4 x 1.2 reaches 10", {reading_of("plate_stress", 10.0f), reading_of("heating", 8.4f)}, "plate_stress",
+       "AMBIGUOUS", "(plate_stress, heating): choose one.", "heating"},
+      {"8.3 x 1.2 falls short", {reading_of("plate_stress", 10.0f), reading_of("heating", 8.3f)}, "plate_stress",
+       "SOLVED", "Plate stress.", "-"},
+      {"the same target, 8.3 x 2 reaches 10",
+       {reading_of("plate_stress", 10.0f, true, "sigma"), reading_of("heating", 8.3f, true, "sigma")},
+       "plate_stress", "AMBIGUOUS", "(plate_stress, heating): choose one.", "heating"},
+      {"outputs of the same meaning",
+       {reading_of("plate_stress", 10.0f, true, "sigma"), reading_of("plate_tension", 8.3f, true, "s")},
+       "plate_stress", "AMBIGUOUS", "(plate_stress, plate_tension): choose one.", "plate_tension"},
+      {"outputs of other meanings",
+       {reading_of("plate_stress", 10.0f, true, "sigma_max"), reading_of("plate_tension", 8.3f, true, "s")},
+       "plate_stress", "SOLVED", "Plate stress.", "-"},
+      {"the same target, 4.9 x 2 falls short",
+       {reading_of("plate_stress", 10.0f, true, "sigma"), reading_of("heating", 4.9f, true, "sigma")},
+       "plate_stress", "SOLVED", "Plate stress.", "-"},
+      {"an incomplete reading 1.5 times better",
+       {reading_of("gap_check", 15.0f, false), reading_of("plate_stress", 10.0f)}, "gap_check", "AMBIGUOUS",
+       "This could be Gap check or Plate stress: choose one.", "plate_stress"},
+      {"an incomplete reading not quite 1.5 times better",
+       {reading_of("gap_check", 14.9f, false), reading_of("plate_stress", 10.0f)}, "plate_stress", "SOLVED",
+       "Plate stress.", "-"},
+      {"the best incomplete reading of the same capability",
+       {reading_of("plate_stress", 15.0f, false), reading_of("plate_stress", 10.0f)}, "plate_stress", "SOLVED",
+       "Plate stress.", "-"},
+      {"every competitor, after an incomplete best",
+       {reading_of("gap_check", 20.0f, false), reading_of("plate_stress", 10.0f), reading_of("heating", 9.0f),
+        reading_of("formula_only", 9.5f, false), reading_of("plate_tension", 8.5f, true, "s")},
+       "plate_stress", "AMBIGUOUS", "(plate_stress, heating, plate_tension): choose one.", "heating plate_tension"},
+      {"no complete reading: the other keys, at most 4",
+       {reading_of("gap_check", 10.0f, false), reading_of("gap_check", 9.0f, false), reading_of("heating", 8.0f, false),
+        reading_of("plate_stress", 7.0f, false), reading_of("formula_only", 6.0f, false),
+        reading_of("plate_tension", 5.0f, false), reading_of("nothing", 4.0f, false)},
+       "gap_check", "NEEDS_INPUT", "This looks like Gap check, but the question could not be read completely",
+       "heating plate_stress formula_only plate_tension"},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const json::Value result = choose_reading(choice_engine(), c.readings, {}, {});
+    EXPECT_EQ(result.find("capability")->as_string(), c.capability);
+    EXPECT_EQ(result.find("outcome")->as_string(), c.outcome);
+    const std::string& message = result.find("message")->as_string();
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    if (std::string(c.outcome) == "AMBIGUOUS" && message.starts_with("This question")) {
+      EXPECT_TRUE(message.starts_with(several)) << message;
+    }
+    EXPECT_EQ(keys_of(result.find("alternatives")), c.alternatives);
+  }
+}
+
+TEST(ChooseReading, MembersKeepTheirOrder) {
+  const std::vector<Reading> competing = {reading_of("plate_stress", 10.0f, true, "sigma"),
+                                          reading_of("heating", 9.0f)};
+  const json::Value ambiguous = choose_reading(choice_engine(), competing, {}, {});
+  EXPECT_EQ(member_names(ambiguous),
+            "capability name kind inputs target request reading alternatives outcome message");
+  // The request that was solved is still shown.
+  EXPECT_EQ(json::write(*ambiguous.find("request")),
+            R"({"key":"plate_stress","inputs":{"F":"10 kN","b":"50 mm","t":"5 mm"},"target":null})");
+  EXPECT_EQ(json::write(*ambiguous.find("target")), R"("sigma")");
+
+  const json::Value better_incomplete = choose_reading(
+      choice_engine(), {reading_of("gap_check", 15.0f, false), reading_of("plate_stress", 10.0f)}, {}, {});
+  EXPECT_EQ(member_names(better_incomplete),
+            "capability name kind inputs target request reading alternatives outcome needs message");
+
+  EXPECT_EQ(json::write(choose_reading(choice_engine(), {}, {"first note", "second note"}, {"heating", "nothing"})),
+            R"({"outcome":"OUT_OF_SCOPE","capability":null,"inputs":{},"target":null,"message":"No capability of )"
+            R"(this model reads this question (first note; second note). Search the capabilities, or use a )"
+            R"(documented example.","alternatives":[{"capability":"heating","name":"Heating"},)"
+            R"({"capability":"nothing","name":""}]})");
+  EXPECT_EQ(choose_reading(choice_engine(), {}, {}, {}).find("message")->as_string(),
+            "No capability of this model reads this question. Search the capabilities, or use a documented example.");
+}
+
+TEST(ChooseReading, ReadingOrder) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Reading> readings = {reading_of("b", 5.0f), reading_of("a", nan), reading_of("plate", 5.0f),
+                                   reading_of("z", 7.0f), reading_of("0", nan),  reading_of("pl", 5.0f)};
+  std::ranges::stable_sort(readings, reading_order);
+  std::string keys;
+  for (const Reading& reading : readings) keys += reading.key + " ";
+  EXPECT_EQ(keys, "z b pl plate 0 a ");
+}
+
+TEST(ReadQuestion, TraceLines) {
+  Reading reading = reading_of("plate_stress", 12.3456f, false, "sigma");
+  reading.doubts = {"the word 'no' \"x\" \\ \n"};
+  reading.unread = 2;
+  EXPECT_EQ(reading_trace_line(reading),
+            "plate_stress                             score  12.346 complete false needs [\"x\"] unread 2 doubt "
+            "[\"the word 'no' \\\"x\\\" \\\\ \\n\"] target Some(\"sigma\")\n");
+  const Reading long_key = reading_of(std::string(45, 'k'), 0.0f);
+  EXPECT_EQ(reading_trace_line(long_key),
+            std::string(45, 'k') + " score   0.000 complete true needs [] unread 0 doubt [] target None\n");
+
+  // Only the value "1" turns the trace on.
+  for (const char* value : {"1", "true", "yes"}) {
+    setenv("OV_ASK_DEBUG", value, 1);
+    testing::internal::CaptureStderr();
+    read_question(engine_with_forms(), "Plate stress: F = 12 kN");
+    const std::string trace = testing::internal::GetCapturedStderr();
+    if (std::string(value) == "1")
+      EXPECT_TRUE(trace.starts_with("plate_stress ")) << trace;
+    else
+      EXPECT_EQ(trace, "");
+  }
+  unsetenv("OV_ASK_DEBUG");
+}
+
+TEST(ReadQuestion, RefusalWords) {
+  const std::string values = ", F = 10 kN, b = 50 mm, t = 5 mm";
+  const struct {
+    std::string question;
+    const char* refused;  // empty when nothing is refused
+  } cases[] = {
+      {"Plate stress without k" + values, "without"},
+      {"Don't round the plate stress" + values, "dont"},
+      {"Plate stress turned counter-clockwise" + values, "clockwise"},
+      {"Not the plate stress, no" + values, "not"},
+      {"Plate stress with nothing else, knot-free" + values, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const json::Value result = read_question(engine_with_forms(), c.question);
+    const std::string& message = result.find("message")->as_string();
+    if (*c.refused == '\0') {
+      EXPECT_EQ(message.find("changes the meaning"), std::string::npos) << message;
+      continue;
+    }
+    EXPECT_EQ(result.find("outcome")->as_string(), "NEEDS_INPUT");
+    EXPECT_EQ(result.find("capability")->as_string(), "plate_stress");
+    EXPECT_NE(message.find("the word '" + std::string(c.refused) +
+                           "' changes the meaning in a way this reader does not read"),
+              std::string::npos)
+        << message;
+  }
+}
+
 // Whatever the text, the reader's entries return, within the caps, with a
-// result: a search gives a JSON array, a question an outcome or nothing.
+// result: a search gives a JSON array, a question an outcome and a message.
 TEST(QuestionReaderInput, HostileTexts) {
   std::mt19937 random(7);
   std::string junk(4096, '\0');
@@ -172,10 +411,9 @@ TEST(QuestionReaderInput, HostileTexts) {
   for (const std::string& text : texts) {
     const auto hits = json::parse(search_capabilities(engine_with_forms(), text, 60));
     ASSERT_TRUE(hits && hits->is_array());
-    const std::optional<json::Value> result = read_question_by_forms(engine_with_forms(), text);
-    if (result) {
-      EXPECT_NE(result->find("outcome"), nullptr);
-    }
+    const json::Value result = read_question(engine_with_forms(), text);
+    ASSERT_NE(result.find("outcome"), nullptr);
+    EXPECT_NE(result.find("message"), nullptr);
     EXPECT_LE(tokenize_question(text).size(), 400u);
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/ask/forms.hpp"
-#include "engine/ask/question_result.hpp"
+#include "engine/ask/read_question.hpp"
 #include "engine/json/json.hpp"
 #include "model/framework/model.hpp"
 
@@ -47,11 +47,10 @@ TEST(DocumentedForms, EveryFormCompilesAndEveryAnswerReadsBack) {
           << json::write(*expected);
     }
 
-    const std::optional<json::Value> result = read_question_by_forms(engine, q);
-    ASSERT_TRUE(result) << q;
-    EXPECT_EQ(text_of(result->find("capability")), text_of(form.find("key"))) << q;
-    EXPECT_EQ(text_of(result->find("outcome")), "SOLVED") << q << ": " << text_of(result->find("message"));
-    EXPECT_EQ(text_of(result->find("reading")), "form") << q;
+    const json::Value result = read_question(engine, q);
+    EXPECT_EQ(text_of(result.find("capability")), text_of(form.find("key"))) << q;
+    EXPECT_EQ(text_of(result.find("outcome")), "SOLVED") << q << ": " << text_of(result.find("message"));
+    EXPECT_EQ(text_of(result.find("reading")), "form") << q;
   }
   std::cout << "documented forms: " << solved << " answered, " << others << " others\n";
 }
