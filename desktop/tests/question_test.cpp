@@ -211,7 +211,9 @@ TEST_F(Asking, AQuestionNotReadKeepsTheView) {
   open_capability(app, model_id, vessel, false);
   app.reading = reading_of(vessel, {}, true);
   const std::uint64_t generation = app.generation;
-  app.ask_text = "How much torque can a hollow shaft carry?";
+  // Too long to read, but its words still find capabilities.
+  app.ask_text.clear();
+  for (int i = 0; i < 150; ++i) app.ask_text += "hollow shaft torque ";
   ask_in_app(app);
   EXPECT_FALSE(app.reading);
   ASSERT_TRUE(app.closest);

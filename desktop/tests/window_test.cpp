@@ -326,10 +326,10 @@ TEST_F(Window, EnterInTheQuestionFieldAsks) {
   EXPECT_EQ(app.generation, generation);
 
   click(app, question_field);
-  ImGui::GetIO().AddInputCharactersUTF8("How thick must the wall be?");
+  ImGui::GetIO().AddInputCharactersUTF8("What is the weather like in Paris today?");
   frame(app);
   press(app, GLFW_KEY_ENTER);
-  EXPECT_EQ(app.ask_text, "How thick must the wall be?");
+  EXPECT_EQ(app.ask_text, "What is the weather like in Paris today?");
   ASSERT_TRUE(app.closest);
   EXPECT_EQ(app.generation, generation);
   EXPECT_TRUE(jobs.empty());
