@@ -1,7 +1,8 @@
-// The figures of every worked example of the model: at most four per answer,
-// each a document with its ids and slug, well-formed XML (xmllint) and drawn
-// by the desktop's rasteriser in the light and the dark theme. The time spent
-// in the figure entry is printed per example.
+// The figures of every worked example of the model, and of one synthetic
+// capability for each kind the model does not reach: at most four per
+// answer, each a document with its ids and slug, well-formed XML (xmllint)
+// and drawn by the desktop's rasteriser in the light and the dark theme. The
+// time spent in the figure entry is printed per worked example.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "desktop/compute/raster.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/json/json.hpp"
+#include "engine/tests/figures_corpus/synthetic_figures.hpp"
 #include "model/framework/model.hpp"
 #include "tests/support/worked_examples.hpp"
 
@@ -47,6 +49,12 @@ const std::vector<ExampleFigures>& corpus() {
         for (const Value& item : parsed->as_array())
           entry.figures.push_back({item.find("slug")->as_string(), item.find("title")->as_string(),
                                    item.find("caption")->as_string(), item.find("svg")->as_string(), nullptr});
+      out.push_back(std::move(entry));
+    }
+    for (ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
+      ExampleFigures entry{synthetic.key, {}, 0};
+      for (ov::fig::Figure& f : synthetic.figures)
+        entry.figures.push_back({std::move(f.slug), std::move(f.title), std::move(f.caption), std::move(f.svg), nullptr});
       out.push_back(std::move(entry));
     }
     return out;
@@ -108,6 +116,16 @@ TEST(FigureCorpus, KindsOfChosenExamples) {
       if (f.title.starts_with("The network of")) {
         EXPECT_EQ(f.caption.find("Under each node"), std::string::npos);
       }
+}
+
+TEST(FigureCorpus, SyntheticCapabilitiesReachEveryOtherKind) {
+  for (const ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
+    const auto titles = titles_of(synthetic.key);
+    EXPECT_TRUE(any_starts_with(titles, synthetic.expected_title)) << synthetic.key;
+  }
+  EXPECT_TRUE(any_starts_with(titles_of("synthetic_cross"), "Offspring value for every genotype of the first gene"));
+  // A real capability maps its regime over two inputs.
+  EXPECT_TRUE(any_starts_with(titles_of("johnson_column"), "The formula that governs: Johnson or Euler over "));
 }
 
 TEST(FigureCorpus, DocumentsAreWellFormedXml) {
