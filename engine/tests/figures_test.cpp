@@ -312,6 +312,55 @@ TEST(FigureParameters, RangesSamplesAndTrialTexts) {
   EXPECT_FALSE(split_number_unit("1e999 m"));
 }
 
+TEST(FigureParameters, NumbersInsideATextInput) {
+  FakeWorld world;
+  std::vector<std::string> seen;
+  world.body = [&](const core::RequestInputs& in) {
+    seen.push_back(std::get<std::string>(in[0].second));
+    double digits = 0;
+    for (const char c : seen.back())
+      if (c >= '0' && c <= '9') digits += c - '0';
+    return solved({{"y", Value::number(digits)}});
+  };
+  const FigureEnv env = world.env();
+  const core::Engine engine = engine_with("route", {input("route", "text")}, {"y"}, "y");
+  const std::vector<ParameterSpec> specs = parameter_specs(engine, "route");
+  struct Case {
+    std::string text;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"route 12 then 3.5 km and 7, then 9",
+       {"the number 12 in route (route 12 then 3.5 km...)", "the number 7 in route (route 12 then 3.5 km...)"}},
+      {"1234567 and .5 and 5. and 0042", {"the number 42 in route (1234567 and .5 and 5....)",
+                                          "the number 5 in route (1234567 and .5 and 5....)"}},
+      {"a=1, b=0", {}},
+      {"x1 and x2", {}},
+  };
+  for (const Case& c : cases) {
+    const core::RequestInputs inputs{{"route", c.text}};
+    const OutputRecords outputs{{"y", "", "", Value::number(1)}};
+    FigureContext context = context_of(outputs, inputs, specs);
+    context.focus_group = {{"y", std::nullopt}};
+    FigureSampler sampler = make_sampler(env, engine, "route", std::nullopt, 400, std::nullopt);
+    ProbeTargets targets{{{"y", std::nullopt}}, {}};
+    std::vector<std::string> labels;
+    for (const SweepParameter& p : rank_parameters(context, sampler, targets)) {
+      labels.push_back(p.label);
+      EXPECT_FALSE(p.whole());
+      EXPECT_EQ(parameter_name(p), "the number in route");
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, c.labels) << c.text;
+  }
+  SweepParameter p;
+  p.name = "route";
+  p.integer = true;
+  p.text_template = SweepParameter::TextTemplate{"route 12 then 7", 6, 8};
+  EXPECT_EQ(std::get<std::string>(with_trial_value({{"route", std::string("x")}}, p, 123.5)[0].second),
+            "route 124 then 7");
+}
+
 // ---- the sampler ----
 
 TEST(FigureSampler, BudgetsWindowAndWorkLimit) {
