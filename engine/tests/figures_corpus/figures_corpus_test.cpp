@@ -124,8 +124,23 @@ TEST(FigureCorpus, SyntheticCapabilitiesReachEveryOtherKind) {
     EXPECT_TRUE(any_starts_with(titles, synthetic.expected_title)) << synthetic.key;
   }
   EXPECT_TRUE(any_starts_with(titles_of("synthetic_cross"), "Offspring value for every genotype of the first gene"));
-  // A real capability maps its regime over two inputs.
-  EXPECT_TRUE(any_starts_with(titles_of("johnson_column"), "The formula that governs: Johnson or Euler over "));
+}
+
+TEST(FigureCorpus, JohnsonColumnMapsItsRegime) {
+  // The regime of the column (a text output) over its two most telling
+  // inputs: both texts as cells and in the legend, the ring at the inputs.
+  const ov::desktop::FigureView* map = nullptr;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures)
+      if (e.key == "johnson_column" && f.title.starts_with("The formula that governs: Johnson or Euler over ")) map = &f;
+  ASSERT_NE(map, nullptr);
+  EXPECT_NE(map->caption.find(" 11 x 11 combinations of "), std::string::npos) << map->caption;
+  EXPECT_NE(map->caption.find("which give Johnson."), std::string::npos) << map->caption;
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-b\" x="), std::string::npos);
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-b2\" x="), std::string::npos);
+  EXPECT_NE(map->svg.find(">Johnson</text>"), std::string::npos);
+  EXPECT_NE(map->svg.find(">Euler</text>"), std::string::npos);
+  EXPECT_NE(map->svg.find("<circle class=\"ovp-k\""), std::string::npos);
 }
 
 TEST(FigureCorpus, DocumentsAreWellFormedXml) {
