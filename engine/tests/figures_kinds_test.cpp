@@ -611,6 +611,55 @@ TEST(FigureLogic, Formulas) {
   EXPECT_EQ(substitute_variables("a and not B", kept->occurrences, kept->variables, 0b01, "1", "0"), "1 and not 0");
 }
 
+TEST(FigureLogic, RandomTextsKeepTheirOffsetsInside) {
+  // Texts drawn from the grammar's pieces and some bytes outside it: what is
+  // accepted points at whole characters of the text, in order.
+  const std::vector<std::string> pieces{"a",  "B",      "_x1",    " ",      "and",  "not",      "=", ":",
+                                        "->", "<=>",    "1",      "0",      "true", ",",        ";", "(",
+                                        ")",  "\u2227", "\u00ac", "\u00a0", "\xff", "\xe2\x86", "."};
+  std::uint64_t state = 88172645463325252u;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::size_t formulas = 0, lists = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      for (std::uint64_t n = next() % 12; n > 0; --n) text += pieces[next() % pieces.size()];
+    } else {  // entries of names, signs, values and separators, some parts broken
+      const std::vector<std::string> parts[] = {
+          {"a", "b", "_x1", "B"}, {"=", ":", " = "}, {"1", "0", "true", "F", "t"}, {", ", "; ", " "}};
+      for (std::uint64_t n = next() % 7 + 1; n > 0; --n)
+        for (const auto& choices : parts)
+          text += next() % 8 == 0 ? pieces[next() % pieces.size()] : choices[next() % choices.size()];
+    }
+    const auto whole = [&](std::uint64_t at) {
+      return at <= text.size() && (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+    };
+    if (const auto formula = read_logic_formula(text)) {
+      ++formulas;
+      std::uint64_t last = 0;
+      for (const VariableOccurrence& o : formula->occurrences) {
+        ASSERT_TRUE(whole(o.start) && whole(o.end) && o.start >= last && o.start < o.end) << text;
+        EXPECT_EQ(text.substr(o.start, o.end - o.start), o.name);
+        last = o.end;
+      }
+      const std::string rewritten =
+          substitute_variables(text, formula->occurrences, formula->variables, next(), "true", "false");
+      EXPECT_EQ(base::string_from_chars(base::collect_chars(rewritten)), rewritten) << text;
+    }
+    if (const auto entries = read_assignment_list(text)) {
+      ++lists;
+      for (const AssignmentEntry& e : *entries) ASSERT_TRUE(e.value_start < e.value_end && e.value_end <= text.size());
+    }
+  }
+  EXPECT_GT(formulas, 100u);
+  EXPECT_GT(lists, 100u);
+}
+
 // ---- truth table and Karnaugh map drawing ----
 
 TEST(FigureTruthDrawing, TableGeometry) {
