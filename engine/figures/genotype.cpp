@@ -57,12 +57,8 @@ std::vector<FigureText> genotype_figure(FigureSampler& sampler, const FigureCont
   std::vector<FigureText> figures;
   if (context.focus_group.empty()) return figures;
   std::vector<GenotypeInput> inputs;
-  for (const auto& [name, value] : *context.inputs) {
-    const ParameterSpec* spec = context.spec(name);
-    if (!spec || spec->type != "text") continue;
-    const auto text = input_value_text(value);
-    if (!text) continue;
-    const std::string_view trimmed = base::trim_white_space(*text);
+  for (const auto& [name, text] : text_inputs(context)) {
+    const std::string_view trimmed = base::trim_white_space(text);
     if (is_genotype(trimmed)) inputs.push_back({name, std::string(trimmed)});
   }
   if (inputs.size() < 2) return figures;

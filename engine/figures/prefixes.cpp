@@ -27,17 +27,22 @@ std::string prefix(std::span<const char32_t> chars, std::size_t length) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> letter_text_inputs(const FigureContext& context, std::size_t count) {
+std::vector<std::pair<std::string, std::string>> text_inputs(const FigureContext& context) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [name, value] : *context.inputs) {
-    if (out.size() >= count) break;
     const ParameterSpec* spec = context.spec(name);
     if (!spec || spec->type != "text") continue;
-    const auto text = input_value_text(value);
-    if (!text) continue;
-    const std::vector<char32_t> chars = base::collect_chars(*text);
-    if (chars.size() < 3 || chars.size() > 400 || !letters_and_spaces(chars)) continue;
-    out.emplace_back(name, *text);
+    if (auto text = input_value_text(value)) out.emplace_back(name, std::move(*text));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> letter_text_inputs(const FigureContext& context, std::size_t count) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& [name, text] : text_inputs(context)) {
+    if (out.size() >= count) break;
+    const std::vector<char32_t> chars = base::collect_chars(text);
+    if (chars.size() >= 3 && chars.size() <= 400 && letters_and_spaces(chars)) out.emplace_back(name, std::move(text));
   }
   return out;
 }

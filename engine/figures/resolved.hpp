@@ -36,6 +36,9 @@ FigureContent roots_figure(FigureSampler& sampler, const FigureContext& context,
 // over the first genes of two inputs (grid).
 std::vector<FigureText> genotype_figure(FigureSampler& sampler, const FigureContext& context);
 
+// The request's inputs declared as text that have a value text, as (name,
+// text), in request order.
+std::vector<std::pair<std::string, std::string>> text_inputs(const FigureContext& context);
 // The text inputs made of letters and spaces, as (name, text), at most count.
 std::vector<std::pair<std::string, std::string>> letter_text_inputs(const FigureContext& context, std::size_t count);
 std::vector<std::size_t> prefix_lengths(std::size_t n, std::size_t k);

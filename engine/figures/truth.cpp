@@ -9,6 +9,7 @@
 #include "engine/figures/entry.hpp"
 #include "engine/figures/logic.hpp"
 #include "engine/figures/plot.hpp"
+#include "engine/figures/resolved.hpp"
 
 namespace ov::fig {
 
@@ -49,16 +50,6 @@ std::optional<double> solved_value(FigureSampler& sampler, const core::RequestIn
   const auto answer = sample_solve(sampler, inputs);
   if (!answer) return std::nullopt;
   return output_value_of(answer_outputs(*sampler.engine, sampler.key, *answer), name);
-}
-
-std::vector<std::pair<std::string, std::string>> text_inputs(const FigureContext& context) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [name, value] : *context.inputs) {
-    const ParameterSpec* spec = context.spec(name);
-    if (!spec || spec->type != "text") continue;
-    if (auto text = input_value_text(value)) out.emplace_back(name, std::move(*text));
-  }
-  return out;
 }
 
 bool ascii_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
