@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t max_table_variables = 4;
 constexpr std::size_t max_formulas = 3;
 
-// The framed value of one cell and its text, or the place of a missing one.
+// The framed value of one cell and its text; a zero is grey.
 void write_value_cell(std::string& body, double value, double x, double y, double w, double h, double tx, double ty,
                       const std::string& font_size) {
   body += format_text(
@@ -66,8 +66,6 @@ std::string replacement(std::string_view written, bool bit) {
     out = capitalize_first(out);
   return out;
 }
-
-std::string count_text(std::size_t n) { return std::to_string(n); }
 
 std::size_t true_count(std::span<const std::optional<double>> values) {
   return static_cast<std::size_t>(
@@ -125,8 +123,8 @@ FigureContent assignment_mode(FigureSampler& sampler, const FigureContext& conte
       draw(names, columns, true, own, context.headline),
       format_text("{} for each of the {} assignments of 0 and 1 to {}{}, each computed with that assignment as {} and "
                   "your other inputs as entered; {} of {} give a nonzero value. {}: your {} ({}) gives {} = {}.",
-                  capitalize_first(strip_paren_suffix(label)), count_text(rows), join_texts(names, ", "),
-                  map ? " (cells ordered as a Karnaugh map)" : "", input, count_text(nonzero), count_text(rows),
+                  capitalize_first(strip_paren_suffix(label)), rows, join_texts(names, ", "),
+                  map ? " (cells ordered as a Karnaugh map)" : "", input, nonzero, rows,
                   map ? "Ringed cell" : "Ringed row", input, clip_text(text, 40), chosen.name,
                   own_value ? base::format_number(*own_value, 4) : "")};
 }
@@ -250,16 +248,16 @@ FigureContent formula_mode(FigureSampler& sampler, const FigureContext& context,
   std::string caption = format_text(
       "Every assignment of true (1) and false (0) to {} ({} {}), each computed with the variables of {} replaced by "
       "those values. ",
-      join_texts(variables, ", "), count_text(rows), map ? "cells, ordered as a Karnaugh map" : "rows",
+      join_texts(variables, ", "), rows, map ? "cells, ordered as a Karnaugh map" : "rows",
       join_texts(formula_names, " and "));
   if (names.size() == 1 && columns.back().name != chosen->name) {
-    caption += format_text("Column {}: the formula's value in that row; {} of {} rows make it true.", names[0],
-                           count_text(trues), count_text(rows));
+    caption +=
+        format_text("Column {}: the formula's value in that row; {} of {} rows make it true.", names[0], trues, rows);
   } else {
     if (!map && !names.empty())
       caption += format_text("Columns {}: each formula's value in that row; ", join_texts(names, ", "));
     caption += format_text("column {} ({}): the answer for that row's values alone; {} of {} rows give true.",
-                           chosen->name, lowercase_first(label), count_text(trues), count_text(rows));
+                           chosen->name, lowercase_first(label), trues, rows);
   }
   if (ring) {
     std::vector<std::string> pairs;
