@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/compute/raster.hpp"
+#include "engine/core/request.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/json/json.hpp"
 #include "engine/tests/figures_corpus/synthetic_figures.hpp"
@@ -129,12 +130,20 @@ TEST(FigureCorpus, SyntheticCapabilitiesReachEveryOtherKind) {
 TEST(FigureCorpus, JohnsonColumnMapsItsRegime) {
   // The regime of the column (a text output) over its two most telling
   // inputs: both texts as cells and in the legend, the ring at the inputs.
-  const ov::desktop::FigureView* map = nullptr;
-  for (const ExampleFigures& e : corpus())
-    for (const auto& f : e.figures)
-      if (e.key == "johnson_column" && f.title.starts_with("The formula that governs: Johnson or Euler over ")) map = &f;
-  ASSERT_NE(map, nullptr);
-  EXPECT_NE(map->caption.find(" 11 x 11 combinations of "), std::string::npos) << map->caption;
+  // The clock stands still so that only the budget bounds the grid.
+  const auto examples = me::test::worked_examples();
+  const auto example = std::find_if(examples.begin(), examples.end(),
+                                    [](const me::test::WorkedExample& e) { return e.key == "johnson_column"; });
+  ASSERT_NE(example, examples.end());
+  ov::fig::FigureEnv env = ov::fig::production_env();
+  env.clock = [] { return std::chrono::nanoseconds{0}; };
+  const ov::fig::FigureList figures = ov::fig::choose_figures(
+      me::model(), {example->key, ov::core::request_inputs(*ov::json::parse(example->request)), {}, {}, {}, {}}, env);
+  const auto map = std::find_if(figures.begin(), figures.end(), [](const ov::fig::Figure& f) {
+    return f.title == "The formula that governs: Johnson or Euler over L and r";
+  });
+  ASSERT_NE(map, figures.end());
+  EXPECT_NE(map->caption.find(" 11 x 11 combinations of L and r"), std::string::npos) << map->caption;
   EXPECT_NE(map->caption.find("which give Johnson."), std::string::npos) << map->caption;
   EXPECT_NE(map->svg.find("<rect class=\"ovp-b\" x="), std::string::npos);
   EXPECT_NE(map->svg.find("<rect class=\"ovp-b2\" x="), std::string::npos);
