@@ -91,11 +91,19 @@ void push_figure(std::string_view caption_suffix, std::string_view figure_key, F
                   std::move(caption)});
 }
 
-std::string fmt1(double x) {
+namespace {
+
+std::string fixed(const char* layout, double x) {
   char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.1f", x);
+  const int n = std::snprintf(buffer, sizeof buffer, layout, x);
   return std::string(buffer, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1) : 0);
 }
+
+}  // namespace
+
+std::string fmt1(double x) { return fixed("%.1f", x); }
+
+std::string fmt2(double x) { return fixed("%.2f", x); }
 
 namespace detail {
 

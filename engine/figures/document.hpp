@@ -66,6 +66,8 @@ std::string format_text(std::string_view pattern, const Args&... args) {
 
 // A coordinate with one decimal ("{:.1}").
 std::string fmt1(double x);
+// A number with two decimals ("{:.2}"), for opacities.
+std::string fmt2(double x);
 // Whether every value is finite: elements with a non-finite coordinate are
 // left out of a body.
 bool all_finite(std::initializer_list<double> values);

@@ -11,8 +11,10 @@
 #include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/figures/diagrams.hpp"
+#include "engine/figures/logic.hpp"
 #include "engine/figures/params.hpp"
 #include "engine/figures/plot.hpp"
+#include "engine/figures/resolved.hpp"
 #include "engine/figures/sweep.hpp"
 #include "engine/runtime/work.hpp"
 
@@ -118,9 +120,7 @@ FigureContent per_choice_figure(const FigureContext& context, FigureSampler& sam
         highlighted = i;
         continue;
       }
-      const auto answer = sample_solve(sampler, with_text_value(*context.inputs, name, option));
-      values.push_back(answer ? value_ref_number(answer_outputs(*sampler.engine, sampler.key, *answer), r)
-                              : std::nullopt);
+      values.push_back(sampled_number(sampler, with_text_value(*context.inputs, name, option), r));
     }
     std::vector<double> present;
     for (const auto& v : values)
@@ -262,15 +262,25 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
     push(std::move(sweep));
   }
   if (!context.focus_group.empty()) push(per_choice_figure(context, sampler));
+  push(truth_table_figure(sampler, context));
+  for (FigureText& genotype : genotype_figure(sampler, context)) push(std::move(genotype));
 
-  FigureContent held[] = {graph_figure(context), plane_figure(context), entries_figure(context),
-                          keyed_bars_figure(context, 2)};
+  FigureContent held[] = {graph_figure(context),
+                          plane_figure(context),
+                          roots_figure(sampler, context, ranked.empty() ? nullptr : &ranked[0]),
+                          entries_figure(context),
+                          matrix_cells_figure(context),
+                          keyed_bars_figure(context, 2),
+                          letter_shift_figure(context)};
   std::size_t pushed = 0;
   for (FigureContent& content : held)
     if (content && pushed < 2) {
       push(std::move(content));
       ++pushed;
     }
+
+  if (ranked.size() >= 2 && ranked[0].watched && ranked[0].whole() && ranked[1].whole())
+    push(heat_map_figure(sampler, context, ranked[0], ranked[1]));
 
   const std::size_t f = swept_first ? 1 : 0;
   if (list.size() < 3 && ranked.size() > f) {
@@ -285,6 +295,8 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
     if (!drawn && ranked.size() > f + 1 && list.size() <= 2) push(further_sweep(ranked[f + 1]));
   }
 
+  if (list.size() < 2 && !context.focus_group.empty() && !context.focus_group[0].index)
+    push(text_prefix_figure(sampler, context));
   if (list.size() < 2) push(values_side_by_side(context, 2));
   if (list.empty()) push(keyed_bars_figure(context, 1));
   if (list.empty()) push(values_side_by_side(context, 1));

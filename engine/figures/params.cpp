@@ -1,6 +1,7 @@
 #include "engine/figures/params.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "engine/base/number_text.hpp"
 #include "engine/core/coerce.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/logic.hpp"
 
 namespace ov::fig {
 
@@ -179,6 +181,36 @@ bool probe(SweepParameter& p, const FigureContext& context, FigureSampler& sampl
   return false;
 }
 
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first two whole numbers of 1 to 6 digits written in a text that is
+// neither an assignment list nor a logic formula; a run of digits next to a
+// decimal point is part of a decimal and is passed over.
+std::vector<SweepParameter> numbers_in_text(const SweepParameter& input, const std::string& text) {
+  std::vector<SweepParameter> numbers;
+  if (text.size() > 400 || read_assignment_list(text) || read_logic_formula(text)) return numbers;
+  for (std::size_t i = 0; i < text.size() && numbers.size() < 2;) {
+    if (!ascii_digit(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && ascii_digit(text[i])) ++i;
+    const bool after_point = start > 0 && text[start - 1] == '.';
+    const bool before_decimals = i + 1 < text.size() && text[i] == '.' && ascii_digit(text[i + 1]);
+    if (i - start > 6 || after_point || before_decimals) continue;
+    SweepParameter p = input;
+    p.integer = true;
+    std::int64_t n = 0;
+    std::from_chars(text.data() + start, text.data() + i, n);
+    p.value = static_cast<double>(n);
+    p.text_template = SweepParameter::TextTemplate{text, start, i};
+    p.label = format_text("the number {} in {} ({})", n, input.name, clip_text(text, 24));
+    numbers.push_back(std::move(p));
+  }
+  return numbers;
+}
+
 // The parameters of the request's inputs: scalars first, then list entries.
 std::vector<SweepParameter> form_parameters(const FigureContext& context) {
   std::vector<SweepParameter> scalars, entries;
@@ -203,6 +235,12 @@ std::vector<SweepParameter> form_parameters(const FigureContext& context) {
         p.unit = split->unit.empty() ? spec->unit : split->unit;
       }
       scalars.push_back(std::move(p));
+      continue;
+    }
+    if (spec->type == "text") {
+      const auto text = input_value_text(value);
+      if (!text) continue;
+      for (SweepParameter& number : numbers_in_text(p, *text)) entries.push_back(std::move(number));
       continue;
     }
     if ((spec->type != "vector" && spec->type != "matrix") || !spec->rules) continue;
@@ -289,7 +327,10 @@ std::optional<NumberWithUnit> split_number_unit(std::string_view text) {
 
 core::RequestInputs with_trial_value(const core::RequestInputs& inputs, const SweepParameter& p, double x) {
   std::string text;
-  if (p.entry) {
+  if (p.text_template) {
+    const auto& t = *p.text_template;
+    text = format_text("{}{}{}", t.text.substr(0, t.start), round_to_int(x), t.text.substr(t.end));
+  } else if (p.entry) {
     std::vector<double> values = p.list_values;
     values[*p.entry] = x;
     if (p.columns > 0) {
@@ -415,6 +456,7 @@ std::string axis_title(const SweepParameter& p) {
 }
 
 std::string parameter_name(const SweepParameter& p) {
+  if (p.text_template) return format_text("the number in {}", p.name);
   if (!p.entry) return p.name;
   if (p.columns == 0) return format_text("{}[{}]", p.name, *p.entry + 1);
   const std::size_t c = std::max<std::size_t>(p.columns, 1);

@@ -25,6 +25,14 @@ struct SweepParameter {
   std::string unit;
   std::string written_unit;
   std::optional<std::size_t> entry;  // index into list_values
+  // A whole number written inside a text input: the text and the byte range
+  // of the number in it.
+  struct TextTemplate {
+    std::string text;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  std::optional<TextTemplate> text_template;
   std::size_t columns = 0;           // a matrix entry's column count; 0 for a list entry
   std::vector<double> list_values;
   double value = 0;
@@ -38,7 +46,8 @@ struct SweepParameter {
   std::optional<std::string> watched;
   double score = 0;
 
-  bool whole() const { return !entry; }
+  // Neither a list entry nor a number inside a text.
+  bool whole() const { return !entry && !text_template; }
 };
 
 struct NumberWithUnit {

@@ -27,30 +27,6 @@ struct PlaneVector {
 
 std::string num4(double x) { return base::format_number(x, 4); }
 
-// Equal scales on both axes over the given values.
-std::pair<AxisScale, AxisScale> equal_scales(const std::vector<double>& xs, const std::vector<double>& ys) {
-  auto extremes = [](const std::vector<double>& v) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const double x : v) {
-      if (std::isnan(x)) continue;
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
-    }
-    return std::pair{lo, hi};
-  };
-  const auto [x_min, x_max] = extremes(xs);
-  const auto [y_min, y_max] = extremes(ys);
-  const double cx = (x_max + x_min) * 0.5, cy = (y_max + y_min) * 0.5;
-  const double sx = x_max - x_min, sy = y_max - y_min;
-  double h = std::isnan(sx) ? sy : std::isnan(sy) ? sx : std::max(sx, sy);
-  h = std::isnan(h) ? 1e-300 : std::max(h, 1e-300);
-  h = h * 0.58;
-  double x_lo = cx - 408 * h / 234, x_hi = cx + 408 * h / 234, y_lo = cy - h, y_hi = cy + h;
-  widen_range(x_lo, x_hi);
-  widen_range(y_lo, y_hi);
-  return {AxisScale{x_lo, x_hi, plot_left, plot_right, false}, AxisScale{y_lo, y_hi, plot_bottom, plot_top, false}};
-}
-
 FigureContent vectors_variant(const FigureContext& context, std::vector<PlaneVector> vectors) {
   for (const OutputRecord& record : context.outputs) {
     if (!record.value.is_array() || record.value.as_array().empty() || record.value.as_array().size() > 400) continue;

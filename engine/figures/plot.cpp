@@ -1,6 +1,7 @@
 #include "engine/figures/plot.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -159,6 +160,35 @@ void pad_range(double& lo, double& hi) {
   const double p = 0.06 * (hi - lo);
   lo = lo - p;
   hi = hi + p;
+}
+
+std::pair<AxisScale, AxisScale> equal_scales(const std::vector<double>& xs, const std::vector<double>& ys) {
+  auto extremes = [](const std::vector<double>& v) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const double x : v) {
+      if (std::isnan(x)) continue;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [x_min, x_max] = extremes(xs);
+  const auto [y_min, y_max] = extremes(ys);
+  const double cx = (x_max + x_min) * 0.5, cy = (y_max + y_min) * 0.5;
+  const double sx = x_max - x_min, sy = y_max - y_min;
+  double h = std::isnan(sx) ? sy : std::isnan(sy) ? sx : std::max(sx, sy);
+  h = std::isnan(h) ? 1e-300 : std::max(h, 1e-300);
+  h = h * 0.58;
+  double x_lo = cx - 408 * h / 234, x_hi = cx + 408 * h / 234, y_lo = cy - h, y_hi = cy + h;
+  widen_range(x_lo, x_hi);
+  widen_range(y_lo, y_hi);
+  return {AxisScale{x_lo, x_hi, plot_left, plot_right, false}, AxisScale{y_lo, y_hi, plot_bottom, plot_top, false}};
+}
+
+std::string shortest_number(double x) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return ec == std::errc() ? std::string(buffer, end) : base::float_repr(x);
 }
 
 std::string plot_frame(const PlotFrame& frame) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,11 +77,22 @@ std::string plot_frame(const PlotFrame& frame);
 void widen_range(double& lo, double& hi);
 // Widens, then pads by 6% of the span on both sides.
 void pad_range(double& lo, double& hi);
+// Scales of the plot area over the given values (NaN ignored) with one unit
+// as long across as up.
+std::pair<AxisScale, AxisScale> equal_scales(const std::vector<double>& xs, const std::vector<double>& ys);
+
+// A number in the shortest form that reads back the same (14, 9.6), for
+// font sizes.
+std::string shortest_number(double x);
 
 std::string bar_figure(std::span<const std::string> categories, std::span<const BarSeries> series,
                        std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
                        std::string_view headline);
 std::string computed_title(std::string_view label);
+// A table of numbers as shaded cells (zero and positive, negative, empty
+// when not finite), with row and column labels thinned to about 16 a side.
+std::string heat_grid(const std::vector<std::vector<double>>& rows, std::span<const std::string> row_labels,
+                      std::span<const std::string> column_labels, std::string_view headline);
 FigureContent keyed_bars_figure(const FigureContext& context, std::size_t least);
 FigureContent values_side_by_side(const FigureContext& context, std::size_t least);
 

@@ -144,4 +144,10 @@ OutputRecords answer_outputs(const core::Engine& engine, std::string_view key, c
   return records;
 }
 
+std::optional<double> sampled_number(FigureSampler& sampler, const core::RequestInputs& inputs, const ValueRef& ref) {
+  const auto answer = sample_solve(sampler, inputs);
+  if (!answer) return std::nullopt;
+  return value_ref_number(answer_outputs(*sampler.engine, sampler.key, *answer), ref);
+}
+
 }  // namespace ov::fig

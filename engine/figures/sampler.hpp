@@ -69,5 +69,7 @@ std::optional<core::Answer> sample_solve(FigureSampler& sampler, const core::Req
 std::uint64_t evaluations_left(const FigureSampler& sampler);
 // The outputs of an answer with their declared meanings.
 OutputRecords answer_outputs(const core::Engine& engine, std::string_view key, const core::Answer& answer);
+// The finite number one re-solve gives for a whole output or a list entry.
+std::optional<double> sampled_number(FigureSampler& sampler, const core::RequestInputs& inputs, const ValueRef& ref);
 
 }  // namespace ov::fig

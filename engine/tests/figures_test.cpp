@@ -17,87 +17,14 @@
 #include "engine/figures/plot.hpp"
 #include "engine/figures/sweep.hpp"
 #include "engine/runtime/work.hpp"
+#include "engine/tests/figures_fakes.hpp"
 
 namespace {
 
 using namespace ov;
 using namespace ov::fig;
+using namespace ov::fig::testing;
 using json::Value;
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-// ---- a fake world: a clock the test moves and a solver it scripts ----
-
-struct FakeWorld {
-  std::chrono::nanoseconds now{1'000'000'000};
-  std::uint64_t work_per_solve = 1000;
-  std::uint64_t solves = 0;
-  std::function<core::Answer(const core::RequestInputs&)> body;
-  std::chrono::nanoseconds tick{0};  // added to the clock by each solve
-
-  FigureEnv env() {
-    return {[this](const core::Engine&, std::string_view, const core::RequestInputs& inputs,
-                   const std::optional<std::string>&) {
-              ++solves;
-              now += tick;
-              for (std::uint64_t i = 0; i < work_per_solve; ++i)
-                if (!rt::count_work()) return core::failed_answer("INVALID_INPUT", "work limit");
-              return body(inputs);
-            },
-            [this] { return now; }};
-  }
-};
-
-core::Answer solved(std::vector<std::pair<std::string, Value>> values, std::string unit = "MPa") {
-  core::Answer answer;
-  answer.outcome = "SOLVED";
-  for (auto& [name, value] : values) answer.values.push_back({name, std::move(value), unit});
-  return answer;
-}
-
-double input_number(const core::RequestInputs& inputs, std::string_view name) {
-  for (const auto& [n, v] : inputs)
-    if (n == name) {
-      if (const auto* text = std::get_if<std::string>(&v)) return split_number_unit(*text)->number;
-      if (const auto* x = std::get_if<double>(&v)) return *x;
-      if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    }
-  return std::nan("");
-}
-
-core::InputSpec input(std::string symbol, std::string type, std::vector<std::string> choices = {}) {
-  core::InputSpec spec;
-  spec.symbol = std::move(symbol);
-  spec.kind = "number";
-  spec.type = std::move(type);
-  spec.choices = std::move(choices);
-  return spec;
-}
-
-core::Engine engine_with(std::string key, std::vector<core::InputSpec> inputs, std::vector<std::string> outputs,
-                         std::string primary) {
-  core::Engine engine;
-  core::Procedure procedure;
-  procedure.key = std::move(key);
-  procedure.primary = std::move(primary);
-  procedure.inputs = std::move(inputs);
-  for (std::string& symbol : outputs) procedure.outputs.push_back({symbol, "number", "", std::nullopt});
-  engine.procedures.push_back(std::move(procedure));
-  return engine;
-}
-
-FigureContext context_of(const OutputRecords& outputs, const core::RequestInputs& inputs,
-                         const std::vector<ParameterSpec>& specs = {}) {
-  FigureContext context;
-  context.outputs = outputs;
-  context.inputs = &inputs;
-  context.specs = specs;
-  return context;
-}
 
 // ---- texts ----
 
@@ -383,6 +310,55 @@ TEST(FigureParameters, RangesSamplesAndTrialTexts) {
   EXPECT_EQ(split_number_unit("12 mm")->unit, "mm");
   EXPECT_FALSE(split_number_unit("3*4"));
   EXPECT_FALSE(split_number_unit("1e999 m"));
+}
+
+TEST(FigureParameters, NumbersInsideATextInput) {
+  FakeWorld world;
+  std::vector<std::string> seen;
+  world.body = [&](const core::RequestInputs& in) {
+    seen.push_back(std::get<std::string>(in[0].second));
+    double digits = 0;
+    for (const char c : seen.back())
+      if (c >= '0' && c <= '9') digits += c - '0';
+    return solved({{"y", Value::number(digits)}});
+  };
+  const FigureEnv env = world.env();
+  const core::Engine engine = engine_with("route", {input("route", "text")}, {"y"}, "y");
+  const std::vector<ParameterSpec> specs = parameter_specs(engine, "route");
+  struct Case {
+    std::string text;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"route 12 then 3.5 km and 7, then 9",
+       {"the number 12 in route (route 12 then 3.5 km...)", "the number 7 in route (route 12 then 3.5 km...)"}},
+      {"1234567 and .5 and 5. and 0042", {"the number 42 in route (1234567 and .5 and 5....)",
+                                          "the number 5 in route (1234567 and .5 and 5....)"}},
+      {"a=1, b=0", {}},
+      {"x1 and x2", {}},
+  };
+  for (const Case& c : cases) {
+    const core::RequestInputs inputs{{"route", c.text}};
+    const OutputRecords outputs{{"y", "", "", Value::number(1)}};
+    FigureContext context = context_of(outputs, inputs, specs);
+    context.focus_group = {{"y", std::nullopt}};
+    FigureSampler sampler = make_sampler(env, engine, "route", std::nullopt, 400, std::nullopt);
+    ProbeTargets targets{{{"y", std::nullopt}}, {}};
+    std::vector<std::string> labels;
+    for (const SweepParameter& p : rank_parameters(context, sampler, targets)) {
+      labels.push_back(p.label);
+      EXPECT_FALSE(p.whole());
+      EXPECT_EQ(parameter_name(p), "the number in route");
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, c.labels) << c.text;
+  }
+  SweepParameter p;
+  p.name = "route";
+  p.integer = true;
+  p.text_template = SweepParameter::TextTemplate{"route 12 then 7", 6, 8};
+  EXPECT_EQ(std::get<std::string>(with_trial_value({{"route", std::string("x")}}, p, 123.5)[0].second),
+            "route 124 then 7");
 }
 
 // ---- the sampler ----

@@ -1,7 +1,8 @@
-// The figures of every worked example of the model: at most four per answer,
-// each a document with its ids and slug, well-formed XML (xmllint) and drawn
-// by the desktop's rasteriser in the light and the dark theme. The time spent
-// in the figure entry is printed per example.
+// The figures of every worked example of the model, and of one synthetic
+// capability for each kind the model does not reach: at most four per
+// answer, each a document with its ids and slug, well-formed XML (xmllint)
+// and drawn by the desktop's rasteriser in the light and the dark theme. The
+// time spent in the figure entry is printed per worked example.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "desktop/compute/raster.hpp"
+#include "engine/core/request.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/json/json.hpp"
+#include "engine/tests/figures_corpus/synthetic_figures.hpp"
 #include "model/framework/model.hpp"
 #include "tests/support/worked_examples.hpp"
 
@@ -47,6 +50,12 @@ const std::vector<ExampleFigures>& corpus() {
         for (const Value& item : parsed->as_array())
           entry.figures.push_back({item.find("slug")->as_string(), item.find("title")->as_string(),
                                    item.find("caption")->as_string(), item.find("svg")->as_string(), nullptr});
+      out.push_back(std::move(entry));
+    }
+    for (ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
+      ExampleFigures entry{synthetic.key, {}, 0};
+      for (ov::fig::Figure& f : synthetic.figures)
+        entry.figures.push_back({std::move(f.slug), std::move(f.title), std::move(f.caption), std::move(f.svg), nullptr});
       out.push_back(std::move(entry));
     }
     return out;
@@ -108,6 +117,39 @@ TEST(FigureCorpus, KindsOfChosenExamples) {
       if (f.title.starts_with("The network of")) {
         EXPECT_EQ(f.caption.find("Under each node"), std::string::npos);
       }
+}
+
+TEST(FigureCorpus, SyntheticCapabilitiesReachEveryOtherKind) {
+  for (const ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
+    const auto titles = titles_of(synthetic.key);
+    EXPECT_TRUE(any_starts_with(titles, synthetic.expected_title)) << synthetic.key;
+  }
+  EXPECT_TRUE(any_starts_with(titles_of("synthetic_cross"), "Offspring value for every genotype of the first gene"));
+}
+
+TEST(FigureCorpus, JohnsonColumnMapsItsRegime) {
+  // The regime of the column (a text output) over its two most telling
+  // inputs: both texts as cells and in the legend, the ring at the inputs.
+  // The clock stands still so that only the budget bounds the grid.
+  const auto examples = me::test::worked_examples();
+  const auto example = std::find_if(examples.begin(), examples.end(),
+                                    [](const me::test::WorkedExample& e) { return e.key == "johnson_column"; });
+  ASSERT_NE(example, examples.end());
+  ov::fig::FigureEnv env = ov::fig::production_env();
+  env.clock = [] { return std::chrono::nanoseconds{0}; };
+  const ov::fig::FigureList figures = ov::fig::choose_figures(
+      me::model(), {example->key, ov::core::request_inputs(*ov::json::parse(example->request)), {}, {}, {}, {}}, env);
+  const auto map = std::find_if(figures.begin(), figures.end(), [](const ov::fig::Figure& f) {
+    return f.title == "The formula that governs: Johnson or Euler over L and r";
+  });
+  ASSERT_NE(map, figures.end());
+  EXPECT_NE(map->caption.find(" 11 x 11 combinations of L and r"), std::string::npos) << map->caption;
+  EXPECT_NE(map->caption.find("which give Johnson."), std::string::npos) << map->caption;
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-b\" x="), std::string::npos);
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-b2\" x="), std::string::npos);
+  EXPECT_NE(map->svg.find(">Johnson</text>"), std::string::npos);
+  EXPECT_NE(map->svg.find(">Euler</text>"), std::string::npos);
+  EXPECT_NE(map->svg.find("<circle class=\"ovp-k\""), std::string::npos);
 }
 
 TEST(FigureCorpus, DocumentsAreWellFormedXml) {

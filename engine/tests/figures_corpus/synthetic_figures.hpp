@@ -1,0 +1,21 @@
+// The figure kinds that no capability of the model reaches, drawn through the
+// figure entry on small synthetic capabilities with a scripted solver: one
+// request per kind, with the title that kind's figure starts with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/figures/document.hpp"
+
+namespace ov::fig::testing {
+
+struct SyntheticFigures {
+  std::string key;
+  std::string expected_title;  // the start of the kind's title
+  FigureList figures;
+};
+
+std::vector<SyntheticFigures> synthetic_figures();
+
+}  // namespace ov::fig::testing
