@@ -1,13 +1,15 @@
 // Whole computations through the engine's JSON entry: the outcome with the
-// values or the message, tables of requests with their answers, and a
-// check that scaling some inputs by a factor scales every output by its
-// power of that factor, or is refused, and never gives other numbers.
+// values or the message, tables of requests with their answers
+// (check_requests), and a check that scaling some inputs by a factor scales
+// every output by its power of that factor, or is refused, and never gives
+// other numbers (expect_scales, check_scaling for a table).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -37,6 +39,22 @@ struct RequestCase {
   const char* request;
   const char* expected;  // "SOLVED " + the values, or the outcome and message
 };
+
+// Solves each row's request and compares the answer with the row's. A row
+// that gives the outcome alone ("INTERNAL_ERROR") checks the outcome only:
+// the engine words its internal failures itself.
+template <std::size_t Rows>
+void check_requests(const RequestCase (&cases)[Rows]) {
+  for (const RequestCase& c : cases) {
+    const std::string got = solve_outcome(c.request);
+    const std::string_view expected = c.expected;
+    if (expected.find(' ') == std::string_view::npos) {
+      EXPECT_EQ(got.substr(0, got.find(' ')), expected) << c.request << "\n" << got;
+    } else {
+      EXPECT_EQ(got, expected) << c.request;
+    }
+  }
+}
 
 // One input in SI: a number or a list of numbers.
 struct Input {
@@ -124,6 +142,12 @@ inline void expect_scales(const Scaling& s) {
       }
     }
   }
+}
+
+// Each row of a table of scalings, as expect_scales checks it.
+template <std::size_t Rows>
+void check_scaling(const Scaling (&cases)[Rows]) {
+  for (const Scaling& s : cases) expect_scales(s);
 }
 
 }  // namespace me::test
