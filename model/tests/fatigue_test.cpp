@@ -467,21 +467,8 @@ TEST(Rainflow, DamageAndRefusals) {
 // Results that depend only on ratios of stresses do not change when every
 // stress is scaled by 1e-100 or 1e+100.
 
-std::string ratio_outputs(const ov::rt::ScriptResult& result, std::initializer_list<const char*> names) {
-  const auto parsed = ov::json::parse(outcome(result));
-  if (!parsed || !parsed->is_object()) return outcome(result);
-  std::string out;
-  for (const char* name : names) out += std::string(name) + "=" + ov::json::write(*parsed->find(name)) + " ";
-  return out;
-}
-
 TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
-  struct Scaled {
-    const char* name;
-    std::function<ov::rt::ScriptResult(double)> run;
-    std::initializer_list<const char*> outputs;
-  };
-  const Scaled cases[] = {
+  check_ratios({
       {"Soderberg",
        [](double s) { return me::soderberg_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
        {"n_fatigue"}},
@@ -533,13 +520,7 @@ TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
          return me::rainflow_fatigue_damage(list({0, 120 * s, -40 * s, 80 * s, -100 * s, 60 * s, 0}), 90 * s, 3.0, 2e6);
        },
        {"damage", "repeats_to_failure", "cycles"}},
-  };
-  for (const Scaled& c : cases) {
-    const std::string unscaled = ratio_outputs(c.run(1.0), c.outputs);
-    EXPECT_EQ(unscaled.find("null"), std::string::npos) << c.name;
-    EXPECT_EQ(ratio_outputs(c.run(1e-100), c.outputs), unscaled) << c.name << " scaled by 1e-100";
-    EXPECT_EQ(ratio_outputs(c.run(1e100), c.outputs), unscaled) << c.name << " scaled by 1e+100";
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

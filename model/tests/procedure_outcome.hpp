@@ -2,7 +2,8 @@
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
 // Tables of cases run through check_cases (inputs in the body's order),
-// check_calls (each call written out) or run (a body found by its key); the
+// check_calls (each call written out) or run (a body found by its key);
+// check_ratios compares outputs that depend only on ratios across scales. The
 // rows share the constants and input builders here.
 #pragma once
 
@@ -87,6 +88,39 @@ struct CallCase {
 
 inline void check_calls(std::initializer_list<CallCase> cases) {
   for (const CallCase& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
+}
+
+// A body called at a scale s of its inputs: the outputs named depend only on
+// ratios of those inputs and come out the same, digit for digit, with every
+// scaled input multiplied by 1e-100 or by 1e+100.
+struct RatioCase {
+  const char* name;
+  std::function<ov::rt::ScriptResult(double)> run;  // the body called at scale s
+  std::vector<const char*> outputs;
+};
+
+// The named outputs of an outcome as "name=value " texts, or the whole
+// outcome when it is not a table of outputs.
+inline std::string named_outputs(const ov::rt::ScriptResult& result, const std::vector<const char*>& names) {
+  const std::string all = outcome(result);
+  const auto parsed = ov::json::parse(all);
+  if (!parsed || !parsed->is_object()) return all;
+  std::string out;
+  for (const char* name : names) {
+    const ov::json::Value* value = parsed->find(name);
+    out += std::string(name) + "=" + (value ? ov::json::write(*value) : "missing") + " ";
+  }
+  return out;
+}
+
+inline void check_ratios(std::initializer_list<RatioCase> cases) {
+  for (const RatioCase& c : cases) {
+    const std::string unscaled = named_outputs(c.run(1.0), c.outputs);
+    EXPECT_EQ(unscaled.find("null"), std::string::npos) << c.name << ": " << unscaled;
+    EXPECT_EQ(unscaled.find("missing"), std::string::npos) << c.name << ": " << unscaled;
+    EXPECT_EQ(named_outputs(c.run(1e-100), c.outputs), unscaled) << c.name << " scaled by 1e-100";
+    EXPECT_EQ(named_outputs(c.run(1e100), c.outputs), unscaled) << c.name << " scaled by 1e+100";
+  }
 }
 
 // A body found by its key and called with the arguments in the order of its
