@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/json/json.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
 
@@ -372,95 +370,60 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
 // ---------------------------------------------------------------------------
 // Rainflow counting and damage
 
-struct HistoryCase {
-  const char* name;
-  std::initializer_list<double> history;
-  std::string expected;
-};
-
 TEST(Rainflow, CountsAndRefusals) {
-  const HistoryCase cases[] = {
-      {"worked example",
-       {0, 5, -3, 4, -2, 6, -4, 1, 0},
+  const ProcedureCase<1> cases[] = {
+      {"worked example", {list({0, 5, -3, 4, -2, 6, -4, 1, 0})},
        R"({"ranges":[10.0,9.0,8.0,6.0,5.0,1.0],"counts":[0.5,0.5,0.5,1.0,1.0,0.5],"total_cycles":4.0,)"
        R"("max_range":10.0})"},
-      {"ASTM E1049 example",
-       {-2, 1, -3, 5, -1, 3, -4, 4, -2},
+      {"ASTM E1049 example", {list({-2, 1, -3, 5, -1, 3, -4, 4, -2})},
        R"({"ranges":[9.0,8.0,6.0,4.0,3.0],"counts":[0.5,1.0,0.5,1.5,0.5],"total_cycles":4.0,"max_range":9.0})"},
-      {"three points are enough", {0, 1, 2}, R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
-      {"plateaus merge", {0, 0, 5, 5, 0}, R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
-      {"monotone", {0, 2, 4}, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
-      {"equal ranges count", {0, 4, 0, 4}, R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
-      {"a full cycle inside",
-       {0, 5, 2, 4, 0},
+      {"three points are enough", {list({0, 1, 2})},
+       R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
+      {"plateaus merge", {list({0, 0, 5, 5, 0})},
+       R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
+      {"monotone", {list({0, 2, 4})}, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
+      {"equal ranges count", {list({0, 4, 0, 4})},
+       R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
+      {"a full cycle inside", {list({0, 5, 2, 4, 0})},
        R"({"ranges":[5.0,2.0],"counts":[1.0,1.0],"total_cycles":2.0,"max_range":5.0})"},
-      {"ranges equal to 12 digits merge",
-       {0, 3, 1, 3, 1e-13, 2, 0},
+      {"ranges equal to 12 digits merge", {list({0, 3, 1, 3, 1e-13, 2, 0})},
        R"({"ranges":[3.0,2.0],"counts":[1.0,2.0],"total_cycles":3.0,"max_range":3.0})"},
-      {"ranges differing at 11 digits stay apart",
-       {0, 3, 1, 3, 1e-10, 2, 0},
+      {"ranges differing at 11 digits stay apart", {list({0, 3, 1, 3, 1e-10, 2, 0})},
        R"({"ranges":[3.0,2.0,1.9999999999],"counts":[1.0,1.0,1.0],"total_cycles":3.0,"max_range":3.0})"},
       // Reversals whose steps multiply to an underflow are still reversals.
-      {"a tiny reversal alone",
-       {0, 1e-200, 0},
+      {"a tiny reversal alone", {list({0, 1e-200, 0})},
        R"({"ranges":[1e-200],"counts":[1.0],"total_cycles":1.0,"max_range":1e-200})"},
-      {"a tiny reversal is kept",
-       {0, 1e-200, 0, 5},
+      {"a tiny reversal is kept", {list({0, 1e-200, 0, 5})},
        R"({"ranges":[5.0,1e-200],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":5.0})"},
       // A range beyond the doubles is infinite (written as null).
-      {"infinite range",
-       {0, 1e308, -1e308, 0},
+      {"infinite range", {list({0, 1e308, -1e308, 0})},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
-      {"constant", {2, 2, 2}, refusal("the history is constant: there are no cycles")},
-      {"two points", {0, 90}, refusal("give at least 3 points of the load history")},
-      {"NaN point", {0, nan, 2, 2}, refusal("every point must be a finite number")},
-      {"two points before a NaN", {nan, 90}, refusal("give at least 3 points of the load history")},
+      {"constant", {list({2, 2, 2})}, refusal("the history is constant: there are no cycles")},
+      {"two points", {list({0, 90})}, refusal("give at least 3 points of the load history")},
+      {"NaN point", {list({0, nan, 2, 2})}, refusal("every point must be a finite number")},
+      {"two points before a NaN", {list({nan, 90})}, refusal("give at least 3 points of the load history")},
   };
-  for (const HistoryCase& c : cases) EXPECT_EQ(outcome(me::rainflow_counting(list(c.history))), c.expected) << c.name;
+  check_cases(me::rainflow_counting, cases);
 }
 
-struct DamageCase {
-  const char* name;
-  std::initializer_list<double> history;
-  double Sc, m, Nc;
-  std::string expected;
-};
-
 TEST(Rainflow, DamageAndRefusals) {
-  const DamageCase cases[] = {
-      {"one cycle", {0, 90, 0}, 90.0, 3.0, 2e6, R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
-      {"template history",
-       {0, 120, -40, 80, -100, 60, 0},
-       90.0,
-       3.0,
-       2e6,
+  const ProcedureCase<4> cases[] = {
+      {"one cycle", {list({0, 90, 0}), 90.0, 3.0, 2e6},
+       R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
+      {"template history", {list({0, 120, -40, 80, -100, 60, 0}), 90.0, 3.0, 2e6},
        R"({"damage":6.90809327846e-06,"repeats_to_failure":144757.744241,"cycles":3.0})"},
-      {"Nc 1e6 doubles the damage",
-       {0, 90, 0},
-       90.0,
-       3.0,
-       1e6,
+      {"Nc 1e6 doubles the damage", {list({0, 90, 0}), 90.0, 3.0, 1e6},
        R"({"damage":1e-06,"repeats_to_failure":1000000.0,"cycles":1.0})"},
-      {"two points", {0, 90}, 90.0, 3.0, 2e6, refusal("give at least 3 points of the load history")},
-      {"bad curve", {0, 90, 0}, 90.0, -3.0, 2e6, refusal("Sc, m and Nc must be a positive number")},
-      {"constant history before a bad curve",
-       {1, 1, 1},
-       0.0,
-       3.0,
-       2e6,
+      {"two points", {list({0, 90}), 90.0, 3.0, 2e6}, refusal("give at least 3 points of the load history")},
+      {"bad curve", {list({0, 90, 0}), 90.0, -3.0, 2e6}, refusal("Sc, m and Nc must be a positive number")},
+      {"constant history before a bad curve", {list({1, 1, 1}), 0.0, 3.0, 2e6},
        refusal("the history is constant: there are no cycles")},
       // The cycles exist, but their damage is below the smallest double.
-      {"damage underflows",
-       {0, 1e-200, 0},
-       90.0,
-       3.0,
-       2e6,
+      {"damage underflows", {list({0, 1e-200, 0}), 90.0, 3.0, 2e6},
        refusal("the damage of one pass is too small to compute (every term underflows to zero)")},
-      {"steep slope far above Sc", {0, 1e200, 0}, 1.0, 3.0, 2e6, "Overflow"},
+      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, "Overflow"},
   };
-  for (const DamageCase& c : cases) {
-    EXPECT_EQ(outcome(me::rainflow_fatigue_damage(list(c.history), c.Sc, c.m, c.Nc)), c.expected) << c.name;
-  }
+  check_cases(me::rainflow_fatigue_damage, cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -527,7 +490,7 @@ TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
 // The worked examples through the engine, with inputs in other units.
 
 TEST(FatigueWorkedExamples, InputsInOtherUnits) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "soderberg_fatigue_safety_factor", "inputs": {"sa": "0.1 GPa", "sm": "60000 kPa", "Se": "220 N/mm^2",
           "Sy": "450e6 Pa"}})",
        R"(SOLVED [["n_fatigue",1.70103092784,""],["sigma_ar_MPa",115.384615385,""]])"},
@@ -573,11 +536,11 @@ TEST(FatigueWorkedExamples, InputsInOtherUnits) {
           "m": "3"}})",
        R"(SOLVED [["damage",6.90809327846e-06,""],["repeats_to_failure",144757.744241,""],["cycles",3.0,""]])"},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
           "Sut": "700 MPa"}})",
        R"(SOLVED [["n_fatigue",2.08333333333,""],["sigma_ar_MPa",120.0,""]])"},
@@ -594,7 +557,7 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
        "INVALID_INPUT Endurance limit with the Marin factors: the diameter d is needed for bending and torsion (size "
        "factor)."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 }  // namespace
