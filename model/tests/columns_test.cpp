@@ -237,7 +237,7 @@ TEST(Columns, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["sigma_max_MPa",63.7709829711,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2203.35727537,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // Each validation message in the order the checks run: every request but
@@ -274,7 +274,7 @@ TEST(Columns, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Eccentrically loaded column (secant formula): the load reaches the Euler load of the pinned "
        "column: no equilibrium."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // The worked examples with the forces and moduli, or (for the Johnson
@@ -316,7 +316,7 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
        R"(SOLVED [["sigma_max_MPa",6.37709829711e-99,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2.20335727537e-97,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 }  // namespace
