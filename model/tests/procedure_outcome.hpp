@@ -1,10 +1,10 @@
 // How the procedure tests read a body's result: the outputs as compact JSON
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
-// Tables of cases run through check_cases (inputs in the body's order),
-// check_calls (each call written out) or run (a body found by its key);
-// check_ratios compares outputs that depend only on ratios across scales. The
-// rows share the constants and input builders here.
+// Tables of cases run through check_cases (inputs in the body's order) or
+// check_calls (each call written out); check_ratios compares outputs that
+// depend only on ratios across scales. The rows share the constants and input
+// builders here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/val.hpp"
 #include "engine/runtime/value.hpp"
-#include "model/framework/dispatch.hpp"
 #include "tests/support/numbers.hpp"
 #include "tests/support/script_text.hpp"
 
@@ -121,23 +120,6 @@ inline void check_ratios(std::initializer_list<RatioCase> cases) {
     EXPECT_EQ(named_outputs(c.run(1e-100), c.outputs), unscaled) << c.name << " scaled by 1e-100";
     EXPECT_EQ(named_outputs(c.run(1e100), c.outputs), unscaled) << c.name << " scaled by 1e+100";
   }
-}
-
-// A body found by its key and called with the arguments in the order of its
-// inputs.
-struct BodyCase {
-  const char* key;
-  const char* name;
-  std::vector<ov::rt::Val> arguments;
-  std::string expected;  // the outputs as compact JSON, or the error
-};
-
-inline std::string run(const BodyCase& c) {
-  const DispatchEntry* entry = find_dispatch_entry(c.key);
-  if (!entry || !entry->body) return "no body";
-  Arguments arguments;
-  for (const ov::rt::Val& v : c.arguments) arguments.push_back(v.value());
-  return outcome(entry->body(arguments));
 }
 
 }  // namespace me::test
