@@ -26,16 +26,6 @@ const double rpm1500 = 157.07963267948963;  // rad/s
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-Val rows(std::initializer_list<std::initializer_list<double>> matrix) {
-  ov::rt::Items items;
-  for (const auto& row : matrix) {
-    ov::rt::Items cells;
-    for (double v : row) cells.push_back(ScriptValue::from_float(v));
-    items.push_back(ov::rt::new_list(std::move(cells)));
-  }
-  return ov::rt::new_list(std::move(items));
-}
-
 // ---------------------------------------------------------------------------
 // Helical springs
 
@@ -475,7 +465,7 @@ TEST(Belts, OutputsAndRefusals) {
 
 TEST(BoltedJoints, OutputsAndRefusals) {
   const auto group = [](Val bolts, double P, double e) { return me::eccentric_bolt_group(bolts, P, e); };
-  const auto square = [] { return rows({{0, 0}, {0, 100}, {100, 0}, {100, 100}}); };
+  const auto square = [] { return matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}); };
   const std::string shape = refusal("give 2 to 40 bolts as rows 'x y' (mm)");
   const auto line_of = [](int n) {
     ov::rt::Items items;
@@ -496,16 +486,16 @@ TEST(BoltedJoints, OutputsAndRefusals) {
        R"({"direct_kN":5.0,"max_bolt_force_kN":5.0,"critical_bolt":1,"polar_sum_mm2":20000.0})"},
       // Bolt 4 raised a little: bolt 3 falls short of it by a relative
       // 3.4e-10 and still counts as the most loaded, or by 3.4e-9 and does not.
-      {"near tie", [&] { return group(rows({{0, 0}, {0, 100}, {100, 0}, {100, 100.0000001}}), 20000.0, 0.25); },
+      {"near tie", [&] { return group(matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100.0000001}}), 20000.0, 0.25); },
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131698,"critical_bolt":3,"polar_sum_mm2":20000.00001})"},
-      {"no tie", [&] { return group(rows({{0, 0}, {0, 100}, {100, 0}, {100, 100.000001}}), 20000.0, 0.25); },
+      {"no tie", [&] { return group(matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100.000001}}), 20000.0, 0.25); },
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131894,"critical_bolt":4,"polar_sum_mm2":20000.0001})"},
-      {"two bolts at one point", [&] { return group(rows({{0, 0}, {0, 0}}), 20000.0, 0.25); },
+      {"two bolts at one point", [&] { return group(matrix({{0, 0}, {0, 0}}), 20000.0, 0.25); },
        refusal("the bolts must not all coincide")},
       // (0, 0) and (1e-160, 1e-160): the polar sum 1e-320 has lost its digits.
-      {"bolts 1e-160 mm apart", [&] { return group(rows({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25); },
+      {"bolts 1e-160 mm apart", [&] { return group(matrix({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25); },
        refusal("the bolts are too close together to compute (the polar sum underflows)")},
-      {"bolts 1e-150 mm apart", [&] { return group(rows({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25); },
+      {"bolts 1e-150 mm apart", [&] { return group(matrix({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25); },
        R"({"direct_kN":10.0,"max_bolt_force_kN":3.53553390593e+153,"critical_bolt":1,"polar_sum_mm2":1e-300})"},
       {"two bolts", [&] { return group(line_of(2), 20000.0, 0.25); },
        R"({"direct_kN":10.0,"max_bolt_force_kN":5010.0,"critical_bolt":2,"polar_sum_mm2":0.5})"},
@@ -513,14 +503,14 @@ TEST(BoltedJoints, OutputsAndRefusals) {
        R"({"direct_kN":0.5,"max_bolt_force_kN":0.5,"critical_bolt":1,"polar_sum_mm2":5330.0})"},
       {"one bolt", [&] { return group(line_of(1), 20000.0, 0.25); }, shape},
       {"41 bolts", [&] { return group(line_of(41), 20000.0, 0.25); }, shape},
-      {"no bolts", [&] { return group(rows({}), 20000.0, 0.25); }, shape},
-      {"a row of three", [&] { return group(rows({{0, 0}, {0, 100, 1}}), 20000.0, 0.25); }, shape},
-      {"bad shape before a bad load", [&] { return group(rows({{0}}), -1.0, nan); }, shape},
+      {"no bolts", [&] { return group(matrix({}), 20000.0, 0.25); }, shape},
+      {"a row of three", [&] { return group(matrix({{0, 0}, {0, 100, 1}}), 20000.0, 0.25); }, shape},
+      {"bad shape before a bad load", [&] { return group(matrix({{0}}), -1.0, nan); }, shape},
       {"P 0", [&] { return group(square(), 0.0, 0.25); }, refusal("the load P must be a positive number")},
       {"e NaN", [&] { return group(square(), 20000.0, nan); }, refusal("the eccentricity e must be a finite number")},
       {"bolts not a matrix", [&] { return group(3.0, 20000.0, 0.25); }, outcome(ov::rt::to_tuple(Val(3.0)))},
-      {"coordinates that overflow", [&] { return group(rows({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, "Overflow"},
-      {"NaN coordinates", [&] { return group(rows({{0, 0}, {nan, 0}}), 20000.0, 0.25); }, "Other(\"StopIteration\")"},
+      {"coordinates that overflow", [&] { return group(matrix({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, "Overflow"},
+      {"NaN coordinates", [&] { return group(matrix({{0, 0}, {nan, 0}}), 20000.0, 0.25); }, "Other(\"StopIteration\")"},
       {"torque from the preload", [&] { return torque(0.2, 0.012, 25000.0, none); },
        R"({"T":60.0,"F":25000.0,"F_kN":25.0})"},
       {"preload from the torque", [&] { return torque(0.2, 0.012, none, 60.0); },

@@ -30,11 +30,18 @@ namespace me::test {
 using ov::test::inf;
 using ov::test::nan;
 
-// Inputs as a script passes them: None, a text, a list of floats.
+// Inputs as a script passes them: None, a text, a list of floats, a list of
+// rows.
 inline const ov::rt::ScriptValue none = ov::rt::ScriptValue::none();
 inline ov::rt::ScriptValue text(const char* s) { return ov::rt::new_str(s); }
 inline ov::rt::ScriptValue list(std::initializer_list<double> values) {
   return ov::rt::float_list_value({values.begin(), values.size()});
+}
+// A list of rows of floats, as a matrix input arrives.
+inline ov::rt::ScriptValue matrix(const std::vector<std::vector<double>>& rows) {
+  ov::rt::Items items;
+  for (const std::vector<double>& row : rows) items.push_back(ov::rt::float_list_value(row));
+  return ov::rt::new_list(std::move(items));
 }
 
 inline std::string outcome(const ov::rt::ScriptResult& result) {

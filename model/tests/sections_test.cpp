@@ -40,13 +40,6 @@ const std::string too_small = refusal("the section is too small or too thin: its
 // A tuple of the values, as the bodies build rectangle rows and points.
 Val tuple(std::initializer_list<Val> values) { return ov::rt::tuple_of(values); }
 
-// A list of rows of floats, as a matrix input arrives.
-Val mat(const std::vector<std::vector<double>>& rows) {
-  Items items;
-  for (const auto& row : rows) items.push_back(ov::rt::float_list_value(row));
-  return ov::rt::new_list(std::move(items));
-}
-
 // The floats of a tuple result.
 std::vector<double> floats(const ScriptResult& result) {
   std::vector<double> out;
@@ -383,44 +376,44 @@ TEST(CompositeSection, OutputsAndRefusals) {
   std::vector<std::vector<double>> many_with_short_row = many;
   many_with_short_row[20] = {1.0, 1.0, 50.0};
   const ProcedureCase<1> cases[] = {
-      {"worked example: the web stands on the flange", {mat({{200, 20, 0, 10}, {20, 300, 0, 170}})},
+      {"worked example: the web stands on the flange", {matrix({{200, 20, 0, 10}, {20, 300, 0, 170}})},
        R"({"A":10000.0,"x_bar":0.0,"y_bar":106.0,"Ix":106573333.333,"Iy":13533333.3333,"Ixy":0.0,)"
        R"("I1":106573333.333,"I2":13533333.3333})"},
-      {"one rectangle", {mat({{10, 20, 3, 4}})},
+      {"one rectangle", {matrix({{10, 20, 3, 4}})},
        R"({"A":200.0,"x_bar":3.0,"y_bar":4.0,"Ix":6666.66666667,"Iy":1666.66666667,"Ixy":0.0,)"
        R"("I1":6666.66666667,"I2":1666.66666667})"},
-      {"a square: equal principal moments", {mat({{10, 10, 0, 0}})},
+      {"a square: equal principal moments", {matrix({{10, 10, 0, 0}})},
        R"({"A":100.0,"x_bar":0.0,"y_bar":0.0,"Ix":833.333333333,"Iy":833.333333333,"Ixy":0.0,)"
        R"("I1":833.333333333,"I2":833.333333333})"},
-      {"touching along x = 0", {mat({{10, 10, -5, 0}, {10, 10, 5, 0}})},
+      {"touching along x = 0", {matrix({{10, 10, -5, 0}, {10, 10, 5, 0}})},
        R"({"A":200.0,"x_bar":0.0,"y_bar":0.0,"Ix":1666.66666667,"Iy":6666.66666667,"Ixy":0.0,)"
        R"("I1":6666.66666667,"I2":1666.66666667})"},
-      {"meeting at a corner", {mat({{1, 1, 0, 0}, {1, 1, 1, 1}})},
+      {"meeting at a corner", {matrix({{1, 1, 0, 0}, {1, 1, 1, 1}})},
        R"({"A":2.0,"x_bar":0.5,"y_bar":0.5,"Ix":0.666666666667,"Iy":0.666666666667,"Ixy":0.5,)"
        R"("I1":1.16666666667,"I2":0.166666666667})"},
       // A 2 m wide foil 10 um thick: c - R keeps only 7 digits of the minor
       // moment (0.000166666669399); the invariant keeps them all.
-      {"slender plate keeps its minor moment", {mat({{2000, 0.01, 0, 0}})},
+      {"slender plate keeps its minor moment", {matrix({{2000, 0.01, 0, 0}})},
        R"({"A":20.0,"x_bar":0.0,"y_bar":0.0,"Ix":0.000166666666667,"Iy":6666666.66667,"Ixy":0.0,)"
        R"("I1":6666666.66667,"I2":0.000166666666667})"},
-      {"ranges sharing 1e-10 pass", {mat({{1, 1, 0, 0}, {1, 1, 1 - 1e-10, 0}})},
+      {"ranges sharing 1e-10 pass", {matrix({{1, 1, 0, 0}, {1, 1, 1 - 1e-10, 0}})},
        R"({"A":2.0,"x_bar":0.49999999995,"y_bar":0.0,"Ix":0.166666666667,"Iy":0.666666666567,"Ixy":0.0,)"
        R"("I1":0.666666666567,"I2":0.166666666667})"},
-      {"ranges sharing 1e-8 overlap", {mat({{1, 1, 0, 0}, {1, 1, 1 - 1e-8, 0}})}, overlap_1_2},
-      {"second question: the web sinks into the flange", {mat({{200, 20, 0, 10}, {20, 300, 0, 15}})}, overlap_1_2},
-      {"the first overlapping pair is named", {mat({{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}})},
+      {"ranges sharing 1e-8 overlap", {matrix({{1, 1, 0, 0}, {1, 1, 1 - 1e-8, 0}})}, overlap_1_2},
+      {"second question: the web sinks into the flange", {matrix({{200, 20, 0, 10}, {20, 300, 0, 15}})}, overlap_1_2},
+      {"the first overlapping pair is named", {matrix({{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}})},
        refusal("rectangles 1 and 3 overlap: the parts of a composite section must not overlap")},
-      {"twenty rectangles", {mat(twenty)},
+      {"twenty rectangles", {matrix(twenty)},
        R"({"A":20.0,"x_bar":19.0,"y_bar":0.0,"Ix":1.66666666667,"Iy":2661.66666667,"Ixy":0.0,)"
        R"("I1":2661.66666667,"I2":1.66666666667})"},
-      {"no rectangle", {mat({})}, count},
-      {"twenty-one rectangles", {mat(many)}, count},
-      {"row shape before count", {mat(many_with_short_row)}, row},
-      {"three numbers", {mat({{10, 20, 3}})}, row},
-      {"zero width before overlap", {mat({{0, 10, 0, 0}, {10, 10, 0, 0}, {10, 10, 0, 0}})}, size},
-      {"negative height", {mat({{10, -10, 0, 0}})}, size},
-      {"NaN width", {mat({{nan, 10, 0, 0}})}, size},
-      {"second moments underflow", {mat({{1e-150, 1e-150, 0, 0}})}, too_small},
+      {"no rectangle", {matrix({})}, count},
+      {"twenty-one rectangles", {matrix(many)}, count},
+      {"row shape before count", {matrix(many_with_short_row)}, row},
+      {"three numbers", {matrix({{10, 20, 3}})}, row},
+      {"zero width before overlap", {matrix({{0, 10, 0, 0}, {10, 10, 0, 0}, {10, 10, 0, 0}})}, size},
+      {"negative height", {matrix({{10, -10, 0, 0}})}, size},
+      {"NaN width", {matrix({{nan, 10, 0, 0}})}, size},
+      {"second moments underflow", {matrix({{1e-150, 1e-150, 0, 0}})}, too_small},
   };
   check_cases(me::composite_section_properties, cases);
 }
@@ -443,36 +436,36 @@ TEST(PolygonSection, OutputsAndRefusals) {
   }
   sixty.assign(sixty_one.begin(), sixty_one.begin() + 60);
   const ProcedureCase<1> cases[] = {
-      {"worked example", {mat({{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, rectangle},
-      {"clockwise", {mat({{0, 0}, {0, 200}, {100, 200}, {100, 0}})}, rectangle},
-      {"another first vertex", {mat({{100, 200}, {0, 200}, {0, 0}, {100, 0}})}, rectangle},
-      {"right triangle", {mat({{0, 0}, {100, 0}, {0, 100}})},
+      {"worked example", {matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, rectangle},
+      {"clockwise", {matrix({{0, 0}, {0, 200}, {100, 200}, {100, 0}})}, rectangle},
+      {"another first vertex", {matrix({{100, 200}, {0, 200}, {0, 0}, {100, 0}})}, rectangle},
+      {"right triangle", {matrix({{0, 0}, {100, 0}, {0, 100}})},
        R"({"A":5000.0,"x_bar":33.3333333333,"y_bar":33.3333333333,"Ix":2777777.77778,"Iy":2777777.77778,)"
        R"("Ixy":-1388888.88889,"I1":4166666.66667,"I2":1388888.88889})"},
-      {"symmetric about x = 0", {mat({{-13.7, 0}, {13.7, 0}, {13.7, 3.3}, {4.1, 3.3}, {4.1, 27.9}, {-4.1, 27.9},
+      {"symmetric about x = 0", {matrix({{-13.7, 0}, {13.7, 0}, {13.7, 3.3}, {4.1, 3.3}, {4.1, 27.9}, {-4.1, 27.9},
                                  {-4.1, 3.3}, {-13.7, 3.3}})},
        R"({"A":292.14,"x_bar":0.0,"y_bar":11.2823475046,"Ix":22404.6439661,"Iy":6787.281,"Ixy":0.0,)"
        R"("I1":22404.6439661,"I2":6787.281})"},
       // Far from the origin the sums keep their digits: about the origin
       // they gave Ix = 5.08 and Ixy = -0.25 here.
-      {"unit square far from the origin", {mat({{5e5, 5e5}, {5e5 + 1, 5e5}, {5e5 + 1, 5e5 + 1}, {5e5, 5e5 + 1}})},
+      {"unit square far from the origin", {matrix({{5e5, 5e5}, {5e5 + 1, 5e5}, {5e5 + 1, 5e5 + 1}, {5e5, 5e5 + 1}})},
        unit_square_far_out},
       {"unit square farther out still has an area",
-       {mat({{2e6, 2e6}, {2e6 + 1, 2e6}, {2e6 + 1, 2e6 + 1}, {2e6, 2e6 + 1}})},
+       {matrix({{2e6, 2e6}, {2e6 + 1, 2e6}, {2e6 + 1, 2e6 + 1}, {2e6, 2e6 + 1}})},
        R"({"A":1.0,"x_bar":2000000.5,"y_bar":2000000.5,"Ix":0.0833333333333,"Iy":0.0833333333333,"Ixy":0.0,)"
        R"("I1":0.0833333333333,"I2":0.0833333333333})"},
-      {"60 vertices", {mat(sixty)},
+      {"60 vertices", {matrix(sixty)},
        R"({"A":3.13549544862,"x_bar":-0.000172272716275,"y_bar":1.78076351481e-05,"Ix":0.782618314255,)"
        R"("Iy":0.782089483197,"Ixy":5.52550735002e-05,"I1":0.782624025909,"I2":0.782083771542})"},
-      {"crossed quadrilateral", {mat({{0, 0}, {100, 100}, {100, 0}, {0, 100}})}, simple},
-      {"a vertex on a non-adjacent edge", {mat({{0, 0}, {10, 0}, {5, 0}, {5, 10}})}, simple},
-      {"first vertex repeated last", {mat({{0, 0}, {100, 0}, {100, 200}, {0, 200}, {0, 0}})}, distinct},
-      {"-0.0 is 0", {mat({{0, -0.0}, {10, 0}, {0, 0}})}, distinct},
-      {"collinear", {mat({{0, 0}, {1, 0}, {2, 0}})}, no_area},
-      {"two rows", {mat({{0, 0}, {1, 0}})}, rows},
-      {"61 rows", {mat(sixty_one)}, rows},
-      {"rows of three", {mat({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}, rows},
-      {"second moments underflow", {mat({{0, 0}, {1e-160, 0}, {1e-160, 1e-160}})}, too_small},
+      {"crossed quadrilateral", {matrix({{0, 0}, {100, 100}, {100, 0}, {0, 100}})}, simple},
+      {"a vertex on a non-adjacent edge", {matrix({{0, 0}, {10, 0}, {5, 0}, {5, 10}})}, simple},
+      {"first vertex repeated last", {matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}, {0, 0}})}, distinct},
+      {"-0.0 is 0", {matrix({{0, -0.0}, {10, 0}, {0, 0}})}, distinct},
+      {"collinear", {matrix({{0, 0}, {1, 0}, {2, 0}})}, no_area},
+      {"two rows", {matrix({{0, 0}, {1, 0}})}, rows},
+      {"61 rows", {matrix(sixty_one)}, rows},
+      {"rows of three", {matrix({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}, rows},
+      {"second moments underflow", {matrix({{0, 0}, {1e-160, 0}, {1e-160, 1e-160}})}, too_small},
   };
   check_cases(me::polygon_section_properties, cases);
 }
@@ -506,15 +499,15 @@ TEST(PolygonSection, EveryStartAndBothSensesAgree) {
   }
   int compared = 0;
   for (const auto& vertices : polygons) {
-    const std::string reference = outcome(me::polygon_section_properties(mat(vertices)));
+    const std::string reference = outcome(me::polygon_section_properties(matrix(vertices)));
     if (reference.front() != '{') continue;  // refused: repeated or collinear points
     ++compared;
     for (std::size_t start = 0; start < vertices.size(); ++start) {
       std::vector<std::vector<double>> turned = vertices;
       std::rotate(turned.begin(), turned.begin() + start, turned.end());
-      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+      EXPECT_EQ(outcome(me::polygon_section_properties(matrix(turned))), reference) << vertices[0][0] << " " << start;
       std::reverse(turned.begin(), turned.end());
-      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+      EXPECT_EQ(outcome(me::polygon_section_properties(matrix(turned))), reference) << vertices[0][0] << " " << start;
     }
   }
   EXPECT_GT(compared, 200);

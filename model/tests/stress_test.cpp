@@ -25,12 +25,6 @@ using ov::rt::Val;
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-Val matrix(std::initializer_list<std::initializer_list<double>> rows) {
-  Items items;
-  for (const auto& row : rows) items.push_back(list(row));
-  return ov::rt::new_list(std::move(items));
-}
-
 ScriptResult call_with(const ScriptValue& f, std::initializer_list<ScriptValue> arguments) {
   return ov::rt::call_value(f, std::span<const ScriptValue>(arguments.begin(), arguments.size()));
 }
