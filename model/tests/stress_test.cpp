@@ -25,10 +25,6 @@ using ov::rt::Val;
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-ScriptResult call_with(const ScriptValue& f, std::initializer_list<ScriptValue> arguments) {
-  return ov::rt::call_value(f, std::span<const ScriptValue>(arguments.begin(), arguments.size()));
-}
-
 // ---------------------------------------------------------------------------
 // Eigenvalue solver
 
@@ -114,9 +110,9 @@ TEST(CleanMicrostrain, ConvertsAndClearsRoundOff) {
       {0.0005, "500.0"}, {5e-16, "0.0"}, {1e-15, "1e-09"}, {-0.0, "0.0"}, {-0.0005, "-500.0"},
   };
   for (const auto& [v, expected] : cases) {
-    EXPECT_EQ(outcome(call_with(clean, {ScriptValue::from_float(v)})), expected) << v;
+    EXPECT_EQ(outcome(ov::rt::call(clean, {ScriptValue::from_float(v)})), expected) << v;
   }
-  const ScriptResult missing = call_with(clean, {});
+  const ScriptResult missing = ov::rt::call(clean, {}).result();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().variant, ScriptError::Variant::Type);
 }
@@ -128,12 +124,12 @@ TEST(CornerStress, NormalStressAtAPoint) {
   const double Ix = (0.1 * std::pow(0.2, 3)) / 12;
   const double Iy = (0.2 * std::pow(0.1, 3)) / 12;
   const ScriptValue stress = me::corner_stress(f(-50000.0), f(A), f(8000.0), f(Ix), f(2000.0), f(Iy));
-  EXPECT_EQ(outcome(call_with(stress, {f(0.05), f(0.1)})), "15499999.999999994");
-  EXPECT_EQ(outcome(call_with(stress, {f(-0.05), f(-0.1)})), "-20499999.999999993");
+  EXPECT_EQ(outcome(ov::rt::call(stress, {f(0.05), f(0.1)})), "15499999.999999994");
+  EXPECT_EQ(outcome(ov::rt::call(stress, {f(-0.05), f(-0.1)})), "-20499999.999999993");
   // Without moments every point carries exactly N/A; extra arguments are ignored.
   const ScriptValue axial = me::corner_stress(f(1000.0), f(A), f(0.0), f(Ix), f(0.0), f(Iy));
-  EXPECT_EQ(outcome(call_with(axial, {f(0.05), f(-0.1), f(7.0)})), "49999.99999999999");
-  const ScriptResult missing = call_with(stress, {f(0.05)});
+  EXPECT_EQ(outcome(ov::rt::call(axial, {f(0.05), f(-0.1), f(7.0)})), "49999.99999999999");
+  const ScriptResult missing = ov::rt::call(stress, {f(0.05)}).result();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().variant, ScriptError::Variant::Type);
 }
