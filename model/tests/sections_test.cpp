@@ -657,39 +657,11 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
 // Extreme numbers in every place of the matrices: refused, withheld or
 // solved with finite values; never solved with a missing value.
 TEST(SectionsThroughTheEngine, ExtremeMatrixEntriesNeverGiveMissingValues) {
-  const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
-  struct MatrixExample {
-    const char* key;
-    const char* symbol;
-    std::vector<std::vector<std::string>> rows;
-  };
-  const MatrixExample examples[] = {
-      {"composite_section_properties", "rects", {{"200", "20", "0", "10"}, {"20", "300", "0", "170"}}},
-      {"polygon_section_properties", "vertices", {{"0", "0"}, {"100", "0"}, {"100", "200"}, {"0", "200"}}},
-  };
-  for (const MatrixExample& example : examples) {
-    for (std::size_t r = 0; r < example.rows.size(); ++r) {
-      for (std::size_t c = 0; c < example.rows[r].size(); ++c) {
-        for (const char* extreme : extremes) {
-          std::vector<std::vector<std::string>> rows = example.rows;
-          rows[r][c] = extreme;
-          std::string text;
-          for (const auto& row : rows) {
-            if (!text.empty()) text += "; ";
-            for (std::size_t k = 0; k < row.size(); ++k) text += (k ? " " : "") + row[k];
-          }
-          const std::string request = std::string(R"({"key": ")") + example.key + R"(", "inputs": {")" +
-                                      example.symbol + R"(": ")" + text + R"("}})";
-          const std::string answer = solve_outcome(request);
-          const std::string outcome = answer.substr(0, answer.find(' '));
-          EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR") << answer;
-          if (outcome == "SOLVED") {
-            EXPECT_EQ(answer.find("null"), std::string::npos) << request << " " << answer;
-          }
-        }
-      }
-    }
-  }
+  const std::vector<double> extremes = {0.0, -1.0, 1e-300, 1e-160, 1e160, 1e300, 1e308, -1e308, inf, nan};
+  expect_extremes("composite_section_properties", {number_rows("rects", {{200, 20, 0, 10}, {20, 300, 0, 170}})},
+                  extremes);
+  expect_extremes("polygon_section_properties",
+                  {number_rows("vertices", {{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, extremes);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/framework/model.hpp"
 #include "model/procedures/vibrations.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
@@ -390,38 +391,32 @@ TEST(Vibrations, InputsInOtherUnits) {
 // Extreme inputs never give a solved answer with a missing or non-finite
 // value: each is refused, or fails its check.
 TEST(Vibrations, ExtremeInputsAreNeverSolvedWithoutValues) {
-  const double extremes[] = {0.0, -1.0, 1e-300, 1e300, 1e-308, 1e308, inf, -inf, nan};
-  const struct {
-    const char* key;
-    std::vector<const char*> symbols;
-    std::vector<double> example;
-  } caps[] = {
-      {"sdof_natural_frequency", {"m", "k"}, {20, 8000}},
-      {"damped_sdof_parameters", {"m", "c", "k"}, {10, 40, 4000}},
-      {"sdof_free_response", {"m", "c", "k", "x0", "v0", "t"}, {1, 2, 100, 0.01, 0, 0.5}},
-      {"forced_vibration_amplitude", {"m", "c", "k", "F0", "omega"}, {10, 40, 4000, 100, 20}},
-      {"rotating_unbalance_response", {"M", "mu", "e", "k", "c", "omega"}, {100, 0.5, 0.05, 400000, 0, 100}},
-      {"vibration_transmissibility", {"zeta", "r"}, {0, 2}},
-      {"vibration_isolator_design", {"m", "omega", "TR"}, {200, 157.07963267948966, 0.1}},
-      {"two_rotor_torsional_vibration", {"J1", "J2", "kt", "L"}, {2, 6, 30000, 1.2}},
-      {"beam_natural_frequency", {"E", "I", "rho", "A", "L"}, {2e11, 1e-8, 7850, 0.001, 2}},
-      {"shaft_critical_speed_single_disk", {"m", "E", "I", "L", "a"}, {50, 2e11, 2e-7, 1, 0.5}},
-  };
-  for (const auto& cap : caps) {
-    for (std::size_t i = 0; i < cap.symbols.size(); ++i) {
-      for (const double x : extremes) {
-        std::string inputs;
-        for (std::size_t j = 0; j < cap.symbols.size(); ++j) {
-          const double v = i == j ? x : cap.example[j];
-          inputs += std::string(j ? "," : "") + "\"" + cap.symbols[j] + "\":\"" + ov::base::float_repr(v) + "\"";
-        }
-        const std::string request = std::string(R"({"key":")") + cap.key + R"(","inputs":{)" + inputs + "}}";
-        const std::string answer = ov::core::solve_json(me::model(), request);
-        if (answer.find(R"("outcome":"SOLVED")") == std::string::npos) continue;
-        EXPECT_EQ(answer.find("null"), std::string::npos) << request << "\n" << answer;
-      }
-    }
-  }
+  const std::vector<double> extremes = {0.0, -1.0, 1e-300, 1e300, 1e-308, 1e308, inf, -inf, nan};
+  expect_extremes("sdof_natural_frequency", {number("m", 20), number("k", 8000)}, extremes);
+  expect_extremes("damped_sdof_parameters", {number("m", 10), number("c", 40), number("k", 4000)}, extremes);
+  expect_extremes("sdof_free_response",
+                  {number("m", 1), number("c", 2), number("k", 100), number("x0", 0.01), number("v0", 0),
+                   number("t", 0.5)},
+                  extremes);
+  expect_extremes("forced_vibration_amplitude",
+                  {number("m", 10), number("c", 40), number("k", 4000), number("F0", 100), number("omega", 20)},
+                  extremes);
+  expect_extremes("rotating_unbalance_response",
+                  {number("M", 100), number("mu", 0.5), number("e", 0.05), number("k", 400000), number("c", 0),
+                   number("omega", 100)},
+                  extremes);
+  expect_extremes("vibration_transmissibility", {number("zeta", 0), number("r", 2)}, extremes);
+  expect_extremes("vibration_isolator_design",
+                  {number("m", 200), number("omega", 157.07963267948966), number("TR", 0.1)}, extremes);
+  expect_extremes("two_rotor_torsional_vibration",
+                  {number("J1", 2), number("J2", 6), number("kt", 30000), number("L", 1.2)}, extremes);
+  expect_extremes("beam_natural_frequency",
+                  {number("E", 2e11), number("I", 1e-8), number("rho", 7850), number("A", 0.001), number("L", 2),
+                   choice("ends", "simply-supported")},
+                  extremes);
+  expect_extremes("shaft_critical_speed_single_disk",
+                  {number("m", 50), number("E", 2e11), number("I", 2e-7), number("L", 1), number("a", 0.5)},
+                  extremes);
 }
 
 }  // namespace
