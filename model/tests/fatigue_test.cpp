@@ -31,65 +31,56 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
   const std::string positive = refusal("the alternating stress, Se and the strength must be a positive number");
   const std::string mean = refusal("the mean stress (compressive means are not covered) must be zero or positive");
   const std::string below = refusal("the mean stress must be below the strength");
-  check_calls({
-      {"Soderberg worked example",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+  const ProcedureCase<4> soderberg[] = {
+      {"Soderberg worked example", {100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa},
        R"({"n_fatigue":1.70103092784,"sigma_ar_MPa":115.384615385})"},
-      {"Goodman without Sy",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none); },
+      {"Soderberg, zero mean", {100 * MPa, 0.0, 220 * MPa, 450 * MPa}, R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
+      {"Soderberg, sm just below Sy", {100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa},
+       R"({"n_fatigue":0.688551954375,"sigma_ar_MPa":45000.0})"},
+      {"Soderberg, sm equal to Sy", {100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa}, below},
+      {"infinite mean", {100 * MPa, inf, 220 * MPa, 450 * MPa}, mean},
+      {"sa zero before a negative mean", {0.0, -1.0, 220 * MPa, 450 * MPa}, positive},
+  };
+  check_cases(me::soderberg_fatigue_safety_factor, soderberg);
+  const ProcedureCase<5> goodman[] = {
+      {"Goodman without Sy", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968})"},
-      {"Goodman with Sy",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa); },
+      {"Goodman with Sy", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":2.5})"},
-      {"Goodman: Sy below sm is accepted",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 150 * MPa); },
+      {"Goodman: Sy below sm is accepted", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 150 * MPa},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":0.75})"},
-      {"Gerber worked example",
-       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa); },
-       R"({"n_fatigue":1.97698086182,"sigma_ar_MPa":121.58808933})"},
-      {"Gerber, sm 1 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1.0, 250 * MPa, 700 * MPa); },
+      {"Goodman, zero mean", {120 * MPa, 0.0, 250 * MPa, 700 * MPa, none},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Gerber, sm 1000 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1000.0, 250 * MPa, 700 * MPa); },
+      {"Goodman, compressive mean", {120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none}, mean},
+      {"Goodman, Sy zero", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0}, refusal("Sy must be a positive number")},
+      {"Goodman, Sy negative", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0},
+       refusal("Sy must be a positive number")},
+  };
+  check_cases(me::goodman_fatigue_safety_factor, goodman);
+  const ProcedureCase<4> gerber[] = {
+      {"Gerber worked example", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa},
+       R"({"n_fatigue":1.97698086182,"sigma_ar_MPa":121.58808933})"},
+      {"Gerber, sm 1 Pa", {120 * MPa, 1.0, 250 * MPa, 700 * MPa},
+       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
+      {"Gerber, sm 1000 Pa", {120 * MPa, 1000.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333331,"sigma_ar_MPa":120.0})"},
       // (Sut/sm)**2 would overflow here; the root form does not square it.
-      {"Gerber, sm 1e-150 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1e-150, 250 * MPa, 700 * MPa); },
+      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Gerber, zero mean", [] { return me::gerber_fatigue_safety_factor(120 * MPa, -0.0, 250 * MPa, 700 * MPa); },
+      {"Gerber, zero mean", {120 * MPa, -0.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"ASME worked example",
-       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+      {"Gerber, sm above Sut", {120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa}, below},
+      {"NaN Se", {120 * MPa, 80 * MPa, nan, 700 * MPa}, positive},
+  };
+  check_cases(me::gerber_fatigue_safety_factor, gerber);
+  const ProcedureCase<4> asme[] = {
+      {"ASME worked example", {100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa},
        R"({"n_fatigue":2.11105175963,"sigma_ar_MPa":100.900919099})"},
-      {"Soderberg, zero mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
-      {"ASME, zero mean", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
-      {"Goodman, zero mean",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 0.0, 250 * MPa, 700 * MPa, none); },
-       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Soderberg, sm just below Sy",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":0.688551954375,"sigma_ar_MPa":45000.0})"},
-      {"Soderberg, sm equal to Sy",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa); }, below},
-      {"ASME, sm above Sy",
-       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa); }, below},
-      {"Gerber, sm above Sut",
-       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa); }, below},
-      {"Goodman, compressive mean",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none); }, mean},
-      {"infinite mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, inf, 220 * MPa, 450 * MPa); }, mean},
-      {"sa zero before a negative mean",
-       [] { return me::soderberg_fatigue_safety_factor(0.0, -1.0, 220 * MPa, 450 * MPa); }, positive},
-      {"NaN Se", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, nan, 700 * MPa); }, positive},
-      {"infinite strength", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, inf); },
-       positive},
-      {"Goodman, Sy zero",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0); },
-       refusal("Sy must be a positive number")},
-      {"Goodman, Sy negative",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0); },
-       refusal("Sy must be a positive number")},
-  });
+      {"ASME, zero mean", {100 * MPa, 0.0, 220 * MPa, 450 * MPa}, R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
+      {"ASME, sm above Sy", {100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa}, below},
+      {"infinite strength", {100 * MPa, 60 * MPa, 220 * MPa, inf}, positive},
+  };
+  check_cases(me::asme_elliptic_fatigue_safety_factor, asme);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,56 +306,34 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
   const std::string count = refusal("every cycle count must be a positive number");
   const std::string cut_off = refusal("every range is below the cut-off limit: no damage");
   const std::string limits = R"("delta_sigma_D":66.3125669755,"delta_sigma_L":36.4241848023)";
-  check_calls({
-      {"Miner, one block", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 3.0, 2e6); },
-       R"({"damage":0.5,"repeats_to_failure":2.0})"},
-      {"Miner, three blocks",
-       [] {
-         return me::miner_damage_sn_curve(list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6);
-       },
+  const ProcedureCase<5> miner[] = {
+      {"Miner, one block", {list({90}), list({1e6}), 90.0, 3.0, 2e6}, R"({"damage":0.5,"repeats_to_failure":2.0})"},
+      {"Miner, three blocks", {list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6},
        R"({"damage":0.101687242798,"repeats_to_failure":9.83407527317})"},
-      {"Miner, no endurance limit", [] { return me::miner_damage_sn_curve(list({1}), list({1}), 90.0, 3.0, 2e6); },
+      {"Miner, no endurance limit", {list({1}), list({1}), 90.0, 3.0, 2e6},
        R"({"damage":6.85871056241e-13,"repeats_to_failure":1458000000000.0})"},
-      {"Miner, lengths first",
-       [] {
-         return me::miner_damage_sn_curve(list({120, -80}), list({20000}), 0.0, 3.0, 2e6);
-       },
-       lengths},
-      {"Miner, zero count",
-       [] {
-         return me::miner_damage_sn_curve(list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6);
-       },
-       count},
-      {"Miner, NaN range",
-       [] {
-         return me::miner_damage_sn_curve(list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6);
-       },
-       range},
-      {"Miner, zero slope", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 0.0, 2e6); },
+      {"Miner, lengths first", {list({120, -80}), list({20000}), 0.0, 3.0, 2e6}, lengths},
+      {"Miner, zero count", {list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6}, count},
+      {"Miner, NaN range", {list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6}, range},
+      {"Miner, zero slope", {list({90}), list({1e6}), 90.0, 0.0, 2e6},
        refusal("Sc, m and Nc must be a positive number")},
       // (Sc/S)**m beyond the doubles: a runtime error.
-      {"Miner, steep slope far below Sc",
-       [] { return me::miner_damage_sn_curve(list({1e-100}), list({1}), 90.0, 5.0, 2e6); }, "Overflow"},
-      {"Eurocode, one block", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 90.0); },
+      {"Miner, steep slope far below Sc", {list({1e-100}), list({1}), 90.0, 5.0, 2e6}, "Overflow"},
+  };
+  check_cases(me::miner_damage_sn_curve, miner);
+  const ProcedureCase<3> eurocode[] = {
+      {"Eurocode, one block", {list({90}), list({1e6}), 90.0},
        std::string(R"({"damage":0.5,)") + limits + R"(,"repeats_to_failure":2.0})"},
-      {"Eurocode, three blocks",
-       [] {
-         return me::eurocode_fatigue_damage(list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0);
-       },
+      {"Eurocode, three blocks", {list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0},
        std::string(R"({"damage":1.06430240392,)") + limits + R"(,"repeats_to_failure":0.939582581335})"},
-      {"Eurocode, a range at the limit takes slope 3",
-       [] { return me::eurocode_fatigue_damage(list({66.3125669755}), list({1}), 90.0); },
+      {"Eurocode, a range at the limit takes slope 3", {list({66.3125669755}), list({1}), 90.0},
        std::string(R"({"damage":2e-07,)") + limits + R"(,"repeats_to_failure":5000000.00001})"},
-      {"Eurocode, below the cut-off", [] { return me::eurocode_fatigue_damage(list({10}), list({1e6}), 90.0); },
-       cut_off},
-      {"Eurocode, a negative range below the cut-off",
-       [] {
-         return me::eurocode_fatigue_damage(list({90, -10}), list({1e6, 1}), 90.0);
-       },
-       range},
-      {"Eurocode, zero category", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 0.0); },
+      {"Eurocode, below the cut-off", {list({10}), list({1e6}), 90.0}, cut_off},
+      {"Eurocode, a negative range below the cut-off", {list({90, -10}), list({1e6, 1}), 90.0}, range},
+      {"Eurocode, zero category", {list({90}), list({1e6}), 0.0},
        refusal("the detail category must be a positive number")},
-  });
+  };
+  check_cases(me::eurocode_fatigue_damage, eurocode);
 }
 
 // ---------------------------------------------------------------------------
