@@ -516,7 +516,7 @@ TEST(PolygonSection, EveryStartAndBothSensesAgree) {
 // ---------------------------------------------------------------------------
 // Through the engine
 
-double number(const json::Value& v) { return std::strtod(v.number_text().c_str(), nullptr); }
+double number_of(const json::Value& v) { return std::strtod(v.number_text().c_str(), nullptr); }
 
 TEST(SectionsThroughTheEngine, WorkedExamplesInOtherUnits) {
   const RequestCase cases[] = {
@@ -596,17 +596,17 @@ TEST(SectionsThroughTheEngine, RefusalsReadAsTheCapabilitysMessage) {
 TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
   struct Example {
     const char* key;
-    std::vector<std::pair<const char*, double>> inputs;
+    std::vector<Input> inputs;  // lengths, every one scaled
   };
   const Example examples[] = {
-      {"rectangular_section_properties", {{"b", 0.1}, {"h", 0.2}}},
-      {"hollow_rectangular_section_properties", {{"B", 0.1}, {"H", 0.2}, {"t", 0.01}}},
-      {"circular_section_properties", {{"d", 0.05}}},
-      {"hollow_circular_section_properties", {{"D", 0.06}, {"d", 0.04}}},
-      {"t_section_properties", {{"bf", 0.12}, {"tf", 0.02}, {"h", 0.15}, {"tw", 0.015}}},
-      {"i_section_properties", {{"b", 0.15}, {"h", 0.3}, {"tf", 0.012}, {"tw", 0.008}}},
-      {"channel_section_properties", {{"b", 0.08}, {"h", 0.2}, {"tf", 0.01}, {"tw", 0.007}}},
-      {"angle_section_properties", {{"b", 0.1}, {"h", 0.15}, {"t", 0.01}}},
+      {"rectangular_section_properties", {number("b", 0.1), number("h", 0.2)}},
+      {"hollow_rectangular_section_properties", {number("B", 0.1), number("H", 0.2), number("t", 0.01)}},
+      {"circular_section_properties", {number("d", 0.05)}},
+      {"hollow_circular_section_properties", {number("D", 0.06), number("d", 0.04)}},
+      {"t_section_properties", {number("bf", 0.12), number("tf", 0.02), number("h", 0.15), number("tw", 0.015)}},
+      {"i_section_properties", {number("b", 0.15), number("h", 0.3), number("tf", 0.012), number("tw", 0.008)}},
+      {"channel_section_properties", {number("b", 0.08), number("h", 0.2), number("tf", 0.01), number("tw", 0.007)}},
+      {"angle_section_properties", {number("b", 0.1), number("h", 0.15), number("t", 0.01)}},
   };
   // The power of the length in each output's unit.
   const auto power_of = [](const std::string& unit) {
@@ -617,16 +617,9 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
     return 0;
   };
   const auto solve = [](const Example& example, double scale) {
-    json::Object inputs;
-    for (const auto& [symbol, value] : example.inputs) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%.17g m", value * scale);
-      inputs.push_back(symbol, json::Value::string(text));
-    }
-    json::Object request;
-    request.push_back("key", json::Value::string(example.key));
-    request.push_back("inputs", json::Value::object(std::move(inputs)));
-    return *json::parse(ov::core::solve_json(me::model(), json::write(json::Value::object(std::move(request)))));
+    std::vector<std::string> lengths;
+    for (const Input& input : example.inputs) lengths.push_back(input.symbol);
+    return *json::parse(ov::core::solve_json(me::model(), scaled_request(example.key, example.inputs, lengths, scale)));
   };
   for (const Example& example : examples) {
     const json::Value base = solve(example, 1.0);
@@ -645,9 +638,9 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
       ASSERT_EQ(values.size(), base_values.size());
       for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string name = values[k].as_array()[0].as_string();
-        const double got = number(values[k].as_array()[1]);
+        const double got = number_of(values[k].as_array()[1]);
         const double expected =
-            number(base_values[k].as_array()[1]) * std::pow(scale, power_of(values[k].as_array()[2].as_string()));
+            number_of(base_values[k].as_array()[1]) * std::pow(scale, power_of(values[k].as_array()[2].as_string()));
         EXPECT_NEAR(got, expected, 1e-11 * std::abs(expected)) << example.key << " " << name << " x " << scale;
       }
     }
