@@ -13,7 +13,6 @@
 
 namespace {
 
-using ov::rt::Val;
 
 constexpr double MPa = 1e6;
 

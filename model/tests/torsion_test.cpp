@@ -16,8 +16,6 @@
 
 namespace {
 
-using ov::rt::Items;
-using ov::rt::Val;
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 

@@ -17,7 +17,6 @@ namespace {
 using ov::rt::ScriptError;
 using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
-using ov::rt::Val;
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
