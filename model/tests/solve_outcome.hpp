@@ -169,7 +169,9 @@ inline void expect_extremes(const std::string& key, const std::vector<Input>& in
         const std::string outcome = parsed ? parsed->find("outcome")->as_string() : "unreadable answer";
         EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR")
             << request << "\n" << answer;
-        if (outcome == "SOLVED") EXPECT_EQ(answer.find("null"), std::string::npos) << request << "\n" << answer;
+        if (outcome == "SOLVED") {
+          EXPECT_EQ(answer.find("null"), std::string::npos) << request << "\n" << answer;
+        }
       }
     }
   }
