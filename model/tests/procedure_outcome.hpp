@@ -1,10 +1,11 @@
 // How the procedure tests read a body's result: the outputs as compact JSON
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
-// Tables of cases run through check_cases (inputs in the body's order) or
-// check_calls (each call written out); check_ratios compares outputs that
-// depend only on ratios across scales. The rows share the constants and input
-// builders here.
+// A body's table of cases runs through check_cases when its rows give every
+// input in the body's order, through check_calls when each call is written
+// out (through a helper that fixes some inputs); check_ratios compares outputs
+// that depend only on ratios across scales. The rows share the constants and
+// input builders here.
 #pragma once
 
 #include <gtest/gtest.h>
