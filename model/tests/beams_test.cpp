@@ -7,6 +7,7 @@
 // rounding).
 #include <gtest/gtest.h>
 
+#include "model/procedures/beams.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
 
@@ -14,360 +15,232 @@ namespace {
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
-using ov::rt::ScriptValue;
 
-TEST(Beams, BodiesComputeOrRefuse) {
-  const BodyCase cases[] = {
-      // simply_supported_beam_udl
-      {"simply_supported_beam_udl",
-       "worked example",
-       {5.0, 10000.0, 2e11, 4e-5},
+TEST(SimplySupportedBeamUdl, OutputsAndRefusals) {
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {5.0, 10000.0, 2e11, 4e-5},
        R"({"RA":25000.0,"RB":25000.0,"M_max":31250.0,"V_max":25000.0,"max_deflection_mm":10.1725260417,)"
        R"("end_slope_deg":0.373019397872})"},
-      {"simply_supported_beam_udl",
-       "negative span",
-       {-5.0, 10000.0, 2e11, 4e-5},
-       refusal("L and w must be a positive number")},
-      {"simply_supported_beam_udl",
-       "upward load",
-       {5.0, -1.0, 2e11, 4e-5},
-       refusal("L and w must be a positive number")},
-      {"simply_supported_beam_udl",
-       "infinite load",
-       {5.0, inf, 2e11, 4e-5},
-       refusal("L and w must be a positive number")},
-      {"simply_supported_beam_udl", "zero I", {5.0, 10000.0, 2e11, 0.0}, refusal("E and I must be a positive number")},
-      {"simply_supported_beam_udl", "NaN E", {5.0, 10000.0, nan, 4e-5}, refusal("E and I must be a positive number")},
-      {"simply_supported_beam_udl",
-       "span checked before E and I",
-       {0.0, 10000.0, 0.0, 0.0},
-       refusal("L and w must be a positive number")},
-      {"simply_supported_beam_udl", "L ** 4 beyond the doubles", {1e80, 10000.0, 2e11, 4e-5}, "Overflow"},
-      {"simply_supported_beam_udl", "(384 E) I underflows to zero", {5.0, 10000.0, 1e-300, 1e-300}, "ZeroDivision"},
-      // simply_supported_beam_point_load
-      {"simply_supported_beam_point_load",
-       "worked example: the load in the left part",
-       {6.0, 20000.0, 2.0, 2e11, 8e-5},
+      {"negative span", {-5.0, 10000.0, 2e11, 4e-5}, refusal("L and w must be a positive number")},
+      {"upward load", {5.0, -1.0, 2e11, 4e-5}, refusal("L and w must be a positive number")},
+      {"infinite load", {5.0, inf, 2e11, 4e-5}, refusal("L and w must be a positive number")},
+      {"zero I", {5.0, 10000.0, 2e11, 0.0}, refusal("E and I must be a positive number")},
+      {"NaN E", {5.0, 10000.0, nan, 4e-5}, refusal("E and I must be a positive number")},
+      {"span checked before E and I", {0.0, 10000.0, 0.0, 0.0}, refusal("L and w must be a positive number")},
+      {"L ** 4 beyond the doubles", {1e80, 10000.0, 2e11, 4e-5}, "Overflow"},
+      {"(384 E) I underflows to zero", {5.0, 10000.0, 1e-300, 1e-300}, "ZeroDivision"},
+  };
+  check_cases(me::simply_supported_beam_udl, cases);
+}
+
+TEST(SimplySupportedBeamPointLoad, OutputsAndRefusals) {
+  const ProcedureCase<5> cases[] = {
+      {"worked example: the load in the left part", {6.0, 20000.0, 2.0, 2e11, 8e-5},
        R"({"RA":13333.3333333,"RB":6666.66666667,"M_max":26666.6666667,"V_max":13333.3333333,)"
        R"("deflection_at_load_mm":4.44444444444,"max_deflection_mm":4.83849825735,"x_max":2.73401367629})"},
-      {"simply_supported_beam_point_load",
-       "mirrored load",
-       {6.0, 20000.0, 4.0, 2e11, 8e-5},
+      {"mirrored load", {6.0, 20000.0, 4.0, 2e11, 8e-5},
        R"({"RA":6666.66666667,"RB":13333.3333333,"M_max":26666.6666667,"V_max":13333.3333333,)"
        R"("deflection_at_load_mm":4.44444444444,"max_deflection_mm":4.83849825735,"x_max":3.26598632371})"},
-      {"simply_supported_beam_point_load",
-       "load at midspan",
-       {6.0, 20000.0, 3.0, 2e11, 8e-5},
+      {"load at midspan", {6.0, 20000.0, 3.0, 2e11, 8e-5},
        R"({"RA":10000.0,"RB":10000.0,"M_max":30000.0,"V_max":10000.0,"deflection_at_load_mm":5.625,)"
        R"("max_deflection_mm":5.625,"x_max":3.0})"},
-      {"simply_supported_beam_point_load",
-       "a = 0",
-       {6.0, 20000.0, 0.0, 2e11, 8e-5},
+      {"a = 0", {6.0, 20000.0, 0.0, 2e11, 8e-5},
        refusal("the load position a must lie strictly between the supports (0 < a < L)")},
-      {"simply_supported_beam_point_load",
-       "a = L",
-       {6.0, 20000.0, 6.0, 2e11, 8e-5},
+      {"a = L", {6.0, 20000.0, 6.0, 2e11, 8e-5},
        refusal("the load position a must lie strictly between the supports (0 < a < L)")},
-      {"simply_supported_beam_point_load",
-       "a beyond the span",
-       {6.0, 20000.0, 7.0, 2e11, 8e-5},
+      {"a beyond the span", {6.0, 20000.0, 7.0, 2e11, 8e-5},
        refusal("the load position a must lie strictly between the supports (0 < a < L)")},
-      {"simply_supported_beam_point_load",
-       "negative a",
-       {6.0, 20000.0, -1.0, 2e11, 8e-5},
+      {"negative a", {6.0, 20000.0, -1.0, 2e11, 8e-5},
        refusal("the load position a must lie strictly between the supports (0 < a < L)")},
-      {"simply_supported_beam_point_load",
-       "NaN a",
-       {6.0, 20000.0, nan, 2e11, 8e-5},
+      {"NaN a", {6.0, 20000.0, nan, 2e11, 8e-5},
        refusal("the load position a must lie strictly between the supports (0 < a < L)")},
-      {"simply_supported_beam_point_load",
-       "zero load",
-       {6.0, 0.0, 2.0, 2e11, 8e-5},
+      {"zero load", {6.0, 0.0, 2.0, 2e11, 8e-5}, refusal("L and P must be a positive number")},
+      {"zero E", {6.0, 20000.0, 2.0, 0.0, 8e-5}, refusal("E and I must be a positive number")},
+      {"span checked before the position", {0.0, 20000.0, 7.0, 2e11, 8e-5},
        refusal("L and P must be a positive number")},
-      {"simply_supported_beam_point_load",
-       "zero E",
-       {6.0, 20000.0, 2.0, 0.0, 8e-5},
+      {"E and I checked before the position", {6.0, 20000.0, 7.0, 0.0, 8e-5},
        refusal("E and I must be a positive number")},
-      {"simply_supported_beam_point_load",
-       "span checked before the position",
-       {0.0, 20000.0, 7.0, 2e11, 8e-5},
-       refusal("L and P must be a positive number")},
-      {"simply_supported_beam_point_load",
-       "E and I checked before the position",
-       {6.0, 20000.0, 7.0, 0.0, 8e-5},
-       refusal("E and I must be a positive number")},
-      {"simply_supported_beam_point_load",
-       "E I underflows to zero",
-       {6.0, 20000.0, 2.0, 1e-300, 1e-300},
-       "ZeroDivision"},
-      // simply_supported_beam_point_loads
-      {"simply_supported_beam_point_loads",
-       "worked example",
-       {8.0, list({2.0, 5.0}), list({10.0, 20.0})},
+      {"E I underflows to zero", {6.0, 20000.0, 2.0, 1e-300, 1e-300}, "ZeroDivision"},
+  };
+  check_cases(me::simply_supported_beam_point_load, cases);
+}
+
+TEST(SimplySupportedBeamPointLoads, OutputsAndRefusals) {
+  const ProcedureCase<3> cases[] = {
+      {"worked example", {8.0, list({2.0, 5.0}), list({10.0, 20.0})},
        R"({"RA":15.0,"RB":15.0,"M_max":45.0,"x_Mmax":5.0,"V_max":15.0})"},
-      {"simply_supported_beam_point_loads",
-       "the same loads in another order",
-       {8.0, list({5.0, 2.0}), list({20.0, 10.0})},
+      {"the same loads in another order", {8.0, list({5.0, 2.0}), list({20.0, 10.0})},
        R"({"RA":15.0,"RB":15.0,"M_max":45.0,"x_Mmax":5.0,"V_max":15.0})"},
-      {"simply_supported_beam_point_loads",
-       "two equal largest moments: the first",
-       {4.0, list({1.0, 3.0}), list({10.0, 10.0})},
+      {"two equal largest moments: the first", {4.0, list({1.0, 3.0}), list({10.0, 10.0})},
        R"({"RA":10.0,"RB":10.0,"M_max":10.0,"x_Mmax":1.0,"V_max":10.0})"},
-      {"simply_supported_beam_point_loads",
-       "two loads at one position",
-       {6.0, list({3.0, 3.0}), list({5.0, 5.0})},
+      {"two loads at one position", {6.0, list({3.0, 3.0}), list({5.0, 5.0})},
        R"({"RA":5.0,"RB":5.0,"M_max":15.0,"x_Mmax":3.0,"V_max":5.0})"},
-      {"simply_supported_beam_point_loads",
-       "loads only at the supports",
-       {8.0, list({0.0, 8.0}), list({10.0, 20.0})},
+      {"loads only at the supports", {8.0, list({0.0, 8.0}), list({10.0, 20.0})},
        R"({"RA":10.0,"RB":20.0,"M_max":0.0,"x_Mmax":0.0,"V_max":20.0})"},
-      {"simply_supported_beam_point_loads",
-       "a load on the roller leaves no reaction at A",
-       {3.0, list({3.0}), list({0.7})},
+      {"a load on the roller leaves no reaction at A", {3.0, list({3.0}), list({0.7})},
        R"({"RA":0.0,"RB":0.7,"M_max":0.0,"x_Mmax":0.0,"V_max":0.7})"},
-      {"simply_supported_beam_point_loads",
-       "a load on the roller: no downward reaction at A",
-       {3.0, list({3.0}), list({0.1})},
+      {"a load on the roller: no downward reaction at A", {3.0, list({3.0}), list({0.1})},
        R"({"RA":0.0,"RB":0.1,"M_max":0.0,"x_Mmax":0.0,"V_max":0.1})"},
-      {"simply_supported_beam_point_loads",
-       "loads on both supports: no moment",
-       {3.0, list({0.0, 3.0}), list({0.1, 0.7})},
+      {"loads on both supports: no moment", {3.0, list({0.0, 3.0}), list({0.1, 0.7})},
        R"({"RA":0.1,"RB":0.7,"M_max":0.0,"x_Mmax":0.0,"V_max":0.7})"},
-      {"simply_supported_beam_point_loads",
-       "a load on the pin",
-       {3.0, list({0.0}), list({0.3})},
+      {"a load on the pin", {3.0, list({0.0}), list({0.3})},
        R"({"RA":0.3,"RB":0.0,"M_max":0.0,"x_Mmax":0.0,"V_max":0.3})"},
-      {"simply_supported_beam_point_loads",
-       "a span far longer than the loaded part: its moments are not round-off",
+      {"a span far longer than the loaded part: its moments are not round-off",
        {1e160, list({2.0, 5.0}), list({10.0, 20.0})},
        R"({"RA":30.0,"RB":0.0,"M_max":120.0,"x_Mmax":5.0,"V_max":30.0})"},
-      {"simply_supported_beam_point_loads",
-       "no loads",
-       {8.0, list({}), list({})},
-       R"({"RA":0.0,"RB":0.0,"M_max":0.0,"x_Mmax":0.0,"V_max":0.0})"},
-      {"simply_supported_beam_point_loads",
-       "a position beyond the span",
-       {8.0, list({2.0, 9.0}), list({10.0, 20.0})},
+      {"no loads", {8.0, list({}), list({})}, R"({"RA":0.0,"RB":0.0,"M_max":0.0,"x_Mmax":0.0,"V_max":0.0})"},
+      {"a position beyond the span", {8.0, list({2.0, 9.0}), list({10.0, 20.0})},
        refusal("every load position must lie on the span (0 <= x <= L)")},
-      {"simply_supported_beam_point_loads",
-       "a negative position",
-       {8.0, list({-1.0, 5.0}), list({10.0, 20.0})},
+      {"a negative position", {8.0, list({-1.0, 5.0}), list({10.0, 20.0})},
        refusal("every load position must lie on the span (0 <= x <= L)")},
-      {"simply_supported_beam_point_loads",
-       "a NaN position",
-       {8.0, list({nan, 5.0}), list({10.0, 20.0})},
+      {"a NaN position", {8.0, list({nan, 5.0}), list({10.0, 20.0})},
        refusal("every load position must lie on the span (0 <= x <= L)")},
-      {"simply_supported_beam_point_loads",
-       "a zero load",
-       {8.0, list({2.0, 5.0}), list({0.0, 20.0})},
+      {"a zero load", {8.0, list({2.0, 5.0}), list({0.0, 20.0})}, refusal("every load must be positive (downward)")},
+      {"a negative load", {8.0, list({2.0, 5.0}), list({10.0, -20.0})},
        refusal("every load must be positive (downward)")},
-      {"simply_supported_beam_point_loads",
-       "a negative load",
-       {8.0, list({2.0, 5.0}), list({10.0, -20.0})},
+      {"an infinite load", {8.0, list({2.0, 5.0}), list({inf, 20.0})},
        refusal("every load must be positive (downward)")},
-      {"simply_supported_beam_point_loads",
-       "an infinite load",
-       {8.0, list({2.0, 5.0}), list({inf, 20.0})},
-       refusal("every load must be positive (downward)")},
-      {"simply_supported_beam_point_loads",
-       "lists of different lengths",
-       {8.0, list({2.0, 5.0}), list({10.0})},
+      {"lists of different lengths", {8.0, list({2.0, 5.0}), list({10.0})},
        refusal("x and P must have the same number of entries")},
-      {"simply_supported_beam_point_loads",
-       "span checked before the lengths",
-       {-8.0, list({2.0, 5.0}), list({10.0})},
+      {"span checked before the lengths", {-8.0, list({2.0, 5.0}), list({10.0})},
        refusal("the span L must be a positive number")},
-      {"simply_supported_beam_point_loads",
-       "positions checked before the loads",
-       {8.0, list({2.0, 9.0}), list({10.0, -20.0})},
+      {"positions checked before the loads", {8.0, list({2.0, 9.0}), list({10.0, -20.0})},
        refusal("every load position must lie on the span (0 <= x <= L)")},
-      {"simply_supported_beam_point_loads",
-       "NaN span",
-       {nan, list({2.0}), list({10.0})},
-       refusal("the span L must be a positive number")},
-      {"simply_supported_beam_point_loads",
-       "loads whose sum overflows",
-       {8.0, list({2.0, 5.0}), list({1e308, 1e308})},
-       "Overflow"},
-      // cantilever_udl
-      {"cantilever_udl",
-       "worked example",
-       {3.0, 2000.0, 2e11, 1e-5},
+      {"NaN span", {nan, list({2.0}), list({10.0})}, refusal("the span L must be a positive number")},
+      {"loads whose sum overflows", {8.0, list({2.0, 5.0}), list({1e308, 1e308})}, "Overflow"},
+  };
+  check_cases(me::simply_supported_beam_point_loads, cases);
+}
+
+TEST(CantileverUdl, OutputsAndRefusals) {
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {3.0, 2000.0, 2e11, 1e-5},
        R"({"R":6000.0,"M_fixed":9000.0,"tip_deflection_mm":10.125,"tip_slope_deg":0.257831007809})"},
-      {"cantilever_udl", "upward load", {3.0, -2000.0, 2e11, 1e-5}, refusal("L and w must be a positive number")},
-      {"cantilever_udl", "zero I", {3.0, 2000.0, 2e11, 0.0}, refusal("E and I must be a positive number")},
-      {"cantilever_udl", "L ** 4 beyond the doubles", {1e80, 2000.0, 2e11, 1e-5}, "Overflow"},
-      // cantilever_triangular_load
-      {"cantilever_triangular_load",
-       "worked example",
-       {3.0, 6000.0, 2e11, 2e-5},
+      {"upward load", {3.0, -2000.0, 2e11, 1e-5}, refusal("L and w must be a positive number")},
+      {"zero I", {3.0, 2000.0, 2e11, 0.0}, refusal("E and I must be a positive number")},
+      {"L ** 4 beyond the doubles", {1e80, 2000.0, 2e11, 1e-5}, "Overflow"},
+  };
+  check_cases(me::cantilever_udl, cases);
+}
+
+TEST(CantileverTriangularLoad, OutputsAndRefusals) {
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {3.0, 6000.0, 2e11, 2e-5},
        R"({"R":9000.0,"M_fixed":9000.0,"tip_deflection_mm":4.05,"tip_slope_deg":0.0966866279283})"},
-      {"cantilever_triangular_load",
-       "zero span",
-       {0.0, 6000.0, 2e11, 2e-5},
-       refusal("L and w must be a positive number")},
-      {"cantilever_triangular_load",
-       "infinite E",
-       {3.0, 6000.0, inf, 2e-5},
-       refusal("E and I must be a positive number")},
-      {"cantilever_triangular_load", "(30 E) I underflows to zero", {3.0, 6000.0, 1e-300, 1e-300}, "ZeroDivision"},
-      // cantilever_point_load
-      {"cantilever_point_load",
-       "worked example: a absent is the free end",
-       {2.0, 5000.0, 2e11, 8e-6, none},
+      {"zero span", {0.0, 6000.0, 2e11, 2e-5}, refusal("L and w must be a positive number")},
+      {"infinite E", {3.0, 6000.0, inf, 2e-5}, refusal("E and I must be a positive number")},
+      {"(30 E) I underflows to zero", {3.0, 6000.0, 1e-300, 1e-300}, "ZeroDivision"},
+  };
+  check_cases(me::cantilever_triangular_load, cases);
+}
+
+TEST(CantileverPointLoad, OutputsAndRefusals) {
+  const ProcedureCase<5> cases[] = {
+      {"worked example: a absent is the free end", {2.0, 5000.0, 2e11, 8e-6, none},
        R"({"R":5000.0,"M_fixed":10000.0,"deflection_at_load_mm":8.33333333333,"tip_deflection_mm":8.33333333333,)"
        R"("tip_slope_deg":0.358098621957})"},
-      {"cantilever_point_load",
-       "load inside the span",
-       {3.0, 4000.0, 7e10, 2e-5, 2.0},
+      {"load inside the span", {3.0, 4000.0, 7e10, 2e-5, 2.0},
        R"({"R":4000.0,"M_fixed":8000.0,"deflection_at_load_mm":7.61904761905,"tip_deflection_mm":13.3333333333,)"
        R"("tip_slope_deg":0.32740445436})"},
-      {"cantilever_point_load",
-       "a = L given",
-       {3.0, 4000.0, 7e10, 2e-5, 3.0},
+      {"a = L given", {3.0, 4000.0, 7e10, 2e-5, 3.0},
        R"({"R":4000.0,"M_fixed":12000.0,"deflection_at_load_mm":25.7142857143,"tip_deflection_mm":25.7142857143,)"
        R"("tip_slope_deg":0.736660022311})"},
-      {"cantilever_point_load",
-       "a absent on the same beam",
-       {3.0, 4000.0, 7e10, 2e-5, none},
+      {"a absent on the same beam", {3.0, 4000.0, 7e10, 2e-5, none},
        R"({"R":4000.0,"M_fixed":12000.0,"deflection_at_load_mm":25.7142857143,"tip_deflection_mm":25.7142857143,)"
        R"("tip_slope_deg":0.736660022311})"},
-      {"cantilever_point_load",
-       "a beyond the free end",
-       {3.0, 4000.0, 7e10, 2e-5, 4.0},
+      {"a beyond the free end", {3.0, 4000.0, 7e10, 2e-5, 4.0},
        refusal("the load position a (from the fixed end) must satisfy 0 < a <= L")},
-      {"cantilever_point_load",
-       "a = 0",
-       {3.0, 4000.0, 7e10, 2e-5, 0.0},
+      {"a = 0", {3.0, 4000.0, 7e10, 2e-5, 0.0},
        refusal("the load position a (from the fixed end) must satisfy 0 < a <= L")},
-      {"cantilever_point_load",
-       "negative a",
-       {3.0, 4000.0, 7e10, 2e-5, -1.0},
+      {"negative a", {3.0, 4000.0, 7e10, 2e-5, -1.0},
        refusal("the load position a (from the fixed end) must satisfy 0 < a <= L")},
-      {"cantilever_point_load",
-       "NaN a",
-       {3.0, 4000.0, 7e10, 2e-5, nan},
+      {"NaN a", {3.0, 4000.0, 7e10, 2e-5, nan},
        refusal("the load position a (from the fixed end) must satisfy 0 < a <= L")},
-      {"cantilever_point_load", "zero I", {2.0, 5000.0, 2e11, 0.0, none}, refusal("E and I must be a positive number")},
-      {"cantilever_point_load",
-       "upward load",
-       {2.0, -5000.0, 2e11, 8e-6, none},
+      {"zero I", {2.0, 5000.0, 2e11, 0.0, none}, refusal("E and I must be a positive number")},
+      {"upward load", {2.0, -5000.0, 2e11, 8e-6, none}, refusal("L and P must be a positive number")},
+      {"span checked before the position", {0.0, 5000.0, 2e11, 8e-6, 4.0},
        refusal("L and P must be a positive number")},
-      {"cantilever_point_load",
-       "span checked before the position",
-       {0.0, 5000.0, 2e11, 8e-6, 4.0},
-       refusal("L and P must be a positive number")},
-      {"cantilever_point_load",
-       "E and I checked before the position",
-       {3.0, 5000.0, 0.0, 8e-6, 4.0},
+      {"E and I checked before the position", {3.0, 5000.0, 0.0, 8e-6, 4.0},
        refusal("E and I must be a positive number")},
-      {"cantilever_point_load", "a ** 3 beyond the doubles", {1e110, 5000.0, 2e11, 8e-6, none}, "Overflow"},
-      // propped_cantilever_udl
-      {"propped_cantilever_udl",
-       "worked example",
-       {8.0, 10000.0, 2e11, 1e-4},
+      {"a ** 3 beyond the doubles", {1e110, 5000.0, 2e11, 8e-6, none}, "Overflow"},
+  };
+  check_cases(me::cantilever_point_load, cases);
+}
+
+TEST(ProppedCantileverUdl, OutputsAndRefusals) {
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {8.0, 10000.0, 2e11, 1e-4},
        R"({"RA":50000.0,"RB":30000.0,"MA":80000.0,"M_span":45000.0,"x_M_span":5.0,"max_deflection_mm":11.0922170487,)"
        R"("x_max":4.62771867673})"},
-      {"propped_cantilever_udl", "zero load", {8.0, 0.0, 2e11, 1e-4}, refusal("L and w must be a positive number")},
-      {"propped_cantilever_udl", "NaN I", {8.0, 10000.0, 2e11, nan}, refusal("E and I must be a positive number")},
-      {"propped_cantilever_udl", "L ** 4 beyond the doubles", {2e77, 10000.0, 2e11, 1e-4}, "Overflow"},
-      // propped_cantilever_point_load
-      {"propped_cantilever_point_load",
-       "worked example",
-       {4.0, 16000.0, 2.0, 2e11, 2e-5},
+      {"zero load", {8.0, 0.0, 2e11, 1e-4}, refusal("L and w must be a positive number")},
+      {"NaN I", {8.0, 10000.0, 2e11, nan}, refusal("E and I must be a positive number")},
+      {"L ** 4 beyond the doubles", {2e77, 10000.0, 2e11, 1e-4}, "Overflow"},
+  };
+  check_cases(me::propped_cantilever_udl, cases);
+}
+
+TEST(ProppedCantileverPointLoad, OutputsAndRefusals) {
+  const ProcedureCase<5> cases[] = {
+      {"worked example", {4.0, 16000.0, 2.0, 2e11, 2e-5},
        R"({"RA":11000.0,"RB":5000.0,"MA":12000.0,"M_load":10000.0,"deflection_at_load_mm":2.33333333333})"},
-      {"propped_cantilever_point_load",
-       "a just past the fixed end",
-       {4.0, 16000.0, 1e-9, 2e11, 2e-5},
+      {"a just past the fixed end", {4.0, 16000.0, 1e-9, 2e11, 2e-5},
        R"({"RA":16000.0,"RB":1.49999999988e-15,"MA":1.5999999994e-05,"M_load":5.999999998e-15,)"
        R"("deflection_at_load_mm":1.33333333258e-27})"},
-      {"propped_cantilever_point_load",
-       "a just short of the prop",
-       {4.0, 16000.0, 3.999999999, 2e11, 2e-5},
+      {"a just short of the prop", {4.0, 16000.0, 3.999999999, 2e11, 2e-5},
        R"({"RA":5.99999839324e-06,"RB":15999.999994,"MA":8.00000066192e-06,"M_load":1.60000013178e-05,)"
        R"("deflection_at_load_mm":4.00000065926e-18})"},
-      {"propped_cantilever_point_load",
-       "a = 0",
-       {4.0, 16000.0, 0.0, 2e11, 2e-5},
+      {"a = 0", {4.0, 16000.0, 0.0, 2e11, 2e-5},
        refusal("the load position a must lie strictly between the fixed end and the prop (0 < a < L)")},
-      {"propped_cantilever_point_load",
-       "a = L",
-       {4.0, 16000.0, 4.0, 2e11, 2e-5},
+      {"a = L", {4.0, 16000.0, 4.0, 2e11, 2e-5},
        refusal("the load position a must lie strictly between the fixed end and the prop (0 < a < L)")},
-      {"propped_cantilever_point_load",
-       "negative a",
-       {4.0, 16000.0, -2.0, 2e11, 2e-5},
+      {"negative a", {4.0, 16000.0, -2.0, 2e11, 2e-5},
        refusal("the load position a must lie strictly between the fixed end and the prop (0 < a < L)")},
-      {"propped_cantilever_point_load",
-       "a beyond the prop",
-       {4.0, 16000.0, 5.0, 2e11, 2e-5},
+      {"a beyond the prop", {4.0, 16000.0, 5.0, 2e11, 2e-5},
        refusal("the load position a must lie strictly between the fixed end and the prop (0 < a < L)")},
-      {"propped_cantilever_point_load",
-       "zero load",
-       {4.0, 0.0, 2.0, 2e11, 2e-5},
-       refusal("L and P must be a positive number")},
-      {"propped_cantilever_point_load",
-       "E and I checked before the position",
-       {4.0, 16000.0, 5.0, 0.0, 2e-5},
+      {"zero load", {4.0, 0.0, 2.0, 2e11, 2e-5}, refusal("L and P must be a positive number")},
+      {"E and I checked before the position", {4.0, 16000.0, 5.0, 0.0, 2e-5},
        refusal("E and I must be a positive number")},
-      {"propped_cantilever_point_load",
-       "span checked first",
-       {0.0, 16000.0, 5.0, 0.0, 2e-5},
-       refusal("L and P must be a positive number")},
-      {"propped_cantilever_point_load", "L ** 3 beyond the doubles", {1e103, 16000.0, 5e102, 2e11, 2e-5}, "Overflow"},
-      // fixed_fixed_beam_udl
-      {"fixed_fixed_beam_udl",
-       "worked example",
-       {6.0, 12000.0, 2e11, 6e-5},
+      {"span checked first", {0.0, 16000.0, 5.0, 0.0, 2e-5}, refusal("L and P must be a positive number")},
+      {"L ** 3 beyond the doubles", {1e103, 16000.0, 5e102, 2e11, 2e-5}, "Overflow"},
+  };
+  check_cases(me::propped_cantilever_point_load, cases);
+}
+
+TEST(FixedFixedBeamUdl, OutputsAndRefusals) {
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {6.0, 12000.0, 2e11, 6e-5},
        R"({"RA":36000.0,"RB":36000.0,"M_end":36000.0,"M_mid":18000.0,"max_deflection_mm":3.375})"},
-      {"fixed_fixed_beam_udl",
-       "negative load",
-       {6.0, -12000.0, 2e11, 6e-5},
-       refusal("L and w must be a positive number")},
-      {"fixed_fixed_beam_udl", "zero E", {6.0, 12000.0, 0.0, 6e-5}, refusal("E and I must be a positive number")},
-      {"fixed_fixed_beam_udl", "(384 E) I underflows to zero", {6.0, 12000.0, 1e-300, 1e-300}, "ZeroDivision"},
-      // fixed_fixed_beam_point_load
-      {"fixed_fixed_beam_point_load",
-       "worked example",
-       {6.0, 30000.0, 2.0, 2e11, 5e-5},
+      {"negative load", {6.0, -12000.0, 2e11, 6e-5}, refusal("L and w must be a positive number")},
+      {"zero E", {6.0, 12000.0, 0.0, 6e-5}, refusal("E and I must be a positive number")},
+      {"(384 E) I underflows to zero", {6.0, 12000.0, 1e-300, 1e-300}, "ZeroDivision"},
+  };
+  check_cases(me::fixed_fixed_beam_udl, cases);
+}
+
+TEST(FixedFixedBeamPointLoad, OutputsAndRefusals) {
+  const ProcedureCase<5> cases[] = {
+      {"worked example", {6.0, 30000.0, 2.0, 2e11, 5e-5},
        R"({"RA":22222.2222222,"RB":7777.77777778,"MA":26666.6666667,"MB":13333.3333333,"M_load":17777.7777778,)"
        R"("deflection_at_load_mm":2.37037037037})"},
-      {"fixed_fixed_beam_point_load",
-       "mirrored load",
-       {6.0, 30000.0, 4.0, 2e11, 5e-5},
+      {"mirrored load", {6.0, 30000.0, 4.0, 2e11, 5e-5},
        R"({"RA":7777.77777778,"RB":22222.2222222,"MA":13333.3333333,"MB":26666.6666667,"M_load":17777.7777778,)"
        R"("deflection_at_load_mm":2.37037037037})"},
-      {"fixed_fixed_beam_point_load",
-       "load at midspan",
-       {6.0, 30000.0, 3.0, 2e11, 5e-5},
+      {"load at midspan", {6.0, 30000.0, 3.0, 2e11, 5e-5},
        R"({"RA":15000.0,"RB":15000.0,"MA":22500.0,"MB":22500.0,"M_load":22500.0,"deflection_at_load_mm":3.375})"},
-      {"fixed_fixed_beam_point_load",
-       "a = 0",
-       {6.0, 30000.0, 0.0, 2e11, 5e-5},
+      {"a = 0", {6.0, 30000.0, 0.0, 2e11, 5e-5},
        refusal("the load position a must lie strictly between the ends (0 < a < L)")},
-      {"fixed_fixed_beam_point_load",
-       "a = L",
-       {6.0, 30000.0, 6.0, 2e11, 5e-5},
+      {"a = L", {6.0, 30000.0, 6.0, 2e11, 5e-5},
        refusal("the load position a must lie strictly between the ends (0 < a < L)")},
-      {"fixed_fixed_beam_point_load",
-       "negative a",
-       {6.0, 30000.0, -1.0, 2e11, 5e-5},
+      {"negative a", {6.0, 30000.0, -1.0, 2e11, 5e-5},
        refusal("the load position a must lie strictly between the ends (0 < a < L)")},
-      {"fixed_fixed_beam_point_load",
-       "NaN a",
-       {6.0, 30000.0, nan, 2e11, 5e-5},
+      {"NaN a", {6.0, 30000.0, nan, 2e11, 5e-5},
        refusal("the load position a must lie strictly between the ends (0 < a < L)")},
-      {"fixed_fixed_beam_point_load",
-       "zero load",
-       {6.0, 0.0, 2.0, 2e11, 5e-5},
-       refusal("L and P must be a positive number")},
-      {"fixed_fixed_beam_point_load",
-       "E and I checked before the position",
-       {6.0, 30000.0, 0.0, 0.0, 5e-5},
+      {"zero load", {6.0, 0.0, 2.0, 2e11, 5e-5}, refusal("L and P must be a positive number")},
+      {"E and I checked before the position", {6.0, 30000.0, 0.0, 0.0, 5e-5},
        refusal("E and I must be a positive number")},
-      {"fixed_fixed_beam_point_load", "L ** 3 beyond the doubles", {1e103, 30000.0, 5e102, 2e11, 5e-5}, "Overflow"},
+      {"L ** 3 beyond the doubles", {1e103, 30000.0, 5e102, 2e11, 5e-5}, "Overflow"},
   };
-  for (const BodyCase& c : cases) EXPECT_EQ(run(c), c.expected) << c.key << ": " << c.name;
+  check_cases(me::fixed_fixed_beam_point_load, cases);
 }
 
 // The worked examples with their inputs in other units of the same kinds.
@@ -417,7 +290,7 @@ TEST(Beams, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["RA",22222.2222222,"N"],["RB",7777.77777778,"N"],["MA",26666.6666667,"N*m"],)"
        R"(["MB",13333.3333333,"N*m"],["M_load",17777.7777778,"N*m"],["deflection_at_load_mm",2.37037037037,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // Each validation message in the order the checks run: every request but
@@ -497,7 +370,7 @@ TEST(Beams, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Fixed-fixed (built-in) beam with a point load: the load position a must lie strictly between the "
        "ends (0 < a < L)."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // The worked examples with every force-like input (loads and Young's
@@ -584,7 +457,7 @@ TEST(Beams, ScaledExamplesKeepTheirRatios) {
        R"(["MB",1.33333333333e-96,"N*m"],["M_load",1.77777777778e-96,"N*m"],)"
        R"(["deflection_at_load_mm",2.37037037037,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 }  // namespace

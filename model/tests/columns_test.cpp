@@ -18,7 +18,6 @@ namespace {
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
-using ov::rt::ScriptValue;
 using ov::rt::Val;
 
 // The fixed-pinned factor is pi / x for the root x of tan x = x, by 200
@@ -40,9 +39,9 @@ TEST(Columns, EffectiveLengthFactor) {
   for (const auto& c : cases) {
     const std::uint64_t before = ov::rt::work_counter();
     const ov::rt::ScriptResult K = me::effective_length_factor(c.ends);
-    EXPECT_EQ(ov::rt::work_counter() - before, c.work) << me::test::outcome(c.ends);
+    EXPECT_EQ(ov::rt::work_counter() - before, c.work) << outcome(c.ends);
     ASSERT_TRUE(K.has_value());
-    EXPECT_EQ(K->as_float(), c.K) << me::test::outcome(c.ends);
+    EXPECT_EQ(K->as_float(), c.K) << outcome(c.ends);
   }
   // Under a work limit the halvings stop with the runtime's error.
   ov::rt::allow_work(100);
@@ -53,166 +52,97 @@ TEST(Columns, EffectiveLengthFactor) {
   EXPECT_EQ(stopped.error().variant, ov::rt::ScriptError::Variant::Unsupported);
 }
 
-TEST(Columns, BodiesComputeOrRefuse) {
-  const BodyCase cases[] = {
-      // euler_buckling
-      {"euler_buckling",
-       "worked example: A absent, four outputs",
-       {2e11, 8e-6, 4.0, text("pinned-pinned"), none},
+TEST(EulerBuckling, OutputsAndRefusals) {
+  const ProcedureCase<5> cases[] = {
+      {"worked example: A absent, four outputs", {2e11, 8e-6, 4.0, text("pinned-pinned"), none},
        R"({"P_cr":986960.440109,"P_cr_kN":986.960440109,"K":1.0,"Le":4.0})"},
-      {"euler_buckling",
-       "fixed-fixed with the area",
-       {2e11, 8e-6, 4.0, text("fixed-fixed"), 0.005},
+      {"fixed-fixed with the area", {2e11, 8e-6, 4.0, text("fixed-fixed"), 0.005},
        R"({"P_cr":3947841.76044,"P_cr_kN":3947.84176044,"K":0.5,"Le":2.0,"sigma_cr_MPa":789.568352087,)"
        R"("slenderness":50.0})"},
-      {"euler_buckling",
-       "fixed-pinned",
-       {2e11, 8e-6, 4.0, text("fixed-pinned"), none},
+      {"fixed-pinned", {2e11, 8e-6, 4.0, text("fixed-pinned"), none},
        R"({"P_cr":2019072.85564,"P_cr_kN":2019.07285564,"K":0.699155659643,"Le":2.79662263857})"},
-      {"euler_buckling",
-       "fixed-free with the area",
-       {2e11, 8e-6, 4.0, text("fixed-free"), 0.005},
+      {"fixed-free with the area", {2e11, 8e-6, 4.0, text("fixed-free"), 0.005},
        R"({"P_cr":246740.110027,"P_cr_kN":246.740110027,"K":2.0,"Le":8.0,"sigma_cr_MPa":49.3480220054,)"
        R"("slenderness":200.0})"},
-      {"euler_buckling",
-       "an unknown end condition takes the fixed-pinned factor",
-       {2e11, 8e-6, 4.0, text("hinged"), none},
+      {"an unknown end condition takes the fixed-pinned factor", {2e11, 8e-6, 4.0, text("hinged"), none},
        R"({"P_cr":2019072.85564,"P_cr_kN":2019.07285564,"K":0.699155659643,"Le":2.79662263857})"},
-      {"euler_buckling",
-       "a number for the end conditions takes it too",
-       {2e11, 8e-6, 4.0, 3.0, none},
+      {"a number for the end conditions takes it too", {2e11, 8e-6, 4.0, 3.0, none},
        R"({"P_cr":2019072.85564,"P_cr_kN":2019.07285564,"K":0.699155659643,"Le":2.79662263857})"},
-      {"euler_buckling",
-       "zero area",
-       {2e11, 8e-6, 4.0, text("pinned-pinned"), 0.0},
-       refusal("A must be a positive number")},
-      {"euler_buckling",
-       "negative area",
-       {2e11, 8e-6, 4.0, text("pinned-pinned"), -0.005},
-       refusal("A must be a positive number")},
-      {"euler_buckling",
-       "NaN area",
-       {2e11, 8e-6, 4.0, text("pinned-pinned"), nan},
-       refusal("A must be a positive number")},
-      {"euler_buckling",
-       "E, I and L checked before A",
-       {0.0, 8e-6, 4.0, text("pinned-pinned"), -1.0},
+      {"zero area", {2e11, 8e-6, 4.0, text("pinned-pinned"), 0.0}, refusal("A must be a positive number")},
+      {"negative area", {2e11, 8e-6, 4.0, text("pinned-pinned"), -0.005}, refusal("A must be a positive number")},
+      {"NaN area", {2e11, 8e-6, 4.0, text("pinned-pinned"), nan}, refusal("A must be a positive number")},
+      {"E, I and L checked before A", {0.0, 8e-6, 4.0, text("pinned-pinned"), -1.0},
        refusal("E, I and L must be a positive number")},
-      {"euler_buckling",
-       "negative length",
-       {2e11, 8e-6, -4.0, text("fixed-free"), none},
+      {"negative length", {2e11, 8e-6, -4.0, text("fixed-free"), none},
        refusal("E, I and L must be a positive number")},
-      {"euler_buckling",
-       "infinite I",
-       {2e11, inf, 4.0, text("fixed-free"), none},
-       refusal("E, I and L must be a positive number")},
-      {"euler_buckling", "(K L) ** 2 beyond the doubles", {2e11, 8e-6, 1e160, text("pinned-pinned"), none}, "Overflow"},
-      {"euler_buckling",
-       "a radius of gyration that underflows to zero",
-       {2e11, 5e-324, 4.0, text("pinned-pinned"), 1e300},
+      {"infinite I", {2e11, inf, 4.0, text("fixed-free"), none}, refusal("E, I and L must be a positive number")},
+      {"(K L) ** 2 beyond the doubles", {2e11, 8e-6, 1e160, text("pinned-pinned"), none}, "Overflow"},
+      {"a radius of gyration that underflows to zero", {2e11, 5e-324, 4.0, text("pinned-pinned"), 1e300},
        "ZeroDivision"},
-      // johnson_column
-      {"johnson_column",
-       "worked example: Johnson, A absent",
-       {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), none},
+  };
+  check_cases(me::euler_buckling, cases);
+}
+
+TEST(JohnsonColumn, OutputsAndRefusals) {
+  const ProcedureCase<6> cases[] = {
+      {"worked example: Johnson, A absent", {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), none},
        R"({"slenderness":75.0,"transition_slenderness":125.663706144,"regime":"Johnson","sigma_cr_MPa":205.47408922})"},
-      {"johnson_column",
-       "with the area",
-       {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), 0.005},
+      {"with the area", {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), 0.005},
        R"({"slenderness":75.0,"transition_slenderness":125.663706144,"regime":"Johnson","sigma_cr_MPa":205.47408922,)"
        R"("P_cr_kN":1027.3704461})"},
-      {"johnson_column",
-       "slender: Euler",
-       {2.5e8, 2e11, 4.0, 0.02, text("pinned-pinned"), 0.005},
+      {"slender: Euler", {2.5e8, 2e11, 4.0, 0.02, text("pinned-pinned"), 0.005},
        R"({"slenderness":200.0,"transition_slenderness":125.663706144,"regime":"Euler","sigma_cr_MPa":49.3480220054,)"
        R"("P_cr_kN":246.740110027})"},
-      {"johnson_column",
-       "fixed-free doubles the slenderness",
-       {2.5e8, 2e11, 1.5, 0.02, text("fixed-free"), none},
+      {"fixed-free doubles the slenderness", {2.5e8, 2e11, 1.5, 0.02, text("fixed-free"), none},
        R"({"slenderness":150.0,"transition_slenderness":125.663706144,"regime":"Euler","sigma_cr_MPa":87.7298168986})"},
-      {"johnson_column",
-       "fixed-pinned",
-       {2.5e8, 2e11, 1.5, 0.02, text("fixed-pinned"), none},
+      {"fixed-pinned", {2.5e8, 2e11, 1.5, 0.02, text("fixed-pinned"), none},
        R"({"slenderness":52.4366744732,"transition_slenderness":125.663706144,)"
        R"("regime":"Johnson","sigma_cr_MPa":228.234905007})"},
-      {"johnson_column",
-       "slenderness equal to C_c: Euler",
-       {2.5e8, 2e11, 125.66370614359172, 1.0, text("pinned-pinned"), none},
+      {"slenderness equal to C_c: Euler", {2.5e8, 2e11, 125.66370614359172, 1.0, text("pinned-pinned"), none},
        R"({"slenderness":125.663706144,"transition_slenderness":125.663706144,"regime":"Euler","sigma_cr_MPa":125.0})"},
-      {"johnson_column",
-       "just below C_c: Johnson",
-       {2.5e8, 2e11, 125.66370614359171, 1.0, text("pinned-pinned"), none},
+      {"just below C_c: Johnson", {2.5e8, 2e11, 125.66370614359171, 1.0, text("pinned-pinned"), none},
        R"({"slenderness":125.663706144,"transition_slenderness":125.663706144,)"
        R"("regime":"Johnson","sigma_cr_MPa":125.0})"},
-      {"johnson_column",
-       "zero area",
-       {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), 0.0},
-       refusal("A must be a positive number")},
-      {"johnson_column",
-       "negative area",
-       {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), -1.0},
-       refusal("A must be a positive number")},
-      {"johnson_column",
-       "zero radius of gyration",
-       {2.5e8, 2e11, 1.5, 0.0, text("pinned-pinned"), none},
+      {"zero area", {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), 0.0}, refusal("A must be a positive number")},
+      {"negative area", {2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), -1.0}, refusal("A must be a positive number")},
+      {"zero radius of gyration", {2.5e8, 2e11, 1.5, 0.0, text("pinned-pinned"), none},
        refusal("Sy, E, L and r must be a positive number")},
-      {"johnson_column",
-       "negative yield strength",
-       {-2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), none},
+      {"negative yield strength", {-2.5e8, 2e11, 1.5, 0.02, text("pinned-pinned"), none},
        refusal("Sy, E, L and r must be a positive number")},
-      {"johnson_column",
-       "Sy, E, L and r checked before A",
-       {2.5e8, nan, 1.5, 0.02, text("pinned-pinned"), 0.0},
+      {"Sy, E, L and r checked before A", {2.5e8, nan, 1.5, 0.02, text("pinned-pinned"), 0.0},
        refusal("Sy, E, L and r must be a positive number")},
-      {"johnson_column",
-       "slenderness ** 2 beyond the doubles",
-       {2.5e8, 2e11, 1.0, 1e-160, text("pinned-pinned"), none},
-       "Overflow"},
-      // secant_column
-      {"secant_column",
-       "worked example",
-       {200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"slenderness ** 2 beyond the doubles", {2.5e8, 2e11, 1.0, 1e-160, text("pinned-pinned"), none}, "Overflow"},
+  };
+  check_cases(me::johnson_column, cases);
+}
+
+TEST(SecantColumn, OutputsAndRefusals) {
+  const ProcedureCase<7> cases[] = {
+      {"worked example", {200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        R"({"sigma_max_MPa":63.7709829711,"deflection_mm":1.01678637685,"M_max":2203.35727537,)"
        R"("P_over_Pcr":0.0759908877318})"},
-      {"secant_column",
-       "no eccentricity",
-       {200000.0, 0.0, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"no eccentricity", {200000.0, 0.0, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        R"({"sigma_max_MPa":50.0,"deflection_mm":0.0,"M_max":0.0,"P_over_Pcr":0.0759908877318})"},
-      {"secant_column",
-       "above the Euler load",
-       {5e6, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"above the Euler load", {5e6, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        refusal("the load reaches the Euler load of the pinned column: no equilibrium")},
-      {"secant_column",
-       "the Euler load itself",
-       {273829.69008175004, 0.01, 8.7, 0.004, 1e-5, 0.075, 2.1e11},
+      {"the Euler load itself", {273829.69008175004, 0.01, 8.7, 0.004, 1e-5, 0.075, 2.1e11},
        refusal("the load reaches the Euler load of the pinned column: no equilibrium")},
-      {"secant_column",
-       "one step below the Euler load: the cosine is negative",
+      {"one step below the Euler load: the cosine is negative",
        {273829.69008175, 0.01, 8.7, 0.004, 1e-5, 0.075, 2.1e11},
        refusal("the load reaches the Euler load of the pinned column: no equilibrium")},
-      {"secant_column",
-       "negative eccentricity",
-       {200000.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"negative eccentricity", {200000.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        refusal("the eccentricity e must be zero or positive")},
-      {"secant_column",
-       "NaN eccentricity",
-       {200000.0, nan, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"NaN eccentricity", {200000.0, nan, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        refusal("the eccentricity e must be zero or positive")},
-      {"secant_column",
-       "P, L, A, I, c and E checked before e",
-       {0.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
+      {"P, L, A, I, c and E checked before e", {0.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        refusal("P, L, A, I, c and E must be a positive number")},
-      {"secant_column",
-       "zero c",
-       {200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.0, 2e11},
+      {"zero c", {200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.0, 2e11},
        refusal("P, L, A, I, c and E must be a positive number")},
-      {"secant_column",
-       "infinite area",
-       {200000.0, 0.01, 3.0, inf, 1.2e-5, 0.075, 2e11},
+      {"infinite area", {200000.0, 0.01, 3.0, inf, 1.2e-5, 0.075, 2e11},
        refusal("P, L, A, I, c and E must be a positive number")},
-      {"secant_column", "L ** 2 beyond the doubles", {200000.0, 0.01, 1e160, 0.004, 1.2e-5, 0.075, 2e11}, "Overflow"},
+      {"L ** 2 beyond the doubles", {200000.0, 0.01, 1e160, 0.004, 1.2e-5, 0.075, 2e11}, "Overflow"},
   };
-  for (const BodyCase& c : cases) EXPECT_EQ(run(c), c.expected) << c.key << ": " << c.name;
+  check_cases(me::secant_column, cases);
 }
 
 TEST(Columns, WorkedExamplesInOtherUnits) {
@@ -237,7 +167,7 @@ TEST(Columns, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["sigma_max_MPa",63.7709829711,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2203.35727537,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // Each validation message in the order the checks run: every request but
@@ -274,7 +204,7 @@ TEST(Columns, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Eccentrically loaded column (secant formula): the load reaches the Euler load of the pinned "
        "column: no equilibrium."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // The worked examples with the forces and moduli, or (for the Johnson
@@ -316,7 +246,7 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
        R"(SOLVED [["sigma_max_MPa",6.37709829711e-99,""],["deflection_mm",1.01678637685,""],)"
        R"(["M_max",2.20335727537e-97,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 }  // namespace

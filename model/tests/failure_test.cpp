@@ -13,115 +13,95 @@
 
 namespace {
 
-using ov::rt::Val;
 
 constexpr double MPa = 1e6;
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-struct YieldCase {
-  const char* name;
-  double Sy, sx, sy, sz, txy, tyz, tzx;
-  std::string expected;
-};
-
 TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
   const std::string hydrostatic =
       refusal("the stress state is purely hydrostatic: neither criterion predicts yielding");
-  const YieldCase cases[] = {
-      {"worked example", 350 * MPa, 120 * MPa, -40 * MPa, 0.0, 60 * MPa, 0.0, 0.0,
+  const ProcedureCase<7> cases[] = {
+      {"worked example", {350 * MPa, 120 * MPa, -40 * MPa, 0.0, 60 * MPa, 0.0, 0.0},
        R"({"von_mises_MPa":177.763888346,"tresca_MPa":200.0,"n_von_mises":1.96890382662,"n_tresca":1.75})"},
-      {"uniaxial tension", 250 * MPa, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0,
+      {"uniaxial tension", {250 * MPa, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0},
        R"({"von_mises_MPa":100.0,"tresca_MPa":100.0,"n_von_mises":2.5,"n_tresca":2.5})"},
       // n_von_mises from the rounded von Mises stress.
-      {"pure shear", 300 * MPa, 0.0, 0.0, 0.0, 100 * MPa, 0.0, 0.0,
+      {"pure shear", {300 * MPa, 0.0, 0.0, 0.0, 100 * MPa, 0.0, 0.0},
        R"({"von_mises_MPa":173.205080757,"tresca_MPa":200.0,"n_von_mises":1.73205080757,"n_tresca":1.5})"},
-      {"hydrostatic", 350 * MPa, 100 * MPa, 100 * MPa, 100 * MPa, 0.0, 0.0, 0.0, hydrostatic},
-      {"zero state", 350 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, hydrostatic},
+      {"hydrostatic", {350 * MPa, 100 * MPa, 100 * MPa, 100 * MPa, 0.0, 0.0, 0.0}, hydrostatic},
+      {"zero state", {350 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, hydrostatic},
       // Hydrostatic to 1e-12: a von Mises stress of 2e-10 MPa survives the
       // snap, but s1 and s3 agree to 12 digits, so there is no Tresca stress.
-      {"near-hydrostatic", 350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0, hydrostatic},
-      {"Sy zero before the stresses", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+      {"near-hydrostatic", {350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0}, hydrostatic},
+      {"Sy zero before the stresses", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
        refusal("the yield strength Sy must be a positive number")},
-      {"infinite Sy", inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0,
+      {"infinite Sy", {inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0},
        refusal("the yield strength Sy must be a positive number")},
-      {"NaN component", 350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0,
+      {"NaN component", {350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0},
        refusal("every stress component must be a finite number")},
-      {"a component whose square overflows", 350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0, "Overflow"},
+      {"a component whose square overflows", {350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0}, "Overflow"},
   };
-  for (const YieldCase& c : cases) {
-    EXPECT_EQ(outcome(me::yield_criteria_safety_factor(c.Sy, c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx)), c.expected)
-        << c.name;
-  }
+  check_cases(me::yield_criteria_safety_factor, cases);
 }
 
 // The safety factors are ratios of stresses: scaling every input keeps them.
 TEST(YieldCriteriaSafetyFactor, ScaledStressesGiveTheSameFactors) {
-  const auto factors = [](double s) {
-    const std::string out = outcome(me::yield_criteria_safety_factor(
-        350 * MPa * s, 120 * MPa * s, -40 * MPa * s, 10 * MPa * s, 60 * MPa * s, -20 * MPa * s, 5 * MPa * s));
-    return out.substr(out.find("\"n_von_mises\""));
-  };
-  EXPECT_EQ(factors(1e-100), factors(1.0));
-  EXPECT_EQ(factors(1e100), factors(1.0));
+  check_ratios({
+      {"a general state",
+       [](double s) {
+         return me::yield_criteria_safety_factor(350 * MPa * s, 120 * MPa * s, -40 * MPa * s, 10 * MPa * s,
+                                                 60 * MPa * s, -20 * MPa * s, 5 * MPa * s);
+       },
+       {"n_von_mises", "n_tresca"}},
+  });
 }
-
-struct BrittleCase {
-  const char* name;
-  double sA, sB, Sut, Suc;
-  std::string expected;
-};
 
 TEST(BrittleFailureMohr, OutputsAndRefusals) {
   const std::string worked =
       R"({"n_max_normal":2.33333333333,"n_coulomb_mohr":2.01923076923,"n_modified_mohr":2.33333333333})";
   const std::string strengths = refusal("Sut and Suc must be a positive number");
   const std::string stresses = refusal("sA and sB must be a finite number");
-  const BrittleCase cases[] = {
-      {"worked example", 90 * MPa, -50 * MPa, 210 * MPa, 750 * MPa, worked},
-      {"stresses in either order", -50 * MPa, 90 * MPa, 210 * MPa, 750 * MPa, worked},
-      {"compression outweighs tension", 90 * MPa, -150 * MPa, 210 * MPa, 750 * MPa,
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {90 * MPa, -50 * MPa, 210 * MPa, 750 * MPa}, worked},
+      {"stresses in either order", {-50 * MPa, 90 * MPa, 210 * MPa, 750 * MPa}, worked},
+      {"compression outweighs tension", {90 * MPa, -150 * MPa, 210 * MPa, 750 * MPa},
        R"({"n_max_normal":2.33333333333,"n_coulomb_mohr":1.59090909091,"n_modified_mohr":1.96629213483})"},
-      {"equal magnitudes: the tensile cut-off", 100 * MPa, -100 * MPa, 210 * MPa, 750 * MPa,
+      {"equal magnitudes: the tensile cut-off", {100 * MPa, -100 * MPa, 210 * MPa, 750 * MPa},
        R"({"n_max_normal":2.1,"n_coulomb_mohr":1.640625,"n_modified_mohr":2.1})"},
-      {"two compressive stresses", -100 * MPa, -300 * MPa, 210 * MPa, 750 * MPa,
+      {"two compressive stresses", {-100 * MPa, -300 * MPa, 210 * MPa, 750 * MPa},
        R"({"n_max_normal":2.5,"n_coulomb_mohr":2.5,"n_modified_mohr":2.5})"},
-      {"two tensile stresses", 100 * MPa, 50 * MPa, 210 * MPa, 750 * MPa,
+      {"two tensile stresses", {100 * MPa, 50 * MPa, 210 * MPa, 750 * MPa},
        R"({"n_max_normal":2.1,"n_coulomb_mohr":2.1,"n_modified_mohr":2.1})"},
-      {"one stress zero", 0.0, -50 * MPa, 210 * MPa, 750 * MPa,
+      {"one stress zero", {0.0, -50 * MPa, 210 * MPa, 750 * MPa},
        R"({"n_max_normal":15.0,"n_coulomb_mohr":15.0,"n_modified_mohr":15.0})"},
-      {"zero state", 0.0, -0.0, 210 * MPa, 750 * MPa, refusal("the stress state is zero")},
-      {"negative Suc", 90 * MPa, -50 * MPa, 210 * MPa, -750 * MPa, strengths},
-      {"NaN Sut before the stresses", nan, nan, nan, 750 * MPa, strengths},
-      {"infinite stress", inf, -50 * MPa, 210 * MPa, 750 * MPa, stresses},
-      {"NaN stress", 90 * MPa, nan, 210 * MPa, 750 * MPa, stresses},
+      {"zero state", {0.0, -0.0, 210 * MPa, 750 * MPa}, refusal("the stress state is zero")},
+      {"negative Suc", {90 * MPa, -50 * MPa, 210 * MPa, -750 * MPa}, strengths},
+      {"NaN Sut before the stresses", {nan, nan, nan, 750 * MPa}, strengths},
+      {"infinite stress", {inf, -50 * MPa, 210 * MPa, 750 * MPa}, stresses},
+      {"NaN stress", {90 * MPa, nan, 210 * MPa, 750 * MPa}, stresses},
       // A Coulomb-Mohr denominator that underflows to zero: a runtime error.
-      {"vanishing stresses against huge strengths", 1e-300, -1e-300, 1e300, 1e300, "ZeroDivision"},
+      {"vanishing stresses against huge strengths", {1e-300, -1e-300, 1e300, 1e300}, "ZeroDivision"},
   };
-  for (const BrittleCase& c : cases) {
-    EXPECT_EQ(outcome(me::brittle_failure_mohr(c.sA, c.sB, c.Sut, c.Suc)), c.expected) << c.name;
-  }
+  check_cases(me::brittle_failure_mohr, cases);
 }
 
 // Every factor is a ratio of stresses: scaling all four inputs changes nothing.
 TEST(BrittleFailureMohr, ScaledStressesGiveTheSameFactors) {
-  const BrittleCase states[] = {
-      {"worked example", 90, -50, 210, 750, ""},
-      {"fourth modified-Mohr case", 90, -150, 210, 750, ""},
-  };
-  for (const BrittleCase& c : states) {
-    const std::string unscaled = outcome(me::brittle_failure_mohr(c.sA * MPa, c.sB * MPa, c.Sut * MPa, c.Suc * MPa));
-    for (const double s : {1e-100, 1e100}) {
-      EXPECT_EQ(outcome(me::brittle_failure_mohr(c.sA * MPa * s, c.sB * MPa * s, c.Sut * MPa * s, c.Suc * MPa * s)),
-                unscaled)
-          << c.name << " scaled by " << s;
-    }
-  }
+  const std::vector<const char*> factors = {"n_max_normal", "n_coulomb_mohr", "n_modified_mohr"};
+  check_ratios({
+      {"worked example",
+       [](double s) { return me::brittle_failure_mohr(90 * MPa * s, -50 * MPa * s, 210 * MPa * s, 750 * MPa * s); },
+       factors},
+      {"fourth modified-Mohr case",
+       [](double s) { return me::brittle_failure_mohr(90 * MPa * s, -150 * MPa * s, 210 * MPa * s, 750 * MPa * s); },
+       factors},
+  });
 }
 
 TEST(FailureWorkedExamples, InputsInOtherUnits) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "yield_criteria_safety_factor", "inputs": {"Sy": "0.35 GPa", "sx": "120 N/mm^2",
           "sy": "-40000 kPa", "txy": "6e7 Pa"}})",
        R"(SOLVED [["von_mises_MPa",177.763888346,""],["tresca_MPa",200.0,""],["n_von_mises",1.96890382662,""],)"
@@ -139,7 +119,7 @@ TEST(FailureWorkedExamples, InputsInOtherUnits) {
        "INVALID_INPUT Safety factors of a brittle material (maximum normal stress, Coulomb-Mohr, modified Mohr): Sut "
        "and Suc must be a positive number."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/json/json.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
 
@@ -33,65 +31,56 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
   const std::string positive = refusal("the alternating stress, Se and the strength must be a positive number");
   const std::string mean = refusal("the mean stress (compressive means are not covered) must be zero or positive");
   const std::string below = refusal("the mean stress must be below the strength");
-  check_calls({
-      {"Soderberg worked example",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+  const ProcedureCase<4> soderberg[] = {
+      {"Soderberg worked example", {100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa},
        R"({"n_fatigue":1.70103092784,"sigma_ar_MPa":115.384615385})"},
-      {"Goodman without Sy",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none); },
+      {"Soderberg, zero mean", {100 * MPa, 0.0, 220 * MPa, 450 * MPa}, R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
+      {"Soderberg, sm just below Sy", {100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa},
+       R"({"n_fatigue":0.688551954375,"sigma_ar_MPa":45000.0})"},
+      {"Soderberg, sm equal to Sy", {100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa}, below},
+      {"infinite mean", {100 * MPa, inf, 220 * MPa, 450 * MPa}, mean},
+      {"sa zero before a negative mean", {0.0, -1.0, 220 * MPa, 450 * MPa}, positive},
+  };
+  check_cases(me::soderberg_fatigue_safety_factor, soderberg);
+  const ProcedureCase<5> goodman[] = {
+      {"Goodman without Sy", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, none},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968})"},
-      {"Goodman with Sy",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa); },
+      {"Goodman with Sy", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 500 * MPa},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":2.5})"},
-      {"Goodman: Sy below sm is accepted",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 150 * MPa); },
+      {"Goodman: Sy below sm is accepted", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 150 * MPa},
        R"({"n_fatigue":1.68269230769,"sigma_ar_MPa":135.483870968,"n_yield":0.75})"},
-      {"Gerber worked example",
-       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa); },
-       R"({"n_fatigue":1.97698086182,"sigma_ar_MPa":121.58808933})"},
-      {"Gerber, sm 1 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1.0, 250 * MPa, 700 * MPa); },
+      {"Goodman, zero mean", {120 * MPa, 0.0, 250 * MPa, 700 * MPa, none},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Gerber, sm 1000 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1000.0, 250 * MPa, 700 * MPa); },
+      {"Goodman, compressive mean", {120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none}, mean},
+      {"Goodman, Sy zero", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0}, refusal("Sy must be a positive number")},
+      {"Goodman, Sy negative", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0},
+       refusal("Sy must be a positive number")},
+  };
+  check_cases(me::goodman_fatigue_safety_factor, goodman);
+  const ProcedureCase<4> gerber[] = {
+      {"Gerber worked example", {120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa},
+       R"({"n_fatigue":1.97698086182,"sigma_ar_MPa":121.58808933})"},
+      {"Gerber, sm 1 Pa", {120 * MPa, 1.0, 250 * MPa, 700 * MPa},
+       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
+      {"Gerber, sm 1000 Pa", {120 * MPa, 1000.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333331,"sigma_ar_MPa":120.0})"},
       // (Sut/sm)**2 would overflow here; the root form does not square it.
-      {"Gerber, sm 1e-150 Pa", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 1e-150, 250 * MPa, 700 * MPa); },
+      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Gerber, zero mean", [] { return me::gerber_fatigue_safety_factor(120 * MPa, -0.0, 250 * MPa, 700 * MPa); },
+      {"Gerber, zero mean", {120 * MPa, -0.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"ASME worked example",
-       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa); },
+      {"Gerber, sm above Sut", {120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa}, below},
+      {"NaN Se", {120 * MPa, 80 * MPa, nan, 700 * MPa}, positive},
+  };
+  check_cases(me::gerber_fatigue_safety_factor, gerber);
+  const ProcedureCase<4> asme[] = {
+      {"ASME worked example", {100 * MPa, 60 * MPa, 220 * MPa, 450 * MPa},
        R"({"n_fatigue":2.11105175963,"sigma_ar_MPa":100.900919099})"},
-      {"Soderberg, zero mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
-      {"ASME, zero mean", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 0.0, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
-      {"Goodman, zero mean",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 0.0, 250 * MPa, 700 * MPa, none); },
-       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
-      {"Soderberg, sm just below Sy",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 449 * MPa, 220 * MPa, 450 * MPa); },
-       R"({"n_fatigue":0.688551954375,"sigma_ar_MPa":45000.0})"},
-      {"Soderberg, sm equal to Sy",
-       [] { return me::soderberg_fatigue_safety_factor(100 * MPa, 450 * MPa, 220 * MPa, 450 * MPa); }, below},
-      {"ASME, sm above Sy",
-       [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa); }, below},
-      {"Gerber, sm above Sut",
-       [] { return me::gerber_fatigue_safety_factor(120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa); }, below},
-      {"Goodman, compressive mean",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, -80 * MPa, 250 * MPa, 700 * MPa, none); }, mean},
-      {"infinite mean", [] { return me::soderberg_fatigue_safety_factor(100 * MPa, inf, 220 * MPa, 450 * MPa); }, mean},
-      {"sa zero before a negative mean",
-       [] { return me::soderberg_fatigue_safety_factor(0.0, -1.0, 220 * MPa, 450 * MPa); }, positive},
-      {"NaN Se", [] { return me::gerber_fatigue_safety_factor(120 * MPa, 80 * MPa, nan, 700 * MPa); }, positive},
-      {"infinite strength", [] { return me::asme_elliptic_fatigue_safety_factor(100 * MPa, 60 * MPa, 220 * MPa, inf); },
-       positive},
-      {"Goodman, Sy zero",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, 0.0); },
-       refusal("Sy must be a positive number")},
-      {"Goodman, Sy negative",
-       [] { return me::goodman_fatigue_safety_factor(120 * MPa, 80 * MPa, 250 * MPa, 700 * MPa, -1.0); },
-       refusal("Sy must be a positive number")},
-  });
+      {"ASME, zero mean", {100 * MPa, 0.0, 220 * MPa, 450 * MPa}, R"({"n_fatigue":2.2,"sigma_ar_MPa":100.0})"},
+      {"ASME, sm above Sy", {100 * MPa, 500 * MPa, 220 * MPa, 450 * MPa}, below},
+      {"infinite strength", {100 * MPa, 60 * MPa, 220 * MPa, inf}, positive},
+  };
+  check_cases(me::asme_elliptic_fatigue_safety_factor, asme);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,171 +306,101 @@ TEST(CumulativeDamage, OutputsAndRefusals) {
   const std::string count = refusal("every cycle count must be a positive number");
   const std::string cut_off = refusal("every range is below the cut-off limit: no damage");
   const std::string limits = R"("delta_sigma_D":66.3125669755,"delta_sigma_L":36.4241848023)";
-  check_calls({
-      {"Miner, one block", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 3.0, 2e6); },
-       R"({"damage":0.5,"repeats_to_failure":2.0})"},
-      {"Miner, three blocks",
-       [] {
-         return me::miner_damage_sn_curve(list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6);
-       },
+  const ProcedureCase<5> miner[] = {
+      {"Miner, one block", {list({90}), list({1e6}), 90.0, 3.0, 2e6}, R"({"damage":0.5,"repeats_to_failure":2.0})"},
+      {"Miner, three blocks", {list({120, 80, 50}), list({20000, 100000, 500000}), 90.0, 3.0, 2e6},
        R"({"damage":0.101687242798,"repeats_to_failure":9.83407527317})"},
-      {"Miner, no endurance limit", [] { return me::miner_damage_sn_curve(list({1}), list({1}), 90.0, 3.0, 2e6); },
+      {"Miner, no endurance limit", {list({1}), list({1}), 90.0, 3.0, 2e6},
        R"({"damage":6.85871056241e-13,"repeats_to_failure":1458000000000.0})"},
-      {"Miner, lengths first",
-       [] {
-         return me::miner_damage_sn_curve(list({120, -80}), list({20000}), 0.0, 3.0, 2e6);
-       },
-       lengths},
-      {"Miner, zero count",
-       [] {
-         return me::miner_damage_sn_curve(list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6);
-       },
-       count},
-      {"Miner, NaN range",
-       [] {
-         return me::miner_damage_sn_curve(list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6);
-       },
-       range},
-      {"Miner, zero slope", [] { return me::miner_damage_sn_curve(list({90}), list({1e6}), 90.0, 0.0, 2e6); },
+      {"Miner, lengths first", {list({120, -80}), list({20000}), 0.0, 3.0, 2e6}, lengths},
+      {"Miner, zero count", {list({120, 80}), list({20000, 0}), 90.0, 3.0, 2e6}, count},
+      {"Miner, NaN range", {list({120, nan}), list({20000, 0}), 90.0, 3.0, 2e6}, range},
+      {"Miner, zero slope", {list({90}), list({1e6}), 90.0, 0.0, 2e6},
        refusal("Sc, m and Nc must be a positive number")},
       // (Sc/S)**m beyond the doubles: a runtime error.
-      {"Miner, steep slope far below Sc",
-       [] { return me::miner_damage_sn_curve(list({1e-100}), list({1}), 90.0, 5.0, 2e6); }, "Overflow"},
-      {"Eurocode, one block", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 90.0); },
+      {"Miner, steep slope far below Sc", {list({1e-100}), list({1}), 90.0, 5.0, 2e6}, "Overflow"},
+  };
+  check_cases(me::miner_damage_sn_curve, miner);
+  const ProcedureCase<3> eurocode[] = {
+      {"Eurocode, one block", {list({90}), list({1e6}), 90.0},
        std::string(R"({"damage":0.5,)") + limits + R"(,"repeats_to_failure":2.0})"},
-      {"Eurocode, three blocks",
-       [] {
-         return me::eurocode_fatigue_damage(list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0);
-       },
+      {"Eurocode, three blocks", {list({150, 60, 40}), list({10000, 2000000, 50000000}), 90.0},
        std::string(R"({"damage":1.06430240392,)") + limits + R"(,"repeats_to_failure":0.939582581335})"},
-      {"Eurocode, a range at the limit takes slope 3",
-       [] { return me::eurocode_fatigue_damage(list({66.3125669755}), list({1}), 90.0); },
+      {"Eurocode, a range at the limit takes slope 3", {list({66.3125669755}), list({1}), 90.0},
        std::string(R"({"damage":2e-07,)") + limits + R"(,"repeats_to_failure":5000000.00001})"},
-      {"Eurocode, below the cut-off", [] { return me::eurocode_fatigue_damage(list({10}), list({1e6}), 90.0); },
-       cut_off},
-      {"Eurocode, a negative range below the cut-off",
-       [] {
-         return me::eurocode_fatigue_damage(list({90, -10}), list({1e6, 1}), 90.0);
-       },
-       range},
-      {"Eurocode, zero category", [] { return me::eurocode_fatigue_damage(list({90}), list({1e6}), 0.0); },
+      {"Eurocode, below the cut-off", {list({10}), list({1e6}), 90.0}, cut_off},
+      {"Eurocode, a negative range below the cut-off", {list({90, -10}), list({1e6, 1}), 90.0}, range},
+      {"Eurocode, zero category", {list({90}), list({1e6}), 0.0},
        refusal("the detail category must be a positive number")},
-  });
+  };
+  check_cases(me::eurocode_fatigue_damage, eurocode);
 }
 
 // ---------------------------------------------------------------------------
 // Rainflow counting and damage
 
-struct HistoryCase {
-  const char* name;
-  std::initializer_list<double> history;
-  std::string expected;
-};
-
 TEST(Rainflow, CountsAndRefusals) {
-  const HistoryCase cases[] = {
-      {"worked example",
-       {0, 5, -3, 4, -2, 6, -4, 1, 0},
+  const ProcedureCase<1> cases[] = {
+      {"worked example", {list({0, 5, -3, 4, -2, 6, -4, 1, 0})},
        R"({"ranges":[10.0,9.0,8.0,6.0,5.0,1.0],"counts":[0.5,0.5,0.5,1.0,1.0,0.5],"total_cycles":4.0,)"
        R"("max_range":10.0})"},
-      {"ASTM E1049 example",
-       {-2, 1, -3, 5, -1, 3, -4, 4, -2},
+      {"ASTM E1049 example", {list({-2, 1, -3, 5, -1, 3, -4, 4, -2})},
        R"({"ranges":[9.0,8.0,6.0,4.0,3.0],"counts":[0.5,1.0,0.5,1.5,0.5],"total_cycles":4.0,"max_range":9.0})"},
-      {"three points are enough", {0, 1, 2}, R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
-      {"plateaus merge", {0, 0, 5, 5, 0}, R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
-      {"monotone", {0, 2, 4}, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
-      {"equal ranges count", {0, 4, 0, 4}, R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
-      {"a full cycle inside",
-       {0, 5, 2, 4, 0},
+      {"three points are enough", {list({0, 1, 2})},
+       R"({"ranges":[2.0],"counts":[0.5],"total_cycles":0.5,"max_range":2.0})"},
+      {"plateaus merge", {list({0, 0, 5, 5, 0})},
+       R"({"ranges":[5.0],"counts":[1.0],"total_cycles":1.0,"max_range":5.0})"},
+      {"monotone", {list({0, 2, 4})}, R"({"ranges":[4.0],"counts":[0.5],"total_cycles":0.5,"max_range":4.0})"},
+      {"equal ranges count", {list({0, 4, 0, 4})},
+       R"({"ranges":[4.0],"counts":[1.5],"total_cycles":1.5,"max_range":4.0})"},
+      {"a full cycle inside", {list({0, 5, 2, 4, 0})},
        R"({"ranges":[5.0,2.0],"counts":[1.0,1.0],"total_cycles":2.0,"max_range":5.0})"},
-      {"ranges equal to 12 digits merge",
-       {0, 3, 1, 3, 1e-13, 2, 0},
+      {"ranges equal to 12 digits merge", {list({0, 3, 1, 3, 1e-13, 2, 0})},
        R"({"ranges":[3.0,2.0],"counts":[1.0,2.0],"total_cycles":3.0,"max_range":3.0})"},
-      {"ranges differing at 11 digits stay apart",
-       {0, 3, 1, 3, 1e-10, 2, 0},
+      {"ranges differing at 11 digits stay apart", {list({0, 3, 1, 3, 1e-10, 2, 0})},
        R"({"ranges":[3.0,2.0,1.9999999999],"counts":[1.0,1.0,1.0],"total_cycles":3.0,"max_range":3.0})"},
       // Reversals whose steps multiply to an underflow are still reversals.
-      {"a tiny reversal alone",
-       {0, 1e-200, 0},
+      {"a tiny reversal alone", {list({0, 1e-200, 0})},
        R"({"ranges":[1e-200],"counts":[1.0],"total_cycles":1.0,"max_range":1e-200})"},
-      {"a tiny reversal is kept",
-       {0, 1e-200, 0, 5},
+      {"a tiny reversal is kept", {list({0, 1e-200, 0, 5})},
        R"({"ranges":[5.0,1e-200],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":5.0})"},
       // A range beyond the doubles is infinite (written as null).
-      {"infinite range",
-       {0, 1e308, -1e308, 0},
+      {"infinite range", {list({0, 1e308, -1e308, 0})},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
-      {"constant", {2, 2, 2}, refusal("the history is constant: there are no cycles")},
-      {"two points", {0, 90}, refusal("give at least 3 points of the load history")},
-      {"NaN point", {0, nan, 2, 2}, refusal("every point must be a finite number")},
-      {"two points before a NaN", {nan, 90}, refusal("give at least 3 points of the load history")},
+      {"constant", {list({2, 2, 2})}, refusal("the history is constant: there are no cycles")},
+      {"two points", {list({0, 90})}, refusal("give at least 3 points of the load history")},
+      {"NaN point", {list({0, nan, 2, 2})}, refusal("every point must be a finite number")},
+      {"two points before a NaN", {list({nan, 90})}, refusal("give at least 3 points of the load history")},
   };
-  for (const HistoryCase& c : cases) EXPECT_EQ(outcome(me::rainflow_counting(list(c.history))), c.expected) << c.name;
+  check_cases(me::rainflow_counting, cases);
 }
 
-struct DamageCase {
-  const char* name;
-  std::initializer_list<double> history;
-  double Sc, m, Nc;
-  std::string expected;
-};
-
 TEST(Rainflow, DamageAndRefusals) {
-  const DamageCase cases[] = {
-      {"one cycle", {0, 90, 0}, 90.0, 3.0, 2e6, R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
-      {"template history",
-       {0, 120, -40, 80, -100, 60, 0},
-       90.0,
-       3.0,
-       2e6,
+  const ProcedureCase<4> cases[] = {
+      {"one cycle", {list({0, 90, 0}), 90.0, 3.0, 2e6},
+       R"({"damage":5e-07,"repeats_to_failure":2000000.0,"cycles":1.0})"},
+      {"template history", {list({0, 120, -40, 80, -100, 60, 0}), 90.0, 3.0, 2e6},
        R"({"damage":6.90809327846e-06,"repeats_to_failure":144757.744241,"cycles":3.0})"},
-      {"Nc 1e6 doubles the damage",
-       {0, 90, 0},
-       90.0,
-       3.0,
-       1e6,
+      {"Nc 1e6 doubles the damage", {list({0, 90, 0}), 90.0, 3.0, 1e6},
        R"({"damage":1e-06,"repeats_to_failure":1000000.0,"cycles":1.0})"},
-      {"two points", {0, 90}, 90.0, 3.0, 2e6, refusal("give at least 3 points of the load history")},
-      {"bad curve", {0, 90, 0}, 90.0, -3.0, 2e6, refusal("Sc, m and Nc must be a positive number")},
-      {"constant history before a bad curve",
-       {1, 1, 1},
-       0.0,
-       3.0,
-       2e6,
+      {"two points", {list({0, 90}), 90.0, 3.0, 2e6}, refusal("give at least 3 points of the load history")},
+      {"bad curve", {list({0, 90, 0}), 90.0, -3.0, 2e6}, refusal("Sc, m and Nc must be a positive number")},
+      {"constant history before a bad curve", {list({1, 1, 1}), 0.0, 3.0, 2e6},
        refusal("the history is constant: there are no cycles")},
       // The cycles exist, but their damage is below the smallest double.
-      {"damage underflows",
-       {0, 1e-200, 0},
-       90.0,
-       3.0,
-       2e6,
+      {"damage underflows", {list({0, 1e-200, 0}), 90.0, 3.0, 2e6},
        refusal("the damage of one pass is too small to compute (every term underflows to zero)")},
-      {"steep slope far above Sc", {0, 1e200, 0}, 1.0, 3.0, 2e6, "Overflow"},
+      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, "Overflow"},
   };
-  for (const DamageCase& c : cases) {
-    EXPECT_EQ(outcome(me::rainflow_fatigue_damage(list(c.history), c.Sc, c.m, c.Nc)), c.expected) << c.name;
-  }
+  check_cases(me::rainflow_fatigue_damage, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Results that depend only on ratios of stresses do not change when every
 // stress is scaled by 1e-100 or 1e+100.
 
-std::string ratio_outputs(const ov::rt::ScriptResult& result, std::initializer_list<const char*> names) {
-  const auto parsed = ov::json::parse(outcome(result));
-  if (!parsed || !parsed->is_object()) return outcome(result);
-  std::string out;
-  for (const char* name : names) out += std::string(name) + "=" + ov::json::write(*parsed->find(name)) + " ";
-  return out;
-}
-
 TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
-  struct Scaled {
-    const char* name;
-    std::function<ov::rt::ScriptResult(double)> run;
-    std::initializer_list<const char*> outputs;
-  };
-  const Scaled cases[] = {
+  check_ratios({
       {"Soderberg",
        [](double s) { return me::soderberg_fatigue_safety_factor(1e8 * s, 6e7 * s, 2.2e8 * s, 4.5e8 * s); },
        {"n_fatigue"}},
@@ -533,20 +452,14 @@ TEST(FatigueScaling, RatioResultsDoNotDependOnTheScale) {
          return me::rainflow_fatigue_damage(list({0, 120 * s, -40 * s, 80 * s, -100 * s, 60 * s, 0}), 90 * s, 3.0, 2e6);
        },
        {"damage", "repeats_to_failure", "cycles"}},
-  };
-  for (const Scaled& c : cases) {
-    const std::string unscaled = ratio_outputs(c.run(1.0), c.outputs);
-    EXPECT_EQ(unscaled.find("null"), std::string::npos) << c.name;
-    EXPECT_EQ(ratio_outputs(c.run(1e-100), c.outputs), unscaled) << c.name << " scaled by 1e-100";
-    EXPECT_EQ(ratio_outputs(c.run(1e100), c.outputs), unscaled) << c.name << " scaled by 1e+100";
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
 // The worked examples through the engine, with inputs in other units.
 
 TEST(FatigueWorkedExamples, InputsInOtherUnits) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "soderberg_fatigue_safety_factor", "inputs": {"sa": "0.1 GPa", "sm": "60000 kPa", "Se": "220 N/mm^2",
           "Sy": "450e6 Pa"}})",
        R"(SOLVED [["n_fatigue",1.70103092784,""],["sigma_ar_MPa",115.384615385,""]])"},
@@ -592,11 +505,11 @@ TEST(FatigueWorkedExamples, InputsInOtherUnits) {
           "m": "3"}})",
        R"(SOLVED [["damage",6.90809327846e-06,""],["repeats_to_failure",144757.744241,""],["cycles",3.0,""]])"},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
           "Sut": "700 MPa"}})",
        R"(SOLVED [["n_fatigue",2.08333333333,""],["sigma_ar_MPa",120.0,""]])"},
@@ -613,7 +526,7 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
        "INVALID_INPUT Endurance limit with the Marin factors: the diameter d is needed for bending and torsion (size "
        "factor)."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 }  // namespace

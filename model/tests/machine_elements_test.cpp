@@ -26,16 +26,6 @@ const double rpm1500 = 157.07963267948963;  // rad/s
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-Val rows(std::initializer_list<std::initializer_list<double>> matrix) {
-  ov::rt::Items items;
-  for (const auto& row : matrix) {
-    ov::rt::Items cells;
-    for (double v : row) cells.push_back(ScriptValue::from_float(v));
-    items.push_back(ov::rt::new_list(std::move(cells)));
-  }
-  return ov::rt::new_list(std::move(items));
-}
-
 // ---------------------------------------------------------------------------
 // Helical springs
 
@@ -475,7 +465,7 @@ TEST(Belts, OutputsAndRefusals) {
 
 TEST(BoltedJoints, OutputsAndRefusals) {
   const auto group = [](Val bolts, double P, double e) { return me::eccentric_bolt_group(bolts, P, e); };
-  const auto square = [] { return rows({{0, 0}, {0, 100}, {100, 0}, {100, 100}}); };
+  const auto square = [] { return matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}); };
   const std::string shape = refusal("give 2 to 40 bolts as rows 'x y' (mm)");
   const auto line_of = [](int n) {
     ov::rt::Items items;
@@ -496,16 +486,16 @@ TEST(BoltedJoints, OutputsAndRefusals) {
        R"({"direct_kN":5.0,"max_bolt_force_kN":5.0,"critical_bolt":1,"polar_sum_mm2":20000.0})"},
       // Bolt 4 raised a little: bolt 3 falls short of it by a relative
       // 3.4e-10 and still counts as the most loaded, or by 3.4e-9 and does not.
-      {"near tie", [&] { return group(rows({{0, 0}, {0, 100}, {100, 0}, {100, 100.0000001}}), 20000.0, 0.25); },
+      {"near tie", [&] { return group(matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100.0000001}}), 20000.0, 0.25); },
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131698,"critical_bolt":3,"polar_sum_mm2":20000.00001})"},
-      {"no tie", [&] { return group(rows({{0, 0}, {0, 100}, {100, 0}, {100, 100.000001}}), 20000.0, 0.25); },
+      {"no tie", [&] { return group(matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100.000001}}), 20000.0, 0.25); },
        R"({"direct_kN":5.0,"max_bolt_force_kN":21.5058131894,"critical_bolt":4,"polar_sum_mm2":20000.0001})"},
-      {"two bolts at one point", [&] { return group(rows({{0, 0}, {0, 0}}), 20000.0, 0.25); },
+      {"two bolts at one point", [&] { return group(matrix({{0, 0}, {0, 0}}), 20000.0, 0.25); },
        refusal("the bolts must not all coincide")},
       // (0, 0) and (1e-160, 1e-160): the polar sum 1e-320 has lost its digits.
-      {"bolts 1e-160 mm apart", [&] { return group(rows({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25); },
+      {"bolts 1e-160 mm apart", [&] { return group(matrix({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25); },
        refusal("the bolts are too close together to compute (the polar sum underflows)")},
-      {"bolts 1e-150 mm apart", [&] { return group(rows({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25); },
+      {"bolts 1e-150 mm apart", [&] { return group(matrix({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25); },
        R"({"direct_kN":10.0,"max_bolt_force_kN":3.53553390593e+153,"critical_bolt":1,"polar_sum_mm2":1e-300})"},
       {"two bolts", [&] { return group(line_of(2), 20000.0, 0.25); },
        R"({"direct_kN":10.0,"max_bolt_force_kN":5010.0,"critical_bolt":2,"polar_sum_mm2":0.5})"},
@@ -513,14 +503,14 @@ TEST(BoltedJoints, OutputsAndRefusals) {
        R"({"direct_kN":0.5,"max_bolt_force_kN":0.5,"critical_bolt":1,"polar_sum_mm2":5330.0})"},
       {"one bolt", [&] { return group(line_of(1), 20000.0, 0.25); }, shape},
       {"41 bolts", [&] { return group(line_of(41), 20000.0, 0.25); }, shape},
-      {"no bolts", [&] { return group(rows({}), 20000.0, 0.25); }, shape},
-      {"a row of three", [&] { return group(rows({{0, 0}, {0, 100, 1}}), 20000.0, 0.25); }, shape},
-      {"bad shape before a bad load", [&] { return group(rows({{0}}), -1.0, nan); }, shape},
+      {"no bolts", [&] { return group(matrix({}), 20000.0, 0.25); }, shape},
+      {"a row of three", [&] { return group(matrix({{0, 0}, {0, 100, 1}}), 20000.0, 0.25); }, shape},
+      {"bad shape before a bad load", [&] { return group(matrix({{0}}), -1.0, nan); }, shape},
       {"P 0", [&] { return group(square(), 0.0, 0.25); }, refusal("the load P must be a positive number")},
       {"e NaN", [&] { return group(square(), 20000.0, nan); }, refusal("the eccentricity e must be a finite number")},
       {"bolts not a matrix", [&] { return group(3.0, 20000.0, 0.25); }, outcome(ov::rt::to_tuple(Val(3.0)))},
-      {"coordinates that overflow", [&] { return group(rows({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, "Overflow"},
-      {"NaN coordinates", [&] { return group(rows({{0, 0}, {nan, 0}}), 20000.0, 0.25); }, "Other(\"StopIteration\")"},
+      {"coordinates that overflow", [&] { return group(matrix({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, "Overflow"},
+      {"NaN coordinates", [&] { return group(matrix({{0, 0}, {nan, 0}}), 20000.0, 0.25); }, "Other(\"StopIteration\")"},
       {"torque from the preload", [&] { return torque(0.2, 0.012, 25000.0, none); },
        R"({"T":60.0,"F":25000.0,"F_kN":25.0})"},
       {"preload from the torque", [&] { return torque(0.2, 0.012, none, 60.0); },
@@ -547,82 +537,82 @@ TEST(BoltedJoints, OutputsAndRefusals) {
 // the computation is refused.
 
 TEST(MachineElementsScaling, RatioResultsDoNotDependOnTheScale) {
-  using me::test::choice;
-  using me::test::expect_scales;
-  using me::test::number;
-  expect_scales({"wahl_factor", {number("d", 0.003), number("D", 0.024), number("F", 100.0)}, {"d", "D"},
-                 {{"index", 0}, {"K_wahl", 0}, {"K_bergstrasser", 0}, {"K_s", 0}, {"tau_MPa", -2}}});
-  expect_scales({"helical_compression_spring",
-                 {number("d", 0.003), number("D", 0.024), number("Na", 10.0), number("G", 79e9), number("F", 100.0)},
-                 {"d", "D"},
-                 {{"index", 0}, {"k", 1}, {"deflection_mm", -1}, {"tau_torsion_MPa", -2}, {"tau_Ks_MPa", -2}}});
-  expect_scales({"lewis_gear_bending_stress",
-                 {number("Wt", 2500.0), number("F", 0.04), number("m", 0.004), number("Y", 0.322)}, {"Wt"},
-                 {{"sigma", 1}, {"sigma_MPa", 1}}});
-  expect_scales({"spur_gear_contact_ratio",
-                 {number("N1", 20), number("N2", 50), number("m", 0.004), number("phi", 0.3490658503988659)}, {"m"},
-                 {{"d1_mm", 1}, {"d2_mm", 1}, {"C_mm", 1}, {"Z_mm", 1}, {"pb_mm", 1}, {"contact_ratio", 0}}});
-  expect_scales({"planetary_gear_train",
-                 {number("Ns", 20), number("Nr", 80), number("ws", 125.66370614359171),
-                  number("wr", -31.41592653589793)},
-                 {"ws", "wr"},
-                 {{"ws_rpm", 1}, {"wr_rpm", 1}, {"wc_rpm", 1}, {"wp_rpm", 1}, {"Np", 0}}});
+  const Scaling cases[] = {
+      {"wahl_factor", {number("d", 0.003), number("D", 0.024), number("F", 100.0)}, {"d", "D"},
+       {{"index", 0}, {"K_wahl", 0}, {"K_bergstrasser", 0}, {"K_s", 0}, {"tau_MPa", -2}}},
+      {"helical_compression_spring",
+       {number("d", 0.003), number("D", 0.024), number("Na", 10.0), number("G", 79e9), number("F", 100.0)},
+       {"d", "D"},
+       {{"index", 0}, {"k", 1}, {"deflection_mm", -1}, {"tau_torsion_MPa", -2}, {"tau_Ks_MPa", -2}}},
+      {"lewis_gear_bending_stress",
+       {number("Wt", 2500.0), number("F", 0.04), number("m", 0.004), number("Y", 0.322)}, {"Wt"},
+       {{"sigma", 1}, {"sigma_MPa", 1}}},
+      {"spur_gear_contact_ratio",
+       {number("N1", 20), number("N2", 50), number("m", 0.004), number("phi", 0.3490658503988659)}, {"m"},
+       {{"d1_mm", 1}, {"d2_mm", 1}, {"C_mm", 1}, {"Z_mm", 1}, {"pb_mm", 1}, {"contact_ratio", 0}}},
+      {"planetary_gear_train",
+       {number("Ns", 20), number("Nr", 80), number("ws", 125.66370614359171),
+        number("wr", -31.41592653589793)},
+       {"ws", "wr"},
+       {{"ws_rpm", 1}, {"wr_rpm", 1}, {"wc_rpm", 1}, {"wp_rpm", 1}, {"Np", 0}}},
+      {"slider_crank_kinematics",
+       {number("r", 0.05), number("l", 0.2), number("theta", 1.0471975511965976), number("omega", 100.0)},
+       {"r", "l"},
+       {{"x", 1}, {"v", 1}, {"a", 1}, {"rod_angle_deg", 0}}},
+      {"four_bar_linkage_position",
+       {number("a", 2), number("b", 7), number("c", 9), number("d", 6), number("theta2", 0.5235987755982988),
+        choice("branch", "open")},
+       {"a", "b", "c", "d"},
+       {{"theta3_deg", 0}, {"theta4_deg", 0}, {"transmission_angle_deg", 0}}},
+      {"bearing_life_reliability",
+       {number("C", 30000.0), number("F", 4000.0), number("n", rpm1500), number("R", 0.95),
+        choice("kind", "ball")},
+       {"C", "F"},
+       {{"L10_rev", 0}, {"L10_hours", 0}, {"life_multiple", 0}, {"L_rev", 0}, {"L_hours", 0}}},
+      {"bearing_catalog_rating",
+       {number("FD", 1800.0), number("LD", 108000000.0), number("n", 52.35987755982988), number("R", 0.99),
+        choice("kind", "ball"), number("af", 1.2)},
+       {"FD"},
+       {{"C10", 1}, {"C10_kN", 1}, {"design_life_multiple", 0}}},
+      {"disc_clutch_torque",
+       {number("F", 4000.0), number("f", 0.3), number("D", 0.2), number("d", 0.1),
+        choice("model", "uniform pressure")},
+       {"D", "d"},
+       {{"T", 1}, {"p_max_MPa", -2}}},
+      {"belt_drive_power",
+       {number("T1", 1200.0), number("m", 0.4), number("v", 20.0), number("mu", 0.3),
+        number("theta", 2.792526803190927)},
+       {"T1", "m"},
+       {{"Tc", 1}, {"T2", 1}, {"P", 1}, {"P_kW", 1}}},
+      {"belt_friction_capstan", {number("T2", 200.0), number("mu", 0.3), number("theta", pi)}, {"T2"},
+       {{"T1", 1}, {"ratio", 0}, {"friction_force", 1}}},
+      {"eccentric_bolt_group",
+       {choice("bolts", "0 0; 0 100; 100 0; 100 100"), number("P", 20000.0), number("e", 0.25)},
+       {"P"},
+       {{"direct_kN", 1}, {"max_bolt_force_kN", 1}, {"critical_bolt", 0}, {"polar_sum_mm2", 0}}},
+      {"bolt_preload_torque", {number("K", 0.2), number("d", 0.012), number("F", 25000.0)}, {"F"},
+       {{"T", 1}, {"F", 1}, {"F_kN", 1}}},
+  };
+  check_scaling(cases);
   // The screw answers with a text as well: its lengths scaled one way and its
   // load the other leave the whole answer as it was.
   for (const double factor : {1e-100, 1e100}) {
     const auto screw = [](double s) {
-      return me::test::scaled_request(
+      return scaled_request(
           "power_screw_torque",
           {number("F", 6400.0 / s), number("dm", 0.03 * s), number("l", 0.012 * s), number("f", 0.08),
            number("fc", 0.08), number("dc", 0.04 * s)},
           {}, 1.0);
     };
-    EXPECT_EQ(me::test::solve_outcome(screw(factor)), me::test::solve_outcome(screw(1.0))) << factor;
+    EXPECT_EQ(solve_outcome(screw(factor)), solve_outcome(screw(1.0))) << factor;
   }
-  expect_scales({"slider_crank_kinematics",
-                 {number("r", 0.05), number("l", 0.2), number("theta", 1.0471975511965976), number("omega", 100.0)},
-                 {"r", "l"},
-                 {{"x", 1}, {"v", 1}, {"a", 1}, {"rod_angle_deg", 0}}});
-  expect_scales({"four_bar_linkage_position",
-                 {number("a", 2), number("b", 7), number("c", 9), number("d", 6), number("theta2", 0.5235987755982988),
-                  choice("branch", "open")},
-                 {"a", "b", "c", "d"},
-                 {{"theta3_deg", 0}, {"theta4_deg", 0}, {"transmission_angle_deg", 0}}});
-  expect_scales({"bearing_life_reliability",
-                 {number("C", 30000.0), number("F", 4000.0), number("n", rpm1500), number("R", 0.95),
-                  choice("kind", "ball")},
-                 {"C", "F"},
-                 {{"L10_rev", 0}, {"L10_hours", 0}, {"life_multiple", 0}, {"L_rev", 0}, {"L_hours", 0}}});
-  expect_scales({"bearing_catalog_rating",
-                 {number("FD", 1800.0), number("LD", 108000000.0), number("n", 52.35987755982988), number("R", 0.99),
-                  choice("kind", "ball"), number("af", 1.2)},
-                 {"FD"},
-                 {{"C10", 1}, {"C10_kN", 1}, {"design_life_multiple", 0}}});
-  expect_scales({"disc_clutch_torque",
-                 {number("F", 4000.0), number("f", 0.3), number("D", 0.2), number("d", 0.1),
-                  choice("model", "uniform pressure")},
-                 {"D", "d"},
-                 {{"T", 1}, {"p_max_MPa", -2}}});
-  expect_scales({"belt_drive_power",
-                 {number("T1", 1200.0), number("m", 0.4), number("v", 20.0), number("mu", 0.3),
-                  number("theta", 2.792526803190927)},
-                 {"T1", "m"},
-                 {{"Tc", 1}, {"T2", 1}, {"P", 1}, {"P_kW", 1}}});
-  expect_scales({"belt_friction_capstan", {number("T2", 200.0), number("mu", 0.3), number("theta", pi)}, {"T2"},
-                 {{"T1", 1}, {"ratio", 0}, {"friction_force", 1}}});
-  expect_scales({"eccentric_bolt_group",
-                 {choice("bolts", "0 0; 0 100; 100 0; 100 100"), number("P", 20000.0), number("e", 0.25)},
-                 {"P"},
-                 {{"direct_kN", 1}, {"max_bolt_force_kN", 1}, {"critical_bolt", 0}, {"polar_sum_mm2", 0}}});
-  expect_scales({"bolt_preload_torque", {number("K", 0.2), number("d", 0.012), number("F", 25000.0)}, {"F"},
-                 {{"T", 1}, {"F", 1}, {"F_kN", 1}}});
 }
 
 // ---------------------------------------------------------------------------
 // The worked examples through the engine, with inputs in other units.
 
 TEST(MachineElementsWorkedExamples, InputsInOtherUnits) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "wahl_factor", "inputs": {"d": "0.3 cm", "D": "0.024 m", "F": "0.1 kN"}})",
        R"(SOLVED [["index",8.0,""],["K_wahl",1.18401785714,""],["K_bergstrasser",1.1724137931,""],)"
        R"(["K_s",1.0625,""],["tau_MPa",268.006819091,""]])"},
@@ -675,11 +665,11 @@ TEST(MachineElementsWorkedExamples, InputsInOtherUnits) {
       {R"({"key": "bolt_preload_torque", "inputs": {"K": "0.2", "d": "1.2 cm", "T": "60000 N*mm"}})",
        R"(SOLVED [["T",60.0,"N*m"],["F",25000.0,"N"],["F_kN",25.0,""]])"},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 TEST(MachineElementsWorkedExamples, MendedFaultsThroughTheEngine) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "power_screw_torque", "inputs": {"F": "6.4 kN", "dm": "30 mm", "l": "12 mm", "f": "0.08",
           "fc": "0.08", "dc": "-40 mm"}})",
        "INVALID_INPUT Power screw: raising and lowering torque, efficiency, self-locking: the collar mean diameter "
@@ -694,7 +684,7 @@ TEST(MachineElementsWorkedExamples, MendedFaultsThroughTheEngine) {
           "R": "0.99", "kind": "ball", "LR": "0"}})",
        "INVALID_INPUT Required catalogue rating of a rolling bearing: the rating life LR must be a positive number."},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // How the procedure tests read a body's result: the outputs as compact JSON
 // (floats in their shortest form, so 0.0 and 0 differ, keys in the body's
 // order), or the error in its diagnostics form: Value("message"), Overflow.
-// Tables of cases run through check_cases (inputs in the body's order),
-// check_calls (each call written out) or run (a body found by its key); the
-// rows share the constants and input builders here.
+// A body's table of cases runs through check_cases when its rows give every
+// input in the body's order, through check_calls when each call is written
+// out (through a helper that fixes some inputs); check_ratios compares outputs
+// that depend only on ratios across scales. The rows share the constants and
+// input builders here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +23,6 @@
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/val.hpp"
 #include "engine/runtime/value.hpp"
-#include "model/framework/dispatch.hpp"
 #include "tests/support/numbers.hpp"
 #include "tests/support/script_text.hpp"
 
@@ -30,11 +31,18 @@ namespace me::test {
 using ov::test::inf;
 using ov::test::nan;
 
-// Inputs as a script passes them: None, a text, a list of floats.
+// Inputs as a script passes them: None, a text, a list of floats, a list of
+// rows.
 inline const ov::rt::ScriptValue none = ov::rt::ScriptValue::none();
 inline ov::rt::ScriptValue text(const char* s) { return ov::rt::new_str(s); }
 inline ov::rt::ScriptValue list(std::initializer_list<double> values) {
   return ov::rt::float_list_value({values.begin(), values.size()});
+}
+// A list of rows of floats, as a matrix input arrives.
+inline ov::rt::ScriptValue matrix(const std::vector<std::vector<double>>& rows) {
+  ov::rt::Items items;
+  for (const std::vector<double>& row : rows) items.push_back(ov::rt::float_list_value(row));
+  return ov::rt::new_list(std::move(items));
 }
 
 inline std::string outcome(const ov::rt::ScriptResult& result) {
@@ -89,21 +97,37 @@ inline void check_calls(std::initializer_list<CallCase> cases) {
   for (const CallCase& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
 }
 
-// A body found by its key and called with the arguments in the order of its
-// inputs.
-struct BodyCase {
-  const char* key;
+// A body called at a scale s of its inputs: the outputs named depend only on
+// ratios of those inputs and come out the same, digit for digit, with every
+// scaled input multiplied by 1e-100 or by 1e+100.
+struct RatioCase {
   const char* name;
-  std::vector<ov::rt::Val> arguments;
-  std::string expected;  // the outputs as compact JSON, or the error
+  std::function<ov::rt::ScriptResult(double)> run;  // the body called at scale s
+  std::vector<const char*> outputs;
 };
 
-inline std::string run(const BodyCase& c) {
-  const DispatchEntry* entry = find_dispatch_entry(c.key);
-  if (!entry || !entry->body) return "no body";
-  Arguments arguments;
-  for (const ov::rt::Val& v : c.arguments) arguments.push_back(v.value());
-  return outcome(entry->body(arguments));
+// The named outputs of an outcome as "name=value " texts, or the whole
+// outcome when it is not a table of outputs.
+inline std::string named_outputs(const ov::rt::ScriptResult& result, const std::vector<const char*>& names) {
+  const std::string all = outcome(result);
+  const auto parsed = ov::json::parse(all);
+  if (!parsed || !parsed->is_object()) return all;
+  std::string out;
+  for (const char* name : names) {
+    const ov::json::Value* value = parsed->find(name);
+    out += std::string(name) + "=" + (value ? ov::json::write(*value) : "missing") + " ";
+  }
+  return out;
+}
+
+inline void check_ratios(std::initializer_list<RatioCase> cases) {
+  for (const RatioCase& c : cases) {
+    const std::string unscaled = named_outputs(c.run(1.0), c.outputs);
+    EXPECT_EQ(unscaled.find("null"), std::string::npos) << c.name << ": " << unscaled;
+    EXPECT_EQ(unscaled.find("missing"), std::string::npos) << c.name << ": " << unscaled;
+    EXPECT_EQ(named_outputs(c.run(1e-100), c.outputs), unscaled) << c.name << " scaled by 1e-100";
+    EXPECT_EQ(named_outputs(c.run(1e100), c.outputs), unscaled) << c.name << " scaled by 1e+100";
+  }
 }
 
 }  // namespace me::test

@@ -22,6 +22,7 @@
 #include "model/framework/model.hpp"
 #include "model/procedures/sections.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
@@ -38,13 +39,6 @@ const std::string too_small = refusal("the section is too small or too thin: its
 
 // A tuple of the values, as the bodies build rectangle rows and points.
 Val tuple(std::initializer_list<Val> values) { return ov::rt::tuple_of(values); }
-
-// A list of rows of floats, as a matrix input arrives.
-Val mat(const std::vector<std::vector<double>>& rows) {
-  Items items;
-  for (const auto& row : rows) items.push_back(ov::rt::float_list_value(row));
-  return ov::rt::new_list(std::move(items));
-}
 
 // The floats of a tuple result.
 std::vector<double> floats(const ScriptResult& result) {
@@ -170,82 +164,71 @@ TEST(SegmentsIntersect, CrossingTouchingOverlapping) {
 // ---------------------------------------------------------------------------
 // Standard shapes
 
-struct Case {
-  const char* name;
-  std::vector<Val> inputs;
-  std::string expected;
-};
-
-template <class Body>
-void run_cases(Body body, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(outcome(body(c.inputs)), c.expected) << c.name;
-}
-
 TEST(RectangularSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("b and h must be a positive number");
-  run_cases([](const std::vector<Val>& v) { return me::rectangular_section_properties(v[0], v[1]); },
-            {
-                {"worked example", {0.1, 0.2},
-                 R"({"A":0.02,"Ix":6.66666666667e-05,"Iy":1.66666666667e-05,"Zx":0.000666666666667,)"
-                 R"("Zy":0.000333333333333,"rx":0.057735026919,"ry":0.0288675134595,"J_polar":8.33333333333e-05})"},
-                {"square: both axes alike", {0.1, 0.1},
-                 R"({"A":0.01,"Ix":8.33333333333e-06,"Iy":8.33333333333e-06,"Zx":0.000166666666667,)"
-                 R"("Zy":0.000166666666667,"rx":0.0288675134595,"ry":0.0288675134595,"J_polar":1.66666666667e-05})"},
-                {"exchanged sides", {0.2, 0.1},
-                 R"({"A":0.02,"Ix":1.66666666667e-05,"Iy":6.66666666667e-05,"Zx":0.000333333333333,)"
-                 R"("Zy":0.000666666666667,"rx":0.0288675134595,"ry":0.057735026919,"J_polar":8.33333333333e-05})"},
-                {"zero depth", {0.1, 0.0}, not_positive},
-                {"negative width", {-0.1, 0.2}, not_positive},
-                {"infinite depth", {0.1, inf}, not_positive},
-                {"NaN width", {nan, 0.2}, not_positive},
-                {"second moments underflow", {1e-101, 2e-101}, too_small},
-                {"a cube beyond the doubles", {0.1, 1e103}, "Overflow"},
-            });
+  const ProcedureCase<2> cases[] = {
+      {"worked example", {0.1, 0.2},
+       R"({"A":0.02,"Ix":6.66666666667e-05,"Iy":1.66666666667e-05,"Zx":0.000666666666667,)"
+       R"("Zy":0.000333333333333,"rx":0.057735026919,"ry":0.0288675134595,"J_polar":8.33333333333e-05})"},
+      {"square: both axes alike", {0.1, 0.1},
+       R"({"A":0.01,"Ix":8.33333333333e-06,"Iy":8.33333333333e-06,"Zx":0.000166666666667,)"
+       R"("Zy":0.000166666666667,"rx":0.0288675134595,"ry":0.0288675134595,"J_polar":1.66666666667e-05})"},
+      {"exchanged sides", {0.2, 0.1},
+       R"({"A":0.02,"Ix":1.66666666667e-05,"Iy":6.66666666667e-05,"Zx":0.000333333333333,)"
+       R"("Zy":0.000666666666667,"rx":0.0288675134595,"ry":0.057735026919,"J_polar":8.33333333333e-05})"},
+      {"zero depth", {0.1, 0.0}, not_positive},
+      {"negative width", {-0.1, 0.2}, not_positive},
+      {"infinite depth", {0.1, inf}, not_positive},
+      {"NaN width", {nan, 0.2}, not_positive},
+      {"second moments underflow", {1e-101, 2e-101}, too_small},
+      {"a cube beyond the doubles", {0.1, 1e103}, "Overflow"},
+  };
+  check_cases(me::rectangular_section_properties, cases);
 }
 
 TEST(HollowRectangularSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("B, H and t must be a positive number");
   const std::string wall = refusal("the wall thickness must be less than half the smaller outer dimension");
-  run_cases([](const std::vector<Val>& v) { return me::hollow_rectangular_section_properties(v[0], v[1], v[2]); },
-            {
-                {"worked example", {0.1, 0.2, 0.01},
-                 R"({"A":0.0056,"Ix":2.77866666667e-05,"Iy":8.98666666667e-06,"Zx":0.000277866666667,)"
-                 R"("Zy":0.000179733333333,"rx":0.0704407890494,"ry":0.0400594795868,"Zpx":0.000352})"},
-                {"wall just under half", {0.1, 0.2, 0.049},
-                 R"({"A":0.019796,"Ix":6.64897986667e-05,"Iy":1.66665986667e-05,"Zx":0.000664897986667,)"
-                 R"("Zy":0.000333331973333,"rx":0.0579547165891,"ry":0.0290158145112,"Zpx":0.000994798})"},
-                {"the smaller side governs whichever it is", {0.2, 0.1, 0.049},
-                 R"({"A":0.019796,"Ix":1.66665986667e-05,"Iy":6.64897986667e-05,"Zx":0.000333331973333,)"
-                 R"("Zy":0.000664897986667,"rx":0.0290158145112,"ry":0.0579547165891,"Zpx":0.000499898})"},
-                {"wall of 60 mm", {0.1, 0.2, 0.06}, wall},
-                {"wall of exactly half", {0.1, 0.2, 0.05}, wall},
-                {"wall of exactly half, sides exchanged", {0.2, 0.1, 0.05}, wall},
-                {"zero wall", {0.1, 0.2, 0.0}, not_positive},
-                {"sign before wall", {-0.1, 0.2, 0.06}, not_positive},
-                {"NaN depth", {0.1, nan, 0.01}, not_positive},
-                // The inner sides round back to the outer ones: no area left.
-                {"wall lost in round-off", {0.1, 0.2, 1e-18}, too_small},
-                {"second moments underflow", {1e-101, 2e-101, 1e-103}, too_small},
-            });
+  const ProcedureCase<3> cases[] = {
+      {"worked example", {0.1, 0.2, 0.01},
+       R"({"A":0.0056,"Ix":2.77866666667e-05,"Iy":8.98666666667e-06,"Zx":0.000277866666667,)"
+       R"("Zy":0.000179733333333,"rx":0.0704407890494,"ry":0.0400594795868,"Zpx":0.000352})"},
+      {"wall just under half", {0.1, 0.2, 0.049},
+       R"({"A":0.019796,"Ix":6.64897986667e-05,"Iy":1.66665986667e-05,"Zx":0.000664897986667,)"
+       R"("Zy":0.000333331973333,"rx":0.0579547165891,"ry":0.0290158145112,"Zpx":0.000994798})"},
+      {"the smaller side governs whichever it is", {0.2, 0.1, 0.049},
+       R"({"A":0.019796,"Ix":1.66665986667e-05,"Iy":6.64897986667e-05,"Zx":0.000333331973333,)"
+       R"("Zy":0.000664897986667,"rx":0.0290158145112,"ry":0.0579547165891,"Zpx":0.000499898})"},
+      {"wall of 60 mm", {0.1, 0.2, 0.06}, wall},
+      {"wall of exactly half", {0.1, 0.2, 0.05}, wall},
+      {"wall of exactly half, sides exchanged", {0.2, 0.1, 0.05}, wall},
+      {"zero wall", {0.1, 0.2, 0.0}, not_positive},
+      {"sign before wall", {-0.1, 0.2, 0.06}, not_positive},
+      {"NaN depth", {0.1, nan, 0.01}, not_positive},
+      // The inner sides round back to the outer ones: no area left.
+      {"wall lost in round-off", {0.1, 0.2, 1e-18}, too_small},
+      {"second moments underflow", {1e-101, 2e-101, 1e-103}, too_small},
+  };
+  check_cases(me::hollow_rectangular_section_properties, cases);
 }
 
 TEST(CircularSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("the diameter d must be a positive number");
-  run_cases([](const std::vector<Val>& v) { return me::circular_section_properties(v[0]); },
-            {
-                {"worked example", {0.05},
-                 R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
-                 R"("Zp":2.08333333333e-05,"r":0.0125})"},
-                {"check question", {0.051},
-                 R"({"A":0.002042820623,"I":3.32086027526e-07,"J":6.64172055052e-07,"Z":1.30229814716e-05,)"
-                 R"("Zp":2.21085e-05,"r":0.01275})"},
-                {"zero", {0.0}, not_positive},
-                {"negative", {-0.05}, not_positive},
-                {"infinite", {inf}, not_positive},
-                {"NaN", {nan}, not_positive},
-                {"second moment underflows", {1e-100}, too_small},
-                {"d^4 beyond the doubles", {1.2e77}, "Overflow"},
-            });
+  const ProcedureCase<1> cases[] = {
+      {"worked example", {0.05},
+       R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
+       R"("Zp":2.08333333333e-05,"r":0.0125})"},
+      {"check question", {0.051},
+       R"({"A":0.002042820623,"I":3.32086027526e-07,"J":6.64172055052e-07,"Z":1.30229814716e-05,)"
+       R"("Zp":2.21085e-05,"r":0.01275})"},
+      {"zero", {0.0}, not_positive},
+      {"negative", {-0.05}, not_positive},
+      {"infinite", {inf}, not_positive},
+      {"NaN", {nan}, not_positive},
+      {"second moment underflows", {1e-100}, too_small},
+      {"d^4 beyond the doubles", {1.2e77}, "Overflow"},
+  };
+  check_cases(me::circular_section_properties, cases);
 }
 
 TEST(CircularSection, PolarMomentIsTwiceTheSecondMoment) {
@@ -263,130 +246,124 @@ TEST(HollowCircularSection, OutputsAndRefusals) {
   const std::string outer = refusal("the outer diameter D must be a positive number");
   const std::string inner = refusal("the inner diameter d must be zero or positive");
   const std::string order = refusal("the inner diameter must be smaller than the outer diameter");
-  run_cases([](const std::vector<Val>& v) { return me::hollow_circular_section_properties(v[0], v[1]); },
-            {
-                {"worked example", {0.06, 0.04},
-                 R"({"A":0.00157079632679,"I":5.10508806208e-07,"J":1.02101761242e-06,"Z":1.70169602069e-05,)"
-                 R"("Zp":2.53333333333e-05,"r":0.0180277563773})"},
-                {"no bore: the solid circle", {0.05, 0.0},
-                 R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
-                 R"("Zp":2.08333333333e-05,"r":0.0125})"},
-                {"diameters exchanged", {0.04, 0.06}, order},
-                {"equal diameters", {0.06, 0.06}, order},
-                {"zero outer, negative inner", {0.0, -1.0}, outer},
-                {"NaN outer", {nan, 0.04}, outer},
-                {"negative inner", {0.06, -0.01}, inner},
-                {"infinite inner", {0.06, inf}, inner},
-                {"second moment underflows", {1e-100, 5e-101}, too_small},
-            });
+  const ProcedureCase<2> cases[] = {
+      {"worked example", {0.06, 0.04},
+       R"({"A":0.00157079632679,"I":5.10508806208e-07,"J":1.02101761242e-06,"Z":1.70169602069e-05,)"
+       R"("Zp":2.53333333333e-05,"r":0.0180277563773})"},
+      {"no bore: the solid circle", {0.05, 0.0},
+       R"({"A":0.00196349540849,"I":3.06796157577e-07,"J":6.13592315154e-07,"Z":1.22718463031e-05,)"
+       R"("Zp":2.08333333333e-05,"r":0.0125})"},
+      {"diameters exchanged", {0.04, 0.06}, order},
+      {"equal diameters", {0.06, 0.06}, order},
+      {"zero outer, negative inner", {0.0, -1.0}, outer},
+      {"NaN outer", {nan, 0.04}, outer},
+      {"negative inner", {0.06, -0.01}, inner},
+      {"infinite inner", {0.06, inf}, inner},
+      {"second moment underflows", {1e-100, 5e-101}, too_small},
+  };
+  check_cases(me::hollow_circular_section_properties, cases);
 }
 
 TEST(TSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("bf, tf, h and tw must be a positive number");
   const std::string flange = refusal("the flange thickness must be less than the overall depth");
   const std::string stem = refusal("the stem must not be wider than the flange");
-  run_cases([](const std::vector<Val>& v) { return me::t_section_properties(v[0], v[1], v[2], v[3]); },
-            {
-                {"worked example", {0.12, 0.02, 0.15, 0.015},
-                 R"({"A":0.00435,"y_bar":0.106379310345,"Ix":8.87797413793e-06,"Iy":2.9165625e-06,)"
-                 R"("Z_top":0.000203526679842,"Z_bottom":8.3455834684e-05,"rx":0.0451764716963,)"
-                 R"("ry":0.0258935153645})"},
-                {"stem as wide as the flange: a rectangle", {0.12, 0.02, 0.15, 0.12},
-                 R"({"A":0.018,"y_bar":0.075,"Ix":3.375e-05,"Iy":2.16e-05,"Z_top":0.00045,"Z_bottom":0.00045,)"
-                 R"("rx":0.0433012701892,"ry":0.0346410161514})"},
-                {"flange deeper than the section", {0.12, 0.2, 0.15, 0.015}, flange},
-                {"flange as deep as the section", {0.12, 0.15, 0.15, 0.015}, flange},
-                {"stem wider than the flange", {0.12, 0.02, 0.15, 0.13}, stem},
-                {"sign before the other tests", {0.0, 0.02, 0.15, 0.5}, not_positive},
-                {"infinite stem", {0.12, 0.02, 0.15, inf}, not_positive},
-                {"second moments underflow", {1.2e-101, 2e-102, 1.5e-101, 1.5e-102}, too_small},
-            });
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {0.12, 0.02, 0.15, 0.015},
+       R"({"A":0.00435,"y_bar":0.106379310345,"Ix":8.87797413793e-06,"Iy":2.9165625e-06,)"
+       R"("Z_top":0.000203526679842,"Z_bottom":8.3455834684e-05,"rx":0.0451764716963,)"
+       R"("ry":0.0258935153645})"},
+      {"stem as wide as the flange: a rectangle", {0.12, 0.02, 0.15, 0.12},
+       R"({"A":0.018,"y_bar":0.075,"Ix":3.375e-05,"Iy":2.16e-05,"Z_top":0.00045,"Z_bottom":0.00045,)"
+       R"("rx":0.0433012701892,"ry":0.0346410161514})"},
+      {"flange deeper than the section", {0.12, 0.2, 0.15, 0.015}, flange},
+      {"flange as deep as the section", {0.12, 0.15, 0.15, 0.015}, flange},
+      {"stem wider than the flange", {0.12, 0.02, 0.15, 0.13}, stem},
+      {"sign before the other tests", {0.0, 0.02, 0.15, 0.5}, not_positive},
+      {"infinite stem", {0.12, 0.02, 0.15, inf}, not_positive},
+      {"second moments underflow", {1.2e-101, 2e-102, 1.5e-101, 1.5e-102}, too_small},
+  };
+  check_cases(me::t_section_properties, cases);
 }
 
 TEST(ISection, OutputsAndRefusals) {
   const std::string not_positive = refusal("b, h, tf and tw must be a positive number");
   const std::string flanges = refusal("the flanges (2 tf) must be thinner than the overall depth h");
   const std::string web = refusal("the web thickness must be smaller than the flange width");
-  run_cases([](const std::vector<Val>& v) { return me::i_section_properties(v[0], v[1], v[2], v[3]); },
-            {
-                {"worked example", {0.15, 0.3, 0.012, 0.008},
-                 R"({"A":0.005808,"Ix":8.8709184e-05,"Iy":6.761776e-06,"Zx":0.00059139456,)"
-                 R"("Zy":9.01570133333e-05,"rx":0.123586487266,"ry":0.034120633506,"Zpx":0.000670752,)"
-                 R"("Zpy":0.000139416,"shape_factor_x":1.1341869631})"},
-                {"flanges thicker than half the depth", {0.15, 0.3, 0.16, 0.008}, flanges},
-                {"flanges exactly half the depth", {0.15, 0.3, 0.15, 0.008}, flanges},
-                {"web as wide as the flanges", {0.15, 0.3, 0.012, 0.15}, web},
-                {"flanges before web", {0.15, 0.3, 0.15, 0.15}, flanges},
-                {"sign before the other tests", {0.15, -0.3, 0.16, 0.008}, not_positive},
-                {"NaN web", {0.15, 0.3, 0.012, nan}, not_positive},
-                // Ix below the doubles while the area is not: refused, not a
-                // zero modulus divided into the shape factor.
-                {"second moments underflow", {1e-90, 1e-90, 1e-91, 1e-91}, too_small},
-                {"a cube beyond the doubles", {0.15, 6e102, 0.012, 0.008}, "Overflow"},
-            });
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {0.15, 0.3, 0.012, 0.008},
+       R"({"A":0.005808,"Ix":8.8709184e-05,"Iy":6.761776e-06,"Zx":0.00059139456,)"
+       R"("Zy":9.01570133333e-05,"rx":0.123586487266,"ry":0.034120633506,"Zpx":0.000670752,)"
+       R"("Zpy":0.000139416,"shape_factor_x":1.1341869631})"},
+      {"flanges thicker than half the depth", {0.15, 0.3, 0.16, 0.008}, flanges},
+      {"flanges exactly half the depth", {0.15, 0.3, 0.15, 0.008}, flanges},
+      {"web as wide as the flanges", {0.15, 0.3, 0.012, 0.15}, web},
+      {"flanges before web", {0.15, 0.3, 0.15, 0.15}, flanges},
+      {"sign before the other tests", {0.15, -0.3, 0.16, 0.008}, not_positive},
+      {"NaN web", {0.15, 0.3, 0.012, nan}, not_positive},
+      // Ix below the doubles while the area is not: refused, not a
+      // zero modulus divided into the shape factor.
+      {"second moments underflow", {1e-90, 1e-90, 1e-91, 1e-91}, too_small},
+      {"a cube beyond the doubles", {0.15, 6e102, 0.012, 0.008}, "Overflow"},
+  };
+  check_cases(me::i_section_properties, cases);
 }
 
 TEST(ChannelSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("b, h, tf and tw must be a positive number");
   const std::string proportions = refusal("need 2 tf < h and tw < b");
-  run_cases([](const std::vector<Val>& v) { return me::channel_section_properties(v[0], v[1], v[2], v[3]); },
-            {
-                {"worked example", {0.08, 0.2, 0.01, 0.007},
-                 R"({"A":0.00286,"x_bar":0.0239195804196,"Ix":1.78553333333e-05,"Iy":1.79757483683e-06,)"
-                 R"("Zx":0.000178553333333,"Zy_min":3.20535197539e-05,"rx":0.0790134390033,)"
-                 R"("ry":0.0250703544095})"},
-                {"web nearly the flange width", {0.08, 0.2, 0.01, 0.0799},
-                 R"({"A":0.015982,"x_bar":0.0399550056313,"Ix":5.32847333333e-05,"Iy":8.50457291788e-06,)"
-                 R"("Zx":0.000532847333333,"Zy_min":0.000212375430487,"rx":0.0577412039691,)"
-                 R"("ry":0.0230680397657})"},
-                {"flanges exactly half the depth", {0.08, 0.2, 0.1, 0.007}, proportions},
-                {"web as wide as the flanges", {0.08, 0.2, 0.01, 0.08}, proportions},
-                {"both broken", {0.08, 0.2, 0.1, 0.09}, proportions},
-                {"sign first", {0.08, 0.2, 0.1, 0.0}, not_positive},
-                {"second moments underflow", {8e-102, 2e-101, 1e-102, 7e-103}, too_small},
-            });
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {0.08, 0.2, 0.01, 0.007},
+       R"({"A":0.00286,"x_bar":0.0239195804196,"Ix":1.78553333333e-05,"Iy":1.79757483683e-06,)"
+       R"("Zx":0.000178553333333,"Zy_min":3.20535197539e-05,"rx":0.0790134390033,)"
+       R"("ry":0.0250703544095})"},
+      {"web nearly the flange width", {0.08, 0.2, 0.01, 0.0799},
+       R"({"A":0.015982,"x_bar":0.0399550056313,"Ix":5.32847333333e-05,"Iy":8.50457291788e-06,)"
+       R"("Zx":0.000532847333333,"Zy_min":0.000212375430487,"rx":0.0577412039691,)"
+       R"("ry":0.0230680397657})"},
+      {"flanges exactly half the depth", {0.08, 0.2, 0.1, 0.007}, proportions},
+      {"web as wide as the flanges", {0.08, 0.2, 0.01, 0.08}, proportions},
+      {"both broken", {0.08, 0.2, 0.1, 0.09}, proportions},
+      {"sign first", {0.08, 0.2, 0.1, 0.0}, not_positive},
+      {"second moments underflow", {8e-102, 2e-101, 1e-102, 7e-103}, too_small},
+  };
+  check_cases(me::channel_section_properties, cases);
 }
 
 TEST(AngleSection, OutputsAndRefusals) {
   const std::string not_positive = refusal("b, h and t must be a positive number");
   const std::string thickness = refusal("the thickness must be less than both leg lengths");
-  run_cases([](const std::vector<Val>& v) { return me::angle_section_properties(v[0], v[1], v[2]); },
-            {
-                {"equal legs", {0.1, 0.1, 0.01},
-                 R"({"A":0.0019,"x_bar":0.0286842105263,"y_bar":0.0286842105263,"Ix":1.80004385965e-06,)"
-                 R"("Iy":1.80004385965e-06,"Ixy":-1.06578947368e-06,"I1":2.86583333333e-06,)"
-                 R"("I2":7.34254385965e-07,"principal_angle_deg":45.0,"r_min":0.0196583233472})"},
-                {"unequal legs", {0.1, 0.15, 0.01},
-                 R"({"A":0.0024,"x_bar":0.02375,"y_bar":0.04875,"Ix":5.57625e-06,"Iy":2.02625e-06,)"
-                 R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
-                 R"("principal_angle_deg":23.9812904552,"r_min":0.0218944078976})"},
-                {"legs exchanged", {0.15, 0.1, 0.01},
-                 R"({"A":0.0024,"x_bar":0.04875,"y_bar":0.02375,"Ix":2.02625e-06,"Iy":5.57625e-06,)"
-                 R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
-                 R"("principal_angle_deg":66.0187095448,"r_min":0.0218944078976})"},
-                // Slender legs: c - R cancels to 0 here; the minor moment
-                // is the vertical leg's own t^3 (h - t)/12 and a little more.
-                {"slender legs keep their minor moment", {2e-9, 1.0, 1e-9},
-                 R"({"A":1.000000001e-09,"x_bar":5.00000001e-10,"y_bar":0.4999999995,)"
-                 R"("Ix":8.33333335833e-11,"Iy":8.33333344167e-29,"Ixy":-4.99999999e-28,)"
-                 R"("I1":8.33333335833e-11,"I2":8.33333344167e-29,"principal_angle_deg":3.4377467536e-16,)"
-                 R"("r_min":2.88675136327e-10})"},
-                {"thicker than both legs", {0.1, 0.15, 0.2}, thickness},
-                {"as thick as the shorter leg", {0.1, 0.15, 0.1}, thickness},
-                {"zero thickness", {0.1, 0.15, 0.0}, not_positive},
-                {"negative leg before the thickness", {-0.1, 0.15, 0.2}, not_positive},
-                {"second moments underflow", {1e-100, 1.5e-100, 1e-101}, too_small},
-            });
+  const ProcedureCase<3> cases[] = {
+      {"equal legs", {0.1, 0.1, 0.01},
+       R"({"A":0.0019,"x_bar":0.0286842105263,"y_bar":0.0286842105263,"Ix":1.80004385965e-06,)"
+       R"("Iy":1.80004385965e-06,"Ixy":-1.06578947368e-06,"I1":2.86583333333e-06,)"
+       R"("I2":7.34254385965e-07,"principal_angle_deg":45.0,"r_min":0.0196583233472})"},
+      {"unequal legs", {0.1, 0.15, 0.01},
+       R"({"A":0.0024,"x_bar":0.02375,"y_bar":0.04875,"Ix":5.57625e-06,"Iy":2.02625e-06,)"
+       R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
+       R"("principal_angle_deg":23.9812904552,"r_min":0.0218944078976})"},
+      {"legs exchanged", {0.15, 0.1, 0.01},
+       R"({"A":0.0024,"x_bar":0.04875,"y_bar":0.02375,"Ix":2.02625e-06,"Iy":5.57625e-06,)"
+       R"("Ixy":-1.96875e-06,"I1":6.45202376675e-06,"I2":1.15047623325e-06,)"
+       R"("principal_angle_deg":66.0187095448,"r_min":0.0218944078976})"},
+      // Slender legs: c - R cancels to 0 here; the minor moment
+      // is the vertical leg's own t^3 (h - t)/12 and a little more.
+      {"slender legs keep their minor moment", {2e-9, 1.0, 1e-9},
+       R"({"A":1.000000001e-09,"x_bar":5.00000001e-10,"y_bar":0.4999999995,)"
+       R"("Ix":8.33333335833e-11,"Iy":8.33333344167e-29,"Ixy":-4.99999999e-28,)"
+       R"("I1":8.33333335833e-11,"I2":8.33333344167e-29,"principal_angle_deg":3.4377467536e-16,)"
+       R"("r_min":2.88675136327e-10})"},
+      {"thicker than both legs", {0.1, 0.15, 0.2}, thickness},
+      {"as thick as the shorter leg", {0.1, 0.15, 0.1}, thickness},
+      {"zero thickness", {0.1, 0.15, 0.0}, not_positive},
+      {"negative leg before the thickness", {-0.1, 0.15, 0.2}, not_positive},
+      {"second moments underflow", {1e-100, 1.5e-100, 1e-101}, too_small},
+  };
+  check_cases(me::angle_section_properties, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Composite and polygon sections (millimetres)
-
-struct MatrixCase {
-  const char* name;
-  std::vector<std::vector<double>> rows;
-  std::string expected;
-};
 
 TEST(CompositeSection, OutputsAndRefusals) {
   const std::string row = refusal("each rectangle is a row 'b h xc yc' (width, height, centre x, centre y in mm)");
@@ -398,49 +375,47 @@ TEST(CompositeSection, OutputsAndRefusals) {
   std::vector<std::vector<double>> twenty(many.begin(), many.begin() + 20);
   std::vector<std::vector<double>> many_with_short_row = many;
   many_with_short_row[20] = {1.0, 1.0, 50.0};
-  const MatrixCase cases[] = {
-      {"worked example: the web stands on the flange", {{200, 20, 0, 10}, {20, 300, 0, 170}},
+  const ProcedureCase<1> cases[] = {
+      {"worked example: the web stands on the flange", {matrix({{200, 20, 0, 10}, {20, 300, 0, 170}})},
        R"({"A":10000.0,"x_bar":0.0,"y_bar":106.0,"Ix":106573333.333,"Iy":13533333.3333,"Ixy":0.0,)"
        R"("I1":106573333.333,"I2":13533333.3333})"},
-      {"one rectangle", {{10, 20, 3, 4}},
+      {"one rectangle", {matrix({{10, 20, 3, 4}})},
        R"({"A":200.0,"x_bar":3.0,"y_bar":4.0,"Ix":6666.66666667,"Iy":1666.66666667,"Ixy":0.0,)"
        R"("I1":6666.66666667,"I2":1666.66666667})"},
-      {"a square: equal principal moments", {{10, 10, 0, 0}},
+      {"a square: equal principal moments", {matrix({{10, 10, 0, 0}})},
        R"({"A":100.0,"x_bar":0.0,"y_bar":0.0,"Ix":833.333333333,"Iy":833.333333333,"Ixy":0.0,)"
        R"("I1":833.333333333,"I2":833.333333333})"},
-      {"touching along x = 0", {{10, 10, -5, 0}, {10, 10, 5, 0}},
+      {"touching along x = 0", {matrix({{10, 10, -5, 0}, {10, 10, 5, 0}})},
        R"({"A":200.0,"x_bar":0.0,"y_bar":0.0,"Ix":1666.66666667,"Iy":6666.66666667,"Ixy":0.0,)"
        R"("I1":6666.66666667,"I2":1666.66666667})"},
-      {"meeting at a corner", {{1, 1, 0, 0}, {1, 1, 1, 1}},
+      {"meeting at a corner", {matrix({{1, 1, 0, 0}, {1, 1, 1, 1}})},
        R"({"A":2.0,"x_bar":0.5,"y_bar":0.5,"Ix":0.666666666667,"Iy":0.666666666667,"Ixy":0.5,)"
        R"("I1":1.16666666667,"I2":0.166666666667})"},
       // A 2 m wide foil 10 um thick: c - R keeps only 7 digits of the minor
       // moment (0.000166666669399); the invariant keeps them all.
-      {"slender plate keeps its minor moment", {{2000, 0.01, 0, 0}},
+      {"slender plate keeps its minor moment", {matrix({{2000, 0.01, 0, 0}})},
        R"({"A":20.0,"x_bar":0.0,"y_bar":0.0,"Ix":0.000166666666667,"Iy":6666666.66667,"Ixy":0.0,)"
        R"("I1":6666666.66667,"I2":0.000166666666667})"},
-      {"ranges sharing 1e-10 pass", {{1, 1, 0, 0}, {1, 1, 1 - 1e-10, 0}},
+      {"ranges sharing 1e-10 pass", {matrix({{1, 1, 0, 0}, {1, 1, 1 - 1e-10, 0}})},
        R"({"A":2.0,"x_bar":0.49999999995,"y_bar":0.0,"Ix":0.166666666667,"Iy":0.666666666567,"Ixy":0.0,)"
        R"("I1":0.666666666567,"I2":0.166666666667})"},
-      {"ranges sharing 1e-8 overlap", {{1, 1, 0, 0}, {1, 1, 1 - 1e-8, 0}}, overlap_1_2},
-      {"second question: the web sinks into the flange", {{200, 20, 0, 10}, {20, 300, 0, 15}}, overlap_1_2},
-      {"the first overlapping pair is named", {{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}},
+      {"ranges sharing 1e-8 overlap", {matrix({{1, 1, 0, 0}, {1, 1, 1 - 1e-8, 0}})}, overlap_1_2},
+      {"second question: the web sinks into the flange", {matrix({{200, 20, 0, 10}, {20, 300, 0, 15}})}, overlap_1_2},
+      {"the first overlapping pair is named", {matrix({{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}})},
        refusal("rectangles 1 and 3 overlap: the parts of a composite section must not overlap")},
-      {"twenty rectangles", twenty,
+      {"twenty rectangles", {matrix(twenty)},
        R"({"A":20.0,"x_bar":19.0,"y_bar":0.0,"Ix":1.66666666667,"Iy":2661.66666667,"Ixy":0.0,)"
        R"("I1":2661.66666667,"I2":1.66666666667})"},
-      {"no rectangle", {}, count},
-      {"twenty-one rectangles", many, count},
-      {"row shape before count", many_with_short_row, row},
-      {"three numbers", {{10, 20, 3}}, row},
-      {"zero width before overlap", {{0, 10, 0, 0}, {10, 10, 0, 0}, {10, 10, 0, 0}}, size},
-      {"negative height", {{10, -10, 0, 0}}, size},
-      {"NaN width", {{nan, 10, 0, 0}}, size},
-      {"second moments underflow", {{1e-150, 1e-150, 0, 0}}, too_small},
+      {"no rectangle", {matrix({})}, count},
+      {"twenty-one rectangles", {matrix(many)}, count},
+      {"row shape before count", {matrix(many_with_short_row)}, row},
+      {"three numbers", {matrix({{10, 20, 3}})}, row},
+      {"zero width before overlap", {matrix({{0, 10, 0, 0}, {10, 10, 0, 0}, {10, 10, 0, 0}})}, size},
+      {"negative height", {matrix({{10, -10, 0, 0}})}, size},
+      {"NaN width", {matrix({{nan, 10, 0, 0}})}, size},
+      {"second moments underflow", {matrix({{1e-150, 1e-150, 0, 0}})}, too_small},
   };
-  for (const MatrixCase& c : cases) {
-    EXPECT_EQ(outcome(me::composite_section_properties(mat(c.rows))), c.expected) << c.name;
-  }
+  check_cases(me::composite_section_properties, cases);
 }
 
 TEST(PolygonSection, OutputsAndRefusals) {
@@ -460,40 +435,39 @@ TEST(PolygonSection, OutputsAndRefusals) {
     sixty_one.push_back({std::cos(angle), std::sin(angle)});
   }
   sixty.assign(sixty_one.begin(), sixty_one.begin() + 60);
-  const MatrixCase cases[] = {
-      {"worked example", {{0, 0}, {100, 0}, {100, 200}, {0, 200}}, rectangle},
-      {"clockwise", {{0, 0}, {0, 200}, {100, 200}, {100, 0}}, rectangle},
-      {"another first vertex", {{100, 200}, {0, 200}, {0, 0}, {100, 0}}, rectangle},
-      {"right triangle", {{0, 0}, {100, 0}, {0, 100}},
+  const ProcedureCase<1> cases[] = {
+      {"worked example", {matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, rectangle},
+      {"clockwise", {matrix({{0, 0}, {0, 200}, {100, 200}, {100, 0}})}, rectangle},
+      {"another first vertex", {matrix({{100, 200}, {0, 200}, {0, 0}, {100, 0}})}, rectangle},
+      {"right triangle", {matrix({{0, 0}, {100, 0}, {0, 100}})},
        R"({"A":5000.0,"x_bar":33.3333333333,"y_bar":33.3333333333,"Ix":2777777.77778,"Iy":2777777.77778,)"
        R"("Ixy":-1388888.88889,"I1":4166666.66667,"I2":1388888.88889})"},
-      {"symmetric about x = 0", {{-13.7, 0}, {13.7, 0}, {13.7, 3.3}, {4.1, 3.3}, {4.1, 27.9}, {-4.1, 27.9},
-                                 {-4.1, 3.3}, {-13.7, 3.3}},
+      {"symmetric about x = 0", {matrix({{-13.7, 0}, {13.7, 0}, {13.7, 3.3}, {4.1, 3.3}, {4.1, 27.9}, {-4.1, 27.9},
+                                 {-4.1, 3.3}, {-13.7, 3.3}})},
        R"({"A":292.14,"x_bar":0.0,"y_bar":11.2823475046,"Ix":22404.6439661,"Iy":6787.281,"Ixy":0.0,)"
        R"("I1":22404.6439661,"I2":6787.281})"},
       // Far from the origin the sums keep their digits: about the origin
       // they gave Ix = 5.08 and Ixy = -0.25 here.
-      {"unit square far from the origin", {{5e5, 5e5}, {5e5 + 1, 5e5}, {5e5 + 1, 5e5 + 1}, {5e5, 5e5 + 1}},
+      {"unit square far from the origin", {matrix({{5e5, 5e5}, {5e5 + 1, 5e5}, {5e5 + 1, 5e5 + 1}, {5e5, 5e5 + 1}})},
        unit_square_far_out},
-      {"unit square farther out still has an area", {{2e6, 2e6}, {2e6 + 1, 2e6}, {2e6 + 1, 2e6 + 1}, {2e6, 2e6 + 1}},
+      {"unit square farther out still has an area",
+       {matrix({{2e6, 2e6}, {2e6 + 1, 2e6}, {2e6 + 1, 2e6 + 1}, {2e6, 2e6 + 1}})},
        R"({"A":1.0,"x_bar":2000000.5,"y_bar":2000000.5,"Ix":0.0833333333333,"Iy":0.0833333333333,"Ixy":0.0,)"
        R"("I1":0.0833333333333,"I2":0.0833333333333})"},
-      {"60 vertices", sixty,
+      {"60 vertices", {matrix(sixty)},
        R"({"A":3.13549544862,"x_bar":-0.000172272716275,"y_bar":1.78076351481e-05,"Ix":0.782618314255,)"
        R"("Iy":0.782089483197,"Ixy":5.52550735002e-05,"I1":0.782624025909,"I2":0.782083771542})"},
-      {"crossed quadrilateral", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, simple},
-      {"a vertex on a non-adjacent edge", {{0, 0}, {10, 0}, {5, 0}, {5, 10}}, simple},
-      {"first vertex repeated last", {{0, 0}, {100, 0}, {100, 200}, {0, 200}, {0, 0}}, distinct},
-      {"-0.0 is 0", {{0, -0.0}, {10, 0}, {0, 0}}, distinct},
-      {"collinear", {{0, 0}, {1, 0}, {2, 0}}, no_area},
-      {"two rows", {{0, 0}, {1, 0}}, rows},
-      {"61 rows", sixty_one, rows},
-      {"rows of three", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, rows},
-      {"second moments underflow", {{0, 0}, {1e-160, 0}, {1e-160, 1e-160}}, too_small},
+      {"crossed quadrilateral", {matrix({{0, 0}, {100, 100}, {100, 0}, {0, 100}})}, simple},
+      {"a vertex on a non-adjacent edge", {matrix({{0, 0}, {10, 0}, {5, 0}, {5, 10}})}, simple},
+      {"first vertex repeated last", {matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}, {0, 0}})}, distinct},
+      {"-0.0 is 0", {matrix({{0, -0.0}, {10, 0}, {0, 0}})}, distinct},
+      {"collinear", {matrix({{0, 0}, {1, 0}, {2, 0}})}, no_area},
+      {"two rows", {matrix({{0, 0}, {1, 0}})}, rows},
+      {"61 rows", {matrix(sixty_one)}, rows},
+      {"rows of three", {matrix({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}, rows},
+      {"second moments underflow", {matrix({{0, 0}, {1e-160, 0}, {1e-160, 1e-160}})}, too_small},
   };
-  for (const MatrixCase& c : cases) {
-    EXPECT_EQ(outcome(me::polygon_section_properties(mat(c.rows))), c.expected) << c.name;
-  }
+  check_cases(me::polygon_section_properties, cases);
 }
 
 // Any first vertex and either sense give the same outputs. The sums are
@@ -525,15 +499,15 @@ TEST(PolygonSection, EveryStartAndBothSensesAgree) {
   }
   int compared = 0;
   for (const auto& vertices : polygons) {
-    const std::string reference = outcome(me::polygon_section_properties(mat(vertices)));
+    const std::string reference = outcome(me::polygon_section_properties(matrix(vertices)));
     if (reference.front() != '{') continue;  // refused: repeated or collinear points
     ++compared;
     for (std::size_t start = 0; start < vertices.size(); ++start) {
       std::vector<std::vector<double>> turned = vertices;
       std::rotate(turned.begin(), turned.begin() + start, turned.end());
-      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+      EXPECT_EQ(outcome(me::polygon_section_properties(matrix(turned))), reference) << vertices[0][0] << " " << start;
       std::reverse(turned.begin(), turned.end());
-      EXPECT_EQ(outcome(me::polygon_section_properties(mat(turned))), reference) << vertices[0][0] << " " << start;
+      EXPECT_EQ(outcome(me::polygon_section_properties(matrix(turned))), reference) << vertices[0][0] << " " << start;
     }
   }
   EXPECT_GT(compared, 200);
@@ -542,22 +516,10 @@ TEST(PolygonSection, EveryStartAndBothSensesAgree) {
 // ---------------------------------------------------------------------------
 // Through the engine
 
-double number(const json::Value& v) { return std::strtod(v.number_text().c_str(), nullptr); }
-
-std::string answer_to(const std::string& request) {
-  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string() + " ";
-  if (const json::Value* values = answer->find("values")) return out + json::write(*values);
-  return out + answer->find("message")->as_string();
-}
+double number_of(const json::Value& v) { return std::strtod(v.number_text().c_str(), nullptr); }
 
 TEST(SectionsThroughTheEngine, WorkedExamplesInOtherUnits) {
-  struct UnitCase {
-    const char* request;
-    const char* expected;
-  };
-  const UnitCase cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "rectangular_section_properties", "inputs": {"b": "10 cm", "h": "200 mm"}})",
        R"(SOLVED [["A",0.02,"m^2"],["Ix",6.66666666667e-05,"m^4"],["Iy",1.66666666667e-05,"m^4"],)"
        R"(["Zx",0.000666666666667,"m^3"],["Zy",0.000333333333333,"m^3"],["rx",0.057735026919,"m"],)"
@@ -597,15 +559,11 @@ TEST(SectionsThroughTheEngine, WorkedExamplesInOtherUnits) {
        R"(SOLVED [["A",20000.0,""],["x_bar",50.0,""],["y_bar",100.0,""],["Ix",66666666.6667,""],)"
        R"(["Iy",16666666.6667,""],["Ixy",0.0,""],["I1",66666666.6667,""],["I2",16666666.6667,""]])"},
   };
-  for (const UnitCase& c : cases) EXPECT_EQ(answer_to(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 TEST(SectionsThroughTheEngine, RefusalsReadAsTheCapabilitysMessage) {
-  struct RefusalCase {
-    const char* request;
-    const char* expected;
-  };
-  const RefusalCase cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "rectangular_section_properties", "inputs": {"b": "100 mm", "h": "0 mm"}})",
        "INVALID_INPUT Section properties of a solid rectangle: b and h must be a positive number."},
       {R"({"key": "hollow_rectangular_section_properties", "inputs": {"B": "100 mm", "H": "200 mm", "t": "60 mm"}})",
@@ -629,7 +587,7 @@ TEST(SectionsThroughTheEngine, RefusalsReadAsTheCapabilitysMessage) {
        "INVALID_INPUT Section properties of a polygonal section: the polygon must be simple (its edges must not "
        "cross)."},
   };
-  for (const RefusalCase& c : cases) EXPECT_EQ(answer_to(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // The standard shapes scaled: results that depend only on ratios stay, the
@@ -638,17 +596,17 @@ TEST(SectionsThroughTheEngine, RefusalsReadAsTheCapabilitysMessage) {
 TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
   struct Example {
     const char* key;
-    std::vector<std::pair<const char*, double>> inputs;
+    std::vector<Input> inputs;  // lengths, every one scaled
   };
   const Example examples[] = {
-      {"rectangular_section_properties", {{"b", 0.1}, {"h", 0.2}}},
-      {"hollow_rectangular_section_properties", {{"B", 0.1}, {"H", 0.2}, {"t", 0.01}}},
-      {"circular_section_properties", {{"d", 0.05}}},
-      {"hollow_circular_section_properties", {{"D", 0.06}, {"d", 0.04}}},
-      {"t_section_properties", {{"bf", 0.12}, {"tf", 0.02}, {"h", 0.15}, {"tw", 0.015}}},
-      {"i_section_properties", {{"b", 0.15}, {"h", 0.3}, {"tf", 0.012}, {"tw", 0.008}}},
-      {"channel_section_properties", {{"b", 0.08}, {"h", 0.2}, {"tf", 0.01}, {"tw", 0.007}}},
-      {"angle_section_properties", {{"b", 0.1}, {"h", 0.15}, {"t", 0.01}}},
+      {"rectangular_section_properties", {number("b", 0.1), number("h", 0.2)}},
+      {"hollow_rectangular_section_properties", {number("B", 0.1), number("H", 0.2), number("t", 0.01)}},
+      {"circular_section_properties", {number("d", 0.05)}},
+      {"hollow_circular_section_properties", {number("D", 0.06), number("d", 0.04)}},
+      {"t_section_properties", {number("bf", 0.12), number("tf", 0.02), number("h", 0.15), number("tw", 0.015)}},
+      {"i_section_properties", {number("b", 0.15), number("h", 0.3), number("tf", 0.012), number("tw", 0.008)}},
+      {"channel_section_properties", {number("b", 0.08), number("h", 0.2), number("tf", 0.01), number("tw", 0.007)}},
+      {"angle_section_properties", {number("b", 0.1), number("h", 0.15), number("t", 0.01)}},
   };
   // The power of the length in each output's unit.
   const auto power_of = [](const std::string& unit) {
@@ -659,16 +617,9 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
     return 0;
   };
   const auto solve = [](const Example& example, double scale) {
-    json::Object inputs;
-    for (const auto& [symbol, value] : example.inputs) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%.17g m", value * scale);
-      inputs.push_back(symbol, json::Value::string(text));
-    }
-    json::Object request;
-    request.push_back("key", json::Value::string(example.key));
-    request.push_back("inputs", json::Value::object(std::move(inputs)));
-    return *json::parse(ov::core::solve_json(me::model(), json::write(json::Value::object(std::move(request)))));
+    std::vector<std::string> lengths;
+    for (const Input& input : example.inputs) lengths.push_back(input.symbol);
+    return *json::parse(ov::core::solve_json(me::model(), scaled_request(example.key, example.inputs, lengths, scale)));
   };
   for (const Example& example : examples) {
     const json::Value base = solve(example, 1.0);
@@ -687,9 +638,9 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
       ASSERT_EQ(values.size(), base_values.size());
       for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string name = values[k].as_array()[0].as_string();
-        const double got = number(values[k].as_array()[1]);
+        const double got = number_of(values[k].as_array()[1]);
         const double expected =
-            number(base_values[k].as_array()[1]) * std::pow(scale, power_of(values[k].as_array()[2].as_string()));
+            number_of(base_values[k].as_array()[1]) * std::pow(scale, power_of(values[k].as_array()[2].as_string()));
         EXPECT_NEAR(got, expected, 1e-11 * std::abs(expected)) << example.key << " " << name << " x " << scale;
       }
     }
@@ -699,39 +650,11 @@ TEST(SectionsThroughTheEngine, ScaledExamplesKeepTheirRatiosOrAreRefused) {
 // Extreme numbers in every place of the matrices: refused, withheld or
 // solved with finite values; never solved with a missing value.
 TEST(SectionsThroughTheEngine, ExtremeMatrixEntriesNeverGiveMissingValues) {
-  const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
-  struct MatrixExample {
-    const char* key;
-    const char* symbol;
-    std::vector<std::vector<std::string>> rows;
-  };
-  const MatrixExample examples[] = {
-      {"composite_section_properties", "rects", {{"200", "20", "0", "10"}, {"20", "300", "0", "170"}}},
-      {"polygon_section_properties", "vertices", {{"0", "0"}, {"100", "0"}, {"100", "200"}, {"0", "200"}}},
-  };
-  for (const MatrixExample& example : examples) {
-    for (std::size_t r = 0; r < example.rows.size(); ++r) {
-      for (std::size_t c = 0; c < example.rows[r].size(); ++c) {
-        for (const char* extreme : extremes) {
-          std::vector<std::vector<std::string>> rows = example.rows;
-          rows[r][c] = extreme;
-          std::string text;
-          for (const auto& row : rows) {
-            if (!text.empty()) text += "; ";
-            for (std::size_t k = 0; k < row.size(); ++k) text += (k ? " " : "") + row[k];
-          }
-          const std::string request = std::string(R"({"key": ")") + example.key + R"(", "inputs": {")" +
-                                      example.symbol + R"(": ")" + text + R"("}})";
-          const std::string answer = answer_to(request);
-          const std::string outcome = answer.substr(0, answer.find(' '));
-          EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT" || outcome == "INTERNAL_ERROR") << answer;
-          if (outcome == "SOLVED") {
-            EXPECT_EQ(answer.find("null"), std::string::npos) << request << " " << answer;
-          }
-        }
-      }
-    }
-  }
+  const std::vector<double> extremes = {0.0, -1.0, 1e-300, 1e-160, 1e160, 1e300, 1e308, -1e308, inf, nan};
+  expect_extremes("composite_section_properties", {number_rows("rects", {{200, 20, 0, 10}, {20, 300, 0, 170}})},
+                  extremes);
+  expect_extremes("polygon_section_properties",
+                  {number_rows("vertices", {{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, extremes);
 }
 
 }  // namespace

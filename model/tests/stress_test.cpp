@@ -25,16 +25,6 @@ using ov::rt::Val;
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-Val matrix(std::initializer_list<std::initializer_list<double>> rows) {
-  Items items;
-  for (const auto& row : rows) items.push_back(list(row));
-  return ov::rt::new_list(std::move(items));
-}
-
-ScriptResult call_with(const ScriptValue& f, std::initializer_list<ScriptValue> arguments) {
-  return ov::rt::call_value(f, std::span<const ScriptValue>(arguments.begin(), arguments.size()));
-}
-
 // ---------------------------------------------------------------------------
 // Eigenvalue solver
 
@@ -120,9 +110,9 @@ TEST(CleanMicrostrain, ConvertsAndClearsRoundOff) {
       {0.0005, "500.0"}, {5e-16, "0.0"}, {1e-15, "1e-09"}, {-0.0, "0.0"}, {-0.0005, "-500.0"},
   };
   for (const auto& [v, expected] : cases) {
-    EXPECT_EQ(outcome(call_with(clean, {ScriptValue::from_float(v)})), expected) << v;
+    EXPECT_EQ(outcome(ov::rt::call(clean, {ScriptValue::from_float(v)})), expected) << v;
   }
-  const ScriptResult missing = call_with(clean, {});
+  const ScriptResult missing = ov::rt::call(clean, {}).result();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().variant, ScriptError::Variant::Type);
 }
@@ -134,24 +124,18 @@ TEST(CornerStress, NormalStressAtAPoint) {
   const double Ix = (0.1 * std::pow(0.2, 3)) / 12;
   const double Iy = (0.2 * std::pow(0.1, 3)) / 12;
   const ScriptValue stress = me::corner_stress(f(-50000.0), f(A), f(8000.0), f(Ix), f(2000.0), f(Iy));
-  EXPECT_EQ(outcome(call_with(stress, {f(0.05), f(0.1)})), "15499999.999999994");
-  EXPECT_EQ(outcome(call_with(stress, {f(-0.05), f(-0.1)})), "-20499999.999999993");
+  EXPECT_EQ(outcome(ov::rt::call(stress, {f(0.05), f(0.1)})), "15499999.999999994");
+  EXPECT_EQ(outcome(ov::rt::call(stress, {f(-0.05), f(-0.1)})), "-20499999.999999993");
   // Without moments every point carries exactly N/A; extra arguments are ignored.
   const ScriptValue axial = me::corner_stress(f(1000.0), f(A), f(0.0), f(Ix), f(0.0), f(Iy));
-  EXPECT_EQ(outcome(call_with(axial, {f(0.05), f(-0.1), f(7.0)})), "49999.99999999999");
-  const ScriptResult missing = call_with(stress, {f(0.05)});
+  EXPECT_EQ(outcome(ov::rt::call(axial, {f(0.05), f(-0.1), f(7.0)})), "49999.99999999999");
+  const ScriptResult missing = ov::rt::call(stress, {f(0.05)}).result();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().variant, ScriptError::Variant::Type);
 }
 
 // ---------------------------------------------------------------------------
 // Plane stress
-
-struct PlaneCase {
-  const char* name;
-  Val sx, sy, txy;
-  std::string expected;
-};
 
 TEST(PrincipalStresses2d, OutputsAndRefusals) {
   const std::string not_finite = refusal("every stress must be a finite number");
@@ -164,132 +148,108 @@ TEST(PrincipalStresses2d, OutputsAndRefusals) {
   const std::string equal =
       R"({"s1_MPa":100.0,"s2_MPa":100.0,"tau_max_inplane_MPa":0.0,"theta_p_deg":0.0,"tau_abs_max_MPa":50.0,)"
       R"("von_mises_MPa":100.0})";
-  const PlaneCase cases[] = {
-      {"worked example", 50000000.0, -10000000.0, 40000000.0, mohr},
-      {"equal normal stresses, no shear", 100000000.0, 100000000.0, 0.0, equal},
-      {"equal compressions", -50000000.0, -50000000.0, 0.0,
+  const ProcedureCase<3> cases[] = {
+      {"worked example", {50000000.0, -10000000.0, 40000000.0}, mohr},
+      {"equal normal stresses, no shear", {100000000.0, 100000000.0, 0.0}, equal},
+      {"equal compressions", {-50000000.0, -50000000.0, 0.0},
        R"({"s1_MPa":-50.0,"s2_MPa":-50.0,"tau_max_inplane_MPa":0.0,"theta_p_deg":0.0,"tau_abs_max_MPa":25.0,)"
        R"("von_mises_MPa":50.0})"},
-      {"all zero", 0.0, 0.0, 0.0,
+      {"all zero", {0.0, 0.0, 0.0},
        R"({"s1_MPa":0.0,"s2_MPa":0.0,"tau_max_inplane_MPa":0.0,"theta_p_deg":0.0,"tau_abs_max_MPa":0.0,)"
        R"("von_mises_MPa":0.0})"},
-      {"pure shear", 0.0, 0.0, 40000000.0,
+      {"pure shear", {0.0, 0.0, 40000000.0},
        R"({"s1_MPa":40.0,"s2_MPa":-40.0,"tau_max_inplane_MPa":40.0,"theta_p_deg":45.0,"tau_abs_max_MPa":40.0,)"
        R"("von_mises_MPa":69.2820323028})"},
-      {"negative shear", 20000000.0, 20000000.0, -30000000.0,
+      {"negative shear", {20000000.0, 20000000.0, -30000000.0},
        R"({"s1_MPa":50.0,"s2_MPa":-10.0,"tau_max_inplane_MPa":30.0,"theta_p_deg":-45.0,"tau_abs_max_MPa":30.0,)"
        R"("von_mises_MPa":55.6776436283})"},
       // -90 is turned into +90.
-      {"sy larger, no shear", -10000000.0, 50000000.0, 0.0, crossed},
-      {"sy larger, negative zero shear", -10000000.0, 50000000.0, -0.0, crossed},
-      {"uniaxial compression", -80000000.0, 0.0, 0.0,
+      {"sy larger, no shear", {-10000000.0, 50000000.0, 0.0}, crossed},
+      {"sy larger, negative zero shear", {-10000000.0, 50000000.0, -0.0}, crossed},
+      {"uniaxial compression", {-80000000.0, 0.0, 0.0},
        R"({"s1_MPa":0.0,"s2_MPa":-80.0,"tau_max_inplane_MPa":40.0,"theta_p_deg":90.0,"tau_abs_max_MPa":40.0,)"
        R"("von_mises_MPa":80.0})"},
-      {"direction below -45", -10000000.0, 50000000.0, -40000000.0,
+      {"direction below -45", {-10000000.0, 50000000.0, -40000000.0},
        R"({"s1_MPa":70.0,"s2_MPa":-30.0,"tau_max_inplane_MPa":50.0,"theta_p_deg":-63.4349488229,"tau_abs_max_MPa":50.0,)"
        R"("von_mises_MPa":88.8819441732})"},
       // A circle below round-off of its centre is a point: no direction.
-      {"shear below round-off", 100000000.0, 100000000.0, 1e-05, equal},
-      {"infinite stress", inf, -10000000.0, 40000000.0, not_finite},
-      {"NaN shear", 50000000.0, -10000000.0, nan, not_finite},
+      {"shear below round-off", {100000000.0, 100000000.0, 1e-05}, equal},
+      {"infinite stress", {inf, -10000000.0, 40000000.0}, not_finite},
+      {"NaN shear", {50000000.0, -10000000.0, nan}, not_finite},
   };
-  for (const PlaneCase& c : cases) {
-    EXPECT_EQ(outcome(me::principal_stresses_2d(c.sx, c.sy, c.txy)), c.expected) << c.name;
-  }
+  check_cases(me::principal_stresses_2d, cases);
 }
-
-struct TransformationCase {
-  const char* name;
-  Val sx, sy, txy, theta;
-  std::string expected;
-};
 
 TEST(PlaneStressTransformation, OutputsAndRefusals) {
   const std::string not_finite = refusal("every stress and the angle must be a finite number");
   const std::string too_large = refusal("twice the angle must be a finite number");
-  const TransformationCase cases[] = {
-      {"worked example: 30 degrees", 80000000.0, -40000000.0, 25000000.0, 0.5235987755982988,
+  const ProcedureCase<4> cases[] = {
+      {"worked example: 30 degrees", {80000000.0, -40000000.0, 25000000.0, 0.5235987755982988},
        R"({"sx_t_MPa":71.6506350946,"sy_t_MPa":-31.6506350946,"txy_t_MPa":-39.4615242271})"},
-      {"no rotation", 80000000.0, -40000000.0, 25000000.0, 0.0,
+      {"no rotation", {80000000.0, -40000000.0, 25000000.0, 0.0},
        R"({"sx_t_MPa":80.0,"sy_t_MPa":-40.0,"txy_t_MPa":25.0})"},
-      {"a quarter turn swaps the normal stresses", 80000000.0, -40000000.0, 25000000.0, 1.5707963267948966,
+      {"a quarter turn swaps the normal stresses", {80000000.0, -40000000.0, 25000000.0, 1.5707963267948966},
        R"({"sx_t_MPa":-40.0,"sy_t_MPa":80.0,"txy_t_MPa":-25.0})"},
-      {"45 degrees: the round-off of cos 90 is cleared", 100000000.0, -100000000.0, 0.0, 0.7853981633974483,
+      {"45 degrees: the round-off of cos 90 is cleared", {100000000.0, -100000000.0, 0.0, 0.7853981633974483},
        R"({"sx_t_MPa":0.0,"sy_t_MPa":0.0,"txy_t_MPa":-100.0})"},
-      {"to the principal direction", 50000000.0, -10000000.0, 40000000.0, 0.46364760900119023,
+      {"to the principal direction", {50000000.0, -10000000.0, 40000000.0, 0.46364760900119023},
        R"({"sx_t_MPa":70.0,"sy_t_MPa":-30.0,"txy_t_MPa":0.0})"},
-      {"a large angle whose double is finite", 80000000.0, -40000000.0, 25000000.0, 5e+307,
+      {"a large angle whose double is finite", {80000000.0, -40000000.0, 25000000.0, 5e+307},
        R"({"sx_t_MPa":-22.1436239987,"sy_t_MPa":62.1436239987,"txy_t_MPa":-49.4865128723})"},
-      {"infinite stress", -inf, -40000000.0, 25000000.0, 0.5, not_finite},
-      {"NaN angle", 80000000.0, -40000000.0, 25000000.0, nan, not_finite},
+      {"infinite stress", {-inf, -40000000.0, 25000000.0, 0.5}, not_finite},
+      {"NaN angle", {80000000.0, -40000000.0, 25000000.0, nan}, not_finite},
       // Finite, but its double is not: refused, not a math domain error.
-      {"an angle whose double overflows", 80000000.0, -40000000.0, 25000000.0, 1e+308, too_large},
-      {"the same below zero", 80000000.0, -40000000.0, 25000000.0, -1.7976931348623157e+308, too_large},
+      {"an angle whose double overflows", {80000000.0, -40000000.0, 25000000.0, 1e+308}, too_large},
+      {"the same below zero", {80000000.0, -40000000.0, 25000000.0, -1.7976931348623157e+308}, too_large},
   };
-  for (const TransformationCase& c : cases) {
-    EXPECT_EQ(outcome(me::plane_stress_transformation(c.sx, c.sy, c.txy, c.theta)), c.expected) << c.name;
-  }
+  check_cases(me::plane_stress_transformation, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Three-dimensional stress
-
-struct SpatialCase {
-  const char* name;
-  Val sx, sy, sz, txy, tyz, tzx;
-  std::string expected;
-};
 
 TEST(PrincipalStresses3d, OutputsAndRefusals) {
   const std::string not_finite = refusal("every stress component must be a finite number");
   const std::string shear =
       R"({"s1_MPa":40.0,"s2_MPa":0.0,"s3_MPa":-40.0,"tau_max_MPa":40.0,"von_mises_MPa":69.2820323028,)"
       R"("hydrostatic_MPa":0.0,"tau_oct_MPa":32.6598632371})";
-  const SpatialCase cases[] = {
-      {"worked example", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+  const ProcedureCase<6> cases[] = {
+      {"worked example", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0},
        R"({"s1_MPa":100.0,"s2_MPa":0.0,"s3_MPa":0.0,"tau_max_MPa":50.0,"von_mises_MPa":100.0,)"
        R"("hydrostatic_MPa":33.3333333333,"tau_oct_MPa":47.1404520791})"},
-      {"general state", 60000000.0, 20000000.0, -10000000.0, 30000000.0, 0.0, 15000000.0,
+      {"general state", {60000000.0, 20000000.0, -10000000.0, 30000000.0, 0.0, 15000000.0},
        R"({"s1_MPa":78.0571310013,"s2_MPa":6.56920831893,"s3_MPa":-14.6263393202,"tau_max_MPa":46.3417351608,)"
        R"("von_mises_MPa":84.1130192063,"hydrostatic_MPa":23.3333333333,"tau_oct_MPa":39.6512575112})"},
-      {"hydrostatic", 200000000.0, 200000000.0, 200000000.0, 0.0, 0.0, 0.0,
+      {"hydrostatic", {200000000.0, 200000000.0, 200000000.0, 0.0, 0.0, 0.0},
        R"({"s1_MPa":200.0,"s2_MPa":200.0,"s3_MPa":200.0,"tau_max_MPa":0.0,"von_mises_MPa":0.0,)"
        R"("hydrostatic_MPa":200.0,"tau_oct_MPa":0.0})"},
-      {"all zero", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+      {"all zero", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
        R"({"s1_MPa":0.0,"s2_MPa":0.0,"s3_MPa":0.0,"tau_max_MPa":0.0,"von_mises_MPa":0.0,"hydrostatic_MPa":0.0,)"
        R"("tau_oct_MPa":0.0})"},
-      {"pure shear txy", 0.0, 0.0, 0.0, 40000000.0, 0.0, 0.0, shear},
-      {"pure shear, negative", 0.0, 0.0, 0.0, -40000000.0, 0.0, 0.0, shear},
-      {"pure shear tyz", 0.0, 0.0, 0.0, 0.0, 40000000.0, 0.0, shear},
-      {"pure shear tzx", 0.0, 0.0, 0.0, 0.0, 0.0, 40000000.0, shear},
+      {"pure shear txy", {0.0, 0.0, 0.0, 40000000.0, 0.0, 0.0}, shear},
+      {"pure shear, negative", {0.0, 0.0, 0.0, -40000000.0, 0.0, 0.0}, shear},
+      {"pure shear tyz", {0.0, 0.0, 0.0, 0.0, 40000000.0, 0.0}, shear},
+      {"pure shear tzx", {0.0, 0.0, 0.0, 0.0, 0.0, 40000000.0}, shear},
       // The plane stress state: s1, s3, tau_max and von Mises as the 2D capability gives them.
-      {"plane state", 50000000.0, -10000000.0, 0.0, 40000000.0, 0.0, 0.0,
+      {"plane state", {50000000.0, -10000000.0, 0.0, 40000000.0, 0.0, 0.0},
        R"({"s1_MPa":70.0,"s2_MPa":0.0,"s3_MPa":-30.0,"tau_max_MPa":50.0,"von_mises_MPa":88.8819441732,)"
        R"("hydrostatic_MPa":13.3333333333,"tau_oct_MPa":41.8993502999})"},
-      {"uniaxial compression", -30000000.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+      {"uniaxial compression", {-30000000.0, 0.0, 0.0, 0.0, 0.0, 0.0},
        R"({"s1_MPa":0.0,"s2_MPa":0.0,"s3_MPa":-30.0,"tau_max_MPa":15.0,"von_mises_MPa":30.0,"hydrostatic_MPa":-10.0,)"
        R"("tau_oct_MPa":14.1421356237})"},
-      {"normal stresses out of order", 10000000.0, 20000000.0, 30000000.0, 0.0, 0.0, 0.0,
+      {"normal stresses out of order", {10000000.0, 20000000.0, 30000000.0, 0.0, 0.0, 0.0},
        R"({"s1_MPa":30.0,"s2_MPa":20.0,"s3_MPa":10.0,"tau_max_MPa":10.0,"von_mises_MPa":17.3205080757,)"
        R"("hydrostatic_MPa":20.0,"tau_oct_MPa":8.16496580928})"},
-      {"infinite component", 0.0, 0.0, inf, 0.0, 0.0, 0.0, not_finite},
-      {"NaN shear", 0.0, 0.0, 0.0, 0.0, 0.0, nan, not_finite},
+      {"infinite component", {0.0, 0.0, inf, 0.0, 0.0, 0.0}, not_finite},
+      {"NaN shear", {0.0, 0.0, 0.0, 0.0, 0.0, nan}, not_finite},
       // A square beyond the doubles: the runtime's error.
-      {"a component whose square overflows", 1e200, 0.0, 0.0, 0.0, 0.0, 0.0, "Overflow"},
+      {"a component whose square overflows", {1e200, 0.0, 0.0, 0.0, 0.0, 0.0}, "Overflow"},
   };
-  for (const SpatialCase& c : cases) {
-    EXPECT_EQ(outcome(me::principal_stresses_3d(c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx)), c.expected) << c.name;
-  }
+  check_cases(me::principal_stresses_3d, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Strain rosette
-
-struct RosetteCase {
-  const char* name;
-  Val ea, eb, ec, E, nu, layout;
-  std::string expected;
-};
 
 TEST(StrainRosette, OutputsAndRefusals) {
   const std::string strains = refusal("the three gauge strains must be a finite number");
@@ -298,49 +258,41 @@ TEST(StrainRosette, OutputsAndRefusals) {
   const std::string delta =
       R"({"ex":400.0,"ey":0.0,"gxy":461.880215352,"e1":505.50504633,"e2":-105.50504633,"theta_p_deg":24.5533026754,)"
       R"("s1_MPa":104.143633501,"s2_MPa":10.1420807843})";
-  const RosetteCase cases[] = {
-      {"worked example", 400.0, 300.0, -100.0, 200000000000.0, 0.3, text("rectangular"),
+  const ProcedureCase<6> cases[] = {
+      {"worked example", {400.0, 300.0, -100.0, 200000000000.0, 0.3, text("rectangular")},
        R"({"ex":400.0,"ey":-100.0,"gxy":300.0,"e1":441.547594742,"e2":-141.547594742,"theta_p_deg":15.481878266,)"
        R"("s1_MPa":87.7106189713,"s2_MPa":-1.99633325705})"},
-      {"delta", 400.0, 300.0, -100.0, 200000000000.0, 0.3, text("delta"), delta},
-      {"any other layout is a delta", 400.0, 300.0, -100.0, 200000000000.0, 0.3, text("star"), delta},
-      {"nu = 0", 400.0, 300.0, -100.0, 200000000000.0, 0.0, text("rectangular"),
+      {"delta", {400.0, 300.0, -100.0, 200000000000.0, 0.3, text("delta")}, delta},
+      {"any other layout is a delta", {400.0, 300.0, -100.0, 200000000000.0, 0.3, text("star")}, delta},
+      {"nu = 0", {400.0, 300.0, -100.0, 200000000000.0, 0.0, text("rectangular")},
        R"({"ex":400.0,"ey":-100.0,"gxy":300.0,"e1":441.547594742,"e2":-141.547594742,"theta_p_deg":15.481878266,)"
        R"("s1_MPa":88.3095189485,"s2_MPa":-28.3095189485})"},
-      {"equal readings", 100.0, 100.0, 100.0, 200000000000.0, 0.3, text("rectangular"),
+      {"equal readings", {100.0, 100.0, 100.0, 200000000000.0, 0.3, text("rectangular")},
        R"({"ex":100.0,"ey":100.0,"gxy":0.0,"e1":100.0,"e2":100.0,"theta_p_deg":0.0,"s1_MPa":28.5714285714,)"
        R"("s2_MPa":28.5714285714})"},
-      {"zero readings", 0.0, 0.0, 0.0, 200000000000.0, 0.3, text("rectangular"),
+      {"zero readings", {0.0, 0.0, 0.0, 200000000000.0, 0.3, text("rectangular")},
        R"({"ex":0.0,"ey":0.0,"gxy":0.0,"e1":0.0,"e2":0.0,"theta_p_deg":0.0,"s1_MPa":0.0,"s2_MPa":0.0})"},
-      {"ex < ey, no shear", 100.0, 200.0, 300.0, 200000000000.0, 0.0, text("rectangular"),
+      {"ex < ey, no shear", {100.0, 200.0, 300.0, 200000000000.0, 0.0, text("rectangular")},
        R"({"ex":100.0,"ey":300.0,"gxy":0.0,"e1":300.0,"e2":100.0,"theta_p_deg":90.0,"s1_MPa":60.0,"s2_MPa":20.0})"},
-      {"ex > ey, no shear", 300.0, 200.0, 100.0, 200000000000.0, 0.0, text("rectangular"),
+      {"ex > ey, no shear", {300.0, 200.0, 100.0, 200000000000.0, 0.0, text("rectangular")},
        R"({"ex":300.0,"ey":100.0,"gxy":0.0,"e1":300.0,"e2":100.0,"theta_p_deg":0.0,"s1_MPa":60.0,"s2_MPa":20.0})"},
-      {"a negative direction above -90", -100.0, -50.0, 100.0, 200000000000.0, 0.0, text("rectangular"),
+      {"a negative direction above -90", {-100.0, -50.0, 100.0, 200000000000.0, 0.0, text("rectangular")},
        R"({"ex":-100.0,"ey":100.0,"gxy":-100.0,"e1":111.803398875,"e2":-111.803398875,"theta_p_deg":-76.7174744115,)"
        R"("s1_MPa":22.360679775,"s2_MPa":-22.360679775})"},
-      {"infinite reading", inf, 300.0, -100.0, 200000000000.0, 0.3, text("rectangular"), strains},
-      {"readings checked before E", 400.0, nan, -100.0, 0.0, 0.3, text("rectangular"), strains},
-      {"zero modulus", 400.0, 300.0, -100.0, 0.0, 0.3, text("rectangular"), modulus},
-      {"E checked before nu", 400.0, 300.0, -100.0, -1.0, 0.7, text("rectangular"), modulus},
-      {"nu = 0.5", 400.0, 300.0, -100.0, 200000000000.0, 0.5, text("rectangular"), poisson},
-      {"nu = 0.51", 400.0, 300.0, -100.0, 200000000000.0, 0.51, text("rectangular"), poisson},
-      {"negative nu", 400.0, 300.0, -100.0, 200000000000.0, -0.1, text("rectangular"), poisson},
-      {"NaN nu", 400.0, 300.0, -100.0, 200000000000.0, nan, text("rectangular"), poisson},
+      {"infinite reading", {inf, 300.0, -100.0, 200000000000.0, 0.3, text("rectangular")}, strains},
+      {"readings checked before E", {400.0, nan, -100.0, 0.0, 0.3, text("rectangular")}, strains},
+      {"zero modulus", {400.0, 300.0, -100.0, 0.0, 0.3, text("rectangular")}, modulus},
+      {"E checked before nu", {400.0, 300.0, -100.0, -1.0, 0.7, text("rectangular")}, modulus},
+      {"nu = 0.5", {400.0, 300.0, -100.0, 200000000000.0, 0.5, text("rectangular")}, poisson},
+      {"nu = 0.51", {400.0, 300.0, -100.0, 200000000000.0, 0.51, text("rectangular")}, poisson},
+      {"negative nu", {400.0, 300.0, -100.0, 200000000000.0, -0.1, text("rectangular")}, poisson},
+      {"NaN nu", {400.0, 300.0, -100.0, 200000000000.0, nan, text("rectangular")}, poisson},
   };
-  for (const RosetteCase& c : cases) {
-    EXPECT_EQ(outcome(me::strain_rosette(c.ea, c.eb, c.ec, c.E, c.nu, c.layout)), c.expected) << c.name;
-  }
+  check_cases(me::strain_rosette, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Generalized Hooke's law
-
-struct HookeCase {
-  const char* name;
-  Val sx, sy, sz, txy, tyz, tzx, E, nu;
-  std::string expected;
-};
 
 TEST(GeneralizedHookesLaw, OutputsAndRefusals) {
   const std::string stresses = refusal("every stress must be a finite number");
@@ -348,88 +300,71 @@ TEST(GeneralizedHookesLaw, OutputsAndRefusals) {
   const std::string poisson = refusal("Poisson's ratio must lie between -1 and 0.5");
   const std::string zero = R"({"ex":0.0,"ey":0.0,"ez":0.0,"gxy":0.0,"gyz":0.0,"gzx":0.0,"volumetric":0.0})";
   const double E = 200000000000.0;
-  const HookeCase cases[] = {
-      {"worked example", 100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.3,
+  const ProcedureCase<8> cases[] = {
+      {"worked example", {100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.3},
        R"({"ex":425.0,"ey":100.0,"ez":-225.0,"gxy":390.0,"gyz":0.0,"gzx":0.0,"volumetric":300.0})"},
-      {"negative nu", 100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, -0.5,
+      {"negative nu", {100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, -0.5},
        R"({"ex":625.0,"ey":500.0,"ez":375.0,"gxy":150.0,"gyz":0.0,"gzx":0.0,"volumetric":1500.0})"},
-      {"nu = 0", 100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.0,
+      {"nu = 0", {100000000.0, 50000000.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.0},
        R"({"ex":500.0,"ey":250.0,"ez":0.0,"gxy":300.0,"gyz":0.0,"gzx":0.0,"volumetric":750.0})"},
-      {"all zero", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.3, zero},
-      {"pure shear", 0.0, 0.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.3,
+      {"all zero", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.3}, zero},
+      {"pure shear", {0.0, 0.0, 0.0, 30000000.0, 0.0, 0.0, E, 0.3},
        R"({"ex":0.0,"ey":0.0,"ez":0.0,"gxy":390.0,"gyz":0.0,"gzx":0.0,"volumetric":0.0})"},
-      {"all shears", 0.0, 0.0, 0.0, 30000000.0, -20000000.0, 10000000.0, E, 0.25,
+      {"all shears", {0.0, 0.0, 0.0, 30000000.0, -20000000.0, 10000000.0, E, 0.25},
        R"({"ex":0.0,"ey":0.0,"ez":0.0,"gxy":375.0,"gyz":-250.0,"gzx":125.0,"volumetric":0.0})"},
       // The normal strains are round-off of about 7.5e-14 microstrain: cleared.
-      {"equal normal stresses just below nu = 0.5", 100000000.0, 100000000.0, 100000000.0, 0.0, 0.0, 0.0, E,
-       0.49999999999999994, zero},
-      {"infinite stress", inf, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.3, stresses},
-      {"stresses checked before E", 0.0, 0.0, 0.0, 0.0, nan, 0.0, 0.0, 0.3, stresses},
-      {"zero modulus", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.3, modulus},
-      {"E checked before nu", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, -E, 0.7, modulus},
-      {"nu = 0.5", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.5, poisson},
-      {"nu = 0.51", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.51, poisson},
-      {"nu = -1", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, -1.0, poisson},
-      {"nu = -1.5", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, -1.5, poisson},
-      {"NaN nu", 100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, nan, poisson},
+      {"equal normal stresses just below nu = 0.5", {100000000.0, 100000000.0, 100000000.0, 0.0, 0.0, 0.0, E,
+       0.49999999999999994}, zero},
+      {"infinite stress", {inf, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.3}, stresses},
+      {"stresses checked before E", {0.0, 0.0, 0.0, 0.0, nan, 0.0, 0.0, 0.3}, stresses},
+      {"zero modulus", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.3}, modulus},
+      {"E checked before nu", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, -E, 0.7}, modulus},
+      {"nu = 0.5", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.5}, poisson},
+      {"nu = 0.51", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, 0.51}, poisson},
+      {"nu = -1", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, -1.0}, poisson},
+      {"nu = -1.5", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, -1.5}, poisson},
+      {"NaN nu", {100000000.0, 0.0, 0.0, 0.0, 0.0, 0.0, E, nan}, poisson},
   };
-  for (const HookeCase& c : cases) {
-    EXPECT_EQ(outcome(me::generalized_hookes_law(c.sx, c.sy, c.sz, c.txy, c.tyz, c.tzx, c.E, c.nu)), c.expected)
-        << c.name;
-  }
+  check_cases(me::generalized_hookes_law, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Combined axial force and bending
 
-struct CombinedCase {
-  const char* name;
-  Val b, h, N, Mx, My;
-  std::string expected;
-};
-
 TEST(CombinedAxialAndBendingStress, OutputsAndRefusals) {
   const std::string sizes = refusal("b and h must be a positive number");
   const std::string loads = refusal("N, Mx and My must be a finite number");
   const std::string no_load = refusal("no load is given");
-  const CombinedCase cases[] = {
-      {"worked example", 0.1, 0.2, -50000.0, 8000.0, 2000.0,
+  const ProcedureCase<5> cases[] = {
+      {"worked example", {0.1, 0.2, -50000.0, 8000.0, 2000.0},
        R"({"sigma_corners_MPa":[15.5,3.5,-20.5,-8.5],"sigma_max_MPa":15.5,"sigma_min_MPa":-20.5,"sigma_axial_MPa":-2.5})"},
-      {"pure axial", 0.1, 0.2, 1000.0, 0.0, 0.0,
+      {"pure axial", {0.1, 0.2, 1000.0, 0.0, 0.0},
        R"({"sigma_corners_MPa":[0.05,0.05,0.05,0.05],"sigma_max_MPa":0.05,"sigma_min_MPa":0.05,"sigma_axial_MPa":0.05})"},
-      {"Mx alone raises the +y corners", 0.1, 0.2, 0.0, 8000.0, 0.0,
+      {"Mx alone raises the +y corners", {0.1, 0.2, 0.0, 8000.0, 0.0},
        R"({"sigma_corners_MPa":[12.0,12.0,-12.0,-12.0],"sigma_max_MPa":12.0,"sigma_min_MPa":-12.0,"sigma_axial_MPa":0.0})"},
-      {"My alone raises the +x corners", 0.1, 0.2, 0.0, 0.0, 2000.0,
+      {"My alone raises the +x corners", {0.1, 0.2, 0.0, 0.0, 2000.0},
        R"({"sigma_corners_MPa":[6.0,-6.0,-6.0,6.0],"sigma_max_MPa":6.0,"sigma_min_MPa":-6.0,"sigma_axial_MPa":0.0})"},
       // The two +y corners cancel to about -4.7e-10 Pa: cleared.
-      {"round-off at +y is cleared", 0.1, 0.2, -60000.0, 2000.0, 0.0,
+      {"round-off at +y is cleared", {0.1, 0.2, -60000.0, 2000.0, 0.0},
        R"({"sigma_corners_MPa":[0.0,0.0,-6.0,-6.0],"sigma_max_MPa":0.0,"sigma_min_MPa":-6.0,"sigma_axial_MPa":-3.0})"},
-      {"zero width", 0.0, 0.2, -50000.0, 8000.0, 2000.0, sizes},
-      {"negative depth, whatever the loads", 0.1, -0.2, 0.0, 0.0, 0.0, sizes},
-      {"infinite depth", 0.1, inf, -50000.0, 8000.0, 2000.0, sizes},
-      {"infinite force", 0.1, 0.2, inf, 8000.0, 2000.0, loads},
-      {"NaN moment", 0.1, 0.2, -50000.0, 8000.0, nan, loads},
-      {"no load", 0.1, 0.2, 0.0, 0.0, 0.0, no_load},
-      {"no load, negative zeros", 0.1, 0.2, -0.0, 0.0, -0.0, no_load},
+      {"zero width", {0.0, 0.2, -50000.0, 8000.0, 2000.0}, sizes},
+      {"negative depth, whatever the loads", {0.1, -0.2, 0.0, 0.0, 0.0}, sizes},
+      {"infinite depth", {0.1, inf, -50000.0, 8000.0, 2000.0}, sizes},
+      {"infinite force", {0.1, 0.2, inf, 8000.0, 2000.0}, loads},
+      {"NaN moment", {0.1, 0.2, -50000.0, 8000.0, nan}, loads},
+      {"no load", {0.1, 0.2, 0.0, 0.0, 0.0}, no_load},
+      {"no load, negative zeros", {0.1, 0.2, -0.0, 0.0, -0.0}, no_load},
       // Runtime errors, not validation messages.
-      {"a size whose cube overflows", 6e+102, 0.2, 1000.0, 0.0, 0.0, "Overflow"},
+      {"a size whose cube overflows", {6e+102, 0.2, 1000.0, 0.0, 0.0}, "Overflow"},
       // b h^3 beyond the doubles would leave no bending stress at all.
-      {"a second moment that overflows", 1e+99, 2e+99, -50000.0, 8000.0, 2000.0, "Overflow"},
-      {"a size whose cube underflows", 1e-110, 0.2, 1000.0, 0.0, 0.0, "ZeroDivision"},
+      {"a second moment that overflows", {1e+99, 2e+99, -50000.0, 8000.0, 2000.0}, "Overflow"},
+      {"a size whose cube underflows", {1e-110, 0.2, 1000.0, 0.0, 0.0}, "ZeroDivision"},
   };
-  for (const CombinedCase& c : cases) {
-    EXPECT_EQ(outcome(me::combined_axial_and_bending_stress(c.b, c.h, c.N, c.Mx, c.My)), c.expected) << c.name;
-  }
+  check_cases(me::combined_axial_and_bending_stress, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Axially loaded bars
-
-struct SegmentsCase {
-  const char* name;
-  Val lengths, areas, loads, E;
-  std::string expected;
-};
 
 TEST(AxialBarSegments, OutputsAndRefusals) {
   const std::string modulus = refusal("E must be a positive number");
@@ -438,94 +373,85 @@ TEST(AxialBarSegments, OutputsAndRefusals) {
   const std::string loads = refusal("every load must be a finite number");
   const std::string balanced = refusal("the loads balance to zero in every segment");
   const double E = 200000000000.0;
-  const SegmentsCase cases[] = {
-      {"worked example", list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0}), E,
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0}), E},
        R"({"elongation_mm":0.4125,"N_kN":[10.0,30.0],"stress_MPa":[25.0,150.0],"max_abs_stress_MPa":150.0})"},
-      {"a shortening", list({300.0, 500.0}), list({400.0, 200.0}), list({20.0, -20.0}), E,
+      {"a shortening", {list({300.0, 500.0}), list({400.0, 200.0}), list({20.0, -20.0}), E},
        R"({"elongation_mm":-0.25,"N_kN":[0.0,-20.0],"stress_MPa":[0.0,-100.0],"max_abs_stress_MPa":100.0})"},
-      {"first segment unloaded", list({300.0, 500.0}), list({400.0, 200.0}), list({-30.0, 30.0}), E,
+      {"first segment unloaded", {list({300.0, 500.0}), list({400.0, 200.0}), list({-30.0, 30.0}), E},
        R"({"elongation_mm":0.375,"N_kN":[0.0,30.0],"stress_MPa":[0.0,150.0],"max_abs_stress_MPa":150.0})"},
-      {"one segment", list({1000.0}), list({100.0}), list({10.0}), E,
+      {"one segment", {list({1000.0}), list({100.0}), list({10.0}), E},
        R"({"elongation_mm":0.5,"N_kN":[10.0],"stress_MPa":[100.0],"max_abs_stress_MPa":100.0})"},
       // The first force is about -2.8e-17 kN: cleared.
-      {"a round-off force is cleared", list({100.0, 100.0, 100.0}), list({100.0, 100.0, 100.0}),
-       list({0.3, -0.1, -0.2}), E,
+      {"a round-off force is cleared", {list({100.0, 100.0, 100.0}), list({100.0, 100.0, 100.0}),
+       list({0.3, -0.1, -0.2}), E},
        R"({"elongation_mm":-0.0025,"N_kN":[0.0,-0.3,-0.2],"stress_MPa":[0.0,-3.0,-2.0],"max_abs_stress_MPa":3.0})"},
-      {"elongations that cancel", list({0.7, 33.3}), list({0.7, 33.3}), list({66.6, -33.3}), E,
+      {"elongations that cancel", {list({0.7, 33.3}), list({0.7, 33.3}), list({66.6, -33.3}), E},
        R"({"elongation_mm":0.0,"N_kN":[33.3,-33.3],"stress_MPa":[47571.4285714,-1000.0],)"
        R"("max_abs_stress_MPa":47571.4285714})"},
-      {"equal and opposite stresses", list({100.0, 100.0}), list({100.0, 100.0}), list({-10.0, 5.0}), E,
+      {"equal and opposite stresses", {list({100.0, 100.0}), list({100.0, 100.0}), list({-10.0, 5.0}), E},
        R"({"elongation_mm":0.0,"N_kN":[-5.0,5.0],"stress_MPa":[-50.0,50.0],"max_abs_stress_MPa":50.0})"},
-      {"zero modulus before the counts", list({300.0, 500.0}), list({400.0}), list({-20.0, 30.0}), 0.0, modulus},
-      {"one area for two segments", list({300.0, 500.0}), list({400.0}), list({-20.0, 30.0}), E, counts},
-      {"three loads for two segments", list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0, 1.0}), E, counts},
-      {"zero length", list({0.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0}), E, sizes},
-      {"negative area", list({300.0, 500.0}), list({400.0, -200.0}), list({-20.0, 30.0}), E, sizes},
-      {"sizes before the loads", list({300.0, 500.0}), list({400.0, nan}), list({inf, 30.0}), E, sizes},
-      {"infinite load", list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, inf}), E, loads},
-      {"no loads", list({300.0, 500.0}), list({400.0, 200.0}), list({0.0, -0.0}), E, balanced},
+      {"zero modulus before the counts", {list({300.0, 500.0}), list({400.0}), list({-20.0, 30.0}), 0.0}, modulus},
+      {"one area for two segments", {list({300.0, 500.0}), list({400.0}), list({-20.0, 30.0}), E}, counts},
+      {"three loads for two segments", {list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0, 1.0}), E},
+       counts},
+      {"zero length", {list({0.0, 500.0}), list({400.0, 200.0}), list({-20.0, 30.0}), E}, sizes},
+      {"negative area", {list({300.0, 500.0}), list({400.0, -200.0}), list({-20.0, 30.0}), E}, sizes},
+      {"sizes before the loads", {list({300.0, 500.0}), list({400.0, nan}), list({inf, 30.0}), E}, sizes},
+      {"infinite load", {list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, inf}), E}, loads},
+      {"no loads", {list({300.0, 500.0}), list({400.0, 200.0}), list({0.0, -0.0}), E}, balanced},
   };
-  for (const SegmentsCase& c : cases) {
-    EXPECT_EQ(outcome(me::axial_bar_segments(c.lengths, c.areas, c.loads, c.E)), c.expected) << c.name;
-  }
+  check_cases(me::axial_bar_segments, cases);
 }
-
-struct FixedBarCase {
-  const char* name;
-  Val P, L1, A1, E1, L2, A2, E2;
-  std::string expected;
-};
 
 TEST(BarFixedAtBothEnds, OutputsAndRefusals) {
   const std::string not_positive = refusal("P, L1, A1, E1, L2, A2 and E2 must be a positive number");
-  const FixedBarCase cases[] = {
-      {"worked example", 60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0,
+  const ProcedureCase<7> cases[] = {
+      {"worked example", {60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0},
        R"({"RA":30000.0,"RB":30000.0,"stress1_MPa":60.0,"stress2_MPa":-60.0,"displacement_mm":0.12})"},
-      {"template", 60000.0, 0.3, 0.0006, 200000000000.0, 0.5, 0.0004, 70000000000.0,
+      {"template", {60000.0, 0.3, 0.0006, 200000000000.0, 0.5, 0.0004, 70000000000.0},
        R"({"RA":52631.5789474,"RB":7368.42105263,"stress1_MPa":87.7192982456,"stress2_MPa":-18.4210526316,)"
        R"("displacement_mm":0.131578947368})"},
-      {"the shorter part is stiffer", 1000.0, 1.0, 0.0001, 200000000000.0, 3.0, 0.0001, 200000000000.0,
+      {"the shorter part is stiffer", {1000.0, 1.0, 0.0001, 200000000000.0, 3.0, 0.0001, 200000000000.0},
        R"({"RA":750.0,"RB":250.0,"stress1_MPa":7.5,"stress2_MPa":-2.5,"displacement_mm":0.0375})"},
       // RB rounds to zero: 0.0, not a negative zero.
-      {"a soft second part carries nothing", 1000.0, 0.001, 1.0, 1000000000000.0, 1000.0, 1e-06, 1000000.0,
+      {"a soft second part carries nothing", {1000.0, 0.001, 1.0, 1000000000000.0, 1000.0, 1e-06, 1000000.0},
        R"({"RA":1000.0,"RB":0.0,"stress1_MPa":0.001,"stress2_MPa":0.0,"displacement_mm":1e-09})"},
-      {"zero load", 0.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0, not_positive},
-      {"a load towards A", -60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0, not_positive},
-      {"zero area", 60000.0, 0.4, 0.0, 200000000000.0, 0.4, 0.0005, 200000000000.0, not_positive},
-      {"infinite modulus", 60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, inf, not_positive},
-      {"NaN length", 60000.0, 0.4, 0.0005, 200000000000.0, nan, 0.0005, 200000000000.0, not_positive},
+      {"zero load", {0.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
+      {"a load towards A", {-60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
+      {"zero area", {60000.0, 0.4, 0.0, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
+      {"infinite modulus", {60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, inf}, not_positive},
+      {"NaN length", {60000.0, 0.4, 0.0005, 200000000000.0, nan, 0.0005, 200000000000.0}, not_positive},
   };
-  for (const FixedBarCase& c : cases) {
-    EXPECT_EQ(outcome(me::bar_fixed_at_both_ends(c.P, c.L1, c.A1, c.E1, c.L2, c.A2, c.E2)), c.expected) << c.name;
-  }
+  check_cases(me::bar_fixed_at_both_ends, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Whole computations
 
 TEST(StressSolve, WorkedExamplesInOtherUnits) {
-  const std::string plane =
+  const char* plane =
       R"(SOLVED [["s1_MPa",70.0,""],["s2_MPa",-30.0,""],["tau_max_inplane_MPa",50.0,""],["theta_p_deg",26.5650511771,""],)"
       R"(["tau_abs_max_MPa",50.0,""],["von_mises_MPa",88.8819441732,""]])";
-  const std::string turned = R"(SOLVED [["sx_t_MPa",71.6506350946,""],["sy_t_MPa",-31.6506350946,""],)"
-                             R"(["txy_t_MPa",-39.4615242271,""]])";
-  const std::string spatial =
+  const char* turned = R"(SOLVED [["sx_t_MPa",71.6506350946,""],["sy_t_MPa",-31.6506350946,""],)"
+                       R"(["txy_t_MPa",-39.4615242271,""]])";
+  const char* spatial =
       R"(SOLVED [["s1_MPa",78.0571310013,""],["s2_MPa",6.56920831893,""],["s3_MPa",-14.6263393202,""],)"
       R"(["tau_max_MPa",46.3417351608,""],["von_mises_MPa",84.1130192063,""],["hydrostatic_MPa",23.3333333333,""],)"
       R"(["tau_oct_MPa",39.6512575112,""]])";
-  const std::string rosette =
+  const char* rosette =
       R"(SOLVED [["ex",400.0,""],["ey",-100.0,""],["gxy",300.0,""],["e1",441.547594742,""],["e2",-141.547594742,""],)"
       R"(["theta_p_deg",15.481878266,""],["s1_MPa",87.7106189713,""],["s2_MPa",-1.99633325705,""]])";
-  const std::string hooke = R"(SOLVED [["ex",425.0,""],["ey",100.0,""],["ez",-225.0,""],["gxy",390.0,""],)"
-                            R"(["gyz",0.0,""],["gzx",0.0,""],["volumetric",300.0,""]])";
-  const std::string combined = R"(SOLVED [["sigma_corners_MPa",[15.5,3.5,-20.5,-8.5],""],["sigma_max_MPa",15.5,""],)"
-                               R"(["sigma_min_MPa",-20.5,""],["sigma_axial_MPa",-2.5,""]])";
-  const std::string segments = R"(SOLVED [["elongation_mm",0.4125,""],["N_kN",[10.0,30.0],""],)"
-                               R"(["stress_MPa",[25.0,150.0],""],["max_abs_stress_MPa",150.0,""]])";
-  const std::string fixed =
+  const char* hooke = R"(SOLVED [["ex",425.0,""],["ey",100.0,""],["ez",-225.0,""],["gxy",390.0,""],)"
+                      R"(["gyz",0.0,""],["gzx",0.0,""],["volumetric",300.0,""]])";
+  const char* combined = R"(SOLVED [["sigma_corners_MPa",[15.5,3.5,-20.5,-8.5],""],["sigma_max_MPa",15.5,""],)"
+                         R"(["sigma_min_MPa",-20.5,""],["sigma_axial_MPa",-2.5,""]])";
+  const char* segments = R"(SOLVED [["elongation_mm",0.4125,""],["N_kN",[10.0,30.0],""],)"
+                         R"(["stress_MPa",[25.0,150.0],""],["max_abs_stress_MPa",150.0,""]])";
+  const char* fixed =
       R"(SOLVED [["RA",52631.5789474,"N"],["RB",7368.42105263,"N"],["stress1_MPa",87.7192982456,""],)"
       R"(["stress2_MPa",-18.4210526316,""],["displacement_mm",0.131578947368,""]])";
-  const std::pair<const char*, std::string> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "principal_stresses_2d", "inputs": {"sx": "50 MPa", "sy": "-10 MPa", "txy": "40 MPa"}})", plane},
       {R"({"key": "principal_stresses_2d", "inputs": {"sx": "50000 kPa", "sy": "-10 N/mm^2", "txy": "0.04 GPa"}})",
        plane},
@@ -556,11 +482,11 @@ TEST(StressSolve, WorkedExamplesInOtherUnits) {
       {R"({"key": "bar_fixed_at_both_ends", "inputs": {"P": "60000 N", "L1": "300 mm", "A1": "6 cm^2",
            "E1": "200000 MPa", "L2": "50 cm", "A2": "0.0004 m^2", "E2": "7e10 Pa"}})", fixed},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 TEST(StressSolve, RefusalsReadAsTheCapabilitysMessage) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "plane_stress_transformation", "inputs": {"sx": "80 MPa", "sy": "-40 MPa", "txy": "25 MPa",
            "theta": "1e308 rad"}})",
        "INVALID_INPUT Plane stress transformation to rotated axes: twice the angle must be a finite number."},
@@ -593,36 +519,31 @@ TEST(StressSolve, RefusalsReadAsTheCapabilitysMessage) {
            "loads": "1e308, 1e308", "E": "200 GPa"}})",
        "INTERNAL_ERROR"},
   };
-  for (const auto& [request, expected] : cases) {
-    EXPECT_TRUE(me::test::solve_outcome(request).starts_with(expected)) << me::test::solve_outcome(request);
-  }
+  check_requests(cases);
 }
 
 // Inputs scaled by 1e-100 and 1e+100: each output scales by its power of the
 // factor (directions and ratios not at all), or the answer is refused.
 TEST(StressSolve, ScaledInputsScaleTheOutputsOrAreRefused) {
-  using me::test::choice;
-  using me::test::number;
-  using me::test::numbers;
-  const std::vector<me::test::Input> plane = {number("sx", 5e7), number("sy", -1e7), number("txy", 4e7)};
-  const std::vector<me::test::Input> turned = {number("sx", 8e7), number("sy", -4e7), number("txy", 2.5e7),
-                                               number("theta", 0.5235987755982988)};
-  const std::vector<me::test::Input> spatial = {number("sx", 6e7), number("sy", 2e7), number("sz", -1e7),
-                                                number("txy", 3e7), number("tyz", 0.0), number("tzx", 1.5e7)};
-  const std::vector<me::test::Input> rosette = {number("ea", 400.0), number("eb", 300.0), number("ec", -100.0),
-                                                number("E", 2e11), number("nu", 0.3), choice("layout", "delta")};
-  const std::vector<me::test::Input> hooke = {number("sx", 1e8), number("sy", 5e7), number("sz", 0.0),
-                                              number("txy", 3e7), number("tyz", 0.0), number("tzx", 0.0),
-                                              number("E", 2e11), number("nu", 0.3)};
-  const std::vector<me::test::Input> combined = {number("b", 0.1), number("h", 0.2), number("N", -5e4),
-                                                 number("Mx", 8e3), number("My", 2e3)};
-  const std::vector<me::test::Input> segments = {numbers("lengths", {300.0, 500.0}), numbers("areas", {400.0, 200.0}),
-                                                 numbers("loads", {-20.0, 30.0}), number("E", 2e11)};
-  const std::vector<me::test::Input> fixed = {number("P", 6e4), number("L1", 0.3), number("A1", 6e-4),
-                                              number("E1", 2e11), number("L2", 0.5), number("A2", 4e-4),
-                                              number("E2", 7e10)};
+  const std::vector<Input> plane = {number("sx", 5e7), number("sy", -1e7), number("txy", 4e7)};
+  const std::vector<Input> turned = {number("sx", 8e7), number("sy", -4e7), number("txy", 2.5e7),
+                                     number("theta", 0.5235987755982988)};
+  const std::vector<Input> spatial = {number("sx", 6e7), number("sy", 2e7), number("sz", -1e7),
+                                      number("txy", 3e7), number("tyz", 0.0), number("tzx", 1.5e7)};
+  const std::vector<Input> rosette = {number("ea", 400.0), number("eb", 300.0), number("ec", -100.0),
+                                      number("E", 2e11), number("nu", 0.3), choice("layout", "delta")};
+  const std::vector<Input> hooke = {number("sx", 1e8), number("sy", 5e7), number("sz", 0.0),
+                                    number("txy", 3e7), number("tyz", 0.0), number("tzx", 0.0),
+                                    number("E", 2e11), number("nu", 0.3)};
+  const std::vector<Input> combined = {number("b", 0.1), number("h", 0.2), number("N", -5e4),
+                                       number("Mx", 8e3), number("My", 2e3)};
+  const std::vector<Input> segments = {numbers("lengths", {300.0, 500.0}), numbers("areas", {400.0, 200.0}),
+                                       numbers("loads", {-20.0, 30.0}), number("E", 2e11)};
+  const std::vector<Input> fixed = {number("P", 6e4), number("L1", 0.3), number("A1", 6e-4),
+                                    number("E1", 2e11), number("L2", 0.5), number("A2", 4e-4),
+                                    number("E2", 7e10)};
   const std::vector<std::string> all_stresses = {"sx", "sy", "sz", "txy", "tyz", "tzx"};
-  const me::test::Scaling cases[] = {
+  const Scaling cases[] = {
       {"principal_stresses_2d", plane, {"sx", "sy", "txy"},
        {{"s1_MPa", 1}, {"s2_MPa", 1}, {"tau_max_inplane_MPa", 1}, {"theta_p_deg", 0}, {"tau_abs_max_MPa", 1},
         {"von_mises_MPa", 1}}},
@@ -655,7 +576,7 @@ TEST(StressSolve, ScaledInputsScaleTheOutputsOrAreRefused) {
       {"bar_fixed_at_both_ends", fixed, {"A1", "A2", "E1", "E2"},
        {{"RA", 0}, {"RB", 0}, {"stress1_MPa", -1}, {"stress2_MPa", -1}, {"displacement_mm", -2}}},
   };
-  for (const me::test::Scaling& c : cases) me::test::expect_scales(c);
+  check_scaling(cases);
 }
 
 }  // namespace

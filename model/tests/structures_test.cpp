@@ -28,15 +28,6 @@ const std::string singular =
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
-// A list of floats, as a vector input arrives.
-
-// A list of rows of floats, as a matrix input arrives.
-Val mat(std::initializer_list<std::initializer_list<double>> rows) {
-  Items items;
-  for (const auto& row : rows) items.push_back(list(row));
-  return ov::rt::new_list(std::move(items));
-}
-
 // A list of rows of ints.
 Val int_mat(std::initializer_list<std::initializer_list<std::int64_t>> rows) {
   Items items;
@@ -71,26 +62,26 @@ Val node_rows(int n) {
 
 TEST(SolveLinearSystem, SolutionsAndFailures) {
   const ProcedureCase<2> cases[] = {
-      {"2 by 2", {mat({{2.0, 1.0}, {1.0, 3.0}}), list({3.0, 5.0})}, "[0.8,1.4]"},
-      {"zero on the diagonal swaps rows", {mat({{0.0, 1.0}, {1.0, 0.0}}), list({2.0, 3.0})}, "[3.0,2.0]"},
+      {"2 by 2", {matrix({{2.0, 1.0}, {1.0, 3.0}}), list({3.0, 5.0})}, "[0.8,1.4]"},
+      {"zero on the diagonal swaps rows", {matrix({{0.0, 1.0}, {1.0, 0.0}}), list({2.0, 3.0})}, "[3.0,2.0]"},
       {"int system pivots on row 1",
        {int_mat({{1, 2}, {3, 4}}), ov::rt::new_list({ScriptValue::from_int(5), ScriptValue::from_int(6)})},
        "[-3.9999999999999987,4.499999999999999]"},
-      {"dependent rows fail at column 1", {mat({{1.0, 2.0}, {2.0, 4.0}}), list({1.0, 2.0})}, singular},
-      {"all zeros fail before any division", {mat({{0.0, 0.0}, {0.0, 0.0}}), list({1.0, 1.0})}, singular},
-      {"threshold is relative to the largest entry", {mat({{1e-13, 0.0}, {0.0, 1e-13}}), list({1.0, 1.0})},
+      {"dependent rows fail at column 1", {matrix({{1.0, 2.0}, {2.0, 4.0}}), list({1.0, 2.0})}, singular},
+      {"all zeros fail before any division", {matrix({{0.0, 0.0}, {0.0, 0.0}}), list({1.0, 1.0})}, singular},
+      {"threshold is relative to the largest entry", {matrix({{1e-13, 0.0}, {0.0, 1e-13}}), list({1.0, 1.0})},
        "[10000000000000.0,10000000000000.0]"},
       // With the right-hand side in the scale the threshold would be 1e-2 and
       // this system would count as singular.
-      {"right-hand side is not in the scale", {mat({{1e-13}}), list({1e10})}, "[1e+23]"},
+      {"right-hand side is not in the scale", {matrix({{1e-13}}), list({1e10})}, "[1e+23]"},
       // Both rows have magnitude 1 in column 0; taking row 1 as pivot would
       // give -0.033333333333333354.
-      {"first of equal pivots", {mat({{1.0, 0.2}, {-1.0, 0.1}}), list({0.3, 0.2})},
+      {"first of equal pivots", {matrix({{1.0, 0.2}, {-1.0, 0.1}}), list({0.3, 0.2})},
        "[-0.033333333333333326,1.6666666666666665]"},
-      {"1 by 1", {mat({{4.0}}), list({2.0})}, "[0.5]"},
-      {"infinite entry makes the threshold infinite", {mat({{inf, 0.0}, {0.0, 1.0}}), list({1.0, 1.0})}, singular},
-      {"short right-hand side", {mat({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})}, "Index"},
-      {"empty matrix", {mat({}), list({})}, refusal("min() arg is an empty sequence")},
+      {"1 by 1", {matrix({{4.0}}), list({2.0})}, "[0.5]"},
+      {"infinite entry makes the threshold infinite", {matrix({{inf, 0.0}, {0.0, 1.0}}), list({1.0, 1.0})}, singular},
+      {"short right-hand side", {matrix({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})}, "Index"},
+      {"empty matrix", {matrix({}), list({})}, refusal("min() arg is an empty sequence")},
   };
   check_cases(me::solve_linear_system, cases);
 }
@@ -99,9 +90,9 @@ TEST(SolveLinearSystem, SolutionsAndFailures) {
 // Truss reader
 
 TEST(ParseTruss, WorkedExampleBecomesIndices) {
-  const Val nodes = mat({{0, 0}, {4, 0}, {2, 3}});
+  const Val nodes = matrix({{0, 0}, {4, 0}, {2, 3}});
   const Val members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
-  const Val loads = mat({{3, 0, -10}, {3, 1, 0}});
+  const Val loads = matrix({{3, 0, -10}, {3, 1, 0}});
   EXPECT_EQ(outcome(me::parse_truss(nodes, members, Val(1), Val(2), loads)),
             "[[[0.0,0.0],[4.0,0.0],[2.0,3.0]],[[0,1],[1,2],[2,0]],0,1,[[2,0.0,-10.0],[2,1.0,0.0]]]");
   // The arguments are read, never changed.
@@ -114,9 +105,9 @@ TEST(ParseTruss, WorkedExampleBecomesIndices) {
 // Truss member forces
 
 TEST(TrussMemberForces, OutputsAndRefusals) {
-  const Val triangle = mat({{0, 0}, {4, 0}, {2, 3}});
+  const Val triangle = matrix({{0, 0}, {4, 0}, {2, 3}});
   const Val three_members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
-  const Val down_at_3 = mat({{3, 0, -10}});
+  const Val down_at_3 = matrix({{3, 0, -10}});
   const std::string nodes_message = refusal("give 3 to 30 nodes as rows 'x y' (m)");
   const std::string pair_message = refusal("members are pairs of node numbers, e.g. 1-2");
   const std::string loads_message = refusal("each load is a row 'node Fx Fy' (kN)");
@@ -125,22 +116,22 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
       R"({"forces_kN":[3.33333333333,-6.00925212577,-6.00925212577],"pin_Rx_kN":0.0,"pin_Ry_kN":5.0,)"
       R"("roller_Ry_kN":5.0,"max_tension_kN":3.33333333333,"max_compression_kN":6.00925212577})";
   const ProcedureCase<5> cases[] = {
-      {"horizontal load", {triangle, three_members, Val(1), Val(2), mat({{3, 5, 0}})},
+      {"horizontal load", {triangle, three_members, Val(1), Val(2), matrix({{3, 5, 0}})},
        R"({"forces_kN":[2.5,-4.50693909433,4.50693909433],"pin_Rx_kN":-5.0,"pin_Ry_kN":-3.75,)"
        R"("roller_Ry_kN":3.75,"max_tension_kN":4.50693909433,"max_compression_kN":4.50693909433})"},
       {"member written the other way round", {triangle, edges({{"1", "2"}, {"2", "3"}, {"1", "3"}}), Val(1), Val(2),
        down_at_3}, worked},
-      {"two loads on one node add up", {triangle, three_members, Val(1), Val(2), mat({{3, 0, -4}, {3, 0, -6}})},
+      {"two loads on one node add up", {triangle, three_members, Val(1), Val(2), matrix({{3, 0, -4}, {3, 0, -6}})},
        worked},
-      {"all loads zero", {triangle, three_members, Val(1), Val(2), mat({{3, 0, 0}})},
+      {"all loads zero", {triangle, three_members, Val(1), Val(2), matrix({{3, 0, 0}})},
        R"({"forces_kN":[0.0,0.0,0.0],"pin_Rx_kN":0.0,"pin_Ry_kN":0.0,"roller_Ry_kN":0.0,)"
        R"("max_tension_kN":0.0,"max_compression_kN":0.0})"},
 
-      {"two nodes", {mat({{0, 0}, {4, 0}}), three_members, Val(1), Val(2), down_at_3}, nodes_message},
+      {"two nodes", {matrix({{0, 0}, {4, 0}}), three_members, Val(1), Val(2), down_at_3}, nodes_message},
       {"31 nodes", {node_rows(31), three_members, Val(1), Val(2), down_at_3}, nodes_message},
-      {"a node row of three numbers", {mat({{0, 0}, {4, 0, 1}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
+      {"a node row of three numbers", {matrix({{0, 0}, {4, 0, 1}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
        nodes_message},
-      {"a node row of one number", {mat({{0, 0}, {4}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
+      {"a node row of one number", {matrix({{0, 0}, {4}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
        nodes_message},
       {"30 nodes pass the node check", {node_rows(30), three_members, Val(1), Val(2), down_at_3},
        refusal("not statically determinate: 3 members + 3 reactions must equal 2 x 30 joint equations")},
@@ -156,7 +147,7 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
        refusal("member 1-4 does not join two different nodes")},
       {"member from node 0, quoted as written", {triangle, edges({{"0", "2"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
        down_at_3}, refusal("member 0-2 does not join two different nodes")},
-      {"zero length", {mat({{0, 0}, {0, 0}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
+      {"zero length", {matrix({{0, 0}, {0, 0}, {2, 3}}), three_members, Val(1), Val(2), down_at_3},
        refusal("a member has zero length")},
       {"same member both ways", {triangle, edges({{"1", "2"}, {"2", "3"}, {"2", "1"}}), Val(1), Val(2), down_at_3},
        refusal("a member is listed twice")},
@@ -164,16 +155,16 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
        Val(2), down_at_3}, refusal("member 3-3 does not join two different nodes")},
       {"pin equals roller", {triangle, three_members, Val(2), Val(2), down_at_3}, supports_message},
       {"roller beyond the nodes", {triangle, three_members, Val(1), Val(4), down_at_3}, supports_message},
-      {"load row of two numbers", {triangle, three_members, Val(1), Val(2), mat({{3, 0}})}, loads_message},
-      {"load on node 2.5", {triangle, three_members, Val(1), Val(2), mat({{2.5, 0, -10}})}, loads_message},
-      {"load on node 4 of 3", {triangle, three_members, Val(1), Val(2), mat({{4, 0, -10}})}, loads_message},
-      {"load on a NaN node", {triangle, three_members, Val(1), Val(2), mat({{nan, 0, -10}})},
+      {"load row of two numbers", {triangle, three_members, Val(1), Val(2), matrix({{3, 0}})}, loads_message},
+      {"load on node 2.5", {triangle, three_members, Val(1), Val(2), matrix({{2.5, 0, -10}})}, loads_message},
+      {"load on node 4 of 3", {triangle, three_members, Val(1), Val(2), matrix({{4, 0, -10}})}, loads_message},
+      {"load on a NaN node", {triangle, three_members, Val(1), Val(2), matrix({{nan, 0, -10}})},
        refusal("cannot convert float NaN to integer")},
       {"bad member reported before bad load", {triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
-       mat({{4, 0, -10}})}, refusal("member 1-1 does not join two different nodes")},
+       matrix({{4, 0, -10}})}, refusal("member 1-1 does not join two different nodes")},
       {"two members on three nodes", {triangle, edges({{"1", "2"}, {"2", "3"}}), Val(1), Val(2), down_at_3},
        refusal("not statically determinate: 2 members + 3 reactions must equal 2 x 3 joint equations")},
-      {"three nodes on a line", {mat({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3), mat({{2, 0, -1}})},
+      {"three nodes on a line", {matrix({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3), matrix({{2, 0, -1}})},
        singular},
   };
   check_cases(me::truss_member_forces, cases);

@@ -16,204 +16,166 @@
 
 namespace {
 
-using ov::rt::Items;
-using ov::rt::Val;
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
 
 // ---------------------------------------------------------------------------
 // Solid and hollow shafts
 
-struct SolidCase {
-  const char* name;
-  Val T, d, L, G;
-  std::string expected;
-};
-
 TEST(SolidShaftTorsion, OutputsAndRefusals) {
   const std::string not_positive = refusal("T, d, L and G must be a positive number");
-  const SolidCase cases[] = {
-      {"worked example", 1200.0, 0.05, 1.5, 80000000000.0,
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {1200.0, 0.05, 1.5, 80000000000.0},
        R"({"tau_max_MPa":48.8923985178,"tau_inner_MPa":0.0,"twist_rad":0.0366692988884,"twist_deg":2.10099606401,)"
        R"("J":6.13592315154e-07})"},
-      {"twist grows with the length", 1200.0, 0.05, 3.0, 80000000000.0,
+      {"twist grows with the length", {1200.0, 0.05, 3.0, 80000000000.0},
        R"({"tau_max_MPa":48.8923985178,"tau_inner_MPa":0.0,"twist_rad":0.0733385977767,"twist_deg":4.20199212802,)"
        R"("J":6.13592315154e-07})"},
-      {"zero diameter", 1200.0, 0.0, 1.5, 80000000000.0, not_positive},
-      {"negative torque", -1200.0, 0.05, 1.5, 80000000000.0, not_positive},
-      {"infinite length", 1200.0, 0.05, inf, 80000000000.0, not_positive},
-      {"NaN modulus", 1200.0, 0.05, 1.5, nan, not_positive},
+      {"zero diameter", {1200.0, 0.0, 1.5, 80000000000.0}, not_positive},
+      {"negative torque", {-1200.0, 0.05, 1.5, 80000000000.0}, not_positive},
+      {"infinite length", {1200.0, 0.05, inf, 80000000000.0}, not_positive},
+      {"NaN modulus", {1200.0, 0.05, 1.5, nan}, not_positive},
       // Runtime errors, not validation messages.
-      {"diameter whose fourth power overflows", 1200.0, 1.2e+77, 1.5, 80000000000.0, "Overflow"},
-      {"diameter whose fourth power underflows", 1200.0, 2e-81, 1.5, 80000000000.0, "ZeroDivision"},
+      {"diameter whose fourth power overflows", {1200.0, 1.2e+77, 1.5, 80000000000.0}, "Overflow"},
+      {"diameter whose fourth power underflows", {1200.0, 2e-81, 1.5, 80000000000.0}, "ZeroDivision"},
   };
-  for (const SolidCase& c : cases) {
-    EXPECT_EQ(outcome(me::solid_shaft_torsion(c.T, c.d, c.L, c.G)), c.expected) << c.name;
-  }
+  check_cases(me::solid_shaft_torsion, cases);
 }
-
-struct HollowCase {
-  const char* name;
-  Val T, D, d, L, G;
-  std::string expected;
-};
 
 TEST(HollowShaftTorsion, OutputsAndRefusals) {
   const std::string bore = refusal("the inner diameter d (use the solid shaft for d = 0) must be a positive number");
   const std::string not_positive = refusal("T, d, L and G must be a positive number");
   const std::string order = refusal("the inner diameter must be smaller than the outer diameter");
-  const HollowCase cases[] = {
-      {"worked example", 2000.0, 0.06, 0.04, 2.0, 80000000000.0,
+  const ProcedureCase<5> cases[] = {
+      {"worked example", {2000.0, 0.06, 0.04, 2.0, 80000000000.0},
        R"({"tau_max_MPa":58.7649020647,"tau_inner_MPa":39.1766013765,"twist_rad":0.0489707517206,)"
        R"("twist_deg":2.80581739317,"J":1.02101761242e-06})"},
       // A pin-hole bore gives the solid shaft's numbers.
-      {"very small bore", 1200.0, 0.05, 1e-09, 1.5, 80000000000.0,
+      {"very small bore", {1200.0, 0.05, 1e-09, 1.5, 80000000000.0},
        R"({"tau_max_MPa":48.8923985178,"tau_inner_MPa":9.77847970357e-07,"twist_rad":0.0366692988884,)"
        R"("twist_deg":2.10099606401,"J":6.13592315154e-07})"},
-      {"thin wall", 2000.0, 0.06, 0.059, 2.0, 80000000000.0,
+      {"thin wall", {2000.0, 0.06, 0.059, 2.0, 80000000000.0},
        R"({"tau_max_MPa":725.286844631,"tau_inner_MPa":713.198730554,"twist_rad":0.604405703859,)"
        R"("twist_deg":34.6298959448,"J":8.27258903759e-08})"},
-      {"no bore", 2000.0, 0.06, 0.0, 2.0, 80000000000.0, bore},
-      {"the bore is checked first", -2000.0, 0.0, 0.0, 0.0, nan, bore},
-      {"NaN bore", 2000.0, 0.06, nan, 2.0, 80000000000.0, bore},
+      {"no bore", {2000.0, 0.06, 0.0, 2.0, 80000000000.0}, bore},
+      {"the bore is checked first", {-2000.0, 0.0, 0.0, 0.0, nan}, bore},
+      {"NaN bore", {2000.0, 0.06, nan, 2.0, 80000000000.0}, bore},
       // The shared check names the outer diameter "d", as the solid shaft does.
-      {"zero outer diameter", 2000.0, 0.0, 0.04, 2.0, 80000000000.0, not_positive},
-      {"zero torque", 0.0, 0.06, 0.04, 2.0, 80000000000.0, not_positive},
-      {"torque checked before the order", 0.0, 0.04, 0.06, 2.0, 80000000000.0, not_positive},
-      {"bore equal to the outer diameter", 2000.0, 0.06, 0.06, 2.0, 80000000000.0, order},
-      {"bore larger than the outer diameter", 2000.0, 0.04, 0.06, 2.0, 80000000000.0, order},
-      {"outer diameter whose fourth power overflows", 2000.0, 1.2e+77, 0.04, 2.0, 80000000000.0, "Overflow"},
+      {"zero outer diameter", {2000.0, 0.0, 0.04, 2.0, 80000000000.0}, not_positive},
+      {"zero torque", {0.0, 0.06, 0.04, 2.0, 80000000000.0}, not_positive},
+      {"torque checked before the order", {0.0, 0.04, 0.06, 2.0, 80000000000.0}, not_positive},
+      {"bore equal to the outer diameter", {2000.0, 0.06, 0.06, 2.0, 80000000000.0}, order},
+      {"bore larger than the outer diameter", {2000.0, 0.04, 0.06, 2.0, 80000000000.0}, order},
+      {"outer diameter whose fourth power overflows", {2000.0, 1.2e+77, 0.04, 2.0, 80000000000.0}, "Overflow"},
   };
-  for (const HollowCase& c : cases) {
-    EXPECT_EQ(outcome(me::hollow_shaft_torsion(c.T, c.D, c.d, c.L, c.G)), c.expected) << c.name;
-  }
+  check_cases(me::hollow_shaft_torsion, cases);
 }
 
 // The core's own test of the bore, which neither capability can reach.
 TEST(CircularShaftTorsion, RefusesANegativeOrNonFiniteBore) {
   const std::string message = refusal("the inner diameter must be zero or positive");
-  for (const double d : {-0.01, inf, nan}) {
-    EXPECT_EQ(outcome(me::circular_shaft_torsion(2000.0, 0.06, 2.0, 80000000000.0, d)), message) << d;
-  }
-  EXPECT_EQ(outcome(me::circular_shaft_torsion(0.0, 0.06, 2.0, 80000000000.0, -0.01)),
-            refusal("T, d, L and G must be a positive number"));
+  const ProcedureCase<5> cases[] = {
+      {"negative bore", {2000.0, 0.06, 2.0, 80000000000.0, -0.01}, message},
+      {"infinite bore", {2000.0, 0.06, 2.0, 80000000000.0, inf}, message},
+      {"NaN bore", {2000.0, 0.06, 2.0, 80000000000.0, nan}, message},
+      {"torque checked before the bore", {0.0, 0.06, 2.0, 80000000000.0, -0.01},
+       refusal("T, d, L and G must be a positive number")},
+  };
+  check_cases(me::circular_shaft_torsion, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Power transmission
 
-struct PowerCase {
-  const char* name;
-  Val P, n, tau_allow;
-  std::string expected;
-};
-
 TEST(ShaftPowerTransmission, OutputsAndRefusals) {
   const std::string not_positive = refusal("P, n and the allowable shear stress must be a positive number");
-  const PowerCase cases[] = {
-      {"worked example: 1500 rpm", 50000.0, 157.07963267948966, 40000000.0,
+  const ProcedureCase<3> cases[] = {
+      {"worked example: 1500 rpm", {50000.0, 157.07963267948966, 40000000.0},
        R"({"T":318.309886184,"d_min_mm":34.3494732856,"frequency_Hz":25.0})"},
-      {"speed in rad/s", 50000.0, 100.0, 40000000.0, R"({"T":500.0,"d_min_mm":39.9294542466,"frequency_Hz":15.9154943092})"},
+      {"speed in rad/s", {50000.0, 100.0, 40000000.0},
+       R"({"T":500.0,"d_min_mm":39.9294542466,"frequency_Hz":15.9154943092})"},
       // Twice the power: twice the torque, the diameter times the cube root of 2.
-      {"double the power", 100000.0, 157.07963267948966, 40000000.0,
+      {"double the power", {100000.0, 157.07963267948966, 40000000.0},
        R"({"T":636.619772368,"d_min_mm":43.2776244453,"frequency_Hz":25.0})"},
-      {"double the allowable stress", 50000.0, 157.07963267948966, 80000000.0,
+      {"double the allowable stress", {50000.0, 157.07963267948966, 80000000.0},
        R"({"T":318.309886184,"d_min_mm":27.263195014,"frequency_Hz":25.0})"},
-      {"zero allowable stress", 50000.0, 157.07963267948966, 0.0, not_positive},
-      {"negative power", -50000.0, 157.07963267948966, 40000000.0, not_positive},
-      {"shaft at rest", 50000.0, 0.0, 40000000.0, not_positive},
-      {"NaN speed", 50000.0, nan, 40000000.0, not_positive},
+      {"zero allowable stress", {50000.0, 157.07963267948966, 0.0}, not_positive},
+      {"negative power", {-50000.0, 157.07963267948966, 40000000.0}, not_positive},
+      {"shaft at rest", {50000.0, 0.0, 40000000.0}, not_positive},
+      {"NaN speed", {50000.0, nan, 40000000.0}, not_positive},
   };
-  for (const PowerCase& c : cases) {
-    EXPECT_EQ(outcome(me::shaft_power_transmission(c.P, c.n, c.tau_allow)), c.expected) << c.name;
-  }
+  check_cases(me::shaft_power_transmission, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Stepped shaft
-
-struct SteppedCase {
-  const char* name;
-  Val T, lengths, diameters, G;
-  std::string expected;
-};
 
 TEST(SteppedShaftTwist, OutputsAndRefusals) {
   const std::string torque = refusal("T and G must be a positive number");
   const std::string counts = refusal("lengths and diameters must have the same number of entries");
   const std::string entries = refusal("every length and diameter must be a positive number");
   const std::string worked = R"({"twist_rad":0.0571042041186,"twist_deg":3.27182988845,"tau_max_MPa":94.3140403508})";
-  const SteppedCase cases[] = {
-      {"worked example", 500.0, list({400.0, 600.0}), list({40.0, 30.0}), 80000000000.0, worked},
-      {"one segment is the solid shaft", 500.0, list({1000.0}), list({50.0}), 80000000000.0,
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {500.0, list({400.0, 600.0}), list({40.0, 30.0}), 80000000000.0}, worked},
+      {"one segment is the solid shaft", {500.0, list({1000.0}), list({50.0}), 80000000000.0},
        R"({"twist_rad":0.0101859163579,"twist_deg":0.58361001778,"tau_max_MPa":20.3718327158})"},
       // The stress comes from the thinnest segment wherever it stands.
-      {"thinnest segment first", 500.0, list({600.0, 400.0}), list({30.0, 40.0}), 80000000000.0, worked},
-      {"three segments", 500.0, list({100.0, 200.0, 300.0}), list({50.0, 25.0, 40.0}), 80000000000.0,
+      {"thinnest segment first", {500.0, list({600.0, 400.0}), list({30.0, 40.0}), 80000000000.0}, worked},
+      {"three segments", {500.0, list({100.0, 200.0, 300.0}), list({50.0, 25.0, 40.0}), 80000000000.0},
        R"({"twist_rad":0.0410739119384,"twist_deg":2.35336180216,"tau_max_MPa":162.974661726})"},
-      {"zero torque", 0.0, list({400.0, 600.0}), list({40.0, 30.0}), 80000000000.0, torque},
-      {"torque and modulus before the lists", 500.0, list({400.0, 600.0}), list({40.0}), -1.0, torque},
-      {"two lengths, one diameter", 500.0, list({400.0, 600.0}), list({40.0}), 80000000000.0, counts},
-      {"counts compared before the entries", 500.0, list({0.0, 600.0}), list({40.0}), 80000000000.0, counts},
-      {"zero diameter", 500.0, list({400.0, 600.0}), list({40.0, 0.0}), 80000000000.0, entries},
-      {"negative length", 500.0, list({400.0, -600.0}), list({40.0, 30.0}), 80000000000.0, entries},
-      {"NaN length", 500.0, list({nan, 600.0}), list({40.0, 30.0}), 80000000000.0, entries},
-      {"diameter whose fourth power overflows", 500.0, list({400.0}), list({1e+81}), 80000000000.0, "Overflow"},
-      {"diameter whose fourth power underflows", 500.0, list({400.0}), list({1e-80}), 80000000000.0, "ZeroDivision"},
+      {"zero torque", {0.0, list({400.0, 600.0}), list({40.0, 30.0}), 80000000000.0}, torque},
+      {"torque and modulus before the lists", {500.0, list({400.0, 600.0}), list({40.0}), -1.0}, torque},
+      {"two lengths, one diameter", {500.0, list({400.0, 600.0}), list({40.0}), 80000000000.0}, counts},
+      {"counts compared before the entries", {500.0, list({0.0, 600.0}), list({40.0}), 80000000000.0}, counts},
+      {"zero diameter", {500.0, list({400.0, 600.0}), list({40.0, 0.0}), 80000000000.0}, entries},
+      {"negative length", {500.0, list({400.0, -600.0}), list({40.0, 30.0}), 80000000000.0}, entries},
+      {"NaN length", {500.0, list({nan, 600.0}), list({40.0, 30.0}), 80000000000.0}, entries},
+      {"diameter whose fourth power overflows", {500.0, list({400.0}), list({1e+81}), 80000000000.0}, "Overflow"},
+      {"diameter whose fourth power underflows", {500.0, list({400.0}), list({1e-80}), 80000000000.0}, "ZeroDivision"},
   };
-  for (const SteppedCase& c : cases) {
-    EXPECT_EQ(outcome(me::stepped_shaft_twist(c.T, c.lengths, c.diameters, c.G)), c.expected) << c.name;
-  }
+  check_cases(me::stepped_shaft_twist, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Shaft fixed at both ends
 
-struct FixedShaftCase {
-  const char* name;
-  Val T0, a, b, d1, d2, G;
-  std::string expected;
-};
-
 TEST(StaticallyIndeterminateShaft, OutputsAndRefusals) {
   const std::string not_positive = refusal("T0, a, b, d1, d2 and G must be a positive number");
-  const FixedShaftCase cases[] = {
-      {"worked example", 1000.0, 0.5, 1.5, 0.05, 0.05, 80000000000.0,
+  const ProcedureCase<6> cases[] = {
+      {"worked example", {1000.0, 0.5, 1.5, 0.05, 0.05, 80000000000.0},
        R"({"TA":750.0,"TB":250.0,"tau1_MPa":30.5577490736,"tau2_MPa":10.1859163579,"twist_at_load_deg":0.437707513335})"},
-      {"equal parts share the torque", 1000.0, 1.0, 1.0, 0.05, 0.05, 80000000000.0,
+      {"equal parts share the torque", {1000.0, 1.0, 1.0, 0.05, 0.05, 80000000000.0},
        R"({"TA":500.0,"TB":500.0,"tau1_MPa":20.3718327158,"tau2_MPa":20.3718327158,"twist_at_load_deg":0.58361001778})"},
-      {"the thicker part takes more", 1000.0, 1.0, 1.0, 0.04, 0.06, 80000000000.0,
+      {"the thicker part takes more", {1000.0, 1.0, 1.0, 0.04, 0.06, 80000000000.0},
        R"({"TA":164.948453608,"TB":835.051546392,"tau1_MPa":13.1261808736,"tau2_MPa":19.6892713103,)"
        R"("twist_at_load_deg":0.470046728238})"},
-      {"negative torque", -1000.0, 0.5, 1.5, 0.05, 0.05, 80000000000.0, not_positive},
-      {"zero length", 1000.0, 0.0, 1.5, 0.05, 0.05, 80000000000.0, not_positive},
-      {"infinite diameter", 1000.0, 0.5, 1.5, 0.05, inf, 80000000000.0, not_positive},
-      {"NaN modulus", 1000.0, 0.5, 1.5, 0.05, 0.05, nan, not_positive},
-      {"diameter whose fourth power underflows", 1000.0, 0.5, 1.5, 1e-82, 0.05, 80000000000.0, "ZeroDivision"},
-      {"diameter whose fourth power overflows", 1000.0, 0.5, 1.5, 0.05, 1e+80, 80000000000.0, "Overflow"},
+      {"negative torque", {-1000.0, 0.5, 1.5, 0.05, 0.05, 80000000000.0}, not_positive},
+      {"zero length", {1000.0, 0.0, 1.5, 0.05, 0.05, 80000000000.0}, not_positive},
+      {"infinite diameter", {1000.0, 0.5, 1.5, 0.05, inf, 80000000000.0}, not_positive},
+      {"NaN modulus", {1000.0, 0.5, 1.5, 0.05, 0.05, nan}, not_positive},
+      {"diameter whose fourth power underflows", {1000.0, 0.5, 1.5, 1e-82, 0.05, 80000000000.0}, "ZeroDivision"},
+      {"diameter whose fourth power overflows", {1000.0, 0.5, 1.5, 0.05, 1e+80, 80000000000.0}, "Overflow"},
   };
-  for (const FixedShaftCase& c : cases) {
-    EXPECT_EQ(outcome(me::statically_indeterminate_shaft(c.T0, c.a, c.b, c.d1, c.d2, c.G)), c.expected) << c.name;
-  }
+  check_cases(me::statically_indeterminate_shaft, cases);
 }
 
 // ---------------------------------------------------------------------------
 // Whole computations
 
 TEST(TorsionSolve, WorkedExamplesInOtherUnits) {
-  const std::string solid =
+  const char* solid =
       R"(SOLVED [["tau_max_MPa",48.8923985178,""],["tau_inner_MPa",0.0,""],["twist_rad",0.0366692988884,"rad"],)"
       R"(["twist_deg",2.10099606401,""],["J",6.13592315154e-07,"m^4"]])";
-  const std::string hollow =
+  const char* hollow =
       R"(SOLVED [["tau_max_MPa",58.7649020647,""],["tau_inner_MPa",39.1766013765,""],["twist_rad",0.0489707517206,"rad"],)"
       R"(["twist_deg",2.80581739317,""],["J",1.02101761242e-06,"m^4"]])";
-  const std::string power = R"(SOLVED [["T",318.309886184,"N*m"],["d_min_mm",34.3494732856,""],["frequency_Hz",25.0,""]])";
-  const std::string stepped =
+  const char* power = R"(SOLVED [["T",318.309886184,"N*m"],["d_min_mm",34.3494732856,""],["frequency_Hz",25.0,""]])";
+  const char* stepped =
       R"(SOLVED [["twist_rad",0.0571042041186,"rad"],["twist_deg",3.27182988845,""],["tau_max_MPa",94.3140403508,""]])";
-  const std::string fixed =
+  const char* fixed =
       R"(SOLVED [["TA",750.0,"N*m"],["TB",250.0,"N*m"],["tau1_MPa",30.5577490736,""],["tau2_MPa",10.1859163579,""],)"
       R"(["twist_at_load_deg",0.437707513335,""]])";
-  const std::pair<const char*, std::string> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "solid_shaft_torsion", "inputs": {"T": "1.2 kN*m", "d": "50 mm", "L": "1.5 m", "G": "80 GPa"}})", solid},
       {R"({"key": "solid_shaft_torsion", "inputs": {"T": "1200 N*m", "d": "5 cm", "L": "1500 mm", "G": "80000 MPa"}})",
        solid},
@@ -229,11 +191,11 @@ TEST(TorsionSolve, WorkedExamplesInOtherUnits) {
       {R"({"key": "statically_indeterminate_shaft", "inputs": {"T0": "1 kN*m", "a": "500 mm", "b": "1.5 m",
            "d1": "5 cm", "d2": "50 mm", "G": "80 GPa"}})", fixed},
   };
-  for (const auto& [request, expected] : cases) EXPECT_EQ(me::test::solve_outcome(request), expected) << request;
+  check_requests(cases);
 }
 
 TEST(TorsionSolve, RefusalsReadAsTheCapabilitysMessage) {
-  const std::pair<const char*, const char*> cases[] = {
+  const RequestCase cases[] = {
       {R"({"key": "hollow_shaft_torsion", "inputs": {"T": "2 kN*m", "D": "40 mm", "d": "60 mm", "L": "2 m",
            "G": "80 GPa"}})",
        "INVALID_INPUT Torsion of a hollow circular shaft: the inner diameter must be smaller than the outer diameter."},
@@ -253,28 +215,24 @@ TEST(TorsionSolve, RefusalsReadAsTheCapabilitysMessage) {
       {R"({"key": "shaft_power_transmission", "inputs": {"P": "50 kW", "n": "1e-305 rad/s", "tau_allow": "40 MPa"}})",
        "INTERNAL_ERROR"},
   };
-  for (const auto& [request, expected] : cases) {
-    EXPECT_TRUE(me::test::solve_outcome(request).starts_with(expected)) << me::test::solve_outcome(request);
-  }
+  check_requests(cases);
 }
 
 // The loads with the moduli, or the sizes, scaled by 1e-100 and 1e+100: each
 // output scales by its power of the factor (the twist, which depends only on
 // T/G, not at all), or the answer is refused.
 TEST(TorsionSolve, ScaledInputsScaleTheOutputsOrAreRefused) {
-  using me::test::number;
-  using me::test::numbers;
-  const std::vector<me::test::Input> solid = {number("T", 1200.0), number("d", 0.05), number("L", 1.5),
-                                              number("G", 8e10)};
-  const std::vector<me::test::Input> hollow = {number("T", 2000.0), number("D", 0.06), number("d", 0.04),
-                                               number("L", 2.0), number("G", 8e10)};
-  const std::vector<me::test::Input> power = {number("P", 50000.0), number("n", 157.07963267948966),
-                                              number("tau_allow", 4e7)};
-  const std::vector<me::test::Input> stepped = {number("T", 500.0), numbers("lengths", {400.0, 600.0}),
-                                                numbers("diameters", {40.0, 30.0}), number("G", 8e10)};
-  const std::vector<me::test::Input> fixed = {number("T0", 1000.0), number("a", 0.5), number("b", 1.5),
-                                              number("d1", 0.05), number("d2", 0.05), number("G", 8e10)};
-  const me::test::Scaling cases[] = {
+  const std::vector<Input> solid = {number("T", 1200.0), number("d", 0.05), number("L", 1.5),
+                                    number("G", 8e10)};
+  const std::vector<Input> hollow = {number("T", 2000.0), number("D", 0.06), number("d", 0.04),
+                                     number("L", 2.0), number("G", 8e10)};
+  const std::vector<Input> power = {number("P", 50000.0), number("n", 157.07963267948966),
+                                    number("tau_allow", 4e7)};
+  const std::vector<Input> stepped = {number("T", 500.0), numbers("lengths", {400.0, 600.0}),
+                                      numbers("diameters", {40.0, 30.0}), number("G", 8e10)};
+  const std::vector<Input> fixed = {number("T0", 1000.0), number("a", 0.5), number("b", 1.5),
+                                    number("d1", 0.05), number("d2", 0.05), number("G", 8e10)};
+  const Scaling cases[] = {
       {"solid_shaft_torsion", solid, {"T", "G"},
        {{"tau_max_MPa", 1}, {"tau_inner_MPa", 1}, {"twist_rad", 0}, {"twist_deg", 0}, {"J", 0}}},
       {"solid_shaft_torsion", solid, {"d", "L"},
@@ -293,7 +251,7 @@ TEST(TorsionSolve, ScaledInputsScaleTheOutputsOrAreRefused) {
       {"statically_indeterminate_shaft", fixed, {"a", "b", "d1", "d2"},
        {{"TA", 0}, {"TB", 0}, {"tau1_MPa", -3}, {"tau2_MPa", -3}, {"twist_at_load_deg", -3}}},
   };
-  for (const me::test::Scaling& c : cases) me::test::expect_scales(c);
+  check_scaling(cases);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 using ov::rt::ScriptError;
 using ov::rt::ScriptResult;
 using ov::rt::ScriptValue;
-using ov::rt::Val;
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
@@ -107,10 +106,6 @@ TEST(ThickWalledCylinder, OutputsAndRefusals) {
 // ---------------------------------------------------------------------------
 // Lame stress functions
 
-ScriptResult call_with(const ScriptValue& f, std::initializer_list<ScriptValue> arguments) {
-  return ov::rt::call_value(f, std::span<const ScriptValue>(arguments.begin(), arguments.size()));
-}
-
 double as_double(const ScriptResult& result) {
   EXPECT_TRUE(result.has_value()) << result.error().debug_text();
   return result ? result->as_float() : nan;
@@ -135,15 +130,15 @@ TEST(LameStress, ValuesAndIdentity) {
     const ScriptValue radial = me::lame_radial_stress(A, B);
     const ScriptValue hoop = me::lame_hoop_stress(A, B);
     const ScriptValue r = ScriptValue::from_float(c.r);
-    const double sr = as_double(call_with(radial, {r}));
-    const double st = as_double(call_with(hoop, {r}));
+    const double sr = as_double(ov::rt::call(radial, {r}).result());
+    const double st = as_double(ov::rt::call(hoop, {r}).result());
     EXPECT_EQ(sr, c.radial) << c.A << " " << c.B << " " << c.r;
     EXPECT_EQ(st, c.hoop) << c.A << " " << c.B << " " << c.r;
     // hoop - radial = 2B/r^2 and hoop + radial = 2A, to within round-off.
     EXPECT_NEAR(st - sr, 2 * c.B / (c.r * c.r), 1e-14 * std::abs(c.A) + 1e-14 * std::abs(st - sr));
     EXPECT_NEAR(st + sr, 2 * c.A, 1e-14 * (std::abs(st) + std::abs(sr)));
     // The captured constants are not changed by a call.
-    EXPECT_EQ(as_double(call_with(radial, {r})), sr);
+    EXPECT_EQ(as_double(ov::rt::call(radial, {r}).result()), sr);
   }
 }
 
@@ -153,12 +148,12 @@ TEST(LameStress, Arguments) {
   const ScriptValue hoop = me::lame_hoop_stress(A, B);
   ASSERT_TRUE(radial.is_function());
   // Extra arguments are ignored; an int radius gives a float.
-  EXPECT_EQ(as_double(call_with(hoop, {ScriptValue::from_int(2), ov::rt::new_str("x")})), 5.0);
+  EXPECT_EQ(as_double(ov::rt::call(hoop, {ScriptValue::from_int(2), ov::rt::new_str("x")}).result()), 5.0);
   // Without a radius the product of None fails; a zero radius divides by zero.
-  const ScriptResult missing = call_with(radial, {});
+  const ScriptResult missing = ov::rt::call(radial, {}).result();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().variant, ScriptError::Variant::Type);
-  EXPECT_EQ(outcome(call_with(hoop, {ScriptValue::from_float(0.0)})), "ZeroDivision");
+  EXPECT_EQ(outcome(ov::rt::call(hoop, {ScriptValue::from_float(0.0)})), "ZeroDivision");
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "model/framework/model.hpp"
 #include "model/procedures/vibrations.hpp"
 #include "model/tests/procedure_outcome.hpp"
+#include "model/tests/solve_outcome.hpp"
 
 namespace {
 
@@ -25,132 +26,119 @@ using ov::rt::Val;
 
 TEST(SdofNaturalFrequency, OutputsAndRefusals) {
   const std::string not_positive = refusal("m and k must be a positive number");
-  check_calls({
-      {"worked example", [&] { return me::sdof_natural_frequency(20.0, 8000.0); },
+  const ProcedureCase<2> cases[] = {
+      {"worked example", {20.0, 8000.0},
        R"({"omega_n":20.0,"f_n":3.18309886184,"period":0.314159265359,"static_deflection_mm":24.516625})"},
-      {"zero mass", [&] { return me::sdof_natural_frequency(0.0, 8000.0); }, not_positive},
-      {"negative stiffness", [&] { return me::sdof_natural_frequency(20.0, -1.0); }, not_positive},
-      {"infinite mass", [&] { return me::sdof_natural_frequency(inf, 8000.0); }, not_positive},
-  });
+      {"zero mass", {0.0, 8000.0}, not_positive},
+      {"negative stiffness", {20.0, -1.0}, not_positive},
+      {"infinite mass", {inf, 8000.0}, not_positive},
+  };
+  check_cases(me::sdof_natural_frequency, cases);
 }
 
 TEST(DampedSdofParameters, RegimesAndRefusals) {
-  check_calls({
-      {"worked example, underdamped", [&] { return me::damped_sdof_parameters(10.0, 40.0, 4000.0); },
+  const ProcedureCase<3> cases[] = {
+      {"worked example, underdamped", {10.0, 40.0, 4000.0},
        R"({"omega_n":20.0,"zeta":0.1,"omega_d":19.8997487421,"f_d":3.1671433786,"c_critical":400.0,)"
        R"("log_decrement":0.6314838834,"regime":"underdamped"})"},
-      {"overdamped", [&] { return me::damped_sdof_parameters(10.0, 800.0, 4000.0); },
+      {"overdamped", {10.0, 800.0, 4000.0},
        R"({"omega_n":20.0,"zeta":2.0,"omega_d":0.0,"f_d":0.0,"c_critical":400.0,"log_decrement":0.0,)"
        R"("regime":"overdamped"})"},
-      {"exactly critical", [&] { return me::damped_sdof_parameters(1.0, 2.0, 1.0); },
+      {"exactly critical", {1.0, 2.0, 1.0},
        R"({"omega_n":1.0,"zeta":1.0,"omega_d":0.0,"f_d":0.0,"c_critical":2.0,"log_decrement":0.0,)"
        R"("regime":"critically damped"})"},
-      {"undamped", [&] { return me::damped_sdof_parameters(10.0, 0.0, 4000.0); },
+      {"undamped", {10.0, 0.0, 4000.0},
        R"({"omega_n":20.0,"zeta":0.0,"omega_d":20.0,"f_d":3.18309886184,"c_critical":400.0,"log_decrement":0.0,)"
        R"("regime":"underdamped"})"},
-      {"negative damping, after m and k", [&] { return me::damped_sdof_parameters(10.0, -1.0, 4000.0); },
-       refusal("c must be zero or positive")},
-      {"m before c", [&] { return me::damped_sdof_parameters(0.0, -1.0, 4000.0); },
-       refusal("m and k must be a positive number")},
-  });
+      {"negative damping, after m and k", {10.0, -1.0, 4000.0}, refusal("c must be zero or positive")},
+      {"m before c", {0.0, -1.0, 4000.0}, refusal("m and k must be a positive number")},
+  };
+  check_cases(me::damped_sdof_parameters, cases);
 }
 
 TEST(SdofFreeResponse, ThreeSolutionsAndRefusals) {
-  check_calls({
-      {"worked example, underdamped", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.5); },
+  const ProcedureCase<6> cases[] = {
+      {"worked example, underdamped", {1.0, 2.0, 100.0, 0.01, 0.0, 0.5},
        R"({"x":0.000985506676186,"x_mm":0.985506676186,"v":0.0588696793501})"},
-      {"critically damped", [&] { return me::sdof_free_response(1.0, 20.0, 100.0, 0.01, 0.0, 0.1); },
+      {"critically damped", {1.0, 20.0, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00735758882343,"x_mm":7.35758882343,"v":-0.0367879441171})"},
-      {"overdamped", [&] { return me::sdof_free_response(1.0, 30.0, 100.0, 0.01, 0.0, 0.1); },
+      {"overdamped", {1.0, 30.0, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00786645599303,"x_mm":7.86645599303,"v":-0.0272608937663})"},
-      {"inside the critical band", [&] { return me::sdof_free_response(1.0, 20.00000001, 100.0, 0.01, 0.0, 0.1); },
+      {"inside the critical band", {1.0, 20.00000001, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00735758882343,"x_mm":7.35758882343,"v":-0.0367879441171})"},
-      {"just outside the band", [&] { return me::sdof_free_response(1.0, 20.0000001, 100.0, 0.01, 0.0, 0.1); },
+      {"just outside the band", {1.0, 20.0000001, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00735758882956,"x_mm":7.35758882956,"v":-0.0367879439945})"},
-      {"undamped", [&] { return me::sdof_free_response(1.0, 0.0, 100.0, 0.01, 0.0, 0.1); },
+      {"undamped", {1.0, 0.0, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00540302305868,"x_mm":5.40302305868,"v":-0.0841470984808})"},
-      {"t = 0 leaves a residue in v", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.0); },
+      {"t = 0 leaves a residue in v", {1.0, 2.0, 100.0, 0.01, 0.0, 0.0},
        R"({"x":0.01,"x_mm":10.0,"v":1.73472347598e-18})"},
-      {"negative time", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, -1.0); },
-       refusal("c and t must be zero or positive")},
-      {"m and k first", [&] { return me::sdof_free_response(0.0, -2.0, 100.0, 0.01, 0.0, -1.0); },
-       refusal("m and k must be a positive number")},
-      {"infinite start", [&] { return me::sdof_free_response(1.0, 2.0, 100.0, inf, 0.0, 0.5); },
-       refusal("x0 and v0 must be a finite number")},
-  });
+      {"negative time", {1.0, 2.0, 100.0, 0.01, 0.0, -1.0}, refusal("c and t must be zero or positive")},
+      {"m and k first", {0.0, -2.0, 100.0, 0.01, 0.0, -1.0}, refusal("m and k must be a positive number")},
+      {"infinite start", {1.0, 2.0, 100.0, inf, 0.0, 0.5}, refusal("x0 and v0 must be a finite number")},
+  };
+  check_cases(me::sdof_free_response, cases);
 }
 
 TEST(ForcedVibrationAmplitude, PhaseRangeAndResonance) {
-  check_calls({
-      {"worked example, damped resonance",
-       [&] { return me::forced_vibration_amplitude(10.0, 40.0, 4000.0, 100.0, 20.0); },
+  const ProcedureCase<5> cases[] = {
+      {"worked example, damped resonance", {10.0, 40.0, 4000.0, 100.0, 20.0},
        R"({"X":0.125,"X_mm":125.0,"phase_deg":90.0,"magnification":5.0,"r":1.0})"},
-      {"undamped, below", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 10.0); },
+      {"undamped, below", {10.0, 0.0, 4000.0, 100.0, 10.0},
        R"({"X":0.0333333333333,"X_mm":33.3333333333,"phase_deg":0.0,"magnification":1.33333333333,"r":0.5})"},
-      {"undamped, above", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 30.0); },
+      {"undamped, above", {10.0, 0.0, 4000.0, 100.0, 30.0},
        R"({"X":0.02,"X_mm":20.0,"phase_deg":180.0,"magnification":0.8,"r":1.5})"},
       // A damping of -0.0 passes the check; its phase above resonance is
       // still 180, not -180.
-      {"damping -0.0, above", [&] { return me::forced_vibration_amplitude(10.0, -0.0, 4000.0, 100.0, 30.0); },
+      {"damping -0.0, above", {10.0, -0.0, 4000.0, 100.0, 30.0},
        R"({"X":0.02,"X_mm":20.0,"phase_deg":180.0,"magnification":0.8,"r":1.5})"},
-      {"undamped resonance", [&] { return me::forced_vibration_amplitude(10.0, 0.0, 4000.0, 100.0, 20.0); },
+      {"undamped resonance", {10.0, 0.0, 4000.0, 100.0, 20.0},
        refusal("undamped resonance: the amplitude grows without bound")},
-      {"m before c", [&] { return me::forced_vibration_amplitude(0.0, -1.0, 4000.0, 100.0, 20.0); },
-       refusal("m, k, F0 and omega must be a positive number")},
-      {"negative damping", [&] { return me::forced_vibration_amplitude(10.0, -1.0, 4000.0, 100.0, 20.0); },
-       refusal("c must be zero or positive")},
-  });
+      {"m before c", {0.0, -1.0, 4000.0, 100.0, 20.0}, refusal("m, k, F0 and omega must be a positive number")},
+      {"negative damping", {10.0, -1.0, 4000.0, 100.0, 20.0}, refusal("c must be zero or positive")},
+  };
+  check_cases(me::forced_vibration_amplitude, cases);
 }
 
 TEST(RotatingUnbalanceResponse, OutputsAndRefusals) {
   const std::string mass = refusal("the unbalanced mass must be part of the total mass M");
-  check_calls({
-      {"worked example", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 400000.0, 0.0, 100.0); },
+  const ProcedureCase<6> cases[] = {
+      {"worked example", {100.0, 0.5, 0.05, 400000.0, 0.0, 100.0},
        R"({"X":0.000416666666667,"X_mm":0.416666666667,"F_transmitted":166.666666667,"F_unbalance":250.0})"},
-      {"unbalance above M", [&] { return me::rotating_unbalance_response(100.0, 200.0, 0.05, 400000.0, 0.0, 100.0); },
-       mass},
-      {"unbalance equal to M",
-       [&] { return me::rotating_unbalance_response(100.0, 100.0, 0.05, 400000.0, 0.0, 100.0); },
-       mass},
-      {"undamped resonance", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 1000000.0, 0.0, 100.0); },
-       refusal("undamped resonance")},
-      {"positivity first", [&] { return me::rotating_unbalance_response(100.0, 0.5, 0.0, 400000.0, -1.0, 100.0); },
+      {"unbalance above M", {100.0, 200.0, 0.05, 400000.0, 0.0, 100.0}, mass},
+      {"unbalance equal to M", {100.0, 100.0, 0.05, 400000.0, 0.0, 100.0}, mass},
+      {"undamped resonance", {100.0, 0.5, 0.05, 1000000.0, 0.0, 100.0}, refusal("undamped resonance")},
+      {"positivity first", {100.0, 0.5, 0.0, 400000.0, -1.0, 100.0},
        refusal("M, mu, e, k and omega must be a positive number")},
-  });
+  };
+  check_cases(me::rotating_unbalance_response, cases);
 }
 
 TEST(VibrationTransmissibility, OutputsAndRefusals) {
-  check_calls({
-      {"worked example", [&] { return me::vibration_transmissibility(0.0, 2.0); },
-       R"({"TR":0.333333333333,"isolation_percent":66.6666666667})"},
-      {"damped resonance", [&] { return me::vibration_transmissibility(0.1, 1.0); },
-       R"({"TR":5.09901951359,"isolation_percent":0.0})"},
-      {"amplification", [&] { return me::vibration_transmissibility(0.0, 1.2); },
-       R"({"TR":2.27272727273,"isolation_percent":0.0})"},
-      {"isolation", [&] { return me::vibration_transmissibility(0.05, 3.0); },
-       R"({"TR":0.13041216752,"isolation_percent":86.958783248})"},
-      {"undamped resonance", [&] { return me::vibration_transmissibility(0.0, 1.0); },
-       refusal("undamped resonance: the transmissibility is unbounded")},
-      {"negative damping", [&] { return me::vibration_transmissibility(-0.1, 0.0); },
-       refusal("zeta must be zero or positive")},
-      {"zero ratio", [&] { return me::vibration_transmissibility(0.1, 0.0); },
-       refusal("the frequency ratio r must be a positive number")},
-  });
+  const ProcedureCase<2> cases[] = {
+      {"worked example", {0.0, 2.0}, R"({"TR":0.333333333333,"isolation_percent":66.6666666667})"},
+      {"damped resonance", {0.1, 1.0}, R"({"TR":5.09901951359,"isolation_percent":0.0})"},
+      {"amplification", {0.0, 1.2}, R"({"TR":2.27272727273,"isolation_percent":0.0})"},
+      {"isolation", {0.05, 3.0}, R"({"TR":0.13041216752,"isolation_percent":86.958783248})"},
+      {"undamped resonance", {0.0, 1.0}, refusal("undamped resonance: the transmissibility is unbounded")},
+      {"negative damping", {-0.1, 0.0}, refusal("zeta must be zero or positive")},
+      {"zero ratio", {0.1, 0.0}, refusal("the frequency ratio r must be a positive number")},
+  };
+  check_cases(me::vibration_transmissibility, cases);
 }
 
 TEST(VibrationIsolatorDesign, OutputsAndRefusals) {
   const std::string range = refusal("the target transmissibility must lie strictly between 0 and 1");
   const double omega = 157.07963267948966;
-  check_calls({
-      {"worked example", [&] { return me::vibration_isolator_design(200.0, omega, 0.1); },
+  const ProcedureCase<3> cases[] = {
+      {"worked example", {200.0, omega, 0.1},
        R"({"k":448618.381868,"f_n":7.53778361444,"r":3.31662479036,"static_deflection_mm":4.37193409649})"},
-      {"TR above 1", [&] { return me::vibration_isolator_design(200.0, omega, 1.5); }, range},
-      {"TR of 1", [&] { return me::vibration_isolator_design(200.0, omega, 1.0); }, range},
-      {"TR of 0", [&] { return me::vibration_isolator_design(200.0, omega, 0.0); }, range},
-      {"NaN TR", [&] { return me::vibration_isolator_design(200.0, omega, nan); }, range},
-      {"mass first", [&] { return me::vibration_isolator_design(0.0, omega, 1.5); },
-       refusal("m and omega must be a positive number")},
-  });
+      {"TR above 1", {200.0, omega, 1.5}, range},
+      {"TR of 1", {200.0, omega, 1.0}, range},
+      {"TR of 0", {200.0, omega, 0.0}, range},
+      {"NaN TR", {200.0, omega, nan}, range},
+      {"mass first", {0.0, omega, 1.5}, refusal("m and omega must be a positive number")},
+  };
+  check_cases(me::vibration_isolator_design, cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -159,20 +147,19 @@ TEST(VibrationIsolatorDesign, OutputsAndRefusals) {
 Val rows(std::initializer_list<Val> rs) { return ov::rt::list_of(rs); }
 
 TEST(EigenSymmetric, ValuesAscendingWithTheirVectors) {
-  check_calls({
-      {"theta +0", [&] { return me::eigen_symmetric(rows({list({2, 1}), list({1, 2})})); },
+  const ProcedureCase<1> cases[] = {
+      {"theta +0", {rows({list({2, 1}), list({1, 2})})},
        "[[0.9999999999999998,2.9999999999999996],"
        "[[0.7071067811865475,-0.7071067811865475],[0.7071067811865475,0.7071067811865475]]]"},
-      {"theta -0", [&] { return me::eigen_symmetric(rows({list({2, -1}), list({-1, 2})})); },
+      {"theta -0", {rows({list({2, -1}), list({-1, 2})})},
        "[[0.9999999999999998,2.9999999999999996],"
        "[[0.7071067811865475,0.7071067811865475],[-0.7071067811865475,0.7071067811865475]]]"},
-      {"diagonal", [&] { return me::eigen_symmetric(rows({list({5, 0}), list({0, 3})})); },
-       "[[3.0,5.0],[[0.0,1.0],[1.0,0.0]]]"},
-      {"equal diagonal keeps index order", [&] { return me::eigen_symmetric(rows({list({2, 0}), list({0, 2})})); },
-       "[[2.0,2.0],[[1.0,0.0],[0.0,1.0]]]"},
-      {"one by one", [&] { return me::eigen_symmetric(rows({list({7})})); }, "[[7.0],[[1.0]]]"},
-      {"empty", [&] { return me::eigen_symmetric(rows({})); }, "[[],[]]"},
-  });
+      {"diagonal", {rows({list({5, 0}), list({0, 3})})}, "[[3.0,5.0],[[0.0,1.0],[1.0,0.0]]]"},
+      {"equal diagonal keeps index order", {rows({list({2, 0}), list({0, 2})})}, "[[2.0,2.0],[[1.0,0.0],[0.0,1.0]]]"},
+      {"one by one", {rows({list({7})})}, "[[7.0],[[1.0]]]"},
+      {"empty", {rows({})}, "[[],[]]"},
+  };
+  check_cases(me::eigen_symmetric, cases);
 }
 
 TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
@@ -194,48 +181,43 @@ TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
 
 TEST(TwoRotorTorsionalVibration, OutputsAndRefusals) {
   const Val none = ScriptValue::none();
-  check_calls({
-      {"worked example", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 1.2); },
+  const ProcedureCase<4> cases[] = {
+      {"worked example", {2.0, 6.0, 30000.0, 1.2},
        R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333,"node_from_rotor1":0.9})"},
-      {"without the length", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, none); },
+      {"without the length", {2.0, 6.0, 30000.0, none},
        R"({"omega":141.421356237,"f":22.5079079039,"amplitude_ratio":-0.333333333333})"},
-      {"equal rotors: node at mid-span", [&] { return me::two_rotor_torsional_vibration(4.0, 4.0, 30000.0, 1.2); },
+      {"equal rotors: node at mid-span", {4.0, 4.0, 30000.0, 1.2},
        R"({"omega":122.474487139,"f":19.4924200308,"amplitude_ratio":-1.0,"node_from_rotor1":0.6})"},
-      {"zero inertia", [&] { return me::two_rotor_torsional_vibration(0.0, 6.0, 30000.0, 1.2); },
-       refusal("J1, J2 and kt must be a positive number")},
-      {"zero length", [&] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 0.0); },
-       refusal("L must be a positive number")},
-  });
+      {"zero inertia", {0.0, 6.0, 30000.0, 1.2}, refusal("J1, J2 and kt must be a positive number")},
+      {"zero length", {2.0, 6.0, 30000.0, 0.0}, refusal("L must be a positive number")},
+  };
+  check_cases(me::two_rotor_torsional_vibration, cases);
 }
 
 TEST(MdofSpringMassChain, FrequenciesModesAndRefusals) {
   const Val fixed_free = text("fixed-free");
   const Val fixed_fixed = text("fixed-fixed");
-  check_calls({
-      {"worked example", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), fixed_free); },
+  const ProcedureCase<3> cases[] = {
+      {"worked example", {list({2, 1}), list({2000, 1000}), fixed_free},
        R"({"omega":[22.360679775,44.72135955],"f_Hz":[3.55881271709,7.11762543417],"mode1":[0.5,1.0]})"},
-      {"one mass", [&] { return me::mdof_spring_mass_chain(list({4}), list({400}), fixed_free); },
+      {"one mass", {list({4}), list({400}), fixed_free}, R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
+      {"one mass between walls", {list({4}), list({300, 100}), fixed_fixed},
        R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
-      {"one mass between walls", [&] { return me::mdof_spring_mass_chain(list({4}), list({300, 100}), fixed_fixed); },
-       R"({"omega":[10.0],"f_Hz":[1.59154943092],"mode1":[1.0]})"},
-      {"symmetric chain",
-       [&] { return me::mdof_spring_mass_chain(list({1, 1}), list({1000, 1000, 1000}), fixed_fixed); },
+      {"symmetric chain", {list({1, 1}), list({1000, 1000, 1000}), fixed_fixed},
        R"({"omega":[31.6227766017,54.7722557505],"f_Hz":[5.03292121045,8.71727524699],"mode1":[1.0,1.0]})"},
-      {"spring count", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000}), fixed_free); },
+      {"spring count", {list({2, 1}), list({2000}), fixed_free},
        refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
-      {"spring count, fixed-fixed",
-       [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), fixed_fixed); },
+      {"spring count, fixed-fixed", {list({2, 1}), list({2000, 1000}), fixed_fixed},
        refusal("a fixed-fixed chain of 2 masses needs 3 springs (wall spring first)")},
-      {"no masses", [&] { return me::mdof_spring_mass_chain(list({}), list({}), fixed_free); },
+      {"no masses", {list({}), list({}), fixed_free}, refusal("give 1 to 12 masses")},
+      {"13 masses", {list({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), list({1}), fixed_free},
        refusal("give 1 to 12 masses")},
-      {"13 masses",
-       [&] { return me::mdof_spring_mass_chain(list({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), list({1}), fixed_free); },
-       refusal("give 1 to 12 masses")},
-      {"count before sign", [&] { return me::mdof_spring_mass_chain(list({-2, 1}), list({2000}), fixed_free); },
+      {"count before sign", {list({-2, 1}), list({2000}), fixed_free},
        refusal("a fixed-free chain of 2 masses needs 2 springs (wall spring first)")},
-      {"zero spring", [&] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 0}), fixed_free); },
+      {"zero spring", {list({2, 1}), list({2000, 0}), fixed_free},
        refusal("every mass and spring must be a positive number")},
-  });
+  };
+  check_cases(me::mdof_spring_mass_chain, cases);
 }
 
 TEST(BeamNaturalFrequency, EndConditionsModesAndRefusals) {
@@ -390,38 +372,32 @@ TEST(Vibrations, InputsInOtherUnits) {
 // Extreme inputs never give a solved answer with a missing or non-finite
 // value: each is refused, or fails its check.
 TEST(Vibrations, ExtremeInputsAreNeverSolvedWithoutValues) {
-  const double extremes[] = {0.0, -1.0, 1e-300, 1e300, 1e-308, 1e308, inf, -inf, nan};
-  const struct {
-    const char* key;
-    std::vector<const char*> symbols;
-    std::vector<double> example;
-  } caps[] = {
-      {"sdof_natural_frequency", {"m", "k"}, {20, 8000}},
-      {"damped_sdof_parameters", {"m", "c", "k"}, {10, 40, 4000}},
-      {"sdof_free_response", {"m", "c", "k", "x0", "v0", "t"}, {1, 2, 100, 0.01, 0, 0.5}},
-      {"forced_vibration_amplitude", {"m", "c", "k", "F0", "omega"}, {10, 40, 4000, 100, 20}},
-      {"rotating_unbalance_response", {"M", "mu", "e", "k", "c", "omega"}, {100, 0.5, 0.05, 400000, 0, 100}},
-      {"vibration_transmissibility", {"zeta", "r"}, {0, 2}},
-      {"vibration_isolator_design", {"m", "omega", "TR"}, {200, 157.07963267948966, 0.1}},
-      {"two_rotor_torsional_vibration", {"J1", "J2", "kt", "L"}, {2, 6, 30000, 1.2}},
-      {"beam_natural_frequency", {"E", "I", "rho", "A", "L"}, {2e11, 1e-8, 7850, 0.001, 2}},
-      {"shaft_critical_speed_single_disk", {"m", "E", "I", "L", "a"}, {50, 2e11, 2e-7, 1, 0.5}},
-  };
-  for (const auto& cap : caps) {
-    for (std::size_t i = 0; i < cap.symbols.size(); ++i) {
-      for (const double x : extremes) {
-        std::string inputs;
-        for (std::size_t j = 0; j < cap.symbols.size(); ++j) {
-          const double v = i == j ? x : cap.example[j];
-          inputs += std::string(j ? "," : "") + "\"" + cap.symbols[j] + "\":\"" + ov::base::float_repr(v) + "\"";
-        }
-        const std::string request = std::string(R"({"key":")") + cap.key + R"(","inputs":{)" + inputs + "}}";
-        const std::string answer = ov::core::solve_json(me::model(), request);
-        if (answer.find(R"("outcome":"SOLVED")") == std::string::npos) continue;
-        EXPECT_EQ(answer.find("null"), std::string::npos) << request << "\n" << answer;
-      }
-    }
-  }
+  const std::vector<double> extremes = {0.0, -1.0, 1e-300, 1e300, 1e-308, 1e308, inf, -inf, nan};
+  expect_extremes("sdof_natural_frequency", {number("m", 20), number("k", 8000)}, extremes);
+  expect_extremes("damped_sdof_parameters", {number("m", 10), number("c", 40), number("k", 4000)}, extremes);
+  expect_extremes("sdof_free_response",
+                  {number("m", 1), number("c", 2), number("k", 100), number("x0", 0.01), number("v0", 0),
+                   number("t", 0.5)},
+                  extremes);
+  expect_extremes("forced_vibration_amplitude",
+                  {number("m", 10), number("c", 40), number("k", 4000), number("F0", 100), number("omega", 20)},
+                  extremes);
+  expect_extremes("rotating_unbalance_response",
+                  {number("M", 100), number("mu", 0.5), number("e", 0.05), number("k", 400000), number("c", 0),
+                   number("omega", 100)},
+                  extremes);
+  expect_extremes("vibration_transmissibility", {number("zeta", 0), number("r", 2)}, extremes);
+  expect_extremes("vibration_isolator_design",
+                  {number("m", 200), number("omega", 157.07963267948966), number("TR", 0.1)}, extremes);
+  expect_extremes("two_rotor_torsional_vibration",
+                  {number("J1", 2), number("J2", 6), number("kt", 30000), number("L", 1.2)}, extremes);
+  expect_extremes("beam_natural_frequency",
+                  {number("E", 2e11), number("I", 1e-8), number("rho", 7850), number("A", 0.001), number("L", 2),
+                   choice("ends", "simply-supported")},
+                  extremes);
+  expect_extremes("shaft_critical_speed_single_disk",
+                  {number("m", 50), number("E", 2e11), number("I", 2e-7), number("L", 1), number("a", 0.5)},
+                  extremes);
 }
 
 }  // namespace

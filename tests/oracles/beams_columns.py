@@ -212,7 +212,10 @@ def short(v):
     return plain
 
 def rows(key, fn, cases):
-    print(f"  // {key}")
+    """The test of one body: its table of cases, run by check_cases."""
+    camel = "".join(word.capitalize() for word in key.split("_"))
+    print(f"TEST({camel}, OutputsAndRefusals) {{")
+    print(f"  const ProcedureCase<{len(cases[0][1])}> cases[] = {{")
     for name, args in cases:
         exp = outcome(fn, *args)
         assert "inf" not in exp and "nan" not in exp, (name, exp)
@@ -223,8 +226,10 @@ def rows(key, fn, cases):
             exp_text = f'R"({exp})"'
         else:
             exp_text = f'"{exp}"'
-        s = f'      {{"{key}", "{name}", {{{argtext}}},\n       {exp_text}}},'
-        print(s)
+        print(f'      {{"{name}", {{{argtext}}},\n       {exp_text}}},')
+    print("  };")
+    print(f"  check_cases(me::{key}, cases);")
+    print("}\n")
 
 
 def body_rows(which):
