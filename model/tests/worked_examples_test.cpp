@@ -211,7 +211,7 @@ TEST(WorkedExamples, SolveInAnyUnitOfTheRightKind) {
        R"(SOLVED [["hoop_max_MPa",19.8471576003,""],["radial_max_MPa",19.8471576003,""],["r_radial_max",0.0,"m"],)"
        R"(["hoop_rim_MPa",8.42000625468,""]])"},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 TEST(WorkedExamples, RefusalsReadAsTheCapabilitysMessage) {
@@ -248,7 +248,7 @@ TEST(WorkedExamples, RefusalsReadAsTheCapabilitysMessage) {
            "ro": "250 mm"}})",
        "INVALID_INPUT Stresses in a rotating disk (solid or with a central hole): Poisson's ratio must lie in [0, 0.5)."},
   };
-  for (const RequestCase& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+  check_requests(cases);
 }
 
 // Overflow, zero divisors and infinite results are never shown as answers.
@@ -258,7 +258,7 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
   const RequestCase cases[] = {
       // R ** 3 overflows: the runtime's Overflow, not a validation message.
       {R"({"key": "shrink_fit_pressure", "inputs": {"delta": "1 m", "R": "1e200 m", "ro": "2e200 m", "E": "1 Pa"}})",
-       nullptr},
+       "INTERNAL_ERROR"},
       // The moment of a force at an enormous lever arm is infinite.
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0 N", "Fy": "1e308 N", "x": "1e308 m", "y": "0 m",
            "x0": "-1e308 m"}})",
@@ -267,14 +267,7 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
       {R"({"key": "resultant_of_concurrent_forces", "inputs": {"F": "1e308, 1e308", "theta": "0, 90"}})",
        R"(SOLVED [["R",1.41421356237e+308,"N"],["Rx",1e+308,"N"],["Ry",1e+308,"N"],["direction_deg",45.0,""]])"},
   };
-  for (const RequestCase& c : cases) {
-    const std::string got = solve_outcome(c.request);
-    if (c.expected) {
-      EXPECT_EQ(got, c.expected) << c.request;
-    } else {
-      EXPECT_EQ(got.substr(0, 14), "INTERNAL_ERROR") << c.request;
-    }
-  }
+  check_requests(cases);
 }
 
 // Every quantity input of every worked example replaced by extreme values in
