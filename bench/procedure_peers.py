@@ -10,6 +10,7 @@ Run alone, it prints the same lines."""
 import math
 import statistics
 import sys
+import time
 import timeit
 
 
@@ -41,6 +42,12 @@ def snap_to_zero(x, reference):
     if isinstance(bound, float) and math.isinf(bound):
         return x
     return 0.0 if size <= bound else x
+
+
+def require_finite(subject, values):
+    for value in values:
+        if not _passes(value, lambda v: True):
+            raise ValueError(subject + " must be a finite number")
 
 
 def round_output(value):
@@ -202,6 +209,251 @@ def truss_member_forces(nodes, members, pin, roller, loads):
     })
 
 
+def max_abs(values):
+    return max([abs(v) for v in values] + [1e-300])
+
+
+def eigen_symmetric_3x3(m):
+    a = [row[:] for row in m]
+    for _ in range(60):
+        off = math.sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) if i != j]))
+        norm = math.sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3)]))
+        if off <= 1e-17 * norm or off == 0:
+            break
+        for p, q in ((0, 1), (0, 2), (1, 2)):
+            if a[p][q] == 0:
+                continue
+            theta = (a[q][q] - a[p][p]) / (2 * a[p][q])
+            t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
+            c = 1 / math.sqrt(t * t + 1)
+            s = t * c
+            for k in range(3):
+                a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+            for k in range(3):
+                a[p][k], a[q][k] = c * a[p][k] - s * a[q][k], s * a[p][k] + c * a[q][k]
+    return sorted([a[0][0], a[1][1], a[2][2]])
+
+
+def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx):
+    require_finite("every stress component", (sx, sy, sz, txy, tyz, tzx))
+    scale = max_abs((sx, sy, sz, txy, tyz, tzx))
+    eigenvalues = eigen_symmetric_3x3([[sx, txy, tzx], [txy, sy, tyz], [tzx, tyz, sz]])
+    s3, s2, s1 = [snap_to_zero(v, scale) for v in eigenvalues]
+    differences = (sx - sy) ** 2 + (sy - sz) ** 2 + (sz - sx) ** 2
+    shears = txy * txy + tyz * tyz + tzx * tzx
+    vm = math.sqrt(max(0.5 * differences + 3 * shears, 0.0))
+    h = sx + sy + sz
+    return finish_outputs({
+        "s1_MPa": s1 / 1e6,
+        "s2_MPa": s2 / 1e6,
+        "s3_MPa": s3 / 1e6,
+        "tau_max_MPa": snap_to_zero((s1 - s3) / 2, scale) / 1e6,
+        "von_mises_MPa": snap_to_zero(vm, scale) / 1e6,
+        "hydrostatic_MPa": snap_to_zero(h / 3, scale) / 1e6,
+        "tau_oct_MPa": snap_to_zero(math.sqrt(2) / 3 * vm, scale) / 1e6,
+    })
+
+
+def eccentric_bolt_group(bolts, P, e):
+    bolt_list = [tuple(row) for row in bolts]
+    if not all([len(b) == 2 for b in bolt_list]) or not (2 <= len(bolt_list) <= 40):
+        raise ValueError("give 2 to 40 bolts as rows 'x y' (mm)")
+    require_positive("the load P", (P,))
+    require_finite("the eccentricity e", (e,))
+    n = len(bolt_list)
+    xc = math.fsum([b[0] for b in bolt_list]) / n
+    yc = math.fsum([b[1] for b in bolt_list]) / n
+    J = math.fsum([(x - xc) ** 2 + (y - yc) ** 2 for x, y in bolt_list])
+    if J <= 0:
+        raise ValueError("the bolts must not all coincide")
+    if J < sys.float_info.min:
+        raise ValueError("the bolts are too close together to compute (the polar sum underflows)")
+    e_mm = e * 1000.0
+    M = P * e_mm
+    forces = []
+    for x, y in bolt_list:
+        fx = M * (y - yc) / J
+        fy = -P / n - M * (x - xc) / J
+        forces.append(math.hypot(fx, fy))
+    F_max = max(forces)
+    threshold = F_max * (1 - 1e-9)
+    critical = next(i + 1 for i, f in enumerate(forces) if threshold <= f)
+    return finish_outputs({
+        "direct_kN": P / n / 1000.0,
+        "max_bolt_force_kN": F_max / 1000.0,
+        "critical_bolt": critical,
+        "polar_sum_mm2": J,
+    })
+
+
+def _orientation(a, b, c):
+    v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    if v == 0:
+        return 0
+    return 1 if 0 < v else -1
+
+
+def _on_segment(a, b, c):
+    return (min(a[0], b[0]) <= c[0] and c[0] <= max(a[0], b[0]) and
+            min(a[1], b[1]) <= c[1] and c[1] <= max(a[1], b[1]))
+
+
+def _segments_share_a_point(p1, q1, p2, q2):
+    o1 = _orientation(p1, q1, p2)
+    o2 = _orientation(p1, q1, q2)
+    o3 = _orientation(p2, q2, p1)
+    o4 = _orientation(p2, q2, q1)
+    if o1 != o2 and o3 != o4:
+        return True
+    if o1 == 0 and _on_segment(p1, q1, p2):
+        return True
+    if o2 == 0 and _on_segment(p1, q1, q2):
+        return True
+    if o3 == 0 and _on_segment(p2, q2, p1):
+        return True
+    if o4 == 0 and _on_segment(p2, q2, q1):
+        return True
+    return False
+
+
+def principal_axes(Ix, Iy, Ixy):
+    c = (Ix + Iy) / 2
+    R = math.hypot((Ix - Iy) / 2, Ixy)
+    if R <= 1e-12 * c:
+        return (c, c, 0.0)
+    angle = 0.5 * math.degrees(math.atan2(-2 * Ixy, Ix - Iy))
+    if angle <= -90:
+        angle = angle + 180
+    return (c + R, c - R, angle)
+
+
+def millimetre_section_outputs(A, x_bar, y_bar, Ix, Iy, Ixy):
+    I1, c_minus_R, angle = principal_axes(Ix, Iy, Ixy)
+    I2 = c_minus_R if I1 == c_minus_R else Ix / I1 * Iy - Ixy / I1 * Ixy
+    for I in (Ix, Iy, I2):
+        if abs(I) < sys.float_info.min:
+            raise ValueError("the section is too small or too thin: its second moments cannot be represented")
+    return finish_outputs({"A": A, "x_bar": x_bar, "y_bar": y_bar, "Ix": Ix, "Iy": Iy, "Ixy": Ixy, "I1": I1,
+                           "I2": I2})
+
+
+def polygon_section_properties(vertices):
+    P = [tuple(v) for v in vertices]
+    bad_rows = [len(p) != 2 for p in P]
+    bad_row = False
+    for flag in bad_rows:
+        bad_row = flag or bad_row
+    n = len(P)
+    if bad_row or not 3 <= n or not n <= 60:
+        raise ValueError("give 3 to 60 vertices as rows 'x y' (mm)")
+    if len(set(P)) != n:
+        raise ValueError("vertices must be distinct")
+    corners = [(p[0], p[1]) for p in P]
+    for i in range(n):
+        for j in range(i + 1, n):
+            if j == i + 1 or (i == 0 and j == n - 1):
+                continue
+            if _segments_share_a_point(corners[i], corners[(i + 1) % n], corners[j], corners[(j + 1) % n]):
+                raise ValueError("the polygon must be simple (its edges must not cross)")
+    x_ref = min([c[0] for c in corners])
+    y_ref = min([c[1] for c in corners])
+    edges = []
+    relative = []
+    for i in range(n):
+        start = corners[i]
+        end = corners[(i + 1) % n]
+        u0 = start[0] - x_ref
+        v0 = start[1] - y_ref
+        u1 = end[0] - x_ref
+        v1 = end[1] - y_ref
+        edges.append((u0 * v1 - u1 * v0, u0, v0, u1, v1))
+        relative.append((u0, v0))
+    A = math.fsum([c for c, u0, v0, u1, v1 in edges]) / 2
+    size = max([abs(q) for p in relative for q in p])
+    if abs(A) <= 1e-12 * size ** 2:
+        raise ValueError("the polygon has no area")
+    u_bar = math.fsum([c * (u0 + u1) for c, u0, v0, u1, v1 in edges]) / (6 * A)
+    v_bar = math.fsum([c * (v0 + v1) for c, u0, v0, u1, v1 in edges]) / (6 * A)
+    Sxx = math.fsum([c * (v0 * v0 + v1 * v1 + v0 * v1) for c, u0, v0, u1, v1 in edges]) / 12
+    Syy = math.fsum([c * (u0 * u0 + u1 * u1 + u0 * u1) for c, u0, v0, u1, v1 in edges]) / 12
+    Sxy = math.fsum([c * (2 * u0 * v0 + 2 * u1 * v1 + (u0 * v1 + u1 * v0)) for c, u0, v0, u1, v1 in edges]) / 24
+    s = 1.0 if 0 < A else -1.0
+    A = abs(A)
+    Ix = s * Sxx - A * v_bar * v_bar
+    Iy = s * Syy - A * u_bar * u_bar
+    Ixy = snap_to_zero(s * Sxy - A * u_bar * v_bar, max(Ix, Iy))
+    L = max([abs(q) for p in corners for q in p])
+    x_bar = snap_to_zero(u_bar + x_ref, L)
+    y_bar = snap_to_zero(v_bar + y_ref, L)
+    return millimetre_section_outputs(A, x_bar, y_bar, Ix, Iy, Ixy)
+
+
+def validate_history(history):
+    if len(history) < 3:
+        raise ValueError("give at least 3 points of the load history")
+    require_finite("every point", history)
+    if max(history) == min(history):
+        raise ValueError("the history is constant: there are no cycles")
+
+
+def rainflow_cycles(points):
+    turning = [points[0]]
+    prev = points[1]
+    d = prev - points[0]
+    for v in points[2:]:
+        if v == prev:
+            continue
+        d2 = v - prev
+        if (0 < d and d2 < 0) or (d < 0 and 0 < d2):
+            turning.append(prev)
+        prev = v
+        d = d2
+    turning.append(points[-1])
+    stack = []
+    cycles = []
+    for p in turning:
+        stack.append(p)
+        while 3 <= len(stack):
+            X = abs(stack[-1] - stack[-2])
+            Y = abs(stack[-2] - stack[-3])
+            if X < Y:
+                break
+            if len(stack) == 3:
+                cycles.append((Y, (stack[0] + stack[1]) / 2, 0.5))
+                stack.pop(0)
+            else:
+                cycles.append((Y, (stack[-3] + stack[-2]) / 2, 1.0))
+                newest = stack.pop()
+                stack.pop()
+                stack.pop()
+                stack.append(newest)
+    for i in range(len(stack) - 1):
+        a = stack[i]
+        b = stack[i + 1]
+        cycles.append((abs(b - a), (a + b) / 2, 0.5))
+    return cycles
+
+
+def rainflow_counting(history):
+    validate_history(history)
+    counted = [(r, c) for r, mean, c in rainflow_cycles(history[:]) if 0 < r]
+    if not counted:
+        raise ValueError("the history has no cycles to count")
+    totals = {}
+    for r, c in counted:
+        key = round_output(r)
+        totals[key] = totals.get(key, 0.0) + c
+    ranges = sorted(totals, reverse=True)
+    counts = [totals[k] for k in ranges]
+    total_cycles = sum(totals.values())
+    return finish_outputs({
+        "ranges": ranges,
+        "counts": counts,
+        "total_cycles": total_cycles,
+        "max_range": ranges[0],
+    })
+
+
 # ---- The inputs, as the benchmark gives them ----
 
 def truss_30_nodes():
@@ -217,6 +469,27 @@ def truss_30_nodes():
     return nodes, members, 1, 15, loads
 
 
+def bolt_group_40():
+    """40 bolts in two columns of 20 at a pitch of 75 mm, 80 mm apart."""
+    return [[x, 75.0 * i] for i in range(20) for x in (0.0, 80.0)]
+
+
+def polygon_60():
+    """A 60-sided star-shaped section: radii alternating 100 and 80 mm, corners
+    on whole millimetres."""
+    points = []
+    for k in range(60):
+        r = 100.0 if k % 2 == 0 else 80.0
+        angle = 2 * math.pi * k / 60
+        points.append([float(round(r * math.cos(angle))), float(round(r * math.sin(angle)))])
+    return points
+
+
+def load_history_200():
+    """200 points of a stress history in whole MPa: two waves and a slow drift."""
+    return [float(round(100 * math.sin(0.37 * i) + 40 * math.sin(0.11 * i + 1) + 0.2 * i)) for i in range(200)]
+
+
 CASES = {
     "thick_walled_cylinder": (thick_walled_cylinder, (100e6, 0.0, 0.05, 0.1, None)),
     "two_cable_equilibrium": (two_cable_equilibrium, (500.0, math.radians(30.0), math.radians(45.0))),
@@ -224,6 +497,10 @@ CASES = {
                             ([[0.0, 0.0], [4.0, 0.0], [2.0, 3.0]], [("1", "2"), ("2", "3"), ("3", "1")], 1, 2,
                              [[3.0, 0.0, -10.0]])),
     "truss_30_nodes": (truss_member_forces, truss_30_nodes()),
+    "principal_stresses_3d": (principal_stresses_3d, (80e6, -40e6, 25e6, 30e6, -15e6, 10e6)),
+    "eccentric_bolt_group": (eccentric_bolt_group, (bolt_group_40(), 20000.0, 0.25)),
+    "polygon_section_properties": (polygon_section_properties, (polygon_60(),)),
+    "rainflow_counting": (rainflow_counting, (load_history_200(),)),
 }
 
 
@@ -235,10 +512,11 @@ def flattened(outputs):
 
 
 def median_microseconds(body, arguments):
+    """The median CPU time of one call, as the benchmark measures its peers."""
     call = lambda: body(*arguments)
-    number, _ = timeit.Timer(call).autorange()
+    number, _ = timeit.Timer(call, timer=time.process_time).autorange()
     number = max(1, number // 2)
-    times = timeit.Timer(call).repeat(repeat=7, number=number)
+    times = timeit.Timer(call, timer=time.process_time).repeat(repeat=7, number=number)
     return statistics.median(times) / number * 1e6
 
 

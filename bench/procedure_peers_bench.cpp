@@ -3,7 +3,8 @@
 // with the same 12-digit output rounding, which no runtime with Python's
 // semantics can beat. After the benchmarks it prints, per body, the median
 // time of each peer and the ratios CPython / ours and ours / plain, and checks
-// that the three peers computed the same outputs.
+// that the three peers computed the same outputs. Times are CPU times on both
+// sides, so a busy machine slows the peers alike.
 //
 //   taskset -c 2 build/bench/procedure_peers_bench --benchmark_repetitions=5
 //
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -35,7 +37,11 @@
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
 #include "model/framework/model.hpp"
+#include "model/procedures/fatigue.hpp"
+#include "model/procedures/machine_elements.hpp"
+#include "model/procedures/sections.hpp"
 #include "model/procedures/statics.hpp"
+#include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
 
@@ -56,6 +62,7 @@ double round12(double x) {
 }
 
 bool positive(double x) { return std::isfinite(x) && 0 < x; }
+bool finite(double x) { return std::isfinite(x); }
 bool nonnegative(double x) { return std::isfinite(x) && 0 <= x; }
 
 double snap(double x, double reference) {
@@ -183,7 +190,295 @@ std::optional<Outputs> plain_truss(const PlainTruss& t) {
   return outputs;
 }
 
+double fsum(std::span<const double> items) { return *rt::fsum_f64(items); }
+
+std::optional<Outputs> plain_principal_stresses_3d(double sx, double sy, double sz, double txy, double tyz,
+                                                   double tzx) {
+  const double components[] = {sx, sy, sz, txy, tyz, tzx};
+  double scale = 1e-300;
+  for (double v : components) {
+    if (!finite(v)) return std::nullopt;
+  }
+  // max([abs(v) for v in values] + [1e-300]): the first of equal values kept.
+  scale = std::fabs(sx);
+  for (double v : {std::fabs(sy), std::fabs(sz), std::fabs(txy), std::fabs(tyz), std::fabs(tzx), 1e-300}) {
+    if (scale < v) scale = v;
+  }
+  // Cyclic Jacobi rotations.
+  double a[3][3] = {{sx, txy, tzx}, {txy, sy, tyz}, {tzx, tyz, sz}};
+  const auto root_sum_of_squares = [&](bool with_diagonal) {
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (i != j || with_diagonal) sum += std::pow(a[i][j], 2);
+      }
+    }
+    return std::sqrt(sum);
+  };
+  constexpr int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    const double off = root_sum_of_squares(false);
+    const double norm = root_sum_of_squares(true);
+    if (off <= 1e-17 * norm || off == 0) break;
+    for (const auto& [p, q] : pairs) {
+      if (a[p][q] == 0) continue;
+      const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+      const double t = std::copysign(1.0, theta) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+      const double c = 1 / std::sqrt(t * t + 1);
+      const double s = t * c;
+      for (int k = 0; k < 3; ++k) {
+        const double kp = c * a[k][p] - s * a[k][q];
+        const double kq = s * a[k][p] + c * a[k][q];
+        a[k][p] = kp;
+        a[k][q] = kq;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double pk = c * a[p][k] - s * a[q][k];
+        const double qk = s * a[p][k] + c * a[q][k];
+        a[p][k] = pk;
+        a[q][k] = qk;
+      }
+    }
+  }
+  double eigenvalues[3] = {a[0][0], a[1][1], a[2][2]};
+  std::stable_sort(eigenvalues, eigenvalues + 3);
+  const double s3 = snap(eigenvalues[0], scale);
+  const double s2 = snap(eigenvalues[1], scale);
+  const double s1 = snap(eigenvalues[2], scale);
+  const double differences = std::pow(sx - sy, 2) + std::pow(sy - sz, 2) + std::pow(sz - sx, 2);
+  const double shears = txy * txy + tyz * tyz + tzx * tzx;
+  const double candidate = 0.5 * differences + 3 * shears;
+  const double vm = std::sqrt(0.0 > candidate ? 0.0 : candidate);
+  const double h = sx + sy + sz;
+  return Outputs{round12(s1 / 1e6),
+                 round12(s2 / 1e6),
+                 round12(s3 / 1e6),
+                 round12(snap((s1 - s3) / 2, scale) / 1e6),
+                 round12(snap(vm, scale) / 1e6),
+                 round12(snap(h / 3, scale) / 1e6),
+                 round12(snap(std::sqrt(2.0) / 3 * vm, scale) / 1e6)};
+}
+
+using Rows = std::vector<std::array<double, 2>>;
+
+std::optional<Outputs> plain_bolt_group(const Rows& bolts, double P, double e) {
+  const std::size_t count = bolts.size();
+  if (count < 2 || count > 40 || !positive(P) || !finite(e)) return std::nullopt;
+  const double n = static_cast<double>(count);
+  std::vector<double> xs, ys;
+  for (const auto& [x, y] : bolts) {
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  const double xc = fsum(xs) / n;
+  const double yc = fsum(ys) / n;
+  std::vector<double> squares;
+  for (const auto& [x, y] : bolts) squares.push_back(std::pow(x - xc, 2) + std::pow(y - yc, 2));
+  const double J = fsum(squares);
+  if (J < std::numeric_limits<double>::min()) return std::nullopt;
+  const double M = P * (e * 1000.0);
+  std::vector<double> forces;
+  for (const auto& [x, y] : bolts) {
+    const double fx = M * (y - yc) / J;
+    const double fy = -P / n - M * (x - xc) / J;
+    forces.push_back(rt::euclidean_norm_f64(fx, fy));
+  }
+  double F_max = forces[0];
+  for (double f : forces) F_max = F_max < f ? f : F_max;
+  const double threshold = F_max * (1 - 1e-9);
+  double critical = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (threshold <= forces[i]) {
+      critical = static_cast<double>(i + 1);
+      break;
+    }
+  }
+  return Outputs{round12(P / n / 1000.0), round12(F_max / 1000.0), critical, round12(J)};
+}
+
+int orientation(const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& c) {
+  const double v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  return v == 0 ? 0 : 0 < v ? 1 : -1;
+}
+
+bool on_segment(const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& c) {
+  return std::min(a[0], b[0]) <= c[0] && c[0] <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= c[1] &&
+         c[1] <= std::max(a[1], b[1]);
+}
+
+std::optional<Outputs> plain_polygon(const Rows& corners) {
+  const std::size_t n = corners.size();
+  if (n < 3 || n > 60) return std::nullopt;
+  Rows sorted = corners;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+      const auto& p1 = corners[i];
+      const auto& q1 = corners[(i + 1) % n];
+      const auto& p2 = corners[j];
+      const auto& q2 = corners[(j + 1) % n];
+      const int o1 = orientation(p1, q1, p2), o2 = orientation(p1, q1, q2);
+      const int o3 = orientation(p2, q2, p1), o4 = orientation(p2, q2, q1);
+      if ((o1 != o2 && o3 != o4) || (o1 == 0 && on_segment(p1, q1, p2)) || (o2 == 0 && on_segment(p1, q1, q2)) ||
+          (o3 == 0 && on_segment(p2, q2, p1)) || (o4 == 0 && on_segment(p2, q2, q1))) {
+        return std::nullopt;
+      }
+    }
+  }
+  double x_ref = corners[0][0], y_ref = corners[0][1];
+  for (const auto& [x, y] : corners) {
+    x_ref = x < x_ref ? x : x_ref;
+    y_ref = y < y_ref ? y : y_ref;
+  }
+  std::vector<double> cs, t_u, t_v, t_xx, t_yy, t_xy;
+  double size = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u0 = corners[i][0] - x_ref, v0 = corners[i][1] - y_ref;
+    const double u1 = corners[(i + 1) % n][0] - x_ref, v1 = corners[(i + 1) % n][1] - y_ref;
+    const double c = u0 * v1 - u1 * v0;
+    cs.push_back(c);
+    t_u.push_back(c * (u0 + u1));
+    t_v.push_back(c * (v0 + v1));
+    t_xx.push_back(c * (v0 * v0 + v1 * v1 + v0 * v1));
+    t_yy.push_back(c * (u0 * u0 + u1 * u1 + u0 * u1));
+    t_xy.push_back(c * (2 * u0 * v0 + 2 * u1 * v1 + (u0 * v1 + u1 * v0)));
+    size = std::max({size, std::fabs(u0), std::fabs(v0)});
+  }
+  double A = fsum(cs) / 2;
+  if (std::fabs(A) <= 1e-12 * std::pow(size, 2)) return std::nullopt;
+  const double u_bar = fsum(t_u) / (6 * A);
+  const double v_bar = fsum(t_v) / (6 * A);
+  const double Sxx = fsum(t_xx) / 12;
+  const double Syy = fsum(t_yy) / 12;
+  const double Sxy = fsum(t_xy) / 24;
+  const double s = 0 < A ? 1.0 : -1.0;
+  A = std::fabs(A);
+  const double Ix = s * Sxx - A * v_bar * v_bar;
+  const double Iy = s * Syy - A * u_bar * u_bar;
+  const double Ixy = snap(s * Sxy - A * u_bar * v_bar, Ix < Iy ? Iy : Ix);
+  double L = 0;
+  for (const auto& [x, y] : corners) L = std::max({L, std::fabs(x), std::fabs(y)});
+  const double x_bar = snap(u_bar + x_ref, L);
+  const double y_bar = snap(v_bar + y_ref, L);
+  // The principal moments.
+  const double c = (Ix + Iy) / 2;
+  const double R = rt::euclidean_norm_f64((Ix - Iy) / 2, Ixy);
+  const double I1 = R <= 1e-12 * c ? c : c + R;
+  const double c_minus_R = R <= 1e-12 * c ? c : c - R;
+  const double I2 = I1 == c_minus_R ? c_minus_R : Ix / I1 * Iy - Ixy / I1 * Ixy;
+  for (double I : {Ix, Iy, I2}) {
+    if (std::fabs(I) < std::numeric_limits<double>::min()) return std::nullopt;
+  }
+  return Outputs{round12(A),  round12(x_bar), round12(y_bar), round12(Ix),
+                 round12(Iy), round12(Ixy),   round12(I1),    round12(I2)};
+}
+
+std::optional<Outputs> plain_rainflow(const std::vector<double>& points) {
+  if (points.size() < 3) return std::nullopt;
+  for (double v : points) {
+    if (!finite(v)) return std::nullopt;
+  }
+  if (*std::max_element(points.begin(), points.end()) == *std::min_element(points.begin(), points.end())) {
+    return std::nullopt;
+  }
+  std::vector<double> turning{points[0]};
+  double prev = points[1];
+  double d = prev - points[0];
+  for (std::size_t i = 2; i < points.size(); ++i) {
+    const double v = points[i];
+    if (v == prev) continue;
+    const double d2 = v - prev;
+    if ((0 < d && d2 < 0) || (d < 0 && 0 < d2)) turning.push_back(prev);
+    prev = v;
+    d = d2;
+  }
+  turning.push_back(points.back());
+  std::vector<double> stack;
+  std::vector<std::pair<double, double>> counted;  // (range, count) of ranges above zero
+  const auto count = [&](double range, double cycles) {
+    if (0 < range) counted.emplace_back(range, cycles);
+  };
+  for (double p : turning) {
+    stack.push_back(p);
+    while (3 <= stack.size()) {
+      const std::size_t k = stack.size();
+      const double X = std::fabs(stack[k - 1] - stack[k - 2]);
+      const double Y = std::fabs(stack[k - 2] - stack[k - 3]);
+      if (X < Y) break;
+      if (k == 3) {
+        count(Y, 0.5);
+        stack.erase(stack.begin());
+      } else {
+        count(Y, 1.0);
+        const double newest = stack.back();
+        stack.resize(k - 3);
+        stack.push_back(newest);
+      }
+    }
+  }
+  for (std::size_t i = 0; i + 1 < stack.size(); ++i) count(std::fabs(stack[i + 1] - stack[i]), 0.5);
+  if (counted.empty()) return std::nullopt;
+  // Totals by the range rounded to 12 digits, in first-seen order.
+  std::vector<std::pair<double, double>> totals;
+  for (const auto& [range, cycles] : counted) {
+    const double key = round12(range);
+    auto found = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == key; });
+    if (found == totals.end()) {
+      totals.emplace_back(key, 0.0 + cycles);
+    } else {
+      found->second = found->second + cycles;
+    }
+  }
+  double total_cycles = 0;
+  for (const auto& t : totals) total_cycles += t.second;
+  std::stable_sort(totals.begin(), totals.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::reverse(totals.begin(), totals.end());
+  Outputs outputs;
+  for (const auto& t : totals) outputs.push_back(round12(t.first));
+  for (const auto& t : totals) outputs.push_back(round12(t.second));
+  outputs.push_back(round12(total_cycles));
+  outputs.push_back(round12(totals[0].first));
+  return outputs;
+}
+
+// The inputs of the loop-heavy bodies (as procedure_peers.py makes them).
+Rows bolt_group_40() {
+  Rows bolts;
+  for (int i = 0; i < 20; ++i) {
+    for (double x : {0.0, 80.0}) bolts.push_back({x, 75.0 * i});
+  }
+  return bolts;
+}
+
+Rows polygon_60() {
+  Rows points;
+  for (int k = 0; k < 60; ++k) {
+    const double r = k % 2 == 0 ? 100.0 : 80.0;
+    const double angle = 2 * std::numbers::pi * k / 60;
+    points.push_back({std::nearbyint(r * std::cos(angle)), std::nearbyint(r * std::sin(angle))});
+  }
+  return points;
+}
+
+std::vector<double> load_history_200() {
+  std::vector<double> history;
+  for (int i = 0; i < 200; ++i) {
+    history.push_back(std::nearbyint(100 * std::sin(0.37 * i) + 40 * std::sin(0.11 * i + 1) + 0.2 * i));
+  }
+  return history;
+}
+
+ScriptValue rows_value(const Rows& rows) {
+  rt::Items items;
+  for (const auto& [x, y] : rows) items.push_back(rt::new_list({ScriptValue::from_float(x), ScriptValue::from_float(y)}));
+  return rt::new_list(std::move(items));
+}
+
 // ---- The cases ----
+//
+// Each peer takes its inputs made once, as the body takes its arguments.
 
 PlainTruss worked_truss() {
   return {{{0, 0}, {4, 0}, {2, 3}}, {{{"1", "2"}, {"2", "3"}, {"3", "1"}}}, 1, 2, {{3, 0, -10}}};
@@ -241,10 +536,41 @@ std::vector<Case> cases() {
        [] { return plain_two_cables(500.0, 30.0 * degree, 45.0 * degree); }},
       {"truss_member_forces", truss_arguments(worked_truss()),
        [](const std::vector<ScriptValue>& v) { return me::truss_member_forces(v[0], v[1], v[2], v[3], v[4]); },
-       [] { return plain_truss(worked_truss()); }},
+       [] {
+         static const PlainTruss t = worked_truss();
+         return plain_truss(t);
+       }},
       {"truss_30_nodes", truss_arguments(truss_30_nodes()),
        [](const std::vector<ScriptValue>& v) { return me::truss_member_forces(v[0], v[1], v[2], v[3], v[4]); },
-       [] { return plain_truss(truss_30_nodes()); }},
+       [] {
+         static const PlainTruss t = truss_30_nodes();
+         return plain_truss(t);
+       }},
+      {"principal_stresses_3d",
+       {F(80e6), F(-40e6), F(25e6), F(30e6), F(-15e6), F(10e6)},
+       [](const std::vector<ScriptValue>& v) { return me::principal_stresses_3d(v[0], v[1], v[2], v[3], v[4], v[5]); },
+       [] { return plain_principal_stresses_3d(80e6, -40e6, 25e6, 30e6, -15e6, 10e6); }},
+      {"eccentric_bolt_group",
+       {rows_value(bolt_group_40()), F(20000.0), F(0.25)},
+       [](const std::vector<ScriptValue>& v) { return me::eccentric_bolt_group(v[0], v[1], v[2]); },
+       [] {
+         static const Rows bolts = bolt_group_40();
+         return plain_bolt_group(bolts, 20000.0, 0.25);
+       }},
+      {"polygon_section_properties",
+       {rows_value(polygon_60())},
+       [](const std::vector<ScriptValue>& v) { return me::polygon_section_properties(v[0]); },
+       [] {
+         static const Rows vertices = polygon_60();
+         return plain_polygon(vertices);
+       }},
+      {"rainflow_counting",
+       {rt::float_list_value(load_history_200())},
+       [](const std::vector<ScriptValue>& v) { return me::rainflow_counting(v[0]); },
+       [] {
+         static const std::vector<double> history = load_history_200();
+         return plain_rainflow(history);
+       }},
   };
 }
 
@@ -318,7 +644,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      const double ns = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
       const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name == "median") medians[name] = ns;

@@ -16,9 +16,17 @@ bool equal_cases(const ScriptValue& a, const ScriptValue& b);
 
 // The one equality of the runtime (==, dict keys, set members, membership,
 // list searches). Never fails: errors met on the way count as unequal.
-inline bool values_equal(const ScriptValue& a, const ScriptValue& b) {
+[[gnu::always_inline]] inline bool values_equal(const ScriptValue& a, const ScriptValue& b) {
   if (a.is_int() && b.is_int()) return a.as_int() == b.as_int();
   if (a.is_float() && b.is_float()) return a.as_float() == b.as_float();
+  // A Float and an Int that a double holds exactly compare as doubles.
+  constexpr std::int64_t exact = std::int64_t{1} << 53;
+  if (a.is_float() && b.is_int() && -exact <= b.as_int() && b.as_int() <= exact) {
+    return a.as_float() == static_cast<double>(b.as_int());
+  }
+  if (a.is_int() && b.is_float() && -exact <= a.as_int() && a.as_int() <= exact) {
+    return static_cast<double>(a.as_int()) == b.as_float();
+  }
   return detail::equal_cases(a, b);
 }
 

@@ -30,7 +30,7 @@ ScriptResult div_cases(const ScriptValue& a, const ScriptValue& b);
 
 // Both operands as doubles when each is a Float or an Int and not both are
 // Ints: the pairs every case before the float case passes on unchanged.
-inline bool as_double_pair(const ScriptValue& a, const ScriptValue& b, double& x, double& y) {
+[[gnu::always_inline]] inline bool as_double_pair(const ScriptValue& a, const ScriptValue& b, double& x, double& y) {
   if (a.is_float()) {
     x = a.as_float();
   } else if (a.is_int() && b.is_float()) {

@@ -219,14 +219,30 @@ ScriptResult builtin_sorted_key(const ScriptValue& iterable, const ScriptValue& 
 
 namespace {
 
+// x < y as op_lt gives it; two Floats or two Ints that the work limit admits
+// are compared here.
+Fallible<bool> less_than(const ScriptValue& x, const ScriptValue& y) {
+  if (work_state.counter < work_state.limit) [[likely]] {
+    if (x.is_float() && y.is_float()) {
+      ++work_state.counter;
+      return x.as_float() < y.as_float();
+    }
+    if (x.is_int() && y.is_int()) {
+      ++work_state.counter;
+      return x.as_int() < y.as_int();
+    }
+  }
+  return OV_TRY(op_lt(x, y)).as_bool();
+}
+
 // The first largest (or smallest) of the candidates, by op_lt.
 ScriptResult min_max_of(std::span<const ScriptValue> candidates, bool is_max) {
   if (candidates.empty()) return fail(empty_sequence());
   std::size_t best = 0;
   for (std::size_t i = 1; i < candidates.size(); ++i) {
-    const ScriptValue better = is_max ? OV_TRY(op_lt(candidates[best], candidates[i]))
-                                      : OV_TRY(op_lt(candidates[i], candidates[best]));
-    if (better.as_bool()) best = i;
+    const bool better = is_max ? OV_TRY(less_than(candidates[best], candidates[i]))
+                               : OV_TRY(less_than(candidates[i], candidates[best]));
+    if (better) best = i;
   }
   return candidates[best];
 }
@@ -254,7 +270,7 @@ ScriptResult builtin_min_max_key(const ScriptValue& iterable, const ScriptValue&
   ScriptValue best_key = OV_TRY(call_value(key, std::span(&items[0], 1)));
   for (std::size_t i = 1; i < items.size(); ++i) {
     ScriptValue k = OV_TRY(call_value(key, std::span(&items[i], 1)));
-    if (OV_TRY(op_lt(best_key, k)).as_bool()) {
+    if (OV_TRY(less_than(best_key, k))) {
       best = i;
       best_key = std::move(k);
     }

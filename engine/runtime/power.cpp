@@ -161,7 +161,9 @@ ScriptResult fraction_power(const ScriptValue& a, const ScriptValue& b) {
 }  // namespace
 
 ScriptResult op_pow(const ScriptValue& a, const ScriptValue& b) {
-  if (a.is_float() && b.is_float()) return float_power(a, b);
+  // A Float base with a Float or Int exponent: the float power, which every
+  // case below also reaches for this pair.
+  if (a.is_float() && (b.is_float() || b.is_int())) return float_power(a, b);
   if (auto result = mpf_binary_op(a, b, "**")) return *std::move(result);
   if (auto result = sym_binary_op(a, b, "**")) return *std::move(result);
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -45,7 +46,7 @@ class Val {
   Val(ScriptError error) : error_(new ScriptError(std::move(error))) {}
   // So OV_TRY can return an error from a function that returns a Val.
   Val(std::unexpected<ScriptError> error) : Val(std::move(error.error())) {}
-  Val(ScriptResult result) {
+  [[gnu::always_inline]] Val(ScriptResult result) {
     if (result) [[likely]] {
       value_ = *std::move(result);
     } else {
@@ -106,49 +107,84 @@ inline Val apply(const Val& a, const Val& b, Operation operation) {
 
 // The counted operators: a pair of floats and small integers that the work
 // limit admits is computed here (the same steps as the runtime operator's
-// first case), everything else goes to the runtime operator.
+// first cases), everything else goes to the runtime operator, out of line so
+// that the common case inlines into the body.
+[[gnu::always_inline]] inline bool counted(const Val& a, const Val& b) {
+  return a.ok() && b.ok() && work_state.counter < work_state.limit;
+}
 [[gnu::always_inline]] inline bool counted_doubles(const Val& a, const Val& b, double& x, double& y) {
-  return a.ok() && b.ok() && as_double_pair(a.value(), b.value(), x, y) && work_state.counter < work_state.limit;
+  return counted(a, b) && as_double_pair(a.value(), b.value(), x, y);
+}
+[[gnu::always_inline]] inline bool counted_ints(const Val& a, const Val& b) {
+  return counted(a, b) && a.value().is_int() && b.value().is_int();
+}
+
+template <ScriptResult (*Operation)(const ScriptValue&, const ScriptValue&)>
+[[gnu::noinline]] Val apply_cases(const Val& a, const Val& b) {
+  return apply(a, b, Operation);
 }
 
 }  // namespace detail
 
-inline Val operator+(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator+(const Val& a, const Val& b) {
   double x, y;
   if (detail::counted_doubles(a, b, x, y)) [[likely]] {
     ++work_state.counter;
     return x + y;
   }
-  return detail::apply(a, b, op_add);
+  std::int64_t r;
+  if (detail::counted_ints(a, b) && !__builtin_add_overflow(a.value().as_int(), b.value().as_int(), &r)) {
+    ++work_state.counter;
+    return r;
+  }
+  return detail::apply_cases<op_add>(a, b);
 }
-inline Val operator-(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator-(const Val& a, const Val& b) {
   double x, y;
   if (detail::counted_doubles(a, b, x, y)) [[likely]] {
     ++work_state.counter;
     return x - y;
   }
-  return detail::apply(a, b, op_sub);
+  std::int64_t r;
+  if (detail::counted_ints(a, b) && !__builtin_sub_overflow(a.value().as_int(), b.value().as_int(), &r)) {
+    ++work_state.counter;
+    return r;
+  }
+  return detail::apply_cases<op_sub>(a, b);
 }
-inline Val operator*(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator*(const Val& a, const Val& b) {
   double x, y;
   if (detail::counted_doubles(a, b, x, y)) [[likely]] {
     ++work_state.counter;
     return x * y;
   }
-  return detail::apply(a, b, op_mul);
+  std::int64_t r;
+  if (detail::counted_ints(a, b) && !__builtin_mul_overflow(a.value().as_int(), b.value().as_int(), &r)) {
+    ++work_state.counter;
+    return r;
+  }
+  return detail::apply_cases<op_mul>(a, b);
 }
-inline Val operator/(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator/(const Val& a, const Val& b) {
   double x, y;
   if (detail::counted_doubles(a, b, x, y) && y != 0.0) [[likely]] {
     ++work_state.counter;
     return x / y;
   }
-  return detail::apply(a, b, op_div);
+  return detail::apply_cases<op_div>(a, b);
 }
 inline Val operator%(const Val& a, const Val& b) { return detail::apply(a, b, op_mod); }
 inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_floordiv); }
 inline Val pow(const Val& a, const Val& b) { return detail::apply(a, b, op_pow); }
-inline Val operator-(const Val& a) { return a.ok() ? Val(op_neg(a.value())) : a; }
+// -a: a Float, or an Int whose negation fits, here; anything else through op_neg.
+[[gnu::always_inline]] inline Val operator-(const Val& a) {
+  if (a.ok() && a.value().is_float()) [[likely]]
+    return -a.value().as_float();
+  if (a.ok() && a.value().is_int() && a.value().as_int() != std::numeric_limits<std::int64_t>::min()) {
+    return -a.value().as_int();
+  }
+  return a.ok() ? Val(op_neg(a.value())) : a;
+}
 
 namespace detail {
 
@@ -172,45 +208,49 @@ template <bool OrEqual>
   return true;
 }
 
+// a > b and a >= b with the operands swapped.
+inline ScriptResult op_gt(const ScriptValue& x, const ScriptValue& y) { return op_lt(y, x); }
+inline ScriptResult op_ge(const ScriptValue& x, const ScriptValue& y) { return op_le(y, x); }
+
 }  // namespace detail
 
 // Python's a < b and a <= b; a > b is b < a and a >= b is b <= a, as the
 // runtime has only the two operators.
-inline Val operator<(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator<(const Val& a, const Val& b) {
   bool result;
   if (detail::counted_order<false>(a, b, result)) [[likely]]
     return Val::boolean(result);
-  return detail::apply(a, b, op_lt);
+  return detail::apply_cases<op_lt>(a, b);
 }
-inline Val operator<=(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator<=(const Val& a, const Val& b) {
   bool result;
   if (detail::counted_order<true>(a, b, result)) [[likely]]
     return Val::boolean(result);
-  return detail::apply(a, b, op_le);
+  return detail::apply_cases<op_le>(a, b);
 }
-inline Val operator>(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator>(const Val& a, const Val& b) {
   bool result;
   if (detail::counted_order<false>(b, a, result)) [[likely]]
     return Val::boolean(result);
-  return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) { return op_lt(y, x); });
+  return detail::apply_cases<detail::op_gt>(a, b);
 }
-inline Val operator>=(const Val& a, const Val& b) {
+[[gnu::always_inline]] inline Val operator>=(const Val& a, const Val& b) {
   bool result;
   if (detail::counted_order<true>(b, a, result)) [[likely]]
     return Val::boolean(result);
-  return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) { return op_le(y, x); });
+  return detail::apply_cases<detail::op_ge>(a, b);
 }
 
 // Python's == and !=: they count no work and fail only through an operand.
-inline Val operator==(const Val& a, const Val& b) {
-  return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) -> ScriptResult {
-    return ScriptValue::from_bool(values_equal(x, y));
-  });
+[[gnu::always_inline]] inline Val operator==(const Val& a, const Val& b) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  return Val::boolean(values_equal(a.value(), b.value()));
 }
-inline Val operator!=(const Val& a, const Val& b) {
-  return detail::apply(a, b, [](const ScriptValue& x, const ScriptValue& y) -> ScriptResult {
-    return ScriptValue::from_bool(!values_equal(x, y));
-  });
+[[gnu::always_inline]] inline Val operator!=(const Val& a, const Val& b) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  return Val::boolean(!values_equal(a.value(), b.value()));
 }
 
 // Calls a runtime operation on the operands' values; the first operand that
@@ -318,9 +358,14 @@ inline Val method(const Val& receiver, std::string_view name, std::initializer_l
 }
 
 // The truth value of a condition, or the error it holds.
-inline Fallible<bool> truthy(const Val& v) {
+[[gnu::always_inline]] inline Fallible<bool> truthy(const Val& v) {
   if (!v.ok()) return std::unexpected(v.error());
-  return is_truthy(v.value());
+  const ScriptValue& x = v.value();
+  if (x.is_bool()) [[likely]]
+    return x.as_bool();
+  if (x.is_float()) return x.as_float() != 0.0;
+  if (x.is_int()) return x.as_int() != 0;
+  return is_truthy(x);
 }
 
 // ---- Items, lists and loops -------------------------------------------------
@@ -379,7 +424,7 @@ namespace detail {
   if (!container.ok()) return std::unexpected(container.error());
   if (!key.ok()) return std::unexpected(key.error());
   if (ScriptValue* slot = detail::sequence_slot(container.value(), key.value(), true)) [[likely]] {
-    ScriptValue old = std::exchange(*slot, value.value());  // released after the write
+    *slot = value.value();  // the value held before is released after the write
     return {};
   }
   return detail::set_item_cases(container.value(), key.value(), value.value());
@@ -403,7 +448,7 @@ inline Val tuple_of(std::initializer_list<Val> values) { return new_tuple(OV_TRY
 class ListBuilder {
  public:
   // out.append(v), or v's error.
-  Fallible<void> append(const Val& v) {
+  [[gnu::always_inline]] Fallible<void> append(const Val& v) {
     if (!v.ok()) return std::unexpected(v.error());
     items_.push_back(v.value());
     return {};
@@ -429,8 +474,8 @@ class Each {
     using difference_type = std::ptrdiff_t;
     iterator() = default;
     explicit iterator(ValueIter* iter) : iter_(iter), current_(iter->next()) {}
-    Val operator*() const { return *current_; }
-    iterator& operator++() {
+    [[gnu::always_inline]] Val operator*() const { return *current_; }
+    [[gnu::always_inline]] iterator& operator++() {
       current_ = iter_->next();
       return *this;
     }
@@ -591,6 +636,28 @@ inline Val to_tuple(const Val& iterable) {
 }
 // max(xs, key=f)
 inline Val max_by(const Val& iterable, const Val& key) { return lift(builtin_min_max_key, iterable, key); }
+// max(xs, key=lambda x: ...) with the key written in C++ and taking a Val:
+// the same steps as with a function value (the items collected, the key of
+// each in order, best_key < key deciding), without the call through a value.
+template <class Key>
+  requires std::invocable<Key, const Val&>
+inline Val max_by(const Val& iterable, Key key) {
+  if (!iterable.ok()) return iterable;
+  const Items items = OV_TRY(collect_items(iterable.value()));
+  if (items.empty()) return builtin_min_max(std::span(&iterable.value(), 1), true);  // its empty-sequence error
+  std::size_t best = 0;
+  Val best_key = key(Val(items[0]));
+  if (!best_key.ok()) return best_key;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    Val k = key(Val(items[i]));
+    if (!k.ok()) return k;
+    if (OV_TRY(truthy(best_key < k))) {
+      best = i;
+      best_key = std::move(k);
+    }
+  }
+  return items[best];
+}
 // int(x) and float(x)
 inline Val to_int(const Val& x) { return lift(builtin_int, x); }
 inline Val to_float(const Val& x) { return lift(builtin_float, x); }

@@ -112,7 +112,7 @@ class ScriptValue {
   static ScriptValue none() { return ScriptValue(); }
   static ScriptValue from_bool(bool b) {
     ScriptValue v(Kind::Bool);
-    v.payload_.b = b;
+    v.payload_.word = b ? 1 : 0;
     return v;
   }
   static ScriptValue from_int(std::int64_t n) {
@@ -140,13 +140,22 @@ class ScriptValue {
   static ScriptValue from_mpf(Rc<MpfCell> mpf);
   static ScriptValue from_function(NativeFunction call);
 
-  [[gnu::always_inline]] ScriptValue(const ScriptValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+  [[gnu::always_inline]] ScriptValue(const ScriptValue& other) noexcept : kind_(other.kind_) {
+    copy_payload(other);
     if (!is_inline_kind(kind_)) ++payload_.cell->refs;
   }
-  [[gnu::always_inline]] ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+  [[gnu::always_inline]] ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_) {
+    copy_payload(other);
     other.kind_ = Kind::None;
   }
-  ScriptValue& operator=(const ScriptValue& other) noexcept {
+  // Between two values held inline an assignment is a copy; otherwise the
+  // value held before is released after the write.
+  [[gnu::always_inline]] ScriptValue& operator=(const ScriptValue& other) noexcept {
+    if (is_inline_kind(kind_) && is_inline_kind(other.kind_)) {
+      kind_ = other.kind_;
+      copy_payload(other);
+      return *this;
+    }
     ScriptValue copy(other);
     swap(copy);
     return *this;
@@ -160,8 +169,12 @@ class ScriptValue {
     if (!is_inline_kind(kind_) && --payload_.cell->refs == 0) destroy();
   }
   void swap(ScriptValue& other) noexcept {
-    std::swap(kind_, other.kind_);
-    std::swap(payload_, other.payload_);
+    ScriptValue held(std::move(other));
+    other.kind_ = kind_;
+    other.copy_payload(*this);
+    kind_ = held.kind_;
+    copy_payload(held);
+    held.kind_ = Kind::None;
   }
 
   Kind kind() const { return kind_; }
@@ -187,15 +200,15 @@ class ScriptValue {
   bool is_mpf() const { return kind_ == Kind::Mpf; }
 
   // Accessors: each asserts the kind.
-  bool as_bool() const {
+  [[gnu::always_inline]] bool as_bool() const {
     assert(is_bool());
-    return payload_.b;
+    return payload_.word != 0;
   }
-  std::int64_t as_int() const {
+  [[gnu::always_inline]] std::int64_t as_int() const {
     assert(is_int());
     return payload_.i;
   }
-  double as_float() const {
+  [[gnu::always_inline]] double as_float() const {
     assert(is_float());
     return payload_.f;
   }
@@ -210,8 +223,8 @@ class ScriptValue {
   const mpz_class& as_big_int() const;
   const mpq_class& as_fraction() const;
   std::string_view as_str() const;
-  ListCell& list() const;
-  const TupleCell& tuple() const;
+  [[gnu::always_inline]] ListCell& list() const;
+  [[gnu::always_inline]] const TupleCell& tuple() const;
   DictCell& dict() const;
   SetCell& set() const;
   const FunctionCell& function() const;
@@ -235,13 +248,25 @@ class ScriptValue {
   ScriptValue(Kind kind, RcBase* cell) noexcept : kind_(kind) { payload_.cell = cell; }
   void destroy() noexcept;
 
+  // Only a Complex uses more than the first eight bytes of the payload.
+  // Copying those eight alone keeps every copy as wide as the store that
+  // wrote the value, so the processor forwards the value from that store
+  // instead of stalling on a wider read of a narrower write.
+  [[gnu::always_inline]] void copy_payload(const ScriptValue& other) noexcept {
+    if (other.kind_ == Kind::Complex) [[unlikely]] {
+      payload_.c = other.payload_.c;
+    } else {
+      payload_.word = other.payload_.word;
+    }
+  }
+
   struct ComplexParts {
     double re;
     double im;
   };
   Kind kind_;
   union {
-    bool b;
+    std::uint64_t word;  // a Bool as 0 or 1
     std::int64_t i;
     double f;
     ComplexParts c;
@@ -284,11 +309,11 @@ inline std::string_view ScriptValue::as_str() const {
   assert(is_str());
   return static_cast<const StrCell*>(payload_.cell)->text;
 }
-inline ListCell& ScriptValue::list() const {
+[[gnu::always_inline]] inline ListCell& ScriptValue::list() const {
   assert(is_list());
   return *static_cast<ListCell*>(payload_.cell);
 }
-inline const TupleCell& ScriptValue::tuple() const {
+[[gnu::always_inline]] inline const TupleCell& ScriptValue::tuple() const {
   assert(is_tuple());
   return *static_cast<const TupleCell*>(payload_.cell);
 }

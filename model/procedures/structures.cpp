@@ -51,15 +51,6 @@ Fallible<bool> within(const Val& low, const Val& v, const Val& high) {
   return OV_TRY(truthy(v <= high));
 }
 
-// The key by which a column's pivot row is chosen: for a candidate row r,
-// abs(M[r][col]). It reads M as it stands when called.
-Val pivot_key(const Val& M, const Val& col) {
-  return ScriptValue::from_function([M, col](std::span<const ScriptValue> arguments) -> ScriptResult {
-    if (arguments.empty()) return fail(ov::rt::ScriptError::type("pivot_key() missing an argument"));
-    return abs(item(item(M, arguments[0]), col)).result();
-  });
-}
-
 }  // namespace
 
 ScriptResult solve_linear_system(const Val& A, const Val& b) {
@@ -84,7 +75,7 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
 
   for (const Val& col : OV_TRY(range(n))) {
     // The row of largest magnitude at or below the diagonal; the first on a tie.
-    const Val p = max_by(OV_TRY(range(col, n)).list(), pivot_key(M, col));
+    const Val p = max_by(OV_TRY(range(col, n)).list(), [&](const Val& r) { return abs(item(item(M, r), col)); });
     if (OV_TRY(truthy(abs(item(item(M, p), col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
 
     // M[col], M[p] = M[p], M[col]
