@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the reliability tests with clang under ThreadSanitizer into
 # build-tsan/ and runs the eight-thread test; any race report fails it.
+# Run by hand after changes to shared state (the model record, the caches):
+# the test itself takes seconds, but its build would add another full build
+# of the engine and model to CI.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install.sh
