@@ -19,7 +19,7 @@ packages=(
   units python3-mpmath
   # XML well-formedness of the figure documents in the figure tests
   libxml2-utils
-  # libFuzzer targets and the thread-sanitizer build (tests/fuzz)
+  # clang for the fuzz targets (tests/fuzz) and the ThreadSanitizer build
   clang-16 libclang-rt-16-dev
 )
 
