@@ -19,6 +19,8 @@ packages=(
   units python3-mpmath
   # XML well-formedness of the figure documents in the figure tests
   libxml2-utils
+  # clang for the fuzz targets (tests/fuzz) and the ThreadSanitizer build
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

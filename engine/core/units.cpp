@@ -493,6 +493,9 @@ std::expected<Unit, std::string> read_unit(std::string_view text) {
   auto unit = parse_unit_product(reader, pos);
   if (!unit) return unit;
   if (pos != reader.tokens.size()) return std::unexpected(not_a_unit(text));
+  // A factor past the double range ("km^200", or "N*km^120/km^120" through
+  // inf/inf) would take every value to infinity, zero or NaN.
+  if (!std::isfinite(unit->scale) || unit->scale <= 0) return std::unexpected(not_a_unit(text));
   return unit;
 }
 

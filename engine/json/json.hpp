@@ -29,7 +29,13 @@ using Array = std::vector<Value>;
 // of this program are small.
 class Object {
  public:
-  Object() = default;
+  // The special members are defined below, where Member is complete.
+  Object();
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
+  ~Object();
 
   // The value of the first member named key, or nullptr.
   const Value* find(std::string_view key) const;
@@ -43,8 +49,8 @@ class Object {
 
   const std::vector<Member>& members() const { return members_; }
   std::vector<Member>& members() { return members_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   friend bool operator==(const Object&, const Object&);
 
@@ -108,6 +114,15 @@ struct Member {
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline Object::Object() = default;
+inline Object::Object(const Object&) = default;
+inline Object::Object(Object&&) noexcept = default;
+inline Object& Object::operator=(const Object&) = default;
+inline Object& Object::operator=(Object&&) noexcept = default;
+inline Object::~Object() = default;
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 
 // The deepest nesting of arrays and objects the reader accepts.
 inline constexpr std::size_t max_depth = 512;
