@@ -13,6 +13,7 @@
 #include "model/procedures/statics.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
+#include "model/tests/procedure_outcome.hpp"
 
 namespace {
 
@@ -20,12 +21,6 @@ namespace rt = ov::rt;
 using rt::ScriptValue;
 
 ScriptValue F(double x) { return ScriptValue::from_float(x); }
-
-ScriptValue rows(const std::vector<std::vector<double>>& values) {
-  rt::Items out;
-  for (const auto& row : values) out.push_back(rt::float_list_value(row));
-  return rt::new_list(std::move(out));
-}
 
 // A truss of `panels` square panels with one diagonal each, pinned at the
 // first bottom node and on a roller at the last, loaded at every top node.
@@ -45,8 +40,8 @@ std::vector<ScriptValue> truss(int panels) {
   for (int i = 1; i < n; ++i) edge(i, i + n + 1);
   std::vector<std::vector<double>> loads;
   for (int i = n + 1; i <= 2 * n; ++i) loads.push_back({static_cast<double>(i), 1.0, -10.0});
-  return {rows(nodes), rt::new_list(std::move(members)), ScriptValue::from_int(1), ScriptValue::from_int(n),
-          rows(loads)};
+  return {me::test::matrix(nodes), rt::new_list(std::move(members)), ScriptValue::from_int(1), ScriptValue::from_int(n),
+          me::test::matrix(loads)};
 }
 
 TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
@@ -56,11 +51,11 @@ TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
     std::uint64_t work;
   };
   const std::vector<ScriptValue> worked_truss = {
-      rows({{0, 0}, {4, 0}, {2, 3}}),
+      me::test::matrix({{0, 0}, {4, 0}, {2, 3}}),
       rt::new_list({rt::new_tuple({rt::new_str("1"), rt::new_str("2")}),
                     rt::new_tuple({rt::new_str("2"), rt::new_str("3")}),
                     rt::new_tuple({rt::new_str("3"), rt::new_str("1")})}),
-      ScriptValue::from_int(1), ScriptValue::from_int(2), rows({{3, 0, -10}})};
+      ScriptValue::from_int(1), ScriptValue::from_int(2), me::test::matrix({{3, 0, -10}})};
   const std::vector<ScriptValue> big_truss = truss(14);
   const Case cases[] = {
       {"truss, worked example",
@@ -77,7 +72,7 @@ TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
        },
        198},
       {"dense solver, int system",
-       [] { return me::solve_linear_system(rows({{1, 2}, {3, 4}}), rt::float_list_value(std::vector<double>{5, 6})); },
+       [] { return me::solve_linear_system(me::test::matrix({{1, 2}, {3, 4}}), rt::float_list_value(std::vector<double>{5, 6})); },
        29},
       {"thick cylinder", [] { return me::thick_walled_cylinder(F(1e8), F(0), F(0.05), F(0.1), ScriptValue::none()); },
        70},
