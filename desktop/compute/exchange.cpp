@@ -27,15 +27,6 @@ bool included(const FormRow& row, const PageData& data) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool equals_ascii_nocase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // A string member, or empty text.
 std::string text_member(const Value& document, std::string_view name) {
@@ -153,8 +144,8 @@ std::string request_text(const PageData& data) {
 
 json::Value typed_value(const FormRow& row) {
   const std::string_view text = trimmed(row.value);
-  if (row.kind == "boolean" && (equals_ascii_nocase(text, "true") || equals_ascii_nocase(text, "false"))) {
-    return Value::boolean(equals_ascii_nocase(text, "true"));
+  if (row.kind == "boolean" && (base::equals_ignoring_ascii_case(text, "true") || base::equals_ignoring_ascii_case(text, "false"))) {
+    return Value::boolean(base::equals_ignoring_ascii_case(text, "true"));
   }
   std::string_view body = text;
   const bool negative = !body.empty() && body.front() == '-';

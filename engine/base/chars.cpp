@@ -1,5 +1,7 @@
 #include "engine/base/chars.hpp"
 
+#include <algorithm>
+
 namespace ov::base {
 
 namespace {
@@ -104,6 +106,31 @@ std::string_view trim_white_space(std::string_view text) {
   }
   if (begin == text.size()) return text.substr(text.size());
   return text.substr(begin, end - begin);
+}
+
+std::string join_texts(std::span<const std::string> texts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += texts[i];
+  }
+  return out;
+}
+
+std::string underscores_as_spaces(std::string_view name) {
+  std::string out(name);
+  std::ranges::replace(out, '_', ' ');
+  return out;
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace ov::base

@@ -1,4 +1,4 @@
-// Code-point views of UTF-8 text.
+// Code-point views of UTF-8 text and small text helpers.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,14 @@ bool is_white_space(char32_t c);
 
 // The text without White_Space characters at either end.
 std::string_view trim_white_space(std::string_view text);
+
+// The texts with the separator between each two.
+std::string join_texts(std::span<const std::string> texts, std::string_view separator);
+
+// A name in words: "temperature_difference" as "temperature difference".
+std::string underscores_as_spaces(std::string_view name);
+
+// Whether an ASCII text equals a lower-case one, ignoring the case of A-Z.
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
 
 }  // namespace ov::base

@@ -78,14 +78,6 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
-std::string join(std::span<const std::string> pieces, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) out += separator;
-    out += pieces[i];
-  }
-  return out;
-}
 
 // The characters of a text, each as a one-character text value.
 std::vector<InputValue> characters_of(std::string_view text) {
@@ -125,13 +117,13 @@ std::string json_repr(const json::Value& value) {
     case json::Value::Type::Array: {
       std::vector<std::string> items;
       for (const json::Value& item : value.as_array()) items.push_back(json_repr(item));
-      return "[" + join(items, ", ") + "]";
+      return "[" + base::join_texts(items, ", ") + "]";
     }
     case json::Value::Type::Object: {
       std::vector<std::string> entries;
       for (const json::Member& member : value.as_object().members())
         entries.push_back(rt::str_repr(member.key) + ": " + json_repr(member.value));
-      return "{" + join(entries, ", ") + "}";
+      return "{" + base::join_texts(entries, ", ") + "}";
     }
   }
   return "None";
@@ -141,7 +133,7 @@ std::string json_repr(const json::Value& value) {
 std::string values_repr(std::span<const InputValue> values) {
   std::vector<std::string> items;
   for (const InputValue& v : values) items.push_back(input_value_repr(v));
-  return "[" + join(items, ", ") + "]";
+  return "[" + base::join_texts(items, ", ") + "]";
 }
 
 // The shared length checks of texts, vectors and edge lists.
@@ -192,7 +184,7 @@ Coerced coerce_choice(const InputSpec& spec, const InputValue& value) {
   const std::string given = lower_case(base::trim_white_space(input_value_text(value)));
   for (const std::string& choice : spec.choices)
     if (lower_case(choice) == given) return rt::NativeInput(choice);
-  return std::unexpected(CoerceFailure::with_message(spec.symbol + ": one of " + join(spec.choices, ", ") + "; got " +
+  return std::unexpected(CoerceFailure::with_message(spec.symbol + ": one of " + base::join_texts(spec.choices, ", ") + "; got " +
                                                      input_value_repr(value)));
 }
 

@@ -26,20 +26,6 @@ constexpr double smallest_normal = 2.2250738585072014e-308;  // 2^-1022
 constexpr double polish_epsilon = 2.220446049250313e-16;
 constexpr int max_polish_steps = 6;
 
-std::string underscores_as_spaces(std::string_view text) {
-  std::string out(text);
-  std::replace(out.begin(), out.end(), '_', ' ');
-  return out;
-}
-
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += separator;
-    out += items[i];
-  }
-  return out;
-}
 
 // Lower case by the root locale's full mapping.
 std::string lower_case(std::string_view text) {
@@ -335,7 +321,7 @@ SymbolTexts symbol_texts(const RelationSymbol& symbol, const Engine& engine) {
   SymbolTexts texts;
   if (const Kind* kind = engine.find_kind(symbol.kind)) texts.kind_unit = kind->unit;
   texts.message_unit = texts.kind_unit == "1" ? std::string() : texts.kind_unit;
-  texts.phrase = symbol.desc.empty() ? underscores_as_spaces(symbol.kind) : symbol.desc;
+  texts.phrase = symbol.desc.empty() ? base::underscores_as_spaces(symbol.kind) : symbol.desc;
   return texts;
 }
 
@@ -389,7 +375,7 @@ std::optional<std::string> resolve_quantity_name(const std::vector<RelationSymbo
     return only([&](const RelationSymbol& s) { return s.kind == kind && s.role == role; });
   }
 
-  const std::string normalised = underscores_as_spaces(lower_case(base::trim_white_space(text)));
+  const std::string normalised = base::underscores_as_spaces(lower_case(base::trim_white_space(text)));
   std::string kind_name = normalised;
   std::replace(kind_name.begin(), kind_name.end(), ' ', '_');
   if (auto found = only([&](const RelationSymbol& s) { return s.kind == kind_name; })) return found;
@@ -439,7 +425,7 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
             std::vector<std::string> listed;
             for (double x : f.values) listed.push_back(value_with_unit(x, texts.message_unit));
             return "these inputs allow " + std::to_string(f.values.size()) + " values of " + quantity + ": " +
-                   join(listed, ", ") +
+                   base::join_texts(listed, ", ") +
                    ". The formula alone cannot choose between them; use a capability or a condition that tells "
                    "them apart.";
           } else if constexpr (std::is_same_v<Kind, F::OutOfRange>) {
@@ -501,11 +487,11 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
   std::vector<std::string> descriptions;
   for (const RelationSymbol& symbol : relation.symbols) {
     const SymbolTexts texts = symbol_texts(symbol, engine);
-    descriptions.push_back(symbol.name + " (" + underscores_as_spaces(symbol.kind) +
+    descriptions.push_back(symbol.name + " (" + base::underscores_as_spaces(symbol.kind) +
                            (symbol.role == "plain" ? std::string() : "/" + symbol.role) + ", " + texts.kind_unit +
                            ")");
   }
-  const std::string described = join(descriptions, ", ");
+  const std::string described = base::join_texts(descriptions, ", ");
 
   Bindings values;
   std::vector<std::string> known;
@@ -521,7 +507,7 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
     if (!kind) return internal_error_answer();
     auto cannot_read = [&] {
       return failed_answer("INVALID_INPUT", "cannot read " + name + "=" + input_value_repr(value) +
-                                                ": give a number and a unit of " + underscores_as_spaces(kind->name) +
+                                                ": give a number and a unit of " + base::underscores_as_spaces(kind->name) +
                                                 " (e.g. '3 " + kind->unit + "').");
     };
     std::optional<NumberAndUnit> given = read_number_and_unit(value, kind->unit);
@@ -529,7 +515,7 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
     auto unit = parse_unit(given->unit);
     if (!unit) return cannot_read();
     if (!same_dimensions(unit->dims, kind->dims)) {
-      return failed_answer("INVALID_INPUT", name + " is a " + underscores_as_spaces(kind->name) +
+      return failed_answer("INVALID_INPUT", name + " is a " + base::underscores_as_spaces(kind->name) +
                                                 ": its unit must be like " + kind->unit + ", not '" + given->unit +
                                                 "'.");
     }
@@ -598,8 +584,8 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
     for (const RelationSymbol& symbol : relation.symbols) {
       if (symbol.name != skip) examples.push_back(symbol.name + "='... " + symbol_texts(symbol, engine).kind_unit + "'");
     }
-    return failed_answer("NEEDS_INPUT", key_text + " needs " + join(missing, ", ") + ". Example: solve(" +
-                                            rt::str_repr(key_text) + ", " + join(examples, ", ") + ").");
+    return failed_answer("NEEDS_INPUT", key_text + " needs " + base::join_texts(missing, ", ") + ". Example: solve(" +
+                                            rt::str_repr(key_text) + ", " + base::join_texts(examples, ", ") + ").");
   }
 
   SiList si;
@@ -649,8 +635,8 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
   }
   if (!relation.requires_.empty()) {
     std::vector<std::string> situations;
-    for (const std::string& text : relation.requires_) situations.push_back(underscores_as_spaces(text));
-    assumptions.push_back("the situation is: " + join(situations, ", "));
+    for (const std::string& text : relation.requires_) situations.push_back(base::underscores_as_spaces(text));
+    assumptions.push_back("the situation is: " + base::join_texts(situations, ", "));
   }
 
   Answer answer;

@@ -18,23 +18,6 @@ namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-// A kind's name in words: "temperature_difference" as "temperature difference".
-std::string kind_words(std::string_view name) {
-  std::string words(name);
-  for (char& c : words) {
-    if (c == '_') c = ' ';
-  }
-  return words;
-}
-
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += separator;
-    out += items[i];
-  }
-  return out;
-}
 
 // A decimal float text as the engine reads it: optional sign, digits,
 // optional fraction and exponent, or inf, infinity and nan in any case.
@@ -126,7 +109,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
     takes.reserve(procedure.inputs.size());
     for (const InputSpec& input : procedure.inputs) takes.push_back(input.symbol + " (" + input.meaning + ")");
     return failed_answer("INVALID_INPUT", "'" + name + "' is not an input of " + std::string(key) +
-                                              ". It takes: " + join(takes, ", ") + ".");
+                                              ". It takes: " + base::join_texts(takes, ", ") + ".");
   }
 
   const bool quantity = spec->type.empty() || spec->type == "number";
@@ -155,7 +138,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
 
   auto cannot_read = [&] {
     return failed_answer("INVALID_INPUT", "cannot read " + name + "=" + input_value_repr(value) +
-                                              ": give a number and a unit of " + kind_words(kind->name) +
+                                              ": give a number and a unit of " + base::underscores_as_spaces(kind->name) +
                                               " (e.g. '3 " + kind->unit + "').");
   };
   std::optional<NumberAndUnit> given = read_number_and_unit(value, kind->unit);
@@ -163,7 +146,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
   auto unit = parse_unit(given->unit);
   if (!unit) return cannot_read();
   if (!same_dimensions(unit->dims, kind->dims)) {
-    return failed_answer("INVALID_INPUT", name + " is a " + kind_words(kind->name) + ": its unit must be like " +
+    return failed_answer("INVALID_INPUT", name + " is a " + base::underscores_as_spaces(kind->name) + ": its unit must be like " +
                                               kind->unit + ", not '" + given->unit + "'.");
   }
   record_quantity(work, name, to_si(given->number, *unit, kind->difference));
@@ -325,8 +308,8 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
     }
   }
   if (!missing_symbols.empty()) {
-    return failed_answer("NEEDS_INPUT", std::string(key) + " needs " + join(missing_symbols, ", ") + " (" +
-                                            join(missing_meanings, "; ") +
+    return failed_answer("NEEDS_INPUT", std::string(key) + " needs " + base::join_texts(missing_symbols, ", ") + " (" +
+                                            base::join_texts(missing_meanings, "; ") +
                                             "). Example: " + procedure->structured_example + ".");
   }
 
