@@ -181,6 +181,27 @@ constexpr auto string_stops = [] {
   return table;
 }();
 
+// The first byte of [p, end) that string_stops holds, or end. Eight bytes
+// at a time: a word goes by whole when none of its bytes is below 0x20, a
+// quote or a backslash (the bit tricks for a zero byte and a byte below n,
+// which flag a word exactly when one of its bytes is such a byte).
+const char* find_string_stop(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    const std::uint64_t below_space = (word - ones * 0x20) & ~word;
+    const std::uint64_t flags = (below_space | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+    if (flags != 0) break;
+    p += 8;
+  }
+  while (p != end && !string_stops[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
@@ -347,7 +368,7 @@ class Reader {
     ++p_;
     const char* run = p_;
     for (;;) {
-      while (p_ != end_ && !string_stops[static_cast<unsigned char>(*p_)]) ++p_;
+      p_ = find_string_stop(p_, end_);
       if (p_ == end_) return fail_at_end("EOF while parsing a string");
       if (*p_ == '"') {
         out.append(run, p_);
@@ -531,9 +552,8 @@ void write_string(std::string& out, std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   const char* run = p;
-  for (; p != end; ++p) {
+  for (; (p = find_string_stop(p, end)) != end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (!string_stops[c]) continue;
     out.append(run, p);
     switch (c) {
       case '"':

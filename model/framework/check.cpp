@@ -1,5 +1,6 @@
 #include "model/framework/check.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -53,44 +54,50 @@ rt::Fallible<std::optional<double>> distance_operand(const ScriptValue& v) {
 }
 
 // Reads the inputs again from a dict of all given inputs and reruns the body.
+// The dict is not built: its subscript and its get(symbol, default) give the
+// entry of the input map converted afresh, or for get the default, exactly as
+// reading the map directly does, and building its other entries has no effect
+// anyone sees. A required input the map lacks fails as the subscript does.
 ScriptResult rerun(const DispatchEntry& entry, const InputMap& inputs) {
-  rt::Pairs given;
-  given.reserve(inputs.size());
-  for (const auto& [name, value] : inputs) given.emplace_back(rt::new_str(name), rt::value_from_input(value));
-  const ScriptValue d = rt::new_dict(std::move(given));
   Arguments arguments;
   arguments.reserve(entry.inputs.size());
   for (const DispatchInput& input : entry.inputs) {
-    const ScriptValue symbol = rt::new_str(input.symbol);
-    if (input.required()) {
-      arguments.push_back(OV_TRY(rt::get_item(d, symbol)));
+    const auto given = inputs.find(input.symbol);
+    if (given != inputs.end()) {
+      arguments.push_back(rt::value_from_input(given->second));
+    } else if (input.required()) {
+      return rt::fail(ScriptError::key(rt::value_repr(rt::new_str(input.symbol))));
     } else {
-      const ScriptValue pair[] = {symbol, input.default_value()};
-      arguments.push_back(OV_TRY(rt::call_method(d, "get", pair)));
+      arguments.push_back(input.default_value());
     }
   }
   return entry.body(arguments);
 }
 
 // The residual of the two runs as a runtime value, or the error that ended
-// the measurement.
+// the measurement. For a dict rerun result the loop walks its pairs in place
+// of the items() list of (key, value) tuples: every item is such a pair, in
+// the same order, and nothing in the loop changes either dict. Looking a key
+// up once in the first result stands for the membership test and the
+// subscript that follows it, which find the same first equal key.
 ScriptResult residual_value(const DispatchEntry& entry, const ScriptValue& first, const InputMap& inputs) {
   ScriptResult second = rerun(entry, inputs);
   if (!second) {
     if (second.error().variant == ScriptError::Variant::Unsupported) return second;
     return infinite_residual();
   }
+  // Anything else than a dict fails at items().
+  if (!second->is_dict()) return rt::call_method(*second, "items", {});
   ScriptValue residual = ScriptValue::from_float(0.0);
-  const ScriptValue items = OV_TRY(rt::call_method(*second, "items", {}));
-  rt::Items pair;  // reused for every item that is not a tuple
-  for (const ScriptValue& item : OV_TRY(rt::collect_items(items))) {
-    // key, value = item
-    if (!item.is_tuple()) pair = OV_TRY(rt::collect_items(item));
-    const rt::Items& parts = item.is_tuple() ? item.tuple().items : pair;
-    if (parts.size() != 2) return rt::fail(rt::value_error("unpack"));
-    if (!OV_TRY(rt::op_contains(first, parts[0]))) return infinite_residual();
-    const ScriptValue earlier = OV_TRY(rt::get_item(first, parts[0]));
-    residual = OV_TRY(larger(residual, OV_TRY(residual_between(earlier, parts[1]))));
+  rt::DictCell& later = second->dict();
+  rt::DictCell& earlier = first.dict();
+  rt::SharedBorrow later_borrow(later.borrow);
+  rt::SharedBorrow earlier_borrow(earlier.borrow);
+  for (const auto& [key, value] : later.pairs) {
+    const auto found = std::find_if(earlier.pairs.begin(), earlier.pairs.end(),
+                                    [&](const auto& pair) { return rt::values_equal(pair.first, key); });
+    if (found == earlier.pairs.end()) return infinite_residual();
+    residual = OV_TRY(larger(residual, OV_TRY(residual_between(found->second, value))));
   }
   return residual;
 }
