@@ -138,30 +138,47 @@ void append_float_repr(std::string& out, double x) {
     return;
   }
 
+  // The text is laid out in a buffer and appended in one step: at most a
+  // sign, 17 digits, "0.000" or a point and ".0", or an exponent of five.
   const ShortestDigits d = shortest_digits(std::fabs(x));
   const int k = d.count;
   const int e = d.exponent;
-  if (std::signbit(x)) out += '-';
+  char text[48];
+  char* w = text;
+  const auto put = [&](const char* from, int count) {
+    std::memcpy(w, from, static_cast<std::size_t>(count));
+    w += count;
+  };
+  const auto zeros = [&](int count) {
+    std::memset(w, '0', static_cast<std::size_t>(count));
+    w += count;
+  };
+  if (std::signbit(x)) *w++ = '-';
   if (e < -4 || e > 15) {
-    out += d.digits[0];
+    *w++ = d.digits[0];
     if (k > 1) {
-      out += '.';
-      out.append(d.digits + 1, k - 1);
+      *w++ = '.';
+      put(d.digits + 1, k - 1);
     }
-    append_exponent(out, e);
+    *w++ = 'e';
+    *w++ = e < 0 ? '-' : '+';
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) *w++ = '0';
+    w = std::to_chars(w, text + sizeof text, magnitude).ptr;
   } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.digits, k);
+    put("0.", 2);
+    zeros(-e - 1);
+    put(d.digits, k);
   } else if (k > e + 1) {
-    out.append(d.digits, e + 1);
-    out += '.';
-    out.append(d.digits + e + 1, k - e - 1);
+    put(d.digits, e + 1);
+    *w++ = '.';
+    put(d.digits + e + 1, k - e - 1);
   } else {
-    out.append(d.digits, k);
-    out.append(static_cast<std::size_t>(e + 1 - k), '0');
-    out += ".0";
+    put(d.digits, k);
+    zeros(e + 1 - k);
+    put(".0", 2);
   }
+  out.append(text, static_cast<std::size_t>(w - text));
 }
 
 std::string format_number(double x, unsigned sig) {

@@ -548,13 +548,24 @@ std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repea
 
 void write_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
   const char* p = text.data();
   const char* end = p + text.size();
-  const char* run = p;
-  for (; (p = find_string_stop(p, end)) != end; ++p) {
+  p = find_string_stop(p, end);
+  if (p == end) {
+    // Nothing to escape, the common case: the text between its quotes.
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* w = out.data() + at;
+    *w = '"';
+    std::memcpy(w + 1, text.data(), text.size());
+    w[text.size() + 1] = '"';
+    return;
+  }
+  out += '"';
+  const char* run = text.data();
+  for (; p != end; p = find_string_stop(p + 1, end)) {
     const auto c = static_cast<unsigned char>(*p);
-    out.append(run, p);
+    out.append(run, static_cast<std::size_t>(p - run));
     switch (c) {
       case '"':
         out += "\\\"";
@@ -584,7 +595,7 @@ void write_string(std::string& out, std::string_view text) {
     }
     run = p + 1;
   }
-  out.append(run, end);
+  out.append(run, static_cast<std::size_t>(end - run));
   out += '"';
 }
 
