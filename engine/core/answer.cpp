@@ -1,6 +1,7 @@
 #include "engine/core/answer.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/knowledge_base.hpp"
 #include "engine/base/number_text.hpp"
@@ -184,10 +185,18 @@ void answer_to_json_into(std::string& out, const Answer& answer) {
 }
 
 std::string answer_to_json(const Answer& answer) {
-  std::string out;
-  out.reserve(1024);  // most answers fit, so the text grows in place
-  answer_to_json_into(out, answer);
-  return out;
+  // The text is written into this thread's buffer, which keeps its room from
+  // one answer to the next, and handed out at its exact size: one allocation
+  // of the size the text needs, and for most answers one too small for the C
+  // library to merge its free lists first, as a block of 1 KiB or more makes
+  // it do.
+  // A rare long answer does not keep its room.
+  constexpr std::size_t room_kept = 64 * 1024;
+  thread_local std::string written;
+  written.clear();
+  answer_to_json_into(written, answer);
+  if (written.capacity() > room_kept) return std::exchange(written, std::string());
+  return written;
 }
 
 }  // namespace ov::core

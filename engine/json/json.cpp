@@ -255,14 +255,33 @@ void merge_repeated_keys(std::vector<Member>& members) {
 // The value-reading functions return the value read; after an error they
 // return null with the error recorded, and every caller returns at once. The
 // helpers that read into a given place return false after an error.
+// The scratch stacks of the open containers. Each thread keeps one pair from
+// document to document, so reading a small document allocates only for what
+// it keeps; stacks grown past a bound by a large document are let go.
+struct Scratch {
+  std::vector<Value> items;
+  std::vector<Member> members;
+  bool in_use = false;
+
+  void release_if_large() {
+    constexpr std::size_t kept = 256;
+    items.clear();
+    members.clear();
+    if (items.capacity() > kept) items = {};
+    if (members.capacity() > kept) members = {};
+  }
+};
+
 class Reader {
  public:
-  Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit)
+  Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit, Scratch& scratch)
       : begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
         repeated_(repeated),
-        depth_limit_(std::min(depth_limit, max_depth)) {}
+        depth_limit_(std::min(depth_limit, max_depth)),
+        items_(scratch.items),
+        members_(scratch.members) {}
 
   bool read_document(Value& out) {
     out = read_value(0);
@@ -527,8 +546,8 @@ class Reader {
   std::size_t depth_limit_;
   const char* message_ = nullptr;
   const char* error_at_ = nullptr;
-  std::vector<Value> items_;     // items of the open arrays, innermost last
-  std::vector<Member> members_;  // members of the open objects, innermost last
+  std::vector<Value>& items_;     // items of the open arrays, innermost last
+  std::vector<Member>& members_;  // members of the open objects, innermost last
 };
 
 }  // namespace
@@ -536,10 +555,16 @@ class Reader {
 std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit) {
   if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
     return std::unexpected(error_at(text, bad, "invalid UTF-8"));
-  Reader reader(text, repeated, depth_limit);
+  thread_local Scratch kept;
+  Scratch own;
+  Scratch& scratch = kept.in_use ? own : kept;
+  scratch.in_use = true;
+  Reader reader(text, repeated, depth_limit, scratch);
   Value value;
-  if (!reader.read_document(value))
-    return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));
+  const bool read = reader.read_document(value);
+  scratch.release_if_large();
+  scratch.in_use = false;
+  if (!read) return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));
   return value;
 }
 

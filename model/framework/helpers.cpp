@@ -1,7 +1,9 @@
 #include "model/framework/helpers.hpp"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/number_text.hpp"
 #include "engine/runtime/builtins.hpp"
@@ -16,6 +18,12 @@ namespace me {
 namespace rt = ov::rt;
 
 namespace {
+
+// Hashes a name held as a string or seen through a view alike.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
 
 enum class Requirement { Positive, Nonnegative, Finite };
 
@@ -139,11 +147,26 @@ ScriptResult finish_outputs(const ScriptValue& outputs) {
   return rt::new_dict(std::move(finished));
 }
 
+namespace {
+
+// The str value of an output name. Strs never change, so this thread keeps
+// the ones it made for the names bodies return and hands them out again: a
+// body's outputs are the same few names on every run.
+ScriptValue output_name(std::string_view name) {
+  constexpr std::size_t most_kept = 1024;
+  thread_local std::unordered_map<std::string, ScriptValue, NameHash, std::equal_to<>> kept;
+  if (const auto found = kept.find(name); found != kept.end()) return found->second;
+  if (kept.size() >= most_kept) kept.clear();
+  return kept.emplace(std::string(name), rt::new_str(name)).first->second;
+}
+
+}  // namespace
+
 ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs) {
   rt::Pairs finished;
   finished.reserve(outputs.size());
   for (const auto& [name, value] : outputs) {
-    finished.emplace_back(rt::new_str(name), OV_TRY(value.result()));
+    finished.emplace_back(output_name(name), OV_TRY(value.result()));
   }
   for (auto& [name, value] : finished) value = OV_TRY(round_output(value));
   return rt::new_dict(std::move(finished));
