@@ -66,6 +66,26 @@ std::optional<Scaled> scale_to_digits(double magnitude, int count) {
   return Scaled{k, value};
 }
 
+// The 15 decimal digits of 10^14 <= n < 10^15, two at a time.
+void write_fifteen_digits(char* out, std::uint64_t n) {
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const auto put_pairs = [&](char* end, std::uint32_t part, int count) {
+    for (int i = 0; i < count; ++i) {
+      end -= 2;
+      std::memcpy(end, pairs + 2 * (part % 100), 2);
+      part /= 100;
+    }
+    return part;
+  };
+  const auto high = static_cast<std::uint32_t>(n / 100'000'000);  // 7 digits
+  const auto low = static_cast<std::uint32_t>(n % 100'000'000);   // 8 digits
+  put_pairs(out + 15, low, 4);
+  out[0] = static_cast<char>('0' + put_pairs(out + 7, high, 3));
+}
+
 // The shortest digits without a full search, for doubles that are the
 // reading of a decimal of at most 15 significant digits: D = round(|x| *
 // 10^k) to 15 digits, kept when D * 10^-k reads back to |x|. Two different
@@ -75,15 +95,16 @@ std::optional<Scaled> scale_to_digits(double magnitude, int count) {
 bool shortest_digits_of_short_decimal(double magnitude, ShortestDigits& out) {
   const std::optional<Scaled> scaled = scale_to_digits(magnitude, 15);
   if (!scaled) return false;
-  const auto rounded = static_cast<std::uint64_t>(scaled->value + 0.5);
+  auto rounded = static_cast<std::uint64_t>(scaled->value + 0.5);
   if (unscale_by_power_of_ten(static_cast<double>(rounded), scaled->k) != magnitude) return false;
-  char buffer[24];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, rounded).ptr;
-  const int written = static_cast<int>(end - buffer);
-  while (end - buffer > 1 && end[-1] == '0') --end;
-  out.count = static_cast<int>(end - buffer);
-  std::memcpy(out.digits, buffer, static_cast<std::size_t>(out.count));
-  out.exponent = written - 1 - scaled->k;
+  out.exponent = 14 - scaled->k;
+  if (rounded == 1'000'000'000'000'000) {  // rounded up to 16 digits: a 1 and zeros
+    rounded /= 10;
+    ++out.exponent;
+  }
+  write_fifteen_digits(out.digits, rounded);
+  out.count = 15;
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
   return true;
 }
 

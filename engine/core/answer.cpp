@@ -43,8 +43,7 @@ std::optional<double> headline_number(const json::Value& value) {
 
 }  // namespace
 
-Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual,
-                     const SiList& si, const std::vector<std::string>& quantity_names,
+Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si, const std::vector<std::string>& quantity_names,
                      const std::unordered_map<std::string, double>& quantity_values,
                      const std::unordered_map<std::string, std::string>& text_inputs, const Engine& engine) {
   const OutputSpec* primary_output = procedure.find_output(procedure.primary);
@@ -73,7 +72,7 @@ Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries
   answer.unit = display_unit(engine, primary_kind);
   answer.solved_for = procedure.primary;
   answer.target = procedure.primary;
-  answer.si = si;
+  answer.si = std::move(si);
   if (!procedure.outputs.empty()) answer.phrase = procedure.outputs.front().meaning;
   answer.name = procedure.name;
   answer.equation = procedure.method;

@@ -170,7 +170,7 @@ double condition_value(const NumExpr& diff, const Bindings& bindings) {
   return not_a_number;
 }
 
-Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, const SiList& si,
+Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, SiList si,
                   Working& work) {
   if (!engine.native_hook) return internal_error_answer();
   NativeResult result = engine.native_hook(key, work.input_map);
@@ -186,13 +186,13 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
     std::string unit = output ? display_unit(engine, output->kind) : std::string();
     entries.push_back(ValueEntry{std::move(name), std::move(value), std::move(unit)});
   }
-  return solved_answer(procedure, std::move(entries), ok->residual, si, work.quantity_names,
+  return solved_answer(procedure, std::move(entries), ok->residual, std::move(si), work.quantity_names,
                        work.quantity_values, work.text_inputs, engine);
 }
 
 // A procedure without native code: every output from its formula, then the
 // equations as the check.
-Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiList& si, const Working& work) {
+Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si, const Working& work) {
   std::vector<ValueEntry> entries;
   entries.reserve(procedure.outputs.size());
   for (const OutputSpec& output : procedure.outputs) {
@@ -237,8 +237,8 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiLi
     }
     if (error > residual) residual = error;
   }
-  return solved_answer(procedure, std::move(entries), residual, si, work.quantity_names, work.quantity_values,
-                       work.text_inputs, engine);
+  return solved_answer(procedure, std::move(entries), residual, std::move(si), work.quantity_names,
+                       work.quantity_values, work.text_inputs, engine);
 }
 
 }  // namespace
@@ -295,6 +295,9 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
   }
 
   Working work;
+  work.quantity_values.reserve(inputs.size());
+  work.quantity_names.reserve(inputs.size());
+  work.input_map.reserve(inputs.size());
   for (const auto& [name, value] : inputs) {
     if (std::optional<Answer> refusal = take_input(engine, *procedure, key, name, value, work)) return *refusal;
   }
@@ -334,8 +337,8 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
     }
   }
 
-  if (procedure->native) return run_native(engine, *procedure, key, si, work);
-  return run_formulas(engine, *procedure, si, work);
+  if (procedure->native) return run_native(engine, *procedure, key, std::move(si), work);
+  return run_formulas(engine, *procedure, std::move(si), work);
 }
 
 }  // namespace ov::core
