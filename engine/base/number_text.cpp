@@ -146,30 +146,36 @@ std::string float_repr(double x) {
 }
 
 void append_float_repr(std::string& out, double x) {
-  if (std::isnan(x)) {
-    out += "nan";
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x > 0 ? "inf" : "-inf";
-    return;
-  }
-  if (x == 0.0) {
-    out += std::signbit(x) ? "-0.0" : "0.0";
-    return;
-  }
+  char text[float_repr_room];
+  out.append(text, static_cast<std::size_t>(write_float_repr(text, x) - text));
+}
 
-  // The text is laid out in a buffer and appended in one step: at most a
-  // sign, 17 digits, "0.000" or a point and ".0", or an exponent of five.
-  const ShortestDigits d = shortest_digits(std::fabs(x));
-  const int k = d.count;
-  const int e = d.exponent;
-  char text[48];
-  char* w = text;
+char* write_float_repr(char* out, double x) {
+  char* w = out;
   const auto put = [&](const char* from, int count) {
     std::memcpy(w, from, static_cast<std::size_t>(count));
     w += count;
   };
+  if (std::isnan(x)) {
+    put("nan", 3);
+    return w;
+  }
+  if (std::isinf(x)) {
+    if (x < 0) *w++ = '-';
+    put("inf", 3);
+    return w;
+  }
+  if (x == 0.0) {
+    if (std::signbit(x)) *w++ = '-';
+    put("0.0", 3);
+    return w;
+  }
+
+  // At most a sign, 17 digits, "0.000" or a point and ".0", or an exponent
+  // of five.
+  const ShortestDigits d = shortest_digits(std::fabs(x));
+  const int k = d.count;
+  const int e = d.exponent;
   const auto zeros = [&](int count) {
     std::memset(w, '0', static_cast<std::size_t>(count));
     w += count;
@@ -185,7 +191,7 @@ void append_float_repr(std::string& out, double x) {
     *w++ = e < 0 ? '-' : '+';
     const int magnitude = e < 0 ? -e : e;
     if (magnitude < 10) *w++ = '0';
-    w = std::to_chars(w, text + sizeof text, magnitude).ptr;
+    w = std::to_chars(w, out + float_repr_room, magnitude).ptr;
   } else if (e < 0) {
     put("0.", 2);
     zeros(-e - 1);
@@ -199,7 +205,7 @@ void append_float_repr(std::string& out, double x) {
     zeros(e + 1 - k);
     put(".0", 2);
   }
-  out.append(text, static_cast<std::size_t>(w - text));
+  return w;
 }
 
 std::string format_number(double x, unsigned sig) {

@@ -571,57 +571,57 @@ std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repea
 // ---------------------------------------------------------------------------
 // Writer
 
-void write_string(std::string& out, std::string_view text) {
+char* write_string(char* out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  const char* p = text.data();
-  const char* end = p + text.size();
-  p = find_string_stop(p, end);
-  if (p == end) {
-    // Nothing to escape, the common case: the text between its quotes.
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* w = out.data() + at;
-    *w = '"';
-    std::memcpy(w + 1, text.data(), text.size());
-    w[text.size() + 1] = '"';
-    return;
-  }
-  out += '"';
+  const auto put = [&](const char* from, std::size_t count) {
+    std::memcpy(out, from, count);
+    out += count;
+  };
+  *out++ = '"';
+  const char* end = text.data() + text.size();
   const char* run = text.data();
-  for (; p != end; p = find_string_stop(p + 1, end)) {
+  for (const char* p = find_string_stop(run, end); p != end; p = find_string_stop(p + 1, end)) {
+    put(run, static_cast<std::size_t>(p - run));
+    run = p + 1;
     const auto c = static_cast<unsigned char>(*p);
-    out.append(run, static_cast<std::size_t>(p - run));
     switch (c) {
       case '"':
-        out += "\\\"";
+        put("\\\"", 2);
         break;
       case '\\':
-        out += "\\\\";
+        put("\\\\", 2);
         break;
       case '\b':
-        out += "\\b";
+        put("\\b", 2);
         break;
       case '\f':
-        out += "\\f";
+        put("\\f", 2);
         break;
       case '\n':
-        out += "\\n";
+        put("\\n", 2);
         break;
       case '\r':
-        out += "\\r";
+        put("\\r", 2);
         break;
       case '\t':
-        out += "\\t";
+        put("\\t", 2);
         break;
       default: {
         const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out.append(escape, sizeof escape);
+        put(escape, sizeof escape);
       }
     }
-    run = p + 1;
   }
-  out.append(run, static_cast<std::size_t>(end - run));
-  out += '"';
+  put(run, static_cast<std::size_t>(end - run));
+  *out++ = '"';
+  return out;
+}
+
+void write_string(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + string_room(text.size()), [&](char* data, std::size_t) {
+    return static_cast<std::size_t>(write_string(data + at, text) - data);
+  });
 }
 
 void write_to(std::string& out, const Value& value) {
