@@ -54,6 +54,15 @@ std::optional<double> read_plain_text(std::string_view text) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The text without white space at either end. A text that begins and ends
+// with a visible ASCII character, which is no white space and always stands
+// for itself, is already that.
+std::string_view trimmed(std::string_view text) {
+  const auto visible = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (!text.empty() && visible(text.front()) && visible(text.back())) return text;
+  return base::trim_white_space(text);
+}
+
 // The length of the leading number of a quantity text, or 0 when it does not
 // start with one.
 std::size_t number_length(std::string_view text) {
@@ -268,15 +277,15 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
       return NumberAndUnit{std::get<double>(value), std::string(default_unit)};
     case InputValueKind::Str: {
       std::string_view text = std::get<std::string>(value);
-      std::string_view trimmed = base::trim_white_space(text);
-      if (trimmed.empty()) return std::nullopt;
+      std::string_view without_space = trimmed(text);
+      if (without_space.empty()) return std::nullopt;
       // Leading white space only: the number starts where the trimmed text does.
-      std::string_view rest = text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+      std::string_view rest = text.substr(static_cast<std::size_t>(without_space.data() - text.data()));
       std::size_t length = number_length(rest);
       if (length == 0) return std::nullopt;
       std::optional<double> number = read_decimal(rest.substr(0, length));
       if (!number) return std::nullopt;
-      std::string_view unit = base::trim_white_space(rest.substr(length));
+      std::string_view unit = trimmed(rest.substr(length));
       return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit), !unit.empty()};
     }
     case InputValueKind::Json:

@@ -619,7 +619,11 @@ char* write_string(char* out, std::string_view text) {
 
 void write_string(std::string& out, std::string_view text) {
   const std::size_t at = out.size();
-  out.resize_and_overwrite(at + string_room(text.size()), [&](char* data, std::size_t) {
+  // Without anything to escape, the common case, the literal takes exactly
+  // the text and its quotes.
+  const bool plain = find_string_stop(text.data(), text.data() + text.size()) == text.data() + text.size();
+  const std::size_t room = plain ? text.size() + 2 : string_room(text.size());
+  out.resize_and_overwrite(at + room, [&](char* data, std::size_t) {
     return static_cast<std::size_t>(write_string(data + at, text) - data);
   });
 }

@@ -94,8 +94,12 @@ ScriptResult residual_value(const DispatchEntry& entry, const ScriptValue& first
   rt::SharedBorrow later_borrow(later.borrow);
   rt::SharedBorrow earlier_borrow(earlier.borrow);
   for (const auto& [key, value] : later.pairs) {
-    const auto found = std::find_if(earlier.pairs.begin(), earlier.pairs.end(),
-                                    [&](const auto& pair) { return rt::values_equal(pair.first, key); });
+    // Two strs are equal exactly when their texts are.
+    const auto same_key = [&](const auto& pair) {
+      if (pair.first.is_str() && key.is_str()) return pair.first.as_str() == key.as_str();
+      return rt::values_equal(pair.first, key);
+    };
+    const auto found = std::find_if(earlier.pairs.begin(), earlier.pairs.end(), same_key);
     if (found == earlier.pairs.end()) return infinite_residual();
     residual = OV_TRY(larger(residual, OV_TRY(residual_between(found->second, value))));
   }
