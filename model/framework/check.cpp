@@ -160,7 +160,7 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
     ok.residual = std::numeric_limits<double>::quiet_NaN();
   }
   if (non_finite) ok.residual = infinity;
-  if (debug_enabled() && !(ok.residual <= 1e-9)) diagnose("check failed: residual " + plain_decimal(ok.residual));
+  if (!(ok.residual <= 1e-9) && debug_enabled()) diagnose("check failed: residual " + plain_decimal(ok.residual));
   return {std::move(ok)};
 }
 
