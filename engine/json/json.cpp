@@ -247,14 +247,6 @@ void merge_repeated_keys(std::vector<Member>& members) {
   members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
 }
 
-// A recursive-descent reader. The recursion goes one level per array or
-// object and stops at max_depth, so the C stack stays bounded for any input.
-// The items and members of the open containers wait on two scratch stacks, so
-// each container is built once at its final size.
-//
-// The value-reading functions return the value read; after an error they
-// return null with the error recorded, and every caller returns at once. The
-// helpers that read into a given place return false after an error.
 // The scratch stacks of the open containers. Each thread keeps one pair from
 // document to document, so reading a small document allocates only for what
 // it keeps; stacks grown past a bound by a large document are let go.
@@ -272,6 +264,14 @@ struct Scratch {
   }
 };
 
+// A recursive-descent reader. The recursion goes one level per array or
+// object and stops at max_depth, so the C stack stays bounded for any input.
+// The items and members of the open containers wait on two scratch stacks, so
+// each container is built once at its final size.
+//
+// The value-reading functions return the value read; after an error they
+// return null with the error recorded, and every caller returns at once. The
+// helpers that read into a given place return false after an error.
 class Reader {
  public:
   Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit, Scratch& scratch)
@@ -557,14 +557,18 @@ std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repea
     return std::unexpected(error_at(text, bad, "invalid UTF-8"));
   thread_local Scratch kept;
   Scratch own;
-  Scratch& scratch = kept.in_use ? own : kept;
-  scratch.in_use = true;
-  Reader reader(text, repeated, depth_limit, scratch);
+  struct Lease {
+    Scratch& scratch;
+    explicit Lease(Scratch& taken) : scratch(taken) { scratch.in_use = true; }
+    ~Lease() {
+      scratch.release_if_large();
+      scratch.in_use = false;
+    }
+  } lease(kept.in_use ? own : kept);
+  Reader reader(text, repeated, depth_limit, lease.scratch);
   Value value;
-  const bool read = reader.read_document(value);
-  scratch.release_if_large();
-  scratch.in_use = false;
-  if (!read) return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));
+  if (!reader.read_document(value))
+    return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));
   return value;
 }
 

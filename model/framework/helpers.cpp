@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/base/number_text.hpp"
+#include "engine/core/knowledge_base.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
@@ -18,12 +19,6 @@ namespace me {
 namespace rt = ov::rt;
 
 namespace {
-
-// Hashes a name held as a string or seen through a view alike.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
 
 enum class Requirement { Positive, Nonnegative, Finite };
 
@@ -154,7 +149,7 @@ namespace {
 // body's outputs are the same few names on every run.
 ScriptValue output_name(std::string_view name) {
   constexpr std::size_t most_kept = 1024;
-  thread_local std::unordered_map<std::string, ScriptValue, NameHash, std::equal_to<>> kept;
+  thread_local std::unordered_map<std::string, ScriptValue, ov::core::TextHash, std::equal_to<>> kept;
   if (const auto found = kept.find(name); found != kept.end()) return found->second;
   if (kept.size() >= most_kept) kept.clear();
   return kept.emplace(std::string(name), rt::new_str(name)).first->second;
