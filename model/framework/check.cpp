@@ -55,23 +55,14 @@ rt::Fallible<std::optional<double>> distance_operand(const ScriptValue& v) {
 
 // Reads the inputs again from a dict of all given inputs and reruns the body.
 // The dict is not built: its subscript and its get(symbol, default) give the
-// entry of the input map converted afresh, or for get the default, exactly as
-// reading the map directly does, and building its other entries has no effect
-// anyone sees. A required input the map lacks fails as the subscript does.
+// entry of the input map converted afresh, or for get the default, which is
+// what the dispatcher's reading of the map gives, and building its other
+// entries has no effect anyone sees. A required input the map lacks fails as
+// the subscript does, with a Key error (whose text the residual drops).
 ScriptResult rerun(const DispatchEntry& entry, const InputMap& inputs) {
-  Arguments arguments;
-  arguments.reserve(entry.inputs.size());
-  for (const DispatchInput& input : entry.inputs) {
-    const auto given = inputs.find(input.symbol);
-    if (given != inputs.end()) {
-      arguments.push_back(rt::value_from_input(given->second));
-    } else if (input.required()) {
-      return rt::fail(ScriptError::key(rt::value_repr(rt::new_str(input.symbol))));
-    } else {
-      arguments.push_back(input.default_value());
-    }
-  }
-  return entry.body(arguments);
+  std::optional<Arguments> arguments = dispatch_arguments(entry, inputs);
+  if (!arguments) return rt::fail(ScriptError::key("a required input is missing"));
+  return entry.body(*arguments);
 }
 
 // The residual of the two runs as a runtime value, or the error that ended
