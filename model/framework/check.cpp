@@ -161,8 +161,13 @@ ScriptResult residual_between(const ScriptValue& a, const ScriptValue& b) {
   }
   if (a.is_list() || b.is_list()) {
     if (!a.is_list() || !b.is_list()) return infinite_residual();
-    const rt::Items xs = OV_TRY(rt::collect_items(a));
-    const rt::Items ys = OV_TRY(rt::collect_items(b));
+    // The items are read in place: comparing them changes neither list.
+    rt::ListCell& first = a.list();
+    rt::ListCell& second = b.list();
+    rt::SharedBorrow first_borrow(first.borrow);
+    rt::SharedBorrow second_borrow(second.borrow);
+    const rt::Items& xs = first.items;
+    const rt::Items& ys = second.items;
     if (xs.size() != ys.size()) return infinite_residual();
     if (xs.empty()) return ScriptValue::from_float(0.0);
     ScriptValue largest;

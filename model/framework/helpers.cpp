@@ -122,8 +122,12 @@ ScriptResult round_output(const ScriptValue& value) {
   }
   if (value.is_bool() || value.is_int() || value.is_big_int() || value.is_str()) return value;
   if (value.is_list()) {
+    // The items are read in place: rounding them changes nothing.
+    rt::ListCell& list = value.list();
+    rt::SharedBorrow borrow(list.borrow);
     rt::Items rounded;
-    for (const ScriptValue& item : OV_TRY(rt::collect_items(value))) rounded.push_back(OV_TRY(round_output(item)));
+    rounded.reserve(list.items.size());
+    for (const ScriptValue& item : list.items) rounded.push_back(OV_TRY(round_output(item)));
     return rt::new_list(std::move(rounded));
   }
   if (rt::values_equal(value, ScriptValue::from_int(0))) return ScriptValue::from_float(0.0);
