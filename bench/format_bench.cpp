@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
+#include "engine/base/number_text.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/format.hpp"
 #include "engine/runtime/value.hpp"
@@ -32,6 +34,40 @@ void BM_RoundOutput(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoundOutput);
+
+// The same rounding as procedure outputs get it, without a text: a few
+// nanoseconds for the values that are not near a rounding half.
+void BM_RoundToSignificant(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ov::base::round_to_significant(samples[i++ % samples.size()], 12));
+}
+BENCHMARK(BM_RoundToSignificant);
+
+// The shortest text of a double, as answers write every number: of the
+// rounded outputs above all, which are short decimals.
+void BM_FloatReprOfRoundedOutputs(benchmark::State& state) {
+  std::array<double, samples.size()> rounded{};
+  for (std::size_t k = 0; k < samples.size(); ++k) rounded[k] = ov::base::round_to_significant(samples[k], 12);
+  std::size_t i = 0;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    ov::base::append_float_repr(out, rounded[i++ % rounded.size()]);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_FloatReprOfRoundedOutputs);
+
+void BM_FloatReprOfFullDoubles(benchmark::State& state) {
+  std::size_t i = 0;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    ov::base::append_float_repr(out, samples[i++ % samples.size()]);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_FloatReprOfFullDoubles);
 
 void BM_FormatOnly(benchmark::State& state) {
   std::size_t i = 0;

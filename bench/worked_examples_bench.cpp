@@ -2,6 +2,10 @@
 // engine's JSON entry: request parsing, input coercion, the procedure body,
 // its check run and the answer's JSON text. The examples come from the
 // embedded manifest, so every capability with a built body is measured.
+//
+// Target: the whole solve of each closed-form example at or under 5 µs on one
+// quiet core (taskset -c N ... --benchmark_repetitions=5, medians); compare
+// before and after a change in the same minute, the machine being shared.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

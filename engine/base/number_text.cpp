@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/base/chars.hpp"
@@ -22,7 +23,93 @@ struct ShortestDigits {
   int exponent = 0;
 };
 
+// The powers of ten a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int largest_exact_power = 22;
+
+// magnitude * 10^k in one correctly rounded step; |k| <= 22.
+double scale_by_power_of_ten(double magnitude, int k) {
+  return k >= 0 ? magnitude * exact_powers_of_ten[k] : magnitude / exact_powers_of_ten[-k];
+}
+
+// D * 10^-k in one correctly rounded step for an integer D below 2^53: the
+// double that the decimal D * 10^-k reads as.
+double unscale_by_power_of_ten(double digits, int k) {
+  return k >= 0 ? digits / exact_powers_of_ten[k] : digits * exact_powers_of_ten[-k];
+}
+
+// The power k that brings magnitude to `count` digits before the point,
+// 10^(count-1) <= magnitude * 10^k < 10^count, with that scaled value; nothing
+// when k would need a power of ten a double does not hold exactly, or when
+// magnitude is out of the normal range the fast paths cover.
+struct Scaled {
+  int k = 0;
+  double value = 0.0;
+};
+std::optional<Scaled> scale_to_digits(double magnitude, int count) {
+  if (!(magnitude >= 1e-30 && magnitude < 1e40)) return std::nullopt;
+  // floor(e2 * log10(2)) is floor(log10(magnitude)) or one less, where
+  // 2^e2 <= magnitude < 2^(e2 + 1); 78913 / 2^18 is log10(2) closely enough
+  // for these exponents. The range test below catches any miss.
+  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  const int e10 = (e2 * 78913) >> 18;
+  int k = count - 1 - e10;
+  if (k > largest_exact_power || k < -largest_exact_power) return std::nullopt;
+  double value = scale_by_power_of_ten(magnitude, k);
+  if (value >= exact_powers_of_ten[count]) {
+    --k;
+    if (k < -largest_exact_power) return std::nullopt;
+    value = scale_by_power_of_ten(magnitude, k);
+  }
+  if (!(value >= exact_powers_of_ten[count - 1] && value < exact_powers_of_ten[count])) return std::nullopt;
+  return Scaled{k, value};
+}
+
+// The 15 decimal digits of 10^14 <= n < 10^15, two at a time.
+void write_fifteen_digits(char* out, std::uint64_t n) {
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const auto put_pairs = [&](char* end, std::uint32_t part, int count) {
+    for (int i = 0; i < count; ++i) {
+      end -= 2;
+      std::memcpy(end, pairs + 2 * (part % 100), 2);
+      part /= 100;
+    }
+    return part;
+  };
+  const auto high = static_cast<std::uint32_t>(n / 100'000'000);  // 7 digits
+  const auto low = static_cast<std::uint32_t>(n % 100'000'000);   // 8 digits
+  put_pairs(out + 15, low, 4);
+  out[0] = static_cast<char>('0' + put_pairs(out + 7, high, 3));
+}
+
+// The shortest digits without a full search, for doubles that are the
+// reading of a decimal of at most 15 significant digits: D = round(|x| *
+// 10^k) to 15 digits, kept when D * 10^-k reads back to |x|. Two different
+// decimals of at most 15 digits never read as the same double (15 digits
+// survive the trip through a double), so D without its trailing zeros is then
+// the one shortest text that reads back, the same digits the full search finds.
+bool shortest_digits_of_short_decimal(double magnitude, ShortestDigits& out) {
+  const std::optional<Scaled> scaled = scale_to_digits(magnitude, 15);
+  if (!scaled) return false;
+  auto rounded = static_cast<std::uint64_t>(scaled->value + 0.5);
+  if (unscale_by_power_of_ten(static_cast<double>(rounded), scaled->k) != magnitude) return false;
+  out.exponent = 14 - scaled->k;
+  if (rounded == 1'000'000'000'000'000) {  // rounded up to 16 digits: a 1 and zeros
+    rounded /= 10;
+    ++out.exponent;
+  }
+  write_fifteen_digits(out.digits, rounded);
+  out.count = 15;
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  return true;
+}
+
 ShortestDigits shortest_digits(double magnitude) {
+  if (ShortestDigits fast; shortest_digits_of_short_decimal(magnitude, fast)) return fast;
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   (void)ec;
@@ -59,43 +146,66 @@ std::string float_repr(double x) {
 }
 
 void append_float_repr(std::string& out, double x) {
+  char text[float_repr_room];
+  out.append(text, static_cast<std::size_t>(write_float_repr(text, x) - text));
+}
+
+char* write_float_repr(char* out, double x) {
+  char* w = out;
+  const auto put = [&](const char* from, int count) {
+    std::memcpy(w, from, static_cast<std::size_t>(count));
+    w += count;
+  };
   if (std::isnan(x)) {
-    out += "nan";
-    return;
+    put("nan", 3);
+    return w;
   }
   if (std::isinf(x)) {
-    out += x > 0 ? "inf" : "-inf";
-    return;
+    if (x < 0) *w++ = '-';
+    put("inf", 3);
+    return w;
   }
   if (x == 0.0) {
-    out += std::signbit(x) ? "-0.0" : "0.0";
-    return;
+    if (std::signbit(x)) *w++ = '-';
+    put("0.0", 3);
+    return w;
   }
 
+  // At most a sign, 17 digits, "0.000" or a point and ".0", or an exponent
+  // of five.
   const ShortestDigits d = shortest_digits(std::fabs(x));
   const int k = d.count;
   const int e = d.exponent;
-  if (std::signbit(x)) out += '-';
+  const auto zeros = [&](int count) {
+    std::memset(w, '0', static_cast<std::size_t>(count));
+    w += count;
+  };
+  if (std::signbit(x)) *w++ = '-';
   if (e < -4 || e > 15) {
-    out += d.digits[0];
+    *w++ = d.digits[0];
     if (k > 1) {
-      out += '.';
-      out.append(d.digits + 1, k - 1);
+      *w++ = '.';
+      put(d.digits + 1, k - 1);
     }
-    append_exponent(out, e);
+    *w++ = 'e';
+    *w++ = e < 0 ? '-' : '+';
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) *w++ = '0';
+    w = std::to_chars(w, out + float_repr_room, magnitude).ptr;
   } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.digits, k);
+    put("0.", 2);
+    zeros(-e - 1);
+    put(d.digits, k);
   } else if (k > e + 1) {
-    out.append(d.digits, e + 1);
-    out += '.';
-    out.append(d.digits + e + 1, k - e - 1);
+    put(d.digits, e + 1);
+    *w++ = '.';
+    put(d.digits + e + 1, k - e - 1);
   } else {
-    out.append(d.digits, k);
-    out.append(static_cast<std::size_t>(e + 1 - k), '0');
-    out += ".0";
+    put(d.digits, k);
+    zeros(e + 1 - k);
+    put(".0", 2);
   }
+  return w;
 }
 
 std::string format_number(double x, unsigned sig) {
@@ -237,7 +347,33 @@ std::optional<double> read_decimal_literal(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// x rounded to `sig` (1 to 15) significant digits without text: P = |x| *
+// 10^k scaled to sig digits before the point is computed with one rounding,
+// so it lies within half a unit in the last place of the exact product.
+// Unless that leaves P near a half, its nearest integer D is exactly the
+// correctly rounded digits, and D * 10^-k, again one rounding of exact
+// operands, is the double those digits read as. Nothing near a half, for
+// more digits, or outside the range of exact powers of ten.
+std::optional<double> round_without_text(double x, int sig) {
+  if (sig < 1 || sig > 15) return std::nullopt;
+  const double magnitude = std::fabs(x);
+  const std::optional<Scaled> scaled = scale_to_digits(magnitude, sig);
+  if (!scaled) return std::nullopt;
+  const double p = scaled->value;
+  const auto whole = static_cast<std::uint64_t>(p);
+  const double fraction = p - static_cast<double>(whole);  // exact: p is below 2^53
+  // A unit in the last place of p is at most p * 2^-52; the margin is four.
+  if (std::fabs(fraction - 0.5) <= p * 0x1p-50) return std::nullopt;
+  const double rounded = static_cast<double>(whole + (fraction > 0.5 ? 1 : 0));
+  return std::copysign(unscale_by_power_of_ten(rounded, scaled->k), x);
+}
+
+}  // namespace
+
 double round_to_significant(double x, int sig) {
+  if (const std::optional<double> fast = round_without_text(x, sig)) return *fast;
   // The scientific layout with sig - 1 digits after the point carries the
   // same correctly rounded digits as format_number's text, and from_chars
   // reads them back correctly rounded.

@@ -4,6 +4,7 @@
 // rounding the runtime's math module depends on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace ov::base {
 std::string float_repr(double x);
 // The same text appended to out.
 void append_float_repr(std::string& out, double x);
+// The longest text float_repr gives ("-2.2250738585072014e-308" and the like).
+inline constexpr std::size_t float_repr_room = 32;
+// The same text written at out, which has room for float_repr_room chars;
+// gives the end of what was written.
+char* write_float_repr(char* out, double x);
 
 // x with max(sig, 1) significant digits by the %g rule, correctly rounded,
 // without trailing zeros: "nan", "inf", "-inf", "0", "-0", "1e-05",

@@ -1,6 +1,8 @@
 #include "engine/core/answer.hpp"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "engine/core/knowledge_base.hpp"
 #include "engine/base/number_text.hpp"
@@ -42,8 +44,7 @@ std::optional<double> headline_number(const json::Value& value) {
 
 }  // namespace
 
-Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual,
-                     const SiList& si, const std::vector<std::string>& quantity_names,
+Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si, const std::vector<std::string>& quantity_names,
                      const std::unordered_map<std::string, double>& quantity_values,
                      const std::unordered_map<std::string, std::string>& text_inputs, const Engine& engine) {
   const OutputSpec* primary_output = procedure.find_output(procedure.primary);
@@ -72,7 +73,7 @@ Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries
   answer.unit = display_unit(engine, primary_kind);
   answer.solved_for = procedure.primary;
   answer.target = procedure.primary;
-  answer.si = si;
+  answer.si = std::move(si);
   if (!procedure.outputs.empty()) answer.phrase = procedure.outputs.front().meaning;
   answer.name = procedure.name;
   answer.equation = procedure.method;
@@ -93,101 +94,187 @@ Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries
 
 namespace {
 
-void write_number_or_null(std::string& out, double x) {
-  if (std::isfinite(x)) {
-    base::append_float_repr(out, x);
-  } else {
-    out += "null";
-  }
-}
+// The answer's text is laid out by one function over two sinks: the first
+// adds up the most room each piece can take, the second writes the pieces
+// into text of that size. Values other than numbers, texts, booleans and
+// null are written once, while measuring, and copied when writing.
+struct Prewritten {
+  std::vector<std::string> texts;
+  std::size_t next = 0;
+};
 
-void write_key(std::string& out, std::string_view key) {
-  out += ',';
-  json::write_string(out, key);
-  out += ':';
+class Measure {
+ public:
+  explicit Measure(Prewritten& prewritten) : prewritten_(prewritten) {}
+  void literal(std::string_view text) { size_ += text.size(); }
+  void string(std::string_view text) { size_ += json::string_room(text.size()); }
+  void number(double) { size_ += base::float_repr_room; }
+  void value(const json::Value& value) {
+    switch (value.type()) {
+      case json::Value::Type::Null:
+      case json::Value::Type::Bool:
+        size_ += 5;
+        return;
+      case json::Value::Type::Number:
+        literal(value.number_text());
+        return;
+      case json::Value::Type::String:
+        string(value.as_string());
+        return;
+      case json::Value::Type::Array:
+      case json::Value::Type::Object:
+        prewritten_.texts.push_back(json::write(value));
+        literal(prewritten_.texts.back());
+        return;
+    }
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  Prewritten& prewritten_;
+  std::size_t size_ = 0;
+};
+
+class Write {
+ public:
+  Write(char* at, Prewritten& prewritten) : at_(at), prewritten_(prewritten) {}
+  void literal(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void string(std::string_view text) { at_ = json::write_string(at_, text); }
+  // A finite double, or null.
+  void number(double x) {
+    if (std::isfinite(x)) {
+      at_ = base::write_float_repr(at_, x);
+    } else {
+      literal("null");
+    }
+  }
+  void value(const json::Value& value) {
+    switch (value.type()) {
+      case json::Value::Type::Null:
+        literal("null");
+        return;
+      case json::Value::Type::Bool:
+        literal(value.as_bool() ? "true" : "false");
+        return;
+      case json::Value::Type::Number:
+        literal(value.number_text());
+        return;
+      case json::Value::Type::String:
+        string(value.as_string());
+        return;
+      case json::Value::Type::Array:
+      case json::Value::Type::Object:
+        literal(prewritten_.texts[prewritten_.next++]);
+        return;
+    }
+  }
+  char* end() const { return at_; }
+
+ private:
+  char* at_;
+  Prewritten& prewritten_;
+};
+
+template <class Sink>
+void lay_out(Sink& out, const Answer& answer) {
+  out.literal("{\"outcome\":");
+  out.string(answer.outcome);
+  out.literal(",\"message\":");
+  out.string(answer.message);
+  out.literal(",\"value\":");
+  out.number(answer.value ? *answer.value : std::nan(""));
+  out.literal(",\"unit\":");
+  if (answer.unit) {
+    out.string(*answer.unit);
+  } else {
+    out.literal("null");
+  }
+  if (answer.solved_for) {
+    out.literal(",\"solved_for\":");
+    out.string(*answer.solved_for);
+  }
+  if (!answer.si.empty()) {
+    out.literal(",\"si\":[");
+    for (std::size_t i = 0; i < answer.si.size(); ++i) {
+      out.literal(i ? ",[" : "[");
+      out.string(answer.si[i].first);
+      out.literal(",");
+      out.number(answer.si[i].second);
+      out.literal("]");
+    }
+    out.literal("]");
+  }
+  if (!answer.values.empty()) {
+    out.literal(",\"values\":[");
+    for (std::size_t i = 0; i < answer.values.size(); ++i) {
+      const ValueEntry& entry = answer.values[i];
+      out.literal(i ? ",[" : "[");
+      out.string(entry.name);
+      out.literal(",");
+      out.value(entry.value);
+      out.literal(",");
+      out.string(entry.unit);
+      out.literal("]");
+    }
+    out.literal("]");
+  }
+  if (answer.target) {
+    out.literal(",\"target\":");
+    out.string(*answer.target);
+  }
+  if (!answer.phrase.empty()) {
+    out.literal(",\"phrase\":");
+    out.string(answer.phrase);
+  }
+  if (!answer.assumptions.empty()) {
+    out.literal(",\"assumptions\":[");
+    for (std::size_t i = 0; i < answer.assumptions.size(); ++i) {
+      if (i) out.literal(",");
+      out.string(answer.assumptions[i]);
+    }
+    out.literal("]");
+  }
+  if (!answer.name.empty()) {
+    out.literal(",\"name\":");
+    out.string(answer.name);
+  }
+  if (!answer.equation.empty()) {
+    out.literal(",\"equation\":");
+    out.string(answer.equation);
+  }
+  out.literal("}");
 }
 
 }  // namespace
 
 void answer_to_json_into(std::string& out, const Answer& answer) {
-  out += "{\"outcome\":";
-  json::write_string(out, answer.outcome);
-  write_key(out, "message");
-  json::write_string(out, answer.message);
-  write_key(out, "value");
-  write_number_or_null(out, answer.value ? *answer.value : std::nan(""));
-  write_key(out, "unit");
-  if (answer.unit) {
-    json::write_string(out, *answer.unit);
-  } else {
-    out += "null";
-  }
-  if (answer.solved_for) {
-    write_key(out, "solved_for");
-    json::write_string(out, *answer.solved_for);
-  }
-  if (!answer.si.empty()) {
-    write_key(out, "si");
-    out += '[';
-    for (std::size_t i = 0; i < answer.si.size(); ++i) {
-      if (i) out += ',';
-      out += '[';
-      json::write_string(out, answer.si[i].first);
-      out += ',';
-      write_number_or_null(out, answer.si[i].second);
-      out += ']';
-    }
-    out += ']';
-  }
-  if (!answer.values.empty()) {
-    write_key(out, "values");
-    out += '[';
-    for (std::size_t i = 0; i < answer.values.size(); ++i) {
-      const ValueEntry& entry = answer.values[i];
-      if (i) out += ',';
-      out += '[';
-      json::write_string(out, entry.name);
-      out += ',';
-      json::write_to(out, entry.value);
-      out += ',';
-      json::write_string(out, entry.unit);
-      out += ']';
-    }
-    out += ']';
-  }
-  if (answer.target) {
-    write_key(out, "target");
-    json::write_string(out, *answer.target);
-  }
-  if (!answer.phrase.empty()) {
-    write_key(out, "phrase");
-    json::write_string(out, answer.phrase);
-  }
-  if (!answer.assumptions.empty()) {
-    write_key(out, "assumptions");
-    out += '[';
-    for (std::size_t i = 0; i < answer.assumptions.size(); ++i) {
-      if (i) out += ',';
-      json::write_string(out, answer.assumptions[i]);
-    }
-    out += ']';
-  }
-  if (!answer.name.empty()) {
-    write_key(out, "name");
-    json::write_string(out, answer.name);
-  }
-  if (!answer.equation.empty()) {
-    write_key(out, "equation");
-    json::write_string(out, answer.equation);
-  }
-  out += '}';
+  Prewritten prewritten;
+  Measure measure(prewritten);
+  lay_out(measure, answer);
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + measure.size(), [&](char* text, std::size_t) {
+    Write write(text + at, prewritten);
+    lay_out(write, answer);
+    return static_cast<std::size_t>(write.end() - text);
+  });
 }
 
 std::string answer_to_json(const Answer& answer) {
-  std::string out;
-  out.reserve(1024);  // most answers fit, so the text grows in place
-  answer_to_json_into(out, answer);
-  return out;
+  // The text is written into this thread's buffer, which keeps its room from
+  // one answer to the next, and handed out at its exact size: one allocation
+  // of the size the text needs, and for most answers one too small for the C
+  // library to merge its free lists first, as a block of 1 KiB or more makes
+  // it do.
+  // A rare long answer does not keep its room.
+  constexpr std::size_t room_kept = 64 * 1024;
+  thread_local std::string written;
+  written.clear();
+  answer_to_json_into(written, answer);
+  if (written.capacity() > room_kept) return std::exchange(written, std::string());
+  return written;
 }
 
 }  // namespace ov::core

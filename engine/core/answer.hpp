@@ -70,8 +70,7 @@ Answer procedure_error_answer(const Procedure& procedure, const SiList& si, std:
 
 // The Answer of a computation that delivered outputs: "SOLVED" when the
 // residual is at most 1e-9, else "INTERNAL_ERROR" without the values.
-Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual,
-                     const SiList& si, const std::vector<std::string>& quantity_names,
+Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si, const std::vector<std::string>& quantity_names,
                      const std::unordered_map<std::string, double>& quantity_values,
                      const std::unordered_map<std::string, std::string>& text_inputs, const Engine& engine);
 

@@ -44,7 +44,7 @@ const RelationSymbol* Relation::find_symbol(std::string_view name) const {
 }
 
 const Kind* Engine::find_kind(std::string_view name) const {
-  auto found = kinds.find(std::string(name));
+  auto found = kinds.find(name);
   return found == kinds.end() ? nullptr : &found->second;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,6 +173,13 @@ struct NativeResult {
 // The native hook: the capability key and the coerced inputs.
 using NativeHook = NativeResult (*)(std::string_view key, const InputMap& inputs);
 
+// Hashes a text held as a string or seen through a view alike, so that maps
+// keyed by strings are searched with a view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The loaded knowledge base. Read-only once loaded, apart from the one-time
 // setting of the native hook by the model record.
 struct Engine {
@@ -182,7 +190,7 @@ struct Engine {
   std::vector<Procedure> procedures;
   std::vector<json::Value> forms;
   json::Value terms;
-  std::unordered_map<std::string, Kind> kinds;
+  std::unordered_map<std::string, Kind, TextHash, std::equal_to<>> kinds;
   std::unordered_map<std::string, Label> labels;
   NativeHook native_hook = nullptr;
 

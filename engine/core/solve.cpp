@@ -54,6 +54,15 @@ std::optional<double> read_plain_text(std::string_view text) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The text without white space at either end. A text that begins and ends
+// with a visible ASCII character, which is no white space and always stands
+// for itself, is already that.
+std::string_view trimmed(std::string_view text) {
+  const auto visible = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (!text.empty() && visible(text.front()) && visible(text.back())) return text;
+  return base::trim_white_space(text);
+}
+
 // The length of the leading number of a quantity text, or 0 when it does not
 // start with one.
 std::size_t number_length(std::string_view text) {
@@ -170,7 +179,7 @@ double condition_value(const NumExpr& diff, const Bindings& bindings) {
   return not_a_number;
 }
 
-Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, const SiList& si,
+Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, SiList si,
                   Working& work) {
   if (!engine.native_hook) return internal_error_answer();
   NativeResult result = engine.native_hook(key, work.input_map);
@@ -186,13 +195,13 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
     std::string unit = output ? display_unit(engine, output->kind) : std::string();
     entries.push_back(ValueEntry{std::move(name), std::move(value), std::move(unit)});
   }
-  return solved_answer(procedure, std::move(entries), ok->residual, si, work.quantity_names,
+  return solved_answer(procedure, std::move(entries), ok->residual, std::move(si), work.quantity_names,
                        work.quantity_values, work.text_inputs, engine);
 }
 
 // A procedure without native code: every output from its formula, then the
 // equations as the check.
-Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiList& si, const Working& work) {
+Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si, const Working& work) {
   std::vector<ValueEntry> entries;
   entries.reserve(procedure.outputs.size());
   for (const OutputSpec& output : procedure.outputs) {
@@ -237,8 +246,8 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, const SiLi
     }
     if (error > residual) residual = error;
   }
-  return solved_answer(procedure, std::move(entries), residual, si, work.quantity_names, work.quantity_values,
-                       work.text_inputs, engine);
+  return solved_answer(procedure, std::move(entries), residual, std::move(si), work.quantity_names,
+                       work.quantity_values, work.text_inputs, engine);
 }
 
 }  // namespace
@@ -268,15 +277,15 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
       return NumberAndUnit{std::get<double>(value), std::string(default_unit)};
     case InputValueKind::Str: {
       std::string_view text = std::get<std::string>(value);
-      std::string_view trimmed = base::trim_white_space(text);
-      if (trimmed.empty()) return std::nullopt;
+      std::string_view without_space = trimmed(text);
+      if (without_space.empty()) return std::nullopt;
       // Leading white space only: the number starts where the trimmed text does.
-      std::string_view rest = text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+      std::string_view rest = text.substr(static_cast<std::size_t>(without_space.data() - text.data()));
       std::size_t length = number_length(rest);
       if (length == 0) return std::nullopt;
       std::optional<double> number = read_decimal(rest.substr(0, length));
       if (!number) return std::nullopt;
-      std::string_view unit = base::trim_white_space(rest.substr(length));
+      std::string_view unit = trimmed(rest.substr(length));
       return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit), !unit.empty()};
     }
     case InputValueKind::Json:
@@ -295,6 +304,9 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
   }
 
   Working work;
+  work.quantity_values.reserve(inputs.size());
+  work.quantity_names.reserve(inputs.size());
+  work.input_map.reserve(inputs.size());
   for (const auto& [name, value] : inputs) {
     if (std::optional<Answer> refusal = take_input(engine, *procedure, key, name, value, work)) return *refusal;
   }
@@ -334,8 +346,8 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
     }
   }
 
-  if (procedure->native) return run_native(engine, *procedure, key, si, work);
-  return run_formulas(engine, *procedure, si, work);
+  if (procedure->native) return run_native(engine, *procedure, key, std::move(si), work);
+  return run_formulas(engine, *procedure, std::move(si), work);
 }
 
 }  // namespace ov::core

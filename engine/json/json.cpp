@@ -181,6 +181,27 @@ constexpr auto string_stops = [] {
   return table;
 }();
 
+// The first byte of [p, end) that string_stops holds, or end. Eight bytes
+// at a time: a word goes by whole when none of its bytes is below 0x20, a
+// quote or a backslash (the bit tricks for a zero byte and a byte below n,
+// which flag a word exactly when one of its bytes is such a byte).
+const char* find_string_stop(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    const std::uint64_t below_space = (word - ones * 0x20) & ~word;
+    const std::uint64_t flags = (below_space | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+    if (flags != 0) break;
+    p += 8;
+  }
+  while (p != end && !string_stops[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
@@ -226,6 +247,23 @@ void merge_repeated_keys(std::vector<Member>& members) {
   members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
 }
 
+// The scratch stacks of the open containers. Each thread keeps one pair from
+// document to document, so reading a small document allocates only for what
+// it keeps; stacks grown past a bound by a large document are let go.
+struct Scratch {
+  std::vector<Value> items;
+  std::vector<Member> members;
+  bool in_use = false;
+
+  void release_if_large() {
+    constexpr std::size_t kept = 256;
+    items.clear();
+    members.clear();
+    if (items.capacity() > kept) items = {};
+    if (members.capacity() > kept) members = {};
+  }
+};
+
 // A recursive-descent reader. The recursion goes one level per array or
 // object and stops at max_depth, so the C stack stays bounded for any input.
 // The items and members of the open containers wait on two scratch stacks, so
@@ -236,12 +274,14 @@ void merge_repeated_keys(std::vector<Member>& members) {
 // helpers that read into a given place return false after an error.
 class Reader {
  public:
-  Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit)
+  Reader(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit, Scratch& scratch)
       : begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
         repeated_(repeated),
-        depth_limit_(std::min(depth_limit, max_depth)) {}
+        depth_limit_(std::min(depth_limit, max_depth)),
+        items_(scratch.items),
+        members_(scratch.members) {}
 
   bool read_document(Value& out) {
     out = read_value(0);
@@ -347,7 +387,7 @@ class Reader {
     ++p_;
     const char* run = p_;
     for (;;) {
-      while (p_ != end_ && !string_stops[static_cast<unsigned char>(*p_)]) ++p_;
+      p_ = find_string_stop(p_, end_);
       if (p_ == end_) return fail_at_end("EOF while parsing a string");
       if (*p_ == '"') {
         out.append(run, p_);
@@ -506,8 +546,8 @@ class Reader {
   std::size_t depth_limit_;
   const char* message_ = nullptr;
   const char* error_at_ = nullptr;
-  std::vector<Value> items_;     // items of the open arrays, innermost last
-  std::vector<Member> members_;  // members of the open objects, innermost last
+  std::vector<Value>& items_;     // items of the open arrays, innermost last
+  std::vector<Member>& members_;  // members of the open objects, innermost last
 };
 
 }  // namespace
@@ -515,7 +555,17 @@ class Reader {
 std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repeated, std::size_t depth_limit) {
   if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
     return std::unexpected(error_at(text, bad, "invalid UTF-8"));
-  Reader reader(text, repeated, depth_limit);
+  thread_local Scratch kept;
+  Scratch own;
+  struct Lease {
+    Scratch& scratch;
+    explicit Lease(Scratch& taken) : scratch(taken) { scratch.in_use = true; }
+    ~Lease() {
+      scratch.release_if_large();
+      scratch.in_use = false;
+    }
+  } lease(kept.in_use ? own : kept);
+  Reader reader(text, repeated, depth_limit, lease.scratch);
   Value value;
   if (!reader.read_document(value))
     return std::unexpected(error_at(text, reader.error_offset(), reader.error_message()));
@@ -525,47 +575,61 @@ std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repea
 // ---------------------------------------------------------------------------
 // Writer
 
-void write_string(std::string& out, std::string_view text) {
+char* write_string(char* out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  const char* p = text.data();
-  const char* end = p + text.size();
-  const char* run = p;
-  for (; p != end; ++p) {
+  const auto put = [&](const char* from, std::size_t count) {
+    std::memcpy(out, from, count);
+    out += count;
+  };
+  *out++ = '"';
+  const char* end = text.data() + text.size();
+  const char* run = text.data();
+  for (const char* p = find_string_stop(run, end); p != end; p = find_string_stop(p + 1, end)) {
+    put(run, static_cast<std::size_t>(p - run));
+    run = p + 1;
     const auto c = static_cast<unsigned char>(*p);
-    if (!string_stops[c]) continue;
-    out.append(run, p);
     switch (c) {
       case '"':
-        out += "\\\"";
+        put("\\\"", 2);
         break;
       case '\\':
-        out += "\\\\";
+        put("\\\\", 2);
         break;
       case '\b':
-        out += "\\b";
+        put("\\b", 2);
         break;
       case '\f':
-        out += "\\f";
+        put("\\f", 2);
         break;
       case '\n':
-        out += "\\n";
+        put("\\n", 2);
         break;
       case '\r':
-        out += "\\r";
+        put("\\r", 2);
         break;
       case '\t':
-        out += "\\t";
+        put("\\t", 2);
         break;
       default: {
         const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out.append(escape, sizeof escape);
+        put(escape, sizeof escape);
       }
     }
-    run = p + 1;
   }
-  out.append(run, end);
-  out += '"';
+  put(run, static_cast<std::size_t>(end - run));
+  *out++ = '"';
+  return out;
+}
+
+void write_string(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  // Without anything to escape, the common case, the literal takes exactly
+  // the text and its quotes.
+  const bool plain = find_string_stop(text.data(), text.data() + text.size()) == text.data() + text.size();
+  const std::size_t room = plain ? text.size() + 2 : string_room(text.size());
+  out.resize_and_overwrite(at + room, [&](char* data, std::size_t) {
+    return static_cast<std::size_t>(write_string(data + at, text) - data);
+  });
 }
 
 void write_to(std::string& out, const Value& value) {

@@ -153,5 +153,11 @@ std::string write(const Value& value);
 void write_to(std::string& out, const Value& value);
 // The JSON string literal of a text, quotes included.
 void write_string(std::string& out, std::string_view text);
+// The most chars the literal of a text of n bytes takes: every byte escaped
+// as \u00XX, and the quotes.
+constexpr std::size_t string_room(std::size_t n) { return 6 * n + 2; }
+// The same literal written at out, which has room for string_room(text.size())
+// chars; gives the end of what was written.
+char* write_string(char* out, std::string_view text);
 
 }  // namespace ov::json

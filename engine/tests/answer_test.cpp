@@ -70,6 +70,26 @@ TEST(AnswerTest, JsonForms) {
   for (const Row& row : rows) EXPECT_EQ(answer_to_json(row.answer), row.json) << row.what;
 }
 
+// Values of every JSON kind, containers among them, keep their places; the
+// text is appended to what the buffer already holds.
+TEST(AnswerTest, ValuesOfEveryKindInOrder) {
+  json::Object point;
+  point.push_back("x\n", json::Value::number(0.5));
+  Answer answer = failed_answer("SOLVED", "");
+  answer.values = {{"list", json::Value::array({json::Value::integer(1), json::Value::string("a\"")}), ""},
+                   {"text", json::Value::string("tab\there"), "m"},
+                   {"object", json::Value::object(point), ""},
+                   {"flag", json::Value::boolean(false), ""},
+                   {"none", json::Value::null(), ""},
+                   {"empty", json::Value::array(), "Pa"}};
+  std::string out = "prefix:";
+  answer_to_json_into(out, answer);
+  EXPECT_EQ(out,
+            R"(prefix:{"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["list",[1,"a\""],""],)"
+            R"(["text","tab\there","m"],["object",{"x\n":0.5},""],["flag",false,""],["none",null,""],)"
+            R"(["empty",[],"Pa"]]})");
+}
+
 TEST(AnswerTest, ResidualThreshold) {
   struct Row {
     double residual;

@@ -236,6 +236,38 @@ TEST(JsonWriter, EscapesStrings) {
   }
 }
 
+// Strings are scanned eight bytes at a time: each byte that needs an escape,
+// and the bytes next to those values, at every place in a long text, written
+// and read back.
+TEST(JsonWriter, EscapesAtEveryPlaceOfALongString) {
+  struct Case {
+    std::string piece;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"\0"s, "\\u0000"}, {"\x1f", "\\u001f"}, {"\n", "\\n"},       {"\"", "\\\""},
+      {"\\", "\\\\"},    {" ", " "},            {"!#", "!#"},         {"[]", "[]"},
+      {"\x7f", "\x7f"},     {"\xc2\xa2", "\xc2\xa2"}, {"\xdc\x9c", "\xdc\x9c"}, {"\xef\xbf\xbf", "\xef\xbf\xbf"},
+  };
+  const std::string filler(20, 'a');
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string text = filler.substr(0, at) + c.piece + filler.substr(at);
+      const std::string written = "\"" + filler.substr(0, at) + c.written + filler.substr(at) + "\"";
+      EXPECT_EQ(write(Value::string(text)), written) << at;
+      auto parsed = parse(written);
+      ASSERT_TRUE(parsed) << written << ": " << parsed.error().text();
+      EXPECT_EQ(parsed->as_string(), text) << at;
+    }
+  }
+  // A raw control character is refused wherever it stands.
+  for (std::size_t at = 0; at <= 17; ++at) {
+    const auto parsed = parse("\"" + filler.substr(0, at) + "\x01" + filler.substr(at) + "\"");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().column, at + 2);
+  }
+}
+
 TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
   struct Case {
     Value value;

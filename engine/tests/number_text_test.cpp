@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -338,6 +339,73 @@ TEST(RoundToSignificant, AgreesWithTheTextRoundTrip) {
       ASSERT_TRUE(spaced);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(*spaced), std::bit_cast<std::uint64_t>(*read)) << text;
     }
+  }
+}
+
+// Doubles where the text-free paths work and where they must give way:
+// decimals of 1 to 17 digits over the exponents of exact powers of ten and
+// past them, the doubles next to each, and decimals that sit on or just off a
+// rounding half at every count of digits.
+std::vector<double> short_decimals_and_neighbours() {
+  std::vector<double> values;
+  std::uint64_t state = 0x2545F4914F6CDD1Du;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 60000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 17);
+    const int exponent = -34 + static_cast<int>(next() % 80);
+    std::string text = std::to_string(1 + next() % 9);
+    for (int d = 1; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+    // Every third decimal ends in a 5, a half at one digit fewer.
+    if (i % 3 == 0) text.back() = '5';
+    text += "e" + std::to_string(exponent);
+    const double x = *parse_float_text(text);
+    for (const double y : {x, std::nextafter(x, 0.0), std::nextafter(x, inf)}) {
+      values.push_back(y);
+      values.push_back(-y);
+    }
+  }
+  return values;
+}
+
+TEST(RoundToSignificant, AgreesWithTheTextRoundTripNearHalves) {
+  for (const double x : short_decimals_and_neighbours()) {
+    for (int sig = 1; sig <= 17; ++sig) {
+      const std::string text = format_number(x, static_cast<unsigned>(sig));
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(round_to_significant(x, sig)),
+                std::bit_cast<std::uint64_t>(*parse_float_text(text)))
+          << text << " sig " << sig << " of " << float_repr(x);
+    }
+  }
+}
+
+// The significant digits of a number text, without sign, point, exponent and
+// the zeros at either end.
+std::string significant_digits(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c == 'e') break;
+    if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// The repr's digits are the shortest that read back: the digits of to_chars'
+// shortest form, and the text reads back to the same double.
+TEST(FloatRepr, ShortestDigitsOfShortDecimalsAndTheirNeighbours) {
+  std::vector<double> values = short_decimals_and_neighbours();
+  for (const double x : std::vector<double>(values)) values.push_back(round_to_significant(x, 12));
+  for (const double x : values) {
+    const std::string text = float_repr(x);
+    char shortest[32];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::scientific).ptr;
+    ASSERT_EQ(significant_digits(text), significant_digits(std::string(shortest, static_cast<std::size_t>(end - shortest)))) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*parse_float_text(text)), std::bit_cast<std::uint64_t>(x)) << text;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "model/framework/check.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -53,44 +54,45 @@ rt::Fallible<std::optional<double>> distance_operand(const ScriptValue& v) {
 }
 
 // Reads the inputs again from a dict of all given inputs and reruns the body.
+// The dict is not built: its subscript and its get(symbol, default) give the
+// entry of the input map converted afresh, or for get the default, which is
+// what the dispatcher's reading of the map gives, and building its other
+// entries has no effect anyone sees. A required input the map lacks fails as
+// the subscript does, with a Key error (whose text the residual drops).
 ScriptResult rerun(const DispatchEntry& entry, const InputMap& inputs) {
-  rt::Pairs given;
-  given.reserve(inputs.size());
-  for (const auto& [name, value] : inputs) given.emplace_back(rt::new_str(name), rt::value_from_input(value));
-  const ScriptValue d = rt::new_dict(std::move(given));
-  Arguments arguments;
-  arguments.reserve(entry.inputs.size());
-  for (const DispatchInput& input : entry.inputs) {
-    const ScriptValue symbol = rt::new_str(input.symbol);
-    if (input.required()) {
-      arguments.push_back(OV_TRY(rt::get_item(d, symbol)));
-    } else {
-      const ScriptValue pair[] = {symbol, input.default_value()};
-      arguments.push_back(OV_TRY(rt::call_method(d, "get", pair)));
-    }
-  }
-  return entry.body(arguments);
+  std::optional<Arguments> arguments = dispatch_arguments(entry, inputs);
+  if (!arguments) return rt::fail(ScriptError::key("a required input is missing"));
+  return entry.body(*arguments);
 }
 
 // The residual of the two runs as a runtime value, or the error that ended
-// the measurement.
+// the measurement. For a dict rerun result the loop walks its pairs in place
+// of the items() list of (key, value) tuples: every item is such a pair, in
+// the same order, and nothing in the loop changes either dict. Looking a key
+// up once in the first result stands for the membership test and the
+// subscript that follows it, which find the same first equal key.
 ScriptResult residual_value(const DispatchEntry& entry, const ScriptValue& first, const InputMap& inputs) {
   ScriptResult second = rerun(entry, inputs);
   if (!second) {
     if (second.error().variant == ScriptError::Variant::Unsupported) return second;
     return infinite_residual();
   }
+  // Anything else than a dict fails at items().
+  if (!second->is_dict()) return rt::call_method(*second, "items", {});
   ScriptValue residual = ScriptValue::from_float(0.0);
-  const ScriptValue items = OV_TRY(rt::call_method(*second, "items", {}));
-  rt::Items pair;  // reused for every item that is not a tuple
-  for (const ScriptValue& item : OV_TRY(rt::collect_items(items))) {
-    // key, value = item
-    if (!item.is_tuple()) pair = OV_TRY(rt::collect_items(item));
-    const rt::Items& parts = item.is_tuple() ? item.tuple().items : pair;
-    if (parts.size() != 2) return rt::fail(rt::value_error("unpack"));
-    if (!OV_TRY(rt::op_contains(first, parts[0]))) return infinite_residual();
-    const ScriptValue earlier = OV_TRY(rt::get_item(first, parts[0]));
-    residual = OV_TRY(larger(residual, OV_TRY(residual_between(earlier, parts[1]))));
+  rt::DictCell& later = second->dict();
+  rt::DictCell& earlier = first.dict();
+  rt::SharedBorrow later_borrow(later.borrow);
+  rt::SharedBorrow earlier_borrow(earlier.borrow);
+  for (const auto& [key, value] : later.pairs) {
+    // Two strs are equal exactly when their texts are.
+    const auto same_key = [&](const auto& pair) {
+      if (pair.first.is_str() && key.is_str()) return pair.first.as_str() == key.as_str();
+      return rt::values_equal(pair.first, key);
+    };
+    const auto found = std::find_if(earlier.pairs.begin(), earlier.pairs.end(), same_key);
+    if (found == earlier.pairs.end()) return infinite_residual();
+    residual = OV_TRY(larger(residual, OV_TRY(residual_between(found->second, value))));
   }
   return residual;
 }
@@ -149,7 +151,7 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
     ok.residual = std::numeric_limits<double>::quiet_NaN();
   }
   if (non_finite) ok.residual = infinity;
-  if (debug_enabled() && !(ok.residual <= 1e-9)) diagnose("check failed: residual " + plain_decimal(ok.residual));
+  if (!(ok.residual <= 1e-9) && debug_enabled()) diagnose("check failed: residual " + plain_decimal(ok.residual));
   return {std::move(ok)};
 }
 
@@ -159,8 +161,13 @@ ScriptResult residual_between(const ScriptValue& a, const ScriptValue& b) {
   }
   if (a.is_list() || b.is_list()) {
     if (!a.is_list() || !b.is_list()) return infinite_residual();
-    const rt::Items xs = OV_TRY(rt::collect_items(a));
-    const rt::Items ys = OV_TRY(rt::collect_items(b));
+    // The items are read in place: comparing them changes neither list.
+    rt::ListCell& first = a.list();
+    rt::ListCell& second = b.list();
+    rt::SharedBorrow first_borrow(first.borrow);
+    rt::SharedBorrow second_borrow(second.borrow);
+    const rt::Items& xs = first.items;
+    const rt::Items& ys = second.items;
     if (xs.size() != ys.size()) return infinite_residual();
     if (xs.empty()) return ScriptValue::from_float(0.0);
     ScriptValue largest;

@@ -1,9 +1,12 @@
 #include "model/framework/helpers.hpp"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/number_text.hpp"
+#include "engine/core/knowledge_base.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
@@ -119,8 +122,12 @@ ScriptResult round_output(const ScriptValue& value) {
   }
   if (value.is_bool() || value.is_int() || value.is_big_int() || value.is_str()) return value;
   if (value.is_list()) {
+    // The items are read in place: rounding them changes nothing.
+    rt::ListCell& list = value.list();
+    rt::SharedBorrow borrow(list.borrow);
     rt::Items rounded;
-    for (const ScriptValue& item : OV_TRY(rt::collect_items(value))) rounded.push_back(OV_TRY(round_output(item)));
+    rounded.reserve(list.items.size());
+    for (const ScriptValue& item : list.items) rounded.push_back(OV_TRY(round_output(item)));
     return rt::new_list(std::move(rounded));
   }
   if (rt::values_equal(value, ScriptValue::from_int(0))) return ScriptValue::from_float(0.0);
@@ -139,11 +146,26 @@ ScriptResult finish_outputs(const ScriptValue& outputs) {
   return rt::new_dict(std::move(finished));
 }
 
+namespace {
+
+// The str value of an output name. Strs never change, so this thread keeps
+// the ones it made for the names bodies return and hands them out again: a
+// body's outputs are the same few names on every run.
+ScriptValue output_name(std::string_view name) {
+  constexpr std::size_t most_kept = 1024;
+  thread_local std::unordered_map<std::string, ScriptValue, ov::core::TextHash, std::equal_to<>> kept;
+  if (const auto found = kept.find(name); found != kept.end()) return found->second;
+  if (kept.size() >= most_kept) kept.clear();
+  return kept.emplace(std::string(name), rt::new_str(name)).first->second;
+}
+
+}  // namespace
+
 ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs) {
   rt::Pairs finished;
   finished.reserve(outputs.size());
   for (const auto& [name, value] : outputs) {
-    finished.emplace_back(rt::new_str(name), OV_TRY(value.result()));
+    finished.emplace_back(output_name(name), OV_TRY(value.result()));
   }
   for (auto& [name, value] : finished) value = OV_TRY(round_output(value));
   return rt::new_dict(std::move(finished));

@@ -113,6 +113,19 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
   }
 }
 
+// The rerun reads its inputs from the map again: a required input the map
+// lacks fails its subscript, so the rerun fails and the residual is +inf.
+TEST(CheckProcedure, RerunWithoutARequiredInput) {
+  const ScriptValue one = dict({{text("y"), f(1.0)}});
+  first_outcome = one;
+  second_outcome = one;
+  runs = 1;
+  EXPECT_EQ(describe(check_procedure(scripted, one, {{"x", 1.0}})), "Ok {\"y\":1.0} residual 0");
+  runs = 1;
+  EXPECT_EQ(describe(check_procedure(scripted, one, {{"z", 1.0}})), "Ok {\"y\":1.0} residual inf");
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(ResidualBetween, RelativeDistances) {
   const ScriptValue huge = ScriptValue::from_integer(mpz_class("1" + std::string(400, '0')));
   struct Case {
