@@ -191,9 +191,17 @@ std::optional<ScriptResult> sequence_arith(Arith op, const ScriptValue& a, const
       return new_str(text);
     }
     if (a.is_list() && b.is_list()) {
-      Items items = container_items(a);
-      const Items tail = container_items(b);
-      items.insert(items.end(), tail.begin(), tail.end());
+      // Each side copied once, under its own borrow, into the new list.
+      const Items& left = a.list().items;
+      const Items& right = b.list().items;
+      Items items;
+      items.reserve(left.size() + right.size());
+      {
+        SharedBorrow reading(a.list().borrow);
+        items.insert(items.end(), left.begin(), left.end());
+      }
+      SharedBorrow reading(b.list().borrow);
+      items.insert(items.end(), right.begin(), right.end());
       return new_list(std::move(items));
     }
     if (a.is_tuple() && b.is_tuple()) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
-
 #include <string>
 #include <vector>
 
@@ -80,6 +80,100 @@ TEST(Val, ItemAgreesWithTheRuntime) {
   // A list under a writer is left to the runtime, which refuses the reader.
   ExclusiveBorrow writer(list.list().borrow);
   EXPECT_THROW((void)item(list, I(0)), std::logic_error);
+}
+
+// M[r][c] read in one step gives what the two reads give, errors included.
+TEST(Val, NestedItemAgreesWithTwoReads) {
+  const ScriptValue rows[] = {
+      L({L({F(1.0), F(2.0)}), T({I(3), S("x")}), F(4.0)}),
+      T({L({F(5.0)}), S("ab")}),
+      D({{I(0), L({F(6.0)})}}),
+  };
+  const Val keys[] = {Val(0), Val(1), Val(-1), Val(2), Val(true), Val(1.0), Val(ScriptError::overflow())};
+  for (const ScriptValue& M : rows) {
+    for (const Val& r : keys) {
+      for (const Val& c : keys) {
+        EXPECT_EQ(shown(item(M, r, c)), shown(item(item(M, r), c)))
+            << value_repr(M) << " " << shown(r) << " " << shown(c);
+      }
+    }
+  }
+  EXPECT_EQ(shown(item(Val(ScriptError::index()), Val(0), Val(ScriptError::overflow()))), "error Index");
+}
+
+// for k in ks: target[k] = target[k] - f * source[k], against the loop
+// written step by step: the same items, error and count, whichever step
+// leaves the floats or the budget runs out.
+TEST(Val, SubtractScaledStepsAsWritten) {
+  struct Case {
+    const char* name;
+    std::function<ScriptValue()> target;
+    Val f;
+    std::function<ScriptValue(const ScriptValue&)> source;  // given the target
+    Range ks;
+  };
+  const auto floats = [] { return L({F(1.0), F(2.5), F(-3.0), F(0.1), F(7.0)}); };
+  const auto other = [](const ScriptValue&) { return L({F(0.5), F(0.25), F(1e300), F(0.3), F(-2.0)}); };
+  const Case cases[] = {
+      {"floats", floats, Val(3.0), other, Range(0, 5, 1)},
+      {"part of the row", floats, Val(-0.5), other, Range(2, 5, 1)},
+      {"backwards with a step", floats, Val(2.0), other, Range(4, -1, -2)},
+      {"an int item midway", [] { return L({F(1.0), I(2), F(3.0), F(4.0), F(5.0)}); }, Val(2.0), other,
+       Range(0, 5, 1)},
+      {"an int factor", floats, Val(2), other, Range(0, 5, 1)},
+      {"negative indices", floats, Val(1.5), other, Range(-5, 0, 1)},
+      {"past the end", floats, Val(1.5), other, Range(3, 7, 1)},
+      {"the row itself", floats, Val(0.5), [](const ScriptValue& t) { return t; }, Range(0, 5, 1)},
+      {"a tuple source", floats, Val(0.5), [](const ScriptValue&) { return T({F(1.0), F(2.0)}); }, Range(0, 3, 1)},
+      {"a text item", floats, Val(1.0), [](const ScriptValue&) { return L({F(1.0), S("x")}); }, Range(0, 2, 1)},
+      {"a failed factor", floats, Val(ScriptError::overflow()), other, Range(0, 2, 1)},
+      {"no steps", floats, Val(1.0), other, Range(3, 3, 1)},
+  };
+  const auto run = [](const Case& c, std::uint64_t budget, bool written_out) {
+    const ScriptValue target = c.target();
+    const ScriptValue source = c.source(target);
+    const std::uint64_t start = work_counter();
+    Fallible<void> done;
+    {
+      WorkBudget limit(budget);
+      if (written_out) {
+        done = [&]() -> Fallible<void> {
+          for (const Val& k : c.ks) OV_TRY_VOID(set_item(target, k, item(target, k) - c.f * item(source, k)));
+          return {};
+        }();
+      } else {
+        done = subtract_scaled(target, c.f, source, c.ks);
+      }
+    }
+    return (done ? std::string("done") : done.error().debug_text()) + " " + value_repr(target) + " counted " +
+           std::to_string(work_counter() - start);
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{4}, std::uint64_t{100}}) {
+      EXPECT_EQ(run(c, budget, false), run(c, budget, true)) << c.name << ", budget " << budget;
+    }
+  }
+  // A row another reader holds is left to set_item, which refuses the writer.
+  const ScriptValue held = floats();
+  SharedBorrow reader(held.list().borrow);
+  EXPECT_THROW((void)subtract_scaled(held, Val(1.0), held, Range(0, 1, 1)), std::logic_error);
+}
+
+// max(range(...), key=...) keeps the first of equal keys and fails as max() does.
+TEST(Val, MaxByOverARange) {
+  const Val keys = L({F(1.0), F(3.0), F(-3.0), F(3.0), F(2.0)});
+  const auto key = [&](const Val& i) { return abs(item(keys, i)); };
+  EXPECT_EQ(shown(max_by(*range(Val(5)), key)), "int 1");
+  EXPECT_EQ(shown(max_by(*range(Val(4), Val(-1), Val(-1)), key)), "int 3");
+  EXPECT_EQ(shown(max_by(*range(Val(2), Val(3)), key)), "int 2");
+  EXPECT_EQ(shown(max_by(*range(Val(0)), key)), shown(max_of({L({})})));
+  EXPECT_EQ(shown(max_by(*range(Val(3), Val(7)), key)), "error Index");
+  const Val mixed = L({S("a"), F(1.0)});
+  EXPECT_EQ(shown(max_by(*range(Val(2)), [&](const Val& i) { return item(mixed, i); })), shown(max_of({mixed})));
+  // One comparison per candidate after the first, as with a list.
+  const std::uint64_t start = work_counter();
+  (void)max_by(*range(Val(5)), key);
+  EXPECT_EQ(work_counter() - start, 4u);
 }
 
 TEST(Val, SetItemWritesInPlaceAndReportsErrorsInPythonOrder) {

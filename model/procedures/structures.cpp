@@ -74,9 +74,10 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
   const Val scale = OV_TRY(truthy(largest)) ? largest : Val(1.0);
 
   for (const Val& col : OV_TRY(range(n))) {
-    // The row of largest magnitude at or below the diagonal; the first on a tie.
-    const Val p = max_by(OV_TRY(range(col, n)).list(), [&](const Val& r) { return abs(item(item(M, r), col)); });
-    if (OV_TRY(truthy(abs(item(item(M, p), col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
+    // The row of largest magnitude at or below the diagonal; the first on a tie:
+    //   p = max(range(col, n), key=lambda r: abs(M[r][col]))
+    const Val p = max_by(OV_TRY(range(col, n)), [&](const Val& r) { return abs(item(M, r, col)); });
+    if (OV_TRY(truthy(abs(item(M, p, col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
 
     // M[col], M[p] = M[p], M[col]
     const auto [row_p, row_col] = OV_TRY(unpack<2>(tuple_of({item(M, p), item(M, col)})));
@@ -84,15 +85,11 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
     OV_TRY_VOID(set_item(M, p, row_col));
 
     for (const Val& r : OV_TRY(range(col + Val(1), n))) {
-      const Val f = item(item(M, r), col) / item(item(M, col), col);
+      const Val f = item(M, r, col) / item(M, col, col);
       if (!OV_TRY(truthy(f))) continue;
-      // M[r][k] = M[r][k] - f * M[col][k]; the rows stay where they are while
-      // this row is updated.
-      const Val row = item(M, r);
-      const Val pivot_row = item(M, col);
-      for (const Val& k : OV_TRY(range(col, n + Val(1)))) {
-        OV_TRY_VOID(set_item(row, k, item(row, k) - f * item(pivot_row, k)));
-      }
+      // M[r][k] = M[r][k] - f * M[col][k] for k in range(col, n + 1); the rows
+      // stay where they are while this row is updated.
+      OV_TRY_VOID(ov::rt::subtract_scaled(item(M, r), f, item(M, col), OV_TRY(range(col, n + Val(1)))));
     }
   }
 
@@ -102,8 +99,9 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
   const Val x = list_of({Val(0.0)}) * n;
   for (const Val& i : OV_TRY(range(n - Val(1), -Val(1), -Val(1)))) {
     const Val row = item(M, i);
-    ListBuilder terms;
-    for (const Val& j : OV_TRY(range(i + Val(1), n))) OV_TRY_VOID(terms.append(item(row, j) * item(x, j)));
+    const auto js = OV_TRY(range(i + Val(1), n));
+    ListBuilder terms(js.size());
+    for (const Val& j : js) OV_TRY_VOID(terms.append(item(row, j) * item(x, j)));
     const Val s = fsum(std::move(terms).list());
     OV_TRY_VOID(set_item(x, i, (item(row, n) - s) / item(row, i)));
   }
