@@ -372,6 +372,67 @@ inline Val method(const Val& receiver, std::string_view name, std::initializer_l
   return is_truthy(x);
 }
 
+// ---- Formulas on doubles ------------------------------------------------------
+
+namespace detail {
+
+// Set when a step of a formula on doubles is not what the Val step does.
+inline constinit thread_local bool formula_abandoned = false;
+
+// The number type of a formula that formula() runs on doubles. + - * / count
+// one unit of work each, as the Val operators do on two Floats (formula()
+// checks the count against the limit at the end); a zero divisor, which the
+// Val operator refuses, abandons the evaluation. Unary minus counts nothing,
+// as on a Val.
+class Real {
+ public:
+  Real(double x) : x_(x) {}
+  Real(int n) : x_(n) {}  // a constant of the formula, as Python's int op float reads it
+  double value() const { return x_; }
+
+  friend Real operator+(Real a, Real b) { return count(a.x_ + b.x_); }
+  friend Real operator-(Real a, Real b) { return count(a.x_ - b.x_); }
+  friend Real operator*(Real a, Real b) { return count(a.x_ * b.x_); }
+  friend Real operator/(Real a, Real b) {
+    if (b.x_ == 0.0) [[unlikely]]
+      formula_abandoned = true;
+    return count(a.x_ / b.x_);
+  }
+  friend Real operator-(Real a) { return -a.x_; }
+
+ private:
+  [[gnu::always_inline]] static Real count(double x) {
+    ++work_state.counter;
+    return x;
+  }
+  double x_;
+};
+
+}  // namespace detail
+
+// A formula of + - * / over Vals, written once for both number types with
+// `auto` parameters:
+//   const Val v = formula([](auto ax, auto ay, auto bx, auto by) { return (bx - ax) * (by - ay); },
+//                         a.x, a.y, b.x, b.y);
+// When every argument is a Float every step is a Float operation, and the
+// formula runs on doubles, counting as the Val operators count. Otherwise,
+// or when the doubles met a zero divisor or passed the work limit, the count
+// is taken back and the formula runs on the Vals from the start: the result,
+// the error and the count are always those of the Val formula.
+template <class F, std::same_as<Val>... Args>
+[[gnu::always_inline]] inline Val formula(F f, const Args&... args) {
+  // A Val that holds an error holds None, so this also asks for no errors.
+  if ((... && args.value().is_float())) [[likely]] {
+    const std::uint64_t start = work_state.counter;
+    detail::formula_abandoned = false;
+    const detail::Real result = f(detail::Real(args.value().as_float())...);
+    if (!detail::formula_abandoned && work_state.counter <= work_state.limit) [[likely]]
+      return result.value();
+    work_state.counter = start;
+  }
+  return f(args...);
+}
+
 // ---- Items, lists and loops -------------------------------------------------
 //
 // The fast paths below read and write the items of lists and tuples in place
@@ -469,12 +530,15 @@ class ListBuilder {
   // out.append(v), or v's error.
   [[gnu::always_inline]] Fallible<void> append(const Val& v) {
     if (!v.ok()) return std::unexpected(v.error());
+    if (items_.capacity() == 0) items_.reserve(first_room);
     items_.push_back(v.value());
     return {};
   }
   Val list() && { return new_list(std::move(items_)); }
 
  private:
+  // Most lists a body builds are short: one allocation holds them.
+  static constexpr std::size_t first_room = 8;
   Items items_;
 };
 

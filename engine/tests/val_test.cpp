@@ -159,6 +159,38 @@ TEST(Val, SubtractScaledStepsAsWritten) {
   EXPECT_THROW((void)subtract_scaled(held, Val(1.0), held, Range(0, 1, 1)), std::logic_error);
 }
 
+// formula() on doubles against the same formula on Vals: the same value,
+// error and count, whatever the arguments and the work budget.
+TEST(Val, FormulaAgreesWithTheValFormula) {
+  const auto f = [](auto a, auto b, auto c) { return ((a - b) * (c + 2)) / (b - 0.5) + (-a) * 1.5; };
+  const Val arguments[][3] = {
+      {Val(3.0), Val(1.25), Val(-2.0)},
+      {Val(3.0), Val(0.5), Val(-2.0)},  // a zero divisor
+      {Val(1e300), Val(-1e300), Val(1e300)},
+      {Val(std::nan("")), Val(1.0), Val(2.0)},
+      {Val(3), Val(1.25), Val(-2.0)},  // an Int
+      {Val(3), Val(1), Val(2)},
+      {Val(3.0), Val(ScriptError::overflow()), Val(2.0)},
+      {Val(S("x")), Val(1.0), Val(2.0)},
+  };
+  const auto run = [&](const Val(&args)[3], std::uint64_t budget, bool on_vals) {
+    const std::uint64_t start = work_counter();
+    Val result = 0.0;
+    {
+      WorkBudget limit(budget);
+      result = on_vals ? f(args[0], args[1], args[2]) : formula(f, args[0], args[1], args[2]);
+    }
+    return shown(result) + " counted " + std::to_string(work_counter() - start) + " exceeded " +
+           std::to_string(take_work_exceeded());
+  };
+  for (const auto& args : arguments) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{5}, std::uint64_t{6}, std::uint64_t{100}}) {
+      EXPECT_EQ(run(args, budget, false), run(args, budget, true))
+          << shown(args[0]) << " " << shown(args[1]) << " " << shown(args[2]) << ", budget " << budget;
+    }
+  }
+}
+
 // max(range(...), key=...) keeps the first of equal keys and fails as max() does.
 TEST(Val, MaxByOverARange) {
   const Val keys = L({F(1.0), F(3.0), F(-3.0), F(3.0), F(2.0)});
