@@ -244,7 +244,23 @@ template <bool IsMax>
 ScriptResult min_max_of(std::span<const ScriptValue> candidates) {
   if (candidates.empty()) return fail(empty_sequence());
   std::size_t best = 0;
-  for (std::size_t i = 1; i < candidates.size(); ++i) {
+  std::size_t i = 1;
+  // A run of Floats, as many as the work limit admits comparisons for, with
+  // the best held as a double and the count stored once: the comparisons
+  // less_than makes of two Floats.
+  if (candidates[0].is_float() && work_state.counter < work_state.limit) {
+    const std::uint64_t room = work_state.limit - work_state.counter;
+    const std::size_t end = room >= candidates.size() ? candidates.size() : static_cast<std::size_t>(room) + 1;
+    double best_value = candidates[0].as_float();
+    for (; i < end && candidates[i].is_float(); ++i) {
+      const double x = candidates[i].as_float();
+      const bool better = IsMax ? best_value < x : x < best_value;
+      best = better ? i : best;
+      best_value = better ? x : best_value;
+    }
+    work_state.counter += i - 1;
+  }
+  for (; i < candidates.size(); ++i) {
     const bool better = IsMax ? OV_TRY(less_than(candidates[best], candidates[i]))
                               : OV_TRY(less_than(candidates[i], candidates[best]));
     if (better) best = i;

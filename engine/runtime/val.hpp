@@ -709,16 +709,19 @@ inline Fallible<void> subtract_scaled(const Val& target, const Val& f, const Val
     Items& written = target.value().list().items;
     const Items& read = source.value().list().items;
     const auto limit = static_cast<std::int64_t>(std::min(written.size(), read.size()));
+    // The count is kept here and stored once, after the loop.
+    std::uint64_t counter = work_state.counter;
     for (; i < ks.size(); ++i) {
       const std::int64_t k = ks.at(i);
       if (k < 0 || k >= limit) break;
       ScriptValue& x = written[static_cast<std::size_t>(k)];
       const ScriptValue& y = read[static_cast<std::size_t>(k)];
-      if (!x.is_float() || !y.is_float() || work_state.counter + 1 >= work_state.limit) break;
-      work_state.counter += 2;
+      if (!x.is_float() || !y.is_float() || counter + 1 >= work_state.limit) break;
+      counter += 2;
       const double product = m * y.as_float();
       x = ScriptValue::from_float(x.as_float() - product);
     }
+    work_state.counter = counter;
   }
   for (; i < ks.size(); ++i) {
     const Val k(ks.at(i));
