@@ -584,6 +584,42 @@ inline Fallible<Each> each(const Val& iterable) {
   return Each(OV_TRY(iter_value(iterable.value())));
 }
 
+// for i, x in enumerate(xs): each item with its position, as enumerate
+// gives them lazily, without a tuple per item:
+//   for (const auto& [i, x] : OV_TRY(enumerated(xs))) ...
+class Enumerated {
+ public:
+  explicit Enumerated(Each items) : items_(std::move(items)) {}
+
+  class iterator {
+   public:
+    using value_type = std::pair<Val, const Val&>;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(Each::iterator items) : items_(std::move(items)) {}
+    std::pair<Val, const Val&> operator*() const { return {Val(position_), *items_}; }
+    iterator& operator++() {
+      ++items_;
+      ++position_;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t end) const { return items_ == end; }
+
+   private:
+    Each::iterator items_;
+    std::int64_t position_ = 0;
+  };
+
+  iterator begin() { return iterator(items_.begin()); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Each items_;
+};
+
+inline Fallible<Enumerated> enumerated(const Val& iterable) { return Enumerated(OV_TRY(each(iterable))); }
+
 // range(start, stop, step) as a C++ range of Int Vals,
 //   for (const Val& i : OV_TRY(range(Val(1), n))) ...
 // Empty when step is 0. Steps are taken on unsigned distances, so no step

@@ -255,6 +255,38 @@ TEST(Val, EachVisitsTheItemsInPythonOrder) {
   EXPECT_EQ(seen, "123");
 }
 
+// for i, x in enumerate(xs): the pairs enumerate() gives, and a list read
+// afresh at every step.
+TEST(Val, EnumeratedPairsEachItemWithItsPosition) {
+  const auto pairs = [](const Val& iterable) {
+    Fallible<Enumerated> items = enumerated(iterable);
+    if (!items) return items.error().debug_text();
+    std::string text;
+    for (const auto& [i, x] : *items) text += value_repr(tuple_of({i, x}).value()) + " ";
+    return text;
+  };
+  const auto by_enumerate = [](const Val& iterable) {
+    std::string text;
+    Fallible<Each> items = each(enumerate(iterable));
+    if (!items) return items.error().debug_text();
+    for (const Val& pair : *items) text += value_repr(pair.value()) + " ";
+    return text;
+  };
+  const Val iterables[] = {L({F(1.5), S("x")}), T({I(3)}), S("ab"), D({{S("k"), I(1)}}), L({}), F(1.0),
+                           Val(ScriptError::overflow())};
+  for (const Val& iterable : iterables) EXPECT_EQ(pairs(iterable), by_enumerate(iterable)) << shown(iterable);
+
+  const ScriptValue growing = L({I(10)});
+  std::string seen;
+  Fallible<Enumerated> loop = enumerated(growing);
+  ASSERT_TRUE(loop);
+  for (const auto& [i, x] : *loop) {
+    seen += value_repr(i.value()) + ":" + value_repr(x.value()) + " ";
+    if (i.value().as_int() < 2) ASSERT_TRUE(method(growing, "append", {x + Val(1)}).ok());
+  }
+  EXPECT_EQ(seen, "0:10 1:11 2:12 ");
+}
+
 TEST(Val, RangeFollowsPython) {
   const auto numbers = [](Fallible<Range> r) {
     if (!r) return r.error().debug_text();

@@ -18,7 +18,7 @@ namespace {
 
 using ov::rt::abs;
 using ov::rt::each;
-using ov::rt::enumerate;
+using ov::rt::enumerated;
 using ov::rt::fail;
 using ov::rt::filter_list;
 using ov::rt::fsum;
@@ -59,8 +59,7 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
 
   // M = [row[:] + [b[i]] for i, row in enumerate(A)]: only these copies change.
   ListBuilder rows;
-  for (const Val& pair : OV_TRY(each(enumerate(A)))) {
-    const auto [i, row] = OV_TRY(unpack<2>(pair));
+  for (const auto& [i, row] : OV_TRY(enumerated(A))) {
     OV_TRY_VOID(rows.append(slice(row) + list_of({item(b, i)})));
   }
   const Val M = std::move(rows).list();
@@ -206,8 +205,7 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
   const Val b = list_of({Val(0.0)}) * (Val(2) * n);
 
   // Each member pulls its two end nodes towards each other when in tension.
-  for (const Val& entry : OV_TRY(each(enumerate(member_pairs)))) {
-    const auto [k, ends] = OV_TRY(unpack<2>(entry));
+  for (const auto& [k, ends] : OV_TRY(enumerated(member_pairs))) {
     const auto [a, bn] = OV_TRY(unpack<2>(ends));
     const auto [xa, ya] = OV_TRY(unpack<2>(item(points, a)));
     const auto [xb, yb] = OV_TRY(unpack<2>(item(points, bn)));
