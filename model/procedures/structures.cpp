@@ -85,8 +85,11 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
     OV_TRY_VOID(set_item(M, col, row_p));
     OV_TRY_VOID(set_item(M, p, row_col));
 
+    // M[col][col] is read once: no step below changes row col, and the
+    // pivot search has read it already.
+    const Val pivot = item(M, col, col);
     for (const Val& r : OV_TRY(range(col + Val(1), n))) {
-      const Val f = item(M, r, col) / item(M, col, col);
+      const Val f = item(M, r, col) / pivot;
       if (!OV_TRY(truthy(f))) continue;
       // M[r][k] = M[r][k] - f * M[col][k] for k in range(col, n + 1); the rows
       // stay where they are while this row is updated.
