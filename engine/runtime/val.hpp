@@ -799,7 +799,7 @@ namespace detail {
 // order, best_key < key deciding, as max(xs, key=...) does; the index of the
 // winner, or the first error.
 template <class Candidate, class Key>
-inline Fallible<std::uint64_t> index_of_max(std::uint64_t count, Candidate candidate, Key key) {
+[[gnu::flatten]] inline Fallible<std::uint64_t> index_of_max(std::uint64_t count, Candidate candidate, Key key) {
   std::uint64_t best = 0;
   Val best_key = key(candidate(0));
   if (!best_key.ok()) return std::unexpected(best_key.error());
