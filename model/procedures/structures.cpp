@@ -67,7 +67,7 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
   // The singularity threshold is relative to the largest coefficient:
   // scale = max([abs(v) for row in A for v in row]) or 1.0
   const auto rows_count = static_cast<std::size_t>(std::min<std::int64_t>(n.value().as_int(), 256));
-  ListBuilder magnitudes(rows_count * rows_count);
+  ListBuilder magnitudes(rows_count * rows_count);  // room for a square matrix
   for (const Val& row : OV_TRY(each(A))) {
     for (const Val& v : OV_TRY(each(row))) OV_TRY_VOID(magnitudes.append(abs(v)));
   }
