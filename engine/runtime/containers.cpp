@@ -1,6 +1,8 @@
 #include "engine/runtime/containers.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -186,11 +188,57 @@ Fallible<Items> collect_items(const ScriptValue& value) {
   }
 }
 
+namespace {
+
+// A hash that values equal by values_equal share, for the kinds whose
+// equality is plain: None, Bool, Int and Float (all by their double, as they
+// compare), Str, and tuples of these. None for every other value, which may
+// equal values of other kinds in other ways.
+std::optional<std::uint64_t> plain_hash(const ScriptValue& v, int depth = 0) {
+  const auto mixed = [](std::uint64_t h, std::uint64_t x) { return (h ^ x) * 0x100000001b3ULL + (h >> 29); };
+  const auto number = [](double x) {
+    if (x == 0.0) x = 0.0;  // -0.0 equals 0.0
+    return std::bit_cast<std::uint64_t>(x);
+  };
+  switch (v.kind()) {
+    case Kind::None: return 1;
+    case Kind::Bool: return number(v.as_bool() ? 1.0 : 0.0);
+    case Kind::Int: return number(static_cast<double>(v.as_int()));
+    case Kind::Float: return number(v.as_float());
+    case Kind::Str: return std::hash<std::string_view>()(v.as_str());
+    case Kind::Tuple: {
+      if (depth > 8) return std::nullopt;
+      std::uint64_t h = 0xcbf29ce484222325ULL;
+      for (const ScriptValue& item : v.tuple().items) {
+        const std::optional<std::uint64_t> part = plain_hash(item, depth + 1);
+        if (!part) return std::nullopt;
+        h = mixed(h, *part);
+      }
+      return h;
+    }
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 ScriptResult new_set_from(const ScriptValue& value) {
+  // The first of equal items stays. Items whose plain hashes differ are
+  // unequal and are not compared.
   Items items = OV_TRY(collect_items(value));
   Items kept;
-  for (ScriptValue& item : items)
-    if (!contains_equal(kept, item)) kept.push_back(std::move(item));
+  std::vector<std::optional<std::uint64_t>> kept_hashes;
+  for (ScriptValue& item : items) {
+    const std::optional<std::uint64_t> hash = plain_hash(item);
+    bool seen = false;
+    for (std::size_t i = 0; i < kept.size() && !seen; ++i) {
+      if (hash && kept_hashes[i] && *hash != *kept_hashes[i]) continue;
+      seen = values_equal(kept[i], item);
+    }
+    if (seen) continue;
+    kept.push_back(std::move(item));
+    kept_hashes.push_back(hash);
+  }
   return new_set(std::move(kept));
 }
 

@@ -36,20 +36,29 @@ class ValueIter {
   static ValueIter over_items(Items items);
   // The next item, or nullopt at the end.
   std::optional<ScriptValue> next() {
-    if (sequence_.is_tuple()) {
-      const Items& items = sequence_.tuple().items;
-      if (position_ >= items.size()) return std::nullopt;
-      return items[position_++];
-    }
+    ScriptValue item;
+    if (!next_into(item)) return std::nullopt;
+    return item;
+  }
+  // The next item written to `item`, or false at the end (`item` unchanged).
+  [[gnu::always_inline]] bool next_into(ScriptValue& item) {
     if (sequence_.is_list()) {
       // The list is read as it is now, so a loop body may change it.
       ListCell& list = sequence_.list();
       SharedBorrow borrow(list.borrow);
-      if (position_ >= list.items.size()) return std::nullopt;
-      return list.items[position_++];
+      if (position_ >= list.items.size()) return false;
+      item = list.items[position_++];
+      return true;
     }
-    if (position_ >= items_.size()) return std::nullopt;
-    return std::move(items_[position_++]);
+    if (sequence_.is_tuple()) {
+      const Items& items = sequence_.tuple().items;
+      if (position_ >= items.size()) return false;
+      item = items[position_++];
+      return true;
+    }
+    if (position_ >= items_.size()) return false;
+    item = std::move(items_[position_++]);
+    return true;
   }
 
  private:

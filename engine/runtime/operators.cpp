@@ -160,7 +160,11 @@ ScriptResult big_integer_arith(Arith op, const mpz_class& a, const mpz_class& b)
 std::optional<ScriptResult> repeat(const ScriptValue& sequence, const ScriptValue& count) {
   if (!count.is_int()) return std::nullopt;
   if (!sequence.is_str() && !sequence.is_list()) return std::nullopt;
-  const Items items = sequence.is_list() ? container_items(sequence) : Items{};
+  // A list's items are read in place: copying them changes nothing.
+  static const Items no_items;
+  std::optional<SharedBorrow> reading;
+  if (sequence.is_list()) reading.emplace(sequence.list().borrow);
+  const Items& items = sequence.is_list() ? sequence.list().items : no_items;
   const std::size_t unit = sequence.is_str() ? sequence.as_str().size() : items.size();
   const std::int64_t n = count.as_int();
   const std::size_t times = n > 0 && unit > 0 ? static_cast<std::size_t>(n) : 0;
@@ -191,9 +195,17 @@ std::optional<ScriptResult> sequence_arith(Arith op, const ScriptValue& a, const
       return new_str(text);
     }
     if (a.is_list() && b.is_list()) {
-      Items items = container_items(a);
-      const Items tail = container_items(b);
-      items.insert(items.end(), tail.begin(), tail.end());
+      // Each side copied once, under its own borrow, into the new list.
+      const Items& left = a.list().items;
+      const Items& right = b.list().items;
+      Items items;
+      items.reserve(left.size() + right.size());
+      {
+        SharedBorrow reading(a.list().borrow);
+        items.insert(items.end(), left.begin(), left.end());
+      }
+      SharedBorrow reading(b.list().borrow);
+      items.insert(items.end(), right.begin(), right.end());
       return new_list(std::move(items));
     }
     if (a.is_tuple() && b.is_tuple()) {

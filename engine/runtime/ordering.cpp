@@ -219,9 +219,13 @@ ScriptResult builtin_sorted_key(const ScriptValue& iterable, const ScriptValue& 
 
 namespace {
 
+[[gnu::noinline]] Fallible<bool> less_than_cases(const ScriptValue& x, const ScriptValue& y) {
+  return OV_TRY(op_lt(x, y)).as_bool();
+}
+
 // x < y as op_lt gives it; two Floats or two Ints that the work limit admits
-// are compared here.
-Fallible<bool> less_than(const ScriptValue& x, const ScriptValue& y) {
+// are compared here, inline.
+[[gnu::always_inline]] inline Fallible<bool> less_than(const ScriptValue& x, const ScriptValue& y) {
   if (work_state.counter < work_state.limit) [[likely]] {
     if (x.is_float() && y.is_float()) {
       ++work_state.counter;
@@ -232,19 +236,39 @@ Fallible<bool> less_than(const ScriptValue& x, const ScriptValue& y) {
       return x.as_int() < y.as_int();
     }
   }
-  return OV_TRY(op_lt(x, y)).as_bool();
+  return less_than_cases(x, y);
 }
 
 // The first largest (or smallest) of the candidates, by op_lt.
-ScriptResult min_max_of(std::span<const ScriptValue> candidates, bool is_max) {
+template <bool IsMax>
+ScriptResult min_max_of(std::span<const ScriptValue> candidates) {
   if (candidates.empty()) return fail(empty_sequence());
   std::size_t best = 0;
-  for (std::size_t i = 1; i < candidates.size(); ++i) {
-    const bool better = is_max ? OV_TRY(less_than(candidates[best], candidates[i]))
-                               : OV_TRY(less_than(candidates[i], candidates[best]));
+  std::size_t i = 1;
+  // A run of Floats, as many as the work limit admits comparisons for, with
+  // the best held as a double and the count stored once: the comparisons
+  // less_than makes of two Floats.
+  if (candidates[0].is_float() && work_state.counter < work_state.limit) {
+    const std::uint64_t room = work_state.limit - work_state.counter;
+    const std::size_t end = room >= candidates.size() ? candidates.size() : static_cast<std::size_t>(room) + 1;
+    double best_value = candidates[0].as_float();
+    for (; i < end && candidates[i].is_float(); ++i) {
+      const double x = candidates[i].as_float();
+      const bool better = IsMax ? best_value < x : x < best_value;
+      best = better ? i : best;
+      best_value = better ? x : best_value;
+    }
+    work_state.counter += i - 1;
+  }
+  for (; i < candidates.size(); ++i) {
+    const bool better = IsMax ? OV_TRY(less_than(candidates[best], candidates[i]))
+                              : OV_TRY(less_than(candidates[i], candidates[best]));
     if (better) best = i;
   }
   return candidates[best];
+}
+ScriptResult min_max_of(std::span<const ScriptValue> candidates, bool is_max) {
+  return is_max ? min_max_of<true>(candidates) : min_max_of<false>(candidates);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 // the steps itself with OV_TRY and truthy().
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -42,7 +43,8 @@ namespace ov::rt {
 
 class Val {
  public:
-  [[gnu::always_inline]] Val(ScriptValue value) : value_(std::move(value)) {}
+  [[gnu::always_inline]] Val(const ScriptValue& value) : value_(value) {}
+  [[gnu::always_inline]] Val(ScriptValue&& value) : value_(std::move(value)) {}
   Val(ScriptError error) : error_(new ScriptError(std::move(error))) {}
   // So OV_TRY can return an error from a function that returns a Val.
   Val(std::unexpected<ScriptError> error) : Val(std::move(error.error())) {}
@@ -94,6 +96,8 @@ class Val {
   // unique_ptr so that every step of it inlines.
   ScriptValue value_;
   ScriptError* error_ = nullptr;
+
+  friend class Each;
 };
 
 namespace detail {
@@ -368,6 +372,67 @@ inline Val method(const Val& receiver, std::string_view name, std::initializer_l
   return is_truthy(x);
 }
 
+// ---- Formulas on doubles ------------------------------------------------------
+
+namespace detail {
+
+// Set when a step of a formula on doubles is not what the Val step does.
+inline constinit thread_local bool formula_abandoned = false;
+
+// The number type of a formula that formula() runs on doubles. + - * / count
+// one unit of work each, as the Val operators do on two Floats (formula()
+// checks the count against the limit at the end); a zero divisor, which the
+// Val operator refuses, abandons the evaluation. Unary minus counts nothing,
+// as on a Val.
+class Real {
+ public:
+  Real(double x) : x_(x) {}
+  Real(int n) : x_(n) {}  // a constant of the formula, as Python's int op float reads it
+  double value() const { return x_; }
+
+  friend Real operator+(Real a, Real b) { return count(a.x_ + b.x_); }
+  friend Real operator-(Real a, Real b) { return count(a.x_ - b.x_); }
+  friend Real operator*(Real a, Real b) { return count(a.x_ * b.x_); }
+  friend Real operator/(Real a, Real b) {
+    if (b.x_ == 0.0) [[unlikely]]
+      formula_abandoned = true;
+    return count(a.x_ / b.x_);
+  }
+  friend Real operator-(Real a) { return -a.x_; }
+
+ private:
+  [[gnu::always_inline]] static Real count(double x) {
+    ++work_state.counter;
+    return x;
+  }
+  double x_;
+};
+
+}  // namespace detail
+
+// A formula of + - * / over Vals, written once for both number types with
+// `auto` parameters:
+//   const Val v = formula([](auto ax, auto ay, auto bx, auto by) { return (bx - ax) * (by - ay); },
+//                         a.x, a.y, b.x, b.y);
+// When every argument is a Float every step is a Float operation, and the
+// formula runs on doubles, counting as the Val operators count. Otherwise,
+// or when the doubles met a zero divisor or passed the work limit, the count
+// is taken back and the formula runs on the Vals from the start: the result,
+// the error and the count are always those of the Val formula.
+template <class F, std::same_as<Val>... Args>
+[[gnu::always_inline]] inline Val formula(F f, const Args&... args) {
+  // A Val that holds an error holds None, so this also asks for no errors.
+  if ((... && args.value().is_float())) [[likely]] {
+    const std::uint64_t start = work_state.counter;
+    detail::formula_abandoned = false;
+    const detail::Real result = f(detail::Real(args.value().as_float())...);
+    if (!detail::formula_abandoned && work_state.counter <= work_state.limit) [[likely]]
+      return result.value();
+    work_state.counter = start;
+  }
+  return f(args...);
+}
+
 // ---- Items, lists and loops -------------------------------------------------
 //
 // The fast paths below read and write the items of lists and tuples in place
@@ -417,6 +482,17 @@ namespace detail {
   return detail::item_cases(container, key);
 }
 
+// container[key][inner]: the inner container is read where it stands, not
+// copied out first; otherwise item(item(container, key), inner).
+[[gnu::always_inline]] inline Val item(const Val& container, const Val& key, const Val& inner) {
+  if (container.ok() && key.ok() && inner.ok()) [[likely]] {
+    if (const ScriptValue* row = detail::sequence_slot(container.value(), key.value(), false)) {
+      if (const ScriptValue* slot = detail::sequence_slot(*row, inner.value(), false)) return *slot;
+    }
+  }
+  return detail::item_cases(detail::item_cases(container, key), inner);
+}
+
 // container[key] = value. As Python evaluates an assignment, the value's
 // error comes first, then the container's, then the key's.
 [[gnu::always_inline]] inline Fallible<void> set_item(const Val& container, const Val& key, const Val& value) {
@@ -447,15 +523,22 @@ inline Val tuple_of(std::initializer_list<Val> values) { return new_tuple(OV_TRY
 // see it, so building it aside is the same as appending to it.
 class ListBuilder {
  public:
+  ListBuilder() = default;
+  // Room for `expected` items up front (more may still be appended).
+  explicit ListBuilder(std::size_t expected) { items_.reserve(expected); }
+
   // out.append(v), or v's error.
   [[gnu::always_inline]] Fallible<void> append(const Val& v) {
     if (!v.ok()) return std::unexpected(v.error());
+    if (items_.capacity() == 0) items_.reserve(first_room);
     items_.push_back(v.value());
     return {};
   }
   Val list() && { return new_list(std::move(items_)); }
 
  private:
+  // Most lists a body builds are short: one allocation holds them.
+  static constexpr std::size_t first_room = 8;
   Items items_;
 };
 
@@ -468,23 +551,25 @@ class Each {
  public:
   explicit Each(ValueIter iter) : iter_(std::move(iter)) {}
 
+  // Each step writes the next item over the one before, in place.
   class iterator {
    public:
     using value_type = Val;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(ValueIter* iter) : iter_(iter), current_(iter->next()) {}
-    [[gnu::always_inline]] Val operator*() const { return *current_; }
+    explicit iterator(ValueIter* iter) : iter_(iter) { ++*this; }
+    [[gnu::always_inline]] const Val& operator*() const { return current_; }
     [[gnu::always_inline]] iterator& operator++() {
-      current_ = iter_->next();
+      done_ = !iter_->next_into(current_.value_);
       return *this;
     }
     void operator++(int) { ++*this; }
-    bool operator==(std::default_sentinel_t) const { return !current_; }
+    bool operator==(std::default_sentinel_t) const { return done_; }
 
    private:
     ValueIter* iter_ = nullptr;
-    std::optional<ScriptValue> current_;
+    Val current_ = Val(ScriptValue());
+    bool done_ = true;
   };
 
   iterator begin() { return iterator(&iter_); }
@@ -498,6 +583,42 @@ inline Fallible<Each> each(const Val& iterable) {
   if (!iterable.ok()) return std::unexpected(iterable.error());
   return Each(OV_TRY(iter_value(iterable.value())));
 }
+
+// for i, x in enumerate(xs): each item with its position, as enumerate
+// gives them lazily, without a tuple per item:
+//   for (const auto& [i, x] : OV_TRY(enumerated(xs))) ...
+class Enumerated {
+ public:
+  explicit Enumerated(Each items) : items_(std::move(items)) {}
+
+  class iterator {
+   public:
+    using value_type = std::pair<Val, const Val&>;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(Each::iterator items) : items_(std::move(items)) {}
+    std::pair<Val, const Val&> operator*() const { return {Val(position_), *items_}; }
+    iterator& operator++() {
+      ++items_;
+      ++position_;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t end) const { return items_ == end; }
+
+   private:
+    Each::iterator items_;
+    std::int64_t position_ = 0;
+  };
+
+  iterator begin() { return iterator(items_.begin()); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Each items_;
+};
+
+inline Fallible<Enumerated> enumerated(const Val& iterable) { return Enumerated(OV_TRY(each(iterable))); }
 
 // range(start, stop, step) as a C++ range of Int Vals,
 //   for (const Val& i : OV_TRY(range(Val(1), n))) ...
@@ -610,6 +731,41 @@ inline Val slice(const Val& sequence, const std::optional<Val>& start = {}, cons
   return get_slice(sequence.value(), from, to);
 }
 
+// for k in ks: target[k] = target[k] - f * source[k]
+// (the row operation of an elimination), step by step as written. While f
+// and both items are Floats at indices in range, the lists are free to read
+// and write and the work limit admits both operations, a step runs on the
+// doubles in place: the same product, difference and counts as the step
+// through Vals, which takes over from the first step that is not so.
+inline Fallible<void> subtract_scaled(const Val& target, const Val& f, const Val& source, const Range& ks) {
+  std::uint64_t i = 0;
+  if (target.ok() && f.ok() && source.ok() && f.value().is_float() && target.value().is_list() &&
+      source.value().is_list() && target.value().list().borrow.is_free() && source.value().list().borrow.readable()) {
+    const double m = f.value().as_float();
+    Items& written = target.value().list().items;
+    const Items& read = source.value().list().items;
+    const auto limit = static_cast<std::int64_t>(std::min(written.size(), read.size()));
+    // The count is kept here and stored once, after the loop.
+    std::uint64_t counter = work_state.counter;
+    for (; i < ks.size(); ++i) {
+      const std::int64_t k = ks.at(i);
+      if (k < 0 || k >= limit) break;
+      ScriptValue& x = written[static_cast<std::size_t>(k)];
+      const ScriptValue& y = read[static_cast<std::size_t>(k)];
+      if (!x.is_float() || !y.is_float() || counter + 1 >= work_state.limit) break;
+      counter += 2;
+      const double product = m * y.as_float();
+      x = ScriptValue::from_float(x.as_float() - product);
+    }
+    work_state.counter = counter;
+  }
+  for (; i < ks.size(); ++i) {
+    const Val k(ks.at(i));
+    OV_TRY_VOID(set_item(target, k, item(target, k) - f * item(source, k)));
+  }
+  return {};
+}
+
 // The built-ins bodies call on whole iterables.
 // enumerate(xs)
 inline Val enumerate(const Val& iterable) { return lift(builtin_enumerate, iterable); }
@@ -636,6 +792,36 @@ inline Val to_tuple(const Val& iterable) {
 }
 // max(xs, key=f)
 inline Val max_by(const Val& iterable, const Val& key) { return lift(builtin_min_max_key, iterable, key); }
+
+namespace detail {
+
+// The first of `count` candidates with the largest key: the key of each in
+// order, best_key < key deciding, as max(xs, key=...) does; the index of the
+// winner, or the first error.
+template <class Candidate, class Key>
+[[gnu::flatten]] inline Fallible<std::uint64_t> index_of_max(std::uint64_t count, Candidate candidate, Key key) {
+  std::uint64_t best = 0;
+  Val best_key = key(candidate(0));
+  if (!best_key.ok()) return std::unexpected(best_key.error());
+  for (std::uint64_t i = 1; i < count; ++i) {
+    Val k = key(candidate(i));
+    if (!k.ok()) return std::unexpected(k.error());
+    if (OV_TRY(truthy(best_key < k))) {
+      best = i;
+      best_key = std::move(k);
+    }
+  }
+  return best;
+}
+
+// max()'s error for no candidates.
+inline Val max_of_nothing() {
+  const ScriptValue nothing = new_list({});
+  return builtin_min_max(std::span(&nothing, 1), true);
+}
+
+}  // namespace detail
+
 // max(xs, key=lambda x: ...) with the key written in C++ and taking a Val:
 // the same steps as with a function value (the items collected, the key of
 // each in order, best_key < key deciding), without the call through a value.
@@ -644,19 +830,18 @@ template <class Key>
 inline Val max_by(const Val& iterable, Key key) {
   if (!iterable.ok()) return iterable;
   const Items items = OV_TRY(collect_items(iterable.value()));
-  if (items.empty()) return builtin_min_max(std::span(&iterable.value(), 1), true);  // its empty-sequence error
-  std::size_t best = 0;
-  Val best_key = key(Val(items[0]));
-  if (!best_key.ok()) return best_key;
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    Val k = key(Val(items[i]));
-    if (!k.ok()) return k;
-    if (OV_TRY(truthy(best_key < k))) {
-      best = i;
-      best_key = std::move(k);
-    }
-  }
-  return items[best];
+  if (items.empty()) return detail::max_of_nothing();
+  const auto candidate = [&](std::uint64_t i) { return Val(items[i]); };
+  return items[OV_TRY(detail::index_of_max(items.size(), candidate, key))];
+}
+// max(range(...), key=lambda i: ...): the numbers of the range are the
+// candidates, in order, without a list of them.
+template <class Key>
+  requires std::invocable<Key, const Val&>
+inline Val max_by(const Range& numbers, Key key) {
+  if (numbers.size() == 0) return detail::max_of_nothing();
+  const auto candidate = [&](std::uint64_t i) { return Val(numbers.at(i)); };
+  return Val(numbers.at(OV_TRY(detail::index_of_max(numbers.size(), candidate, key))));
 }
 // int(x) and float(x)
 inline Val to_int(const Val& x) { return lift(builtin_int, x); }

@@ -43,9 +43,8 @@ Cell& cell_of(RcBase* cell) {
 
 }  // namespace
 
-void ScriptValue::destroy() noexcept {
-  RcBase* cell = payload_.cell;
-  switch (kind_) {
+void ScriptValue::destroy(Kind kind, RcBase* cell) noexcept {
+  switch (kind) {
     case Kind::BigInt: delete static_cast<BigIntCell*>(cell); break;
     case Kind::Fraction: delete static_cast<FractionCell*>(cell); break;
     case Kind::Str: delete static_cast<StrCell*>(cell); break;

@@ -64,8 +64,12 @@ inline constexpr std::array<std::string_view, kind_count> kind_names = {
     "NoneType", "bool", "int",  "int",      "float",   "complex", "Fraction", "str",  "list",
     "tuple",    "dict", "set",  "function", "re.Pattern", "re.Match", "Expr", "Poly", "mpf"};
 
+// One bit test: the inline kinds as a mask over the tags.
 [[gnu::always_inline]] inline constexpr bool is_inline_kind(Kind k) {
-  return k == Kind::None || k == Kind::Bool || k == Kind::Int || k == Kind::Float || k == Kind::Complex;
+  constexpr auto bit = [](Kind kind) { return std::uint32_t{1} << static_cast<unsigned>(kind); };
+  constexpr std::uint32_t inline_kinds = bit(Kind::None) | bit(Kind::Bool) | bit(Kind::Int) | bit(Kind::Float) |
+                                         bit(Kind::Complex);
+  return (inline_kinds >> static_cast<unsigned>(k)) & 1;
 }
 
 // Readers and one writer of a changeable container.
@@ -156,18 +160,25 @@ class ScriptValue {
       copy_payload(other);
       return *this;
     }
-    ScriptValue copy(other);
-    swap(copy);
+    const Kind old_kind = kind_;
+    RcBase* const old_cell = payload_.cell;
+    kind_ = other.kind_;
+    copy_payload(other);
+    if (!is_inline_kind(kind_)) ++payload_.cell->refs;
+    release(old_kind, old_cell);
     return *this;
   }
-  ScriptValue& operator=(ScriptValue&& other) noexcept {
-    ScriptValue moved(std::move(other));
-    swap(moved);
+  // The value held before is released after the write.
+  [[gnu::always_inline]] ScriptValue& operator=(ScriptValue&& other) noexcept {
+    const Kind old_kind = kind_;
+    RcBase* const old_cell = payload_.cell;
+    kind_ = other.kind_;
+    copy_payload(other);
+    other.kind_ = Kind::None;
+    release(old_kind, old_cell);
     return *this;
   }
-  [[gnu::always_inline]] ~ScriptValue() {
-    if (!is_inline_kind(kind_) && --payload_.cell->refs == 0) destroy();
-  }
+  [[gnu::always_inline]] ~ScriptValue() { release(kind_, payload_.cell); }
   void swap(ScriptValue& other) noexcept {
     ScriptValue held(std::move(other));
     other.kind_ = kind_;
@@ -246,7 +257,10 @@ class ScriptValue {
 
   explicit ScriptValue(Kind kind) noexcept : kind_(kind) { payload_.cell = nullptr; }
   ScriptValue(Kind kind, RcBase* cell) noexcept : kind_(kind) { payload_.cell = cell; }
-  void destroy() noexcept;
+  [[gnu::always_inline]] static void release(Kind kind, RcBase* cell) noexcept {
+    if (!is_inline_kind(kind) && --cell->refs == 0) destroy(kind, cell);
+  }
+  static void destroy(Kind kind, RcBase* cell) noexcept;
 
   // Only a Complex uses more than the first eight bytes of the payload.
   // Copying those eight alone keeps every copy as wide as the store that

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,6 +171,25 @@ TEST(Iteration, NewSetFrom) {
       {"5", I(5), "error Type(\"object is not iterable\")"},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(new_set_from(c.value)), c.expected) << c.what;
+}
+
+// Whatever the kinds, set() keeps the items that comparing every pair keeps.
+TEST(Iteration, NewSetFromKeepsWhatComparingEveryPairKeeps) {
+  const ScriptValue nan_value = F(std::nan(""));
+  const Items items = {
+      I(1), F(1.0), B(true), F(-0.0), I(0), B(false), nan_value, nan_value, F(std::nan("")), None(), None(),
+      S("a"), S("a"), S("b"), T({I(1), F(2.0)}), T({F(1.0), I(2)}), T({I(1), T({S("x"), I(3)})}),
+      T({F(1.0), T({S("x"), F(3.0)})}), T({}), T({}), Pow(2, 53, 1), F(9007199254740992.0), Big("2**70"),
+      F(1180591620717411303424.0), Frac(1, 2), F(0.5), C(1.0, 0.0), C(2.0, 1.0), C(2.0, 1.0), L({I(1)}),
+      L({F(1.0)}), T({Frac(3, 1)}), T({I(3)}), T({L({I(1)})}), T({L({F(1.0)})}), F(inf), F(-inf), F(inf),
+  };
+  Items expected;
+  for (const ScriptValue& item : items) {
+    bool seen = false;
+    for (const ScriptValue& earlier : expected) seen = seen || values_equal(earlier, item);
+    if (!seen) expected.push_back(item);
+  }
+  EXPECT_EQ(outcome(new_set_from(L(items))), outcome(new_set(expected)));
 }
 
 std::string visit_all(const ScriptValue& iterable, const std::function<void(const ScriptValue&)>& body) {

@@ -324,6 +324,46 @@ TEST(MinMax, Arguments) {
   for (const Case& c : cases) EXPECT_EQ(outcome(builtin_min_max(c.arguments, c.is_max)), c.expected) << c.what;
 }
 
+// Runs of floats against op_lt candidate by candidate: the same winner
+// (the first of equal ones), error and count, whatever the work budget.
+TEST(MinMax, FloatRunsCompareAsTheOperatorDoes) {
+  const std::vector<std::vector<ScriptValue>> lists = {
+      {F(1.0), F(3.0), F(-2.0), F(3.0), F(0.5)},
+      {F(0.0), F(-0.0), F(nan), F(2.0), F(-inf), F(inf)},
+      {F(nan), F(1.0), F(2.0)},
+      {F(2.0), F(1.0), I(7), F(7.0), I(-3)},
+      {F(2.0), F(9.0), S("a"), F(1.0)},
+      {I(1), F(2.5), F(0.5)},
+      {F(4.0)},
+  };
+  const auto by_operator = [](const std::vector<ScriptValue>& items, bool is_max) -> ScriptResult {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      const ScriptValue less = is_max ? OV_TRY(op_lt(items[best], items[i])) : OV_TRY(op_lt(items[i], items[best]));
+      if (less.as_bool()) best = i;
+    }
+    return items[best];
+  };
+  for (const auto& items : lists) {
+    for (bool is_max : {true, false}) {
+      for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{100}}) {
+        const auto run = [&](bool reference) {
+          const ScriptValue list = L(items);
+          const std::uint64_t before = work_counter();
+          ScriptResult result = ScriptValue();
+          {
+            WorkBudget limit(budget);
+            result = reference ? by_operator(items, is_max) : builtin_min_max(std::span(&list, 1), is_max);
+          }
+          return outcome(result) + " counted " + std::to_string(work_counter() - before) + " exceeded " +
+                 std::to_string(take_work_exceeded());
+        };
+        EXPECT_EQ(run(false), run(true)) << value_repr(L(items)) << (is_max ? " max" : " min") << ", budget " << budget;
+      }
+    }
+  }
+}
+
 TEST(MinMax, WithKey) {
   const Key fails_on_third = key_of([](const ScriptValue& v) -> ScriptResult {
     if (v.as_str() == "cc") return fail(ScriptError::value("bad key"));

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
-
 #include <string>
 #include <vector>
 
@@ -82,6 +82,132 @@ TEST(Val, ItemAgreesWithTheRuntime) {
   EXPECT_THROW((void)item(list, I(0)), std::logic_error);
 }
 
+// M[r][c] read in one step gives what the two reads give, errors included.
+TEST(Val, NestedItemAgreesWithTwoReads) {
+  const ScriptValue rows[] = {
+      L({L({F(1.0), F(2.0)}), T({I(3), S("x")}), F(4.0)}),
+      T({L({F(5.0)}), S("ab")}),
+      D({{I(0), L({F(6.0)})}}),
+  };
+  const Val keys[] = {Val(0), Val(1), Val(-1), Val(2), Val(true), Val(1.0), Val(ScriptError::overflow())};
+  for (const ScriptValue& M : rows) {
+    for (const Val& r : keys) {
+      for (const Val& c : keys) {
+        EXPECT_EQ(shown(item(M, r, c)), shown(item(item(M, r), c)))
+            << value_repr(M) << " " << shown(r) << " " << shown(c);
+      }
+    }
+  }
+  EXPECT_EQ(shown(item(Val(ScriptError::index()), Val(0), Val(ScriptError::overflow()))), "error Index");
+}
+
+// for k in ks: target[k] = target[k] - f * source[k], against the loop
+// written step by step: the same items, error and count, whichever step
+// leaves the floats or the budget runs out.
+TEST(Val, SubtractScaledStepsAsWritten) {
+  struct Case {
+    const char* name;
+    std::function<ScriptValue()> target;
+    Val f;
+    std::function<ScriptValue(const ScriptValue&)> source;  // given the target
+    Range ks;
+  };
+  const auto floats = [] { return L({F(1.0), F(2.5), F(-3.0), F(0.1), F(7.0)}); };
+  const auto other = [](const ScriptValue&) { return L({F(0.5), F(0.25), F(1e300), F(0.3), F(-2.0)}); };
+  const Case cases[] = {
+      {"floats", floats, Val(3.0), other, Range(0, 5, 1)},
+      {"part of the row", floats, Val(-0.5), other, Range(2, 5, 1)},
+      {"backwards with a step", floats, Val(2.0), other, Range(4, -1, -2)},
+      {"an int item midway", [] { return L({F(1.0), I(2), F(3.0), F(4.0), F(5.0)}); }, Val(2.0), other,
+       Range(0, 5, 1)},
+      {"an int factor", floats, Val(2), other, Range(0, 5, 1)},
+      {"negative indices", floats, Val(1.5), other, Range(-5, 0, 1)},
+      {"past the end", floats, Val(1.5), other, Range(3, 7, 1)},
+      {"the row itself", floats, Val(0.5), [](const ScriptValue& t) { return t; }, Range(0, 5, 1)},
+      {"a tuple source", floats, Val(0.5), [](const ScriptValue&) { return T({F(1.0), F(2.0)}); }, Range(0, 3, 1)},
+      {"a text item", floats, Val(1.0), [](const ScriptValue&) { return L({F(1.0), S("x")}); }, Range(0, 2, 1)},
+      {"a failed factor", floats, Val(ScriptError::overflow()), other, Range(0, 2, 1)},
+      {"no steps", floats, Val(1.0), other, Range(3, 3, 1)},
+  };
+  const auto run = [](const Case& c, std::uint64_t budget, bool written_out) {
+    const ScriptValue target = c.target();
+    const ScriptValue source = c.source(target);
+    const std::uint64_t start = work_counter();
+    Fallible<void> done;
+    {
+      WorkBudget limit(budget);
+      if (written_out) {
+        done = [&]() -> Fallible<void> {
+          for (const Val& k : c.ks) OV_TRY_VOID(set_item(target, k, item(target, k) - c.f * item(source, k)));
+          return {};
+        }();
+      } else {
+        done = subtract_scaled(target, c.f, source, c.ks);
+      }
+    }
+    return (done ? std::string("done") : done.error().debug_text()) + " " + value_repr(target) + " counted " +
+           std::to_string(work_counter() - start);
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{4}, std::uint64_t{100}}) {
+      EXPECT_EQ(run(c, budget, false), run(c, budget, true)) << c.name << ", budget " << budget;
+    }
+  }
+  // A row another reader holds is left to set_item, which refuses the writer.
+  const ScriptValue held = floats();
+  SharedBorrow reader(held.list().borrow);
+  EXPECT_THROW((void)subtract_scaled(held, Val(1.0), held, Range(0, 1, 1)), std::logic_error);
+}
+
+// formula() on doubles against the same formula on Vals: the same value,
+// error and count, whatever the arguments and the work budget.
+TEST(Val, FormulaAgreesWithTheValFormula) {
+  const auto f = [](auto a, auto b, auto c) { return ((a - b) * (c + 2)) / (b - 0.5) + (-a) * 1.5; };
+  const Val arguments[][3] = {
+      {Val(3.0), Val(1.25), Val(-2.0)},
+      {Val(3.0), Val(0.5), Val(-2.0)},  // a zero divisor
+      {Val(1e300), Val(-1e300), Val(1e300)},
+      {Val(std::nan("")), Val(1.0), Val(2.0)},
+      {Val(3), Val(1.25), Val(-2.0)},  // an Int
+      {Val(3), Val(1), Val(2)},
+      {Val(3.0), Val(ScriptError::overflow()), Val(2.0)},
+      {Val(S("x")), Val(1.0), Val(2.0)},
+  };
+  const auto run = [&](const Val(&args)[3], std::uint64_t budget, bool on_vals) {
+    const std::uint64_t start = work_counter();
+    Val result = 0.0;
+    {
+      WorkBudget limit(budget);
+      result = on_vals ? f(args[0], args[1], args[2]) : formula(f, args[0], args[1], args[2]);
+    }
+    return shown(result) + " counted " + std::to_string(work_counter() - start) + " exceeded " +
+           std::to_string(take_work_exceeded());
+  };
+  for (const auto& args : arguments) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{5}, std::uint64_t{6}, std::uint64_t{100}}) {
+      EXPECT_EQ(run(args, budget, false), run(args, budget, true))
+          << shown(args[0]) << " " << shown(args[1]) << " " << shown(args[2]) << ", budget " << budget;
+    }
+  }
+}
+
+// max(range(...), key=...) keeps the first of equal keys and fails as max() does.
+TEST(Val, MaxByOverARange) {
+  const Val keys = L({F(1.0), F(3.0), F(-3.0), F(3.0), F(2.0)});
+  const auto key = [&](const Val& i) { return abs(item(keys, i)); };
+  EXPECT_EQ(shown(max_by(*range(Val(5)), key)), "int 1");
+  EXPECT_EQ(shown(max_by(*range(Val(4), Val(-1), Val(-1)), key)), "int 3");
+  EXPECT_EQ(shown(max_by(*range(Val(2), Val(3)), key)), "int 2");
+  EXPECT_EQ(shown(max_by(*range(Val(0)), key)), shown(max_of({L({})})));
+  EXPECT_EQ(shown(max_by(*range(Val(3), Val(7)), key)), "error Index");
+  const Val mixed = L({S("a"), F(1.0)});
+  EXPECT_EQ(shown(max_by(*range(Val(2)), [&](const Val& i) { return item(mixed, i); })), shown(max_of({mixed})));
+  // One comparison per candidate after the first, as with a list.
+  const std::uint64_t start = work_counter();
+  (void)max_by(*range(Val(5)), key);
+  EXPECT_EQ(work_counter() - start, 4u);
+}
+
 TEST(Val, SetItemWritesInPlaceAndReportsErrorsInPythonOrder) {
   const ScriptValue list = L({F(1.0), F(2.0)});
   ASSERT_TRUE(set_item(list, Val(-1), Val(5.0)));
@@ -127,6 +253,38 @@ TEST(Val, EachVisitsTheItemsInPythonOrder) {
     }
   }
   EXPECT_EQ(seen, "123");
+}
+
+// for i, x in enumerate(xs): the pairs enumerate() gives, and a list read
+// afresh at every step.
+TEST(Val, EnumeratedPairsEachItemWithItsPosition) {
+  const auto pairs = [](const Val& iterable) {
+    Fallible<Enumerated> items = enumerated(iterable);
+    if (!items) return items.error().debug_text();
+    std::string text;
+    for (const auto& [i, x] : *items) text += value_repr(tuple_of({i, x}).value()) + " ";
+    return text;
+  };
+  const auto by_enumerate = [](const Val& iterable) {
+    std::string text;
+    Fallible<Each> items = each(enumerate(iterable));
+    if (!items) return items.error().debug_text();
+    for (const Val& pair : *items) text += value_repr(pair.value()) + " ";
+    return text;
+  };
+  const Val iterables[] = {L({F(1.5), S("x")}), T({I(3)}), S("ab"), D({{S("k"), I(1)}}), L({}), F(1.0),
+                           Val(ScriptError::overflow())};
+  for (const Val& iterable : iterables) EXPECT_EQ(pairs(iterable), by_enumerate(iterable)) << shown(iterable);
+
+  const ScriptValue growing = L({I(10)});
+  std::string seen;
+  Fallible<Enumerated> loop = enumerated(growing);
+  ASSERT_TRUE(loop);
+  for (const auto& [i, x] : *loop) {
+    seen += value_repr(i.value()) + ":" + value_repr(x.value()) + " ";
+    if (i.value().as_int() < 2) ASSERT_TRUE(method(growing, "append", {x + Val(1)}).ok());
+  }
+  EXPECT_EQ(seen, "0:10 1:11 2:12 ");
 }
 
 TEST(Val, RangeFollowsPython) {

@@ -10,7 +10,7 @@ namespace me {
 namespace {
 
 using ov::rt::each;
-using ov::rt::enumerate;
+using ov::rt::enumerated;
 using ov::rt::fsum;
 using ov::rt::ListBuilder;
 using ov::rt::new_str;
@@ -521,8 +521,7 @@ ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
   // The first bolt within a relative 1e-9 of the largest resultant.
   const Val threshold = F_max * (Val(1) - Val(1e-9));
   Val critical = ScriptError::other("StopIteration");
-  for (const Val& pair : OV_TRY(each(enumerate(forces)))) {
-    const auto [i, f] = OV_TRY(unpack<2>(pair));
+  for (const auto& [i, f] : OV_TRY(enumerated(forces))) {
     if (OV_TRY(truthy(threshold <= f))) {
       critical = Val(1) + i;
       break;

@@ -76,7 +76,9 @@ Fallible<Point> coordinates(const Val& p) {
 // The orientation of c against the directed line a -> b: 1 to the left, -1
 // to the right, 0 on it (exactly; a NaN counts as the right).
 Val orientation(const Point& a, const Point& b, const Point& c) {
-  const Val v = ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x));
+  const Val v = rt::formula([](auto ax, auto ay, auto bx, auto by, auto cx, auto cy) {
+    return ((bx - ax) * (cy - ay)) - ((by - ay) * (cx - ax));
+  }, a.x, a.y, b.x, b.y, c.x, c.y);
   const Fallible<bool> zero = truthy(v == Val(0));
   if (!zero) return zero.error();
   if (*zero) return Val(0);

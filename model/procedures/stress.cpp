@@ -111,18 +111,14 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
       const Val s = t * c;
       // The column pair, then the row pair; both new values of a pair from
       // the old ones.
-      for (std::size_t k = 0; k < 3; ++k) {
-        Val kp = (c * a[k][p]) - (s * a[k][q]);
-        Val kq = (s * a[k][p]) + (c * a[k][q]);
-        a[k][p] = std::move(kp);
-        a[k][q] = std::move(kq);
-      }
-      for (std::size_t k = 0; k < 3; ++k) {
-        Val pk = (c * a[p][k]) - (s * a[q][k]);
-        Val qk = (s * a[p][k]) + (c * a[q][k]);
-        a[p][k] = std::move(pk);
-        a[q][k] = std::move(qk);
-      }
+      const auto turned = [&c, &s](Val& x, Val& y) {
+        Val new_x = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, x, y);
+        Val new_y = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, x, y);
+        x = std::move(new_x);
+        y = std::move(new_y);
+      };
+      for (std::size_t k = 0; k < 3; ++k) turned(a[k][p], a[k][q]);
+      for (std::size_t k = 0; k < 3; ++k) turned(a[p][k], a[q][k]);
     }
   }
   return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();

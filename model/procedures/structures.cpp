@@ -5,6 +5,7 @@
 // node numbers into indices first.
 #include "model/procedures/structures.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ namespace {
 
 using ov::rt::abs;
 using ov::rt::each;
-using ov::rt::enumerate;
+using ov::rt::enumerated;
 using ov::rt::fail;
 using ov::rt::filter_list;
 using ov::rt::fsum;
@@ -58,15 +59,15 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
 
   // M = [row[:] + [b[i]] for i, row in enumerate(A)]: only these copies change.
   ListBuilder rows;
-  for (const Val& pair : OV_TRY(each(enumerate(A)))) {
-    const auto [i, row] = OV_TRY(unpack<2>(pair));
+  for (const auto& [i, row] : OV_TRY(enumerated(A))) {
     OV_TRY_VOID(rows.append(slice(row) + list_of({item(b, i)})));
   }
   const Val M = std::move(rows).list();
 
   // The singularity threshold is relative to the largest coefficient:
   // scale = max([abs(v) for row in A for v in row]) or 1.0
-  ListBuilder magnitudes;
+  const auto rows_count = static_cast<std::size_t>(std::min<std::int64_t>(n.value().as_int(), 256));
+  ListBuilder magnitudes(rows_count * rows_count);  // room for a square matrix
   for (const Val& row : OV_TRY(each(A))) {
     for (const Val& v : OV_TRY(each(row))) OV_TRY_VOID(magnitudes.append(abs(v)));
   }
@@ -74,25 +75,25 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
   const Val scale = OV_TRY(truthy(largest)) ? largest : Val(1.0);
 
   for (const Val& col : OV_TRY(range(n))) {
-    // The row of largest magnitude at or below the diagonal; the first on a tie.
-    const Val p = max_by(OV_TRY(range(col, n)).list(), [&](const Val& r) { return abs(item(item(M, r), col)); });
-    if (OV_TRY(truthy(abs(item(item(M, p), col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
+    // The row of largest magnitude at or below the diagonal; the first on a tie:
+    //   p = max(range(col, n), key=lambda r: abs(M[r][col]))
+    const Val p = max_by(OV_TRY(range(col, n)), [&](const Val& r) { return abs(item(M, r, col)); });
+    if (OV_TRY(truthy(abs(item(M, p, col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
 
     // M[col], M[p] = M[p], M[col]
     const auto [row_p, row_col] = OV_TRY(unpack<2>(tuple_of({item(M, p), item(M, col)})));
     OV_TRY_VOID(set_item(M, col, row_p));
     OV_TRY_VOID(set_item(M, p, row_col));
 
+    // M[col][col] is read once: no step below changes row col, and the
+    // pivot search has read it already.
+    const Val pivot = item(M, col, col);
     for (const Val& r : OV_TRY(range(col + Val(1), n))) {
-      const Val f = item(item(M, r), col) / item(item(M, col), col);
+      const Val f = item(M, r, col) / pivot;
       if (!OV_TRY(truthy(f))) continue;
-      // M[r][k] = M[r][k] - f * M[col][k]; the rows stay where they are while
-      // this row is updated.
-      const Val row = item(M, r);
-      const Val pivot_row = item(M, col);
-      for (const Val& k : OV_TRY(range(col, n + Val(1)))) {
-        OV_TRY_VOID(set_item(row, k, item(row, k) - f * item(pivot_row, k)));
-      }
+      // M[r][k] = M[r][k] - f * M[col][k] for k in range(col, n + 1); the rows
+      // stay where they are while this row is updated.
+      OV_TRY_VOID(ov::rt::subtract_scaled(item(M, r), f, item(M, col), OV_TRY(range(col, n + Val(1)))));
     }
   }
 
@@ -102,8 +103,9 @@ ScriptResult solve_linear_system(const Val& A, const Val& b) {
   const Val x = list_of({Val(0.0)}) * n;
   for (const Val& i : OV_TRY(range(n - Val(1), -Val(1), -Val(1)))) {
     const Val row = item(M, i);
-    ListBuilder terms;
-    for (const Val& j : OV_TRY(range(i + Val(1), n))) OV_TRY_VOID(terms.append(item(row, j) * item(x, j)));
+    const auto js = OV_TRY(range(i + Val(1), n));
+    ListBuilder terms(js.size());
+    for (const Val& j : js) OV_TRY_VOID(terms.append(item(row, j) * item(x, j)));
     const Val s = fsum(std::move(terms).list());
     OV_TRY_VOID(set_item(x, i, (item(row, n) - s) / item(row, i)));
   }
@@ -206,8 +208,7 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
   const Val b = list_of({Val(0.0)}) * (Val(2) * n);
 
   // Each member pulls its two end nodes towards each other when in tension.
-  for (const Val& entry : OV_TRY(each(enumerate(member_pairs)))) {
-    const auto [k, ends] = OV_TRY(unpack<2>(entry));
+  for (const auto& [k, ends] : OV_TRY(enumerated(member_pairs))) {
     const auto [a, bn] = OV_TRY(unpack<2>(ends));
     const auto [xa, ya] = OV_TRY(unpack<2>(item(points, a)));
     const auto [xb, yb] = OV_TRY(unpack<2>(item(points, bn)));
