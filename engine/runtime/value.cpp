@@ -43,6 +43,8 @@ Cell& cell_of(RcBase* cell) {
 
 }  // namespace
 
+void ScriptValue::destroy() noexcept { destroy(kind_, payload_.cell); }
+
 void ScriptValue::destroy(Kind kind, RcBase* cell) noexcept {
   switch (kind) {
     case Kind::BigInt: delete static_cast<BigIntCell*>(cell); break;

@@ -178,7 +178,9 @@ class ScriptValue {
     release(old_kind, old_cell);
     return *this;
   }
-  [[gnu::always_inline]] ~ScriptValue() { release(kind_, payload_.cell); }
+  [[gnu::always_inline]] ~ScriptValue() {
+    if (!is_inline_kind(kind_) && --payload_.cell->refs == 0) destroy();
+  }
   void swap(ScriptValue& other) noexcept {
     ScriptValue held(std::move(other));
     other.kind_ = kind_;
@@ -261,6 +263,7 @@ class ScriptValue {
     if (!is_inline_kind(kind) && --cell->refs == 0) destroy(kind, cell);
   }
   static void destroy(Kind kind, RcBase* cell) noexcept;
+  void destroy() noexcept;  // destroy(kind_, the cell), out of line
 
   // Only a Complex uses more than the first eight bytes of the payload.
   // Copying those eight alone keeps every copy as wide as the store that

@@ -282,7 +282,9 @@ TEST(Val, EnumeratedPairsEachItemWithItsPosition) {
   ASSERT_TRUE(loop);
   for (const auto& [i, x] : *loop) {
     seen += value_repr(i.value()) + ":" + value_repr(x.value()) + " ";
-    if (i.value().as_int() < 2) ASSERT_TRUE(method(growing, "append", {x + Val(1)}).ok());
+    if (i.value().as_int() < 2) {
+      ASSERT_TRUE(method(growing, "append", {x + Val(1)}).ok());
+    }
   }
   EXPECT_EQ(seen, "0:10 1:11 2:12 ");
 }
