@@ -204,13 +204,5 @@ const OutputRecord* find_record(std::span<const OutputRecord> records, std::stri
   return nullptr;
 }
 
-std::string join_texts(std::span<const std::string> items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
 
 }  // namespace ov::fig

@@ -5,6 +5,8 @@
 // code points.
 #pragma once
 
+#include "engine/base/chars.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -69,7 +71,7 @@ std::string complex_text(double re, double im);
 
 // The first record of this name, or nullptr.
 const OutputRecord* find_record(std::span<const OutputRecord> records, std::string_view name);
-// Texts joined with a separator.
-std::string join_texts(std::span<const std::string> items, std::string_view separator);
+// Texts joined with a separator (base's).
+using base::join_texts;
 
 }  // namespace ov::fig
