@@ -6,11 +6,16 @@
 #include "model/procedures/structures.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/runtime/format.hpp"
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
@@ -54,7 +59,119 @@ Fallible<bool> within(const Val& low, const Val& v, const Val& high) {
 
 }  // namespace
 
+namespace {
+
+// The rows of A, each with b's item appended, as doubles: when A is a list
+// of n lists of n Floats and b a list of at least n Floats, all free to read.
+std::optional<std::vector<double>> augmented_doubles(const Val& A, const Val& b) {
+  if (!A.ok() || !b.ok() || !A.value().is_list() || !b.value().is_list()) return std::nullopt;
+  const ov::rt::ListCell& rows = A.value().list();
+  const ov::rt::ListCell& rhs = b.value().list();
+  const std::size_t n = rows.items.size();
+  if (!rows.borrow.readable() || !rhs.borrow.readable() || n == 0 || rhs.items.size() < n) return std::nullopt;
+  std::vector<double> M((n + 1) * n);
+  double* out = M.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ScriptValue& row = rows.items[i];
+    if (!row.is_list() || !row.list().borrow.readable() || row.list().items.size() != n) return std::nullopt;
+    for (const ScriptValue& v : row.list().items) {
+      if (!v.is_float()) return std::nullopt;
+      *out++ = v.as_float();
+    }
+    if (!rhs.items[i].is_float()) return std::nullopt;
+    *out++ = rhs.items[i].as_float();
+  }
+  return M;
+}
+
+// solve_linear_system's steps on doubles, each counted where the step through
+// the runtime counts it, the count kept here and stored once at the end. No
+// answer (and nothing counted) when the inputs are not all Floats, when a
+// divisor is zero or fsum fails (the runtime's step raises there), or when
+// the count passes the work limit: then the steps through the runtime run
+// from the start and fail where they fail.
+std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
+  std::optional<std::vector<double>> augmented = augmented_doubles(A, b);
+  if (!augmented) return std::nullopt;
+  std::vector<double>& M = *augmented;
+  const std::size_t n = A.value().list().items.size();
+  const std::size_t width = n + 1;
+  const auto at = [&](std::size_t r, std::size_t c) -> double& { return M[r * width + c]; };
+  const auto finished = [&](std::uint64_t counter, ScriptResult result) -> std::optional<ScriptResult> {
+    if (counter > ov::rt::work_state.limit) return std::nullopt;
+    ov::rt::work_state.counter = counter;
+    return result;
+  };
+  // M = [row[:] + [b[i]] for i, row in enumerate(A)]: one + per row.
+  std::uint64_t counter = ov::rt::work_state.counter + n;
+
+  // scale = max([abs(v) for row in A for v in row]) or 1.0
+  double largest = std::fabs(at(0, 0));
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t c = r == 0 ? 1 : 0; c < n; ++c) {
+      const double v = std::fabs(at(r, c));
+      if (largest < v) largest = v;
+    }
+  }
+  counter += n * n - 1;
+  const double scale = largest != 0.0 ? largest : 1.0;
+
+  for (std::size_t col = 0; col < n; ++col) {
+    // p = max(range(col, n), key=lambda r: abs(M[r][col]))
+    std::size_t p = col;
+    double best = std::fabs(at(col, col));
+    for (std::size_t r = col + 1; r < n; ++r) {
+      const double key = std::fabs(at(r, col));
+      if (best < key) {
+        p = r;
+        best = key;
+      }
+    }
+    counter += n - col - 1;
+    // abs(M[p][col]) <= 1e-12 * scale
+    counter += 2;
+    if (std::fabs(at(p, col)) <= 1e-12 * scale) return finished(counter, fail(value_error(singular_message)));
+    std::swap_ranges(&at(col, 0), &at(col, 0) + width, &at(p, 0));
+
+    const double pivot = at(col, col);
+    counter += 1;  // col + 1
+    for (std::size_t r = col + 1; r < n; ++r) {
+      if (pivot == 0.0) return std::nullopt;
+      const double f = at(r, col) / pivot;
+      counter += 1;
+      if (f == 0.0) continue;
+      // n + 1, then a product and a difference per k in range(col, n + 1)
+      counter += 1 + 2 * (width - col);
+      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
+    }
+  }
+
+  // x = [0.0] * n; range(n - 1, -1, -1)
+  counter += 2;
+  std::vector<double> x(n, 0.0);
+  std::vector<double> terms;
+  terms.reserve(n);
+  for (std::size_t i = n; i-- > 0;) {
+    counter += 1;  // i + 1
+    terms.clear();
+    for (std::size_t j = i + 1; j < n; ++j) terms.push_back(at(i, j) * x[j]);
+    counter += n - i - 1;
+    const ov::rt::MathResult s = ov::rt::fsum_f64(terms);
+    if (!s || at(i, i) == 0.0) return std::nullopt;
+    counter += 2;
+    x[i] = (at(i, n) - *s) / at(i, i);
+  }
+  return finished(counter, ov::rt::float_list_value(x));
+}
+
+}  // namespace
+
 ScriptResult solve_linear_system(const Val& A, const Val& b) {
+  if (std::optional<ScriptResult> solved = solve_on_doubles(A, b)) return *std::move(solved);
+  return detail::solve_linear_system_steps(A, b);
+}
+
+ScriptResult detail::solve_linear_system_steps(const Val& A, const Val& b) {
   const Val n = OV_TRY(len(A).result());
 
   // M = [row[:] + [b[i]] for i, row in enumerate(A)]: only these copies change.

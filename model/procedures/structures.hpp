@@ -21,4 +21,12 @@ ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, c
 // unchanged.
 ScriptResult solve_linear_system(const Val& A, const Val& b);
 
+namespace detail {
+// The solver's steps one runtime operation at a time. solve_linear_system
+// takes the same steps on doubles when A is a square list of float rows and
+// b a list of floats, and comes here for anything else, or when the doubles
+// meet a zero divisor or the work limit.
+ScriptResult solve_linear_system_steps(const Val& A, const Val& b);
+}  // namespace detail
+
 }  // namespace me

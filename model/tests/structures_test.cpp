@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "engine/runtime/work.hpp"
 
 namespace {
 
@@ -84,6 +87,59 @@ TEST(SolveLinearSystem, SolutionsAndFailures) {
       {"empty matrix", {matrix({}), list({})}, refusal("min() arg is an empty sequence")},
   };
   check_cases(me::solve_linear_system, cases);
+}
+
+// The solver on doubles against its steps through the runtime: the same
+// solution or error, the same count and the same exceeded flag under every
+// work budget up to the whole count and without a limit, for float systems
+// and for the inputs the doubles leave to the runtime.
+TEST(SolveLinearSystem, DoublesTakeTheRuntimeSteps) {
+  struct Case {
+    const char* name;
+    Val A;
+    Val b;
+  };
+  const Case cases[] = {
+      {"3 by 3 with row swaps", matrix({{1.0, 2.0, -1.0}, {4.0, 0.5, 3.0}, {-2.0, 7.0, 0.25}}), list({1.0, -2.0, 3.0})},
+      {"a zero factor skips a row", matrix({{2.0, 1.0, 0.0}, {0.0, 3.0, 1.0}, {1.0, 0.0, 4.0}}), list({1.0, 2.0, 3.0})},
+      {"first of equal pivots", matrix({{1.0, 0.2}, {-1.0, 0.1}}), list({0.3, 0.2})},
+      {"singular at column 1", matrix({{1.0, 2.0}, {2.0, 4.0}}), list({1.0, 2.0})},
+      {"all zeros", matrix({{0.0, 0.0}, {0.0, 0.0}}), list({1.0, 1.0})},
+      {"NaN scale passes a zero pivot", matrix({{nan, 0.0}, {0.0, 0.0}}), list({1.0, 1.0})},
+      {"NaN entry later", matrix({{1.0, 2.0}, {nan, 4.0}}), list({1.0, 1.0})},
+      {"infinite entry", matrix({{inf, 0.0}, {0.0, 1.0}}), list({1.0, 1.0})},
+      {"terms that overflow fsum", matrix({{1.0, 1e308, 1e308}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}),
+       list({0.0, 1e308, 1e308})},
+      {"negative zero factor", matrix({{2.0, 1.0}, {-0.0, 1.0}}), list({1.0, 1.0})},
+      {"longer right-hand side", matrix({{4.0}}), list({2.0, 9.0})},
+      {"short right-hand side", matrix({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})},
+      {"an int entry", ov::rt::new_list({list({1.0, 2.0}), ov::rt::new_list({ScriptValue::from_int(3), ScriptValue::from_float(4.0)})}),
+       list({5.0, 6.0})},
+      {"a long row", matrix({{1.0, 2.0, 3.0}, {3.0, 4.0, 5.0}}), list({5.0, 6.0})},
+      {"a tuple row", ov::rt::new_list({list({1.0, 0.0}), ov::rt::new_tuple({ScriptValue::from_float(0.0), ScriptValue::from_float(1.0)})}), list({1.0, 2.0})},
+      {"empty", matrix({}), list({})},
+  };
+  const auto run = [](const Case& c, std::uint64_t budget, bool steps) {
+    const std::uint64_t start = ov::rt::work_counter();
+    ScriptResult result;
+    {
+      ov::rt::WorkBudget limit(budget);
+      result = steps ? me::detail::solve_linear_system_steps(c.A, c.b) : me::solve_linear_system(c.A, c.b);
+    }
+    return outcome(result) + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
+           std::to_string(ov::rt::take_work_exceeded());
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t whole = [&] {
+      const std::uint64_t start = ov::rt::work_counter();
+      (void)me::detail::solve_linear_system_steps(c.A, c.b);
+      return ov::rt::work_counter() - start;
+    }();
+    for (std::uint64_t budget = 0; budget <= whole + 2; ++budget) {
+      const std::uint64_t given = budget == whole + 2 ? ov::rt::no_work_limit : budget;
+      EXPECT_EQ(run(c, given, false), run(c, given, true)) << c.name << ", budget " << given;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
