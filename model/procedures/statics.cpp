@@ -1,5 +1,6 @@
 #include "model/procedures/statics.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -7,7 +8,7 @@
 #include <utility>
 
 #include "engine/runtime/containers.hpp"
-#include "engine/runtime/methods.hpp"
+#include "engine/runtime/equality.hpp"
 
 namespace me {
 
@@ -15,31 +16,23 @@ namespace rt = ov::rt;
 
 namespace {
 
-// The exact values of a sine or cosine at 0, 90, 180 and 270 degrees, as a
-// dict keyed by the reduced angle; built afresh on every call.
-Val quarter_turn_table(const Val& at_0, const Val& at_90, const Val& at_180, const Val& at_270) {
-  return rt::lift(
-      [](const ScriptValue& v0, const ScriptValue& v90, const ScriptValue& v180, const ScriptValue& v270) {
-        return rt::new_dict({{ScriptValue::from_float(0.0), v0},
-                             {ScriptValue::from_float(90.0), v90},
-                             {ScriptValue::from_float(180.0), v180},
-                             {ScriptValue::from_float(270.0), v270}});
-      },
-      at_0, at_90, at_180, at_270);
-}
-
-// The function of an angle in degrees: the table's exact value when theta
-// is a whole number of quarter turns, else f of theta in radians. The
-// fallback is computed on every call, from theta itself (not from the
-// reduced angle), so off the quarter turns the value is the plain one.
-Val in_degrees(const Val& theta, std::string_view f, Val (*table)()) {
+// The function of an angle in degrees: the exact value of a sine or cosine
+// when theta is a whole number of quarter turns, else f of theta in radians,
+//   {0.0: at[0], 90.0: at[1], 180.0: at[2], 270.0: at[3]}.get(theta % 360.0, f(radians))
+// The fallback is computed on every call, from theta itself (not from the
+// reduced angle), so off the quarter turns the value is the plain one. The
+// table is looked up without building it: its keys are floats, so the value
+// is the first whose key equals the reduced angle.
+Val in_degrees(const Val& theta, ov::rt::MathName f, const std::array<double, 4>& at) {
   const Val reduced = theta % Val(360.0);
   if (!reduced.ok()) return reduced;
-  const Val exact = table();
-  if (!exact.ok()) return exact;
   const Val fallback = math(f, to_radians(theta));
   if (!fallback.ok()) return fallback;
-  return rt::method(exact, "get", {reduced, fallback});
+  for (std::size_t quarter = 0; quarter < at.size(); ++quarter) {
+    const ScriptValue key = ScriptValue::from_float(90.0 * static_cast<double>(quarter));
+    if (rt::values_equal(reduced.value(), key)) return at[quarter];
+  }
+  return fallback;
 }
 
 // [f * component(t) for f, t in zip(F, theta)], formed in input order.
@@ -53,13 +46,9 @@ ScriptResult resolved(const Items& forces, const Items& angles, Val (*component)
 
 }  // namespace
 
-Val sin_degrees(const Val& theta) {
-  return in_degrees(theta, "sin", [] { return quarter_turn_table(Val(0.0), Val(1.0), Val(0.0), -Val(1.0)); });
-}
+Val sin_degrees(const Val& theta) { return in_degrees(theta, "sin", {0.0, 1.0, 0.0, -1.0}); }
 
-Val cos_degrees(const Val& theta) {
-  return in_degrees(theta, "cos", [] { return quarter_turn_table(Val(1.0), Val(0.0), -Val(1.0), Val(0.0)); });
-}
+Val cos_degrees(const Val& theta) { return in_degrees(theta, "cos", {1.0, 0.0, -1.0, 0.0}); }
 
 // Lami's theorem for a weight W hung from two cables rising at alpha (to the
 // left) and beta (to the right) above the horizontal.

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/runtime/work.hpp"
+#include "model/procedures/beams.hpp"
 #include "model/procedures/statics.hpp"
 #include "model/procedures/structures.hpp"
+#include "model/procedures/torsion.hpp"
 #include "model/procedures/vessels.hpp"
 #include "model/tests/procedure_outcome.hpp"
 
@@ -77,6 +79,26 @@ TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
       {"thick cylinder", [] { return me::thick_walled_cylinder(F(1e8), F(0), F(0.05), F(0.1), ScriptValue::none()); },
        70},
       {"two cables", [] { return me::two_cable_equilibrium(F(500), F(0.5), F(0.7)); }, 14},
+      {"resultant, three forces",
+       [] {
+         return me::resultant_of_concurrent_forces(rt::float_list_value(std::vector<double>{3, 4, 2.5}),
+                                                   rt::float_list_value(std::vector<double>{0, 90, 200}));
+       },
+       33},
+      {"beam, three point loads",
+       [] {
+         return me::simply_supported_beam_point_loads(F(8), rt::float_list_value(std::vector<double>{2, 5, 5}),
+                                                      rt::float_list_value(std::vector<double>{10, 20, 5}));
+       },
+       49},
+      {"stepped shaft, three segments",
+       [] {
+         return me::stepped_shaft_twist(F(500), rt::float_list_value(std::vector<double>{400, 600, 100}),
+                                        rt::float_list_value(std::vector<double>{40, 30, 35}), F(8e10));
+       },
+       52},
+      {"indeterminate shaft",
+       [] { return me::statically_indeterminate_shaft(F(1000), F(0.5), F(1.5), F(0.05), F(0.04), F(8e10)); }, 32},
   };
   for (const Case& c : cases) {
     const std::uint64_t start = rt::work_counter();
