@@ -50,6 +50,37 @@ constexpr std::string_view nodes_message = "give 3 to 30 nodes as rows 'x y' (m)
 constexpr std::string_view member_pair_message = "members are pairs of node numbers, e.g. 1-2";
 constexpr std::string_view loads_message = "each load is a row 'node Fx Fy' (kN)";
 
+// [0.0] * count: for a count of at most a few thousand the list is made at
+// once, the product counted as the runtime's * counts it; anything else is
+// the product itself.
+Val zeros(const Val& count) {
+  constexpr std::int64_t most_made = 4096;
+  if (count.ok() && count.value().is_int() && count.value().as_int() >= 0 && count.value().as_int() <= most_made) {
+    if (Fallible<void> counted = ov::rt::count_work(); !counted) return std::move(counted.error());
+    return ov::rt::new_list(Items(static_cast<std::size_t>(count.value().as_int()), ScriptValue::from_float(0.0)));
+  }
+  return list_of({Val(0.0)}) * count;
+}
+
+// [0.0] + x + [0.0]: for a list x the new list is made at once, both
+// concatenations counted as the runtime's + counts them; anything else
+// through +.
+Val between_zeros(const Val& x) {
+  if (x.ok() && x.value().is_list() && x.value().list().borrow.readable()) {
+    for (int concatenation = 0; concatenation < 2; ++concatenation) {
+      if (Fallible<void> counted = ov::rt::count_work(); !counted) return std::move(counted.error());
+    }
+    const Items& inner = x.value().list().items;
+    Items items;
+    items.reserve(inner.size() + 2);
+    items.push_back(ScriptValue::from_float(0.0));
+    items.insert(items.end(), inner.begin(), inner.end());
+    items.push_back(ScriptValue::from_float(0.0));
+    return ov::rt::new_list(std::move(items));
+  }
+  return (list_of({Val(0.0)}) + x) + list_of({Val(0.0)});
+}
+
 // The chained comparison low <= v <= high: the upper test only when the lower
 // one holds.
 Fallible<bool> within(const Val& low, const Val& v, const Val& high) {
@@ -232,10 +263,11 @@ ScriptResult detail::solve_linear_system_steps(const Val& A, const Val& b) {
 ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, const Val& roller, const Val& loads) {
   // 1. Nodes: one tuple per row, each of two coordinates.
   const Val node_list = map_list(nodes, ov::rt::to_tuple);
-  const Val flags = map_list(node_list, [](const Val& t) { return len(t) != Val(2); });
+  // any([len(t) != 2 for t in node_list]): a tuple's len never fails, so the
+  // test can stop at the first bad row.
   bool bad_row = false;
-  for (const Val& flag : OV_TRY(each(flags))) {
-    if (OV_TRY(truthy(flag))) {
+  for (const Val& t : OV_TRY(each(node_list))) {
+    if (OV_TRY(truthy(len(t) != Val(2)))) {
       bad_row = true;
       break;
     }
@@ -246,6 +278,9 @@ ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, c
   // 2. Members: two node numbers each, joining two different nodes at two
   // different places.
   ListBuilder member_list;
+  // The node numbers of each member, the smaller first.
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  bool int_ends = true;
   for (const Val& e : OV_TRY(each(members))) {
     if (OV_TRY(truthy(len(e) != Val(2)))) return fail(value_error(member_pair_message));
     // i = int(e[0]), j = int(e[1]); a Value error of either means the end is
@@ -271,14 +306,24 @@ ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, c
       return fail(value_error("a member has zero length"));
     }
     OV_TRY_VOID(member_list.append(tuple_of({i - Val(1), j - Val(1)})));
+    int_ends = int_ends && i.value().is_int() && j.value().is_int();
+    if (int_ends) joined.push_back(std::minmax(i.value().as_int(), j.value().as_int()));
   }
   const Val member_pairs = std::move(member_list).list();
 
   // 3. The same member twice, in either direction:
   //   len(set([tuple(sorted(e)) for e in member_list])) != len(member_list)
-  const Val sorted_pairs = map_list(member_pairs, [](const Val& e) { return ov::rt::to_tuple(ov::rt::sorted(e)); });
-  const Val distinct = ov::rt::set_of(sorted_pairs);
-  if (OV_TRY(truthy(len(distinct) != len(member_pairs)))) return fail(value_error("a member is listed twice"));
+  // When every end is an Int, as int() gives a node number in range, the set
+  // has fewer items exactly when two members join the same two nodes.
+  bool repeated;
+  if (int_ends) {
+    std::ranges::sort(joined);
+    repeated = std::ranges::adjacent_find(joined) != joined.end();
+  } else {
+    const Val sorted_pairs = map_list(member_pairs, [](const Val& e) { return ov::rt::to_tuple(ov::rt::sorted(e)); });
+    repeated = OV_TRY(truthy(len(ov::rt::set_of(sorted_pairs)) != len(member_pairs)));
+  }
+  if (repeated) return fail(value_error("a member is listed twice"));
 
   // 4. Supports.
   const bool supports_ok =
@@ -319,12 +364,13 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
   // A = [[0.0] * (m + 3) for _ in range(2 * n)]; b = [0.0] * (2 * n)
   ListBuilder rows;
   for ([[maybe_unused]] const Val& r : OV_TRY(range(Val(2) * n))) {
-    OV_TRY_VOID(rows.append(list_of({Val(0.0)}) * (m + Val(3))));
+    OV_TRY_VOID(rows.append(zeros(m + Val(3))));
   }
   const Val A = std::move(rows).list();
-  const Val b = list_of({Val(0.0)}) * (Val(2) * n);
+  const Val b = zeros(Val(2) * n);
 
   // Each member pulls its two end nodes towards each other when in tension.
+  // The items of A are floats, for which A[r][k] += c is A[r][k] + c.
   for (const auto& [k, ends] : OV_TRY(enumerated(member_pairs))) {
     const auto [a, bn] = OV_TRY(unpack<2>(ends));
     const auto [xa, ya] = OV_TRY(unpack<2>(item(points, a)));
@@ -335,9 +381,9 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
     const Val c = dx / L;
     const Val s = dy / L;
     const Val row_ax = item(A, Val(2) * a);
-    OV_TRY_VOID(set_item(row_ax, k, ov::rt::iadd(item(row_ax, k), c)));
+    OV_TRY_VOID(set_item(row_ax, k, item(row_ax, k) + c));
     const Val row_ay = item(A, (Val(2) * a) + Val(1));
-    OV_TRY_VOID(set_item(row_ay, k, ov::rt::iadd(item(row_ay, k), s)));
+    OV_TRY_VOID(set_item(row_ay, k, item(row_ay, k) + s));
     const Val row_bx = item(A, Val(2) * bn);
     OV_TRY_VOID(set_item(row_bx, k, item(row_bx, k) - c));
     const Val row_by = item(A, (Val(2) * bn) + Val(1));
@@ -409,12 +455,14 @@ ScriptResult continuous_beam_three_moment(Val spans, Val w) {
   // The equations in the m interior moments.
   const Val m = n - Val(1);
   ListBuilder rows;
-  for ([[maybe_unused]] const Val& r : OV_TRY(range(m))) OV_TRY_VOID(rows.append(list_of({Val(0.0)}) * m));
+  for ([[maybe_unused]] const Val& r : OV_TRY(range(m))) OV_TRY_VOID(rows.append(zeros(m)));
   const Val A = std::move(rows).list();
-  const Val rhs = list_of({Val(0.0)}) * m;
+  const Val rhs = zeros(m);
   for (const Val& i : OV_TRY(range(Val(1), n))) {
     const Val r = i - Val(1);
-    const auto [Ll, Lr] = OV_TRY(unpack<2>(tuple_of({item(spans, i - Val(1)), item(spans, i)})));
+    // Ll, Lr = spans[i - 1], spans[i]
+    const Val Ll = OV_TRY(item(spans, i - Val(1)).result());
+    const Val Lr = OV_TRY(item(spans, i).result());
     const Val row = item(A, r);
     OV_TRY_VOID(set_item(row, r, Val(2) * (Ll + Lr)));
     if (OV_TRY(truthy(Val(0) < r))) OV_TRY_VOID(set_item(row, r - Val(1), Ll));
@@ -426,17 +474,18 @@ ScriptResult continuous_beam_three_moment(Val spans, Val w) {
   if (!x.ok()) return x.result();
 
   // The end supports carry no moment.
-  const Val Ms = (list_of({Val(0.0)}) + x) + list_of({Val(0.0)});
+  const Val Ms = between_zeros(x);
 
   // Each span's end shears; an interior support takes the left span's first.
-  const Val R = list_of({Val(0.0)}) * (n + Val(1));
+  // The items of R are floats, for which R[k] += v is R[k] + v.
+  const Val R = zeros(n + Val(1));
   for (const Val& k : OV_TRY(range(n))) {
     const Val L = item(spans, k);
     const Val q = item(w, k);
     const Val VL = ((q * L) / Val(2)) + ((item(Ms, k + Val(1)) - item(Ms, k)) / L);
-    OV_TRY_VOID(set_item(R, k, ov::rt::iadd(item(R, k), VL)));
+    OV_TRY_VOID(set_item(R, k, item(R, k) + VL));
     const Val far = k + Val(1);
-    OV_TRY_VOID(set_item(R, far, ov::rt::iadd(item(R, far), (q * L) - VL)));
+    OV_TRY_VOID(set_item(R, far, item(R, far) + ((q * L) - VL)));
   }
 
   // Round-off below 1e-12 of the largest moment and shear scales is cleared.

@@ -4,6 +4,7 @@
 // (the runtime operations of their Python form, one unit per + - * / < <=).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -105,6 +106,34 @@ TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
     const rt::ScriptResult result = c.body();
     EXPECT_TRUE(result) << c.what;
     EXPECT_EQ(rt::work_counter() - start, c.work) << c.what;
+  }
+
+  // Under a budget below its count a body fails with the work limit's error
+  // and flag, whatever step the budget ends in; at its count it gives its
+  // answer. (Operands already under way when the limit is met still count,
+  // so a cut body counts at least one past its budget.)
+  for (const Case& c : cases) {
+    const std::string answer = me::test::outcome(c.body());
+    // Every budget of a small body; some 400 spread over a long one, and the
+    // last two.
+    std::vector<std::uint64_t> budgets = {c.work - 1, c.work};
+    for (std::uint64_t budget = 0; budget < c.work - 1; budget += std::max<std::uint64_t>(1, c.work / 400)) {
+      budgets.push_back(budget);
+    }
+    for (const std::uint64_t budget : budgets) {
+      const std::uint64_t start = rt::work_counter();
+      rt::ScriptResult result;
+      {
+        rt::WorkBudget limit(budget);
+        result = c.body();
+      }
+      const bool cut = budget < c.work;
+      EXPECT_EQ(me::test::outcome(result), cut ? "Unsupported(\"work limit\")" : answer)
+          << c.what << ", budget " << budget;
+      const std::uint64_t counted = rt::work_counter() - start;
+      EXPECT_TRUE(cut ? counted > budget : counted == c.work) << c.what << ", budget " << budget << ": " << counted;
+      EXPECT_EQ(rt::take_work_exceeded(), cut) << c.what << ", budget " << budget;
+    }
   }
 }
 
