@@ -866,4 +866,51 @@ inline Val filter_list(const Val& iterable, F keep) {
 }
 
 
+// for x, y in zip(xs, ys): the pairs as zip gives them lazily, without a
+// tuple per pair:
+//   for (const auto& [x, y] : OV_TRY(zipped(xs, ys))) ...
+// iter() of xs, then of ys, when the loop begins (the first failure is the
+// error); each step takes the next item of xs, then of ys, and the loop ends
+// at the first that has none. Lists are read afresh at every step, as in
+// for x in xs.
+class Zipped {
+ public:
+  Zipped(ValueIter first, ValueIter second) : first_(std::move(first)), second_(std::move(second)) {}
+
+  class iterator {
+   public:
+    using value_type = std::pair<Val, Val>;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(Zipped* zipped) : zipped_(zipped) { ++*this; }
+    std::pair<Val, Val> operator*() const { return {Val(x_), Val(y_)}; }
+    iterator& operator++() {
+      done_ = !zipped_->first_.next_into(x_) || !zipped_->second_.next_into(y_);
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return done_; }
+
+   private:
+    Zipped* zipped_ = nullptr;
+    ScriptValue x_;
+    ScriptValue y_;
+    bool done_ = true;
+  };
+
+  iterator begin() { return iterator(this); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  ValueIter first_;
+  ValueIter second_;
+};
+
+inline Fallible<Zipped> zipped(const Val& xs, const Val& ys) {
+  if (!xs.ok()) return std::unexpected(xs.error());
+  if (!ys.ok()) return std::unexpected(ys.error());
+  ValueIter first = OV_TRY(iter_value(xs.value()));
+  return Zipped(std::move(first), OV_TRY(iter_value(ys.value())));
+}
+
 }  // namespace ov::rt

@@ -10,12 +10,10 @@ namespace me {
 namespace {
 
 using ov::rt::each;
-using ov::rt::iadd;
 using ov::rt::len;
 using ov::rt::max_of;
 using ov::rt::slice;
 using ov::rt::truthy;
-using ov::rt::unpack;
 
 }  // namespace
 
@@ -77,11 +75,10 @@ ScriptResult stepped_shaft_twist(Val T, Val lengths, Val diameters, Val G) {
 
   Val phi = 0.0;
   Val tau = 0.0;
-  const Val segments = zip({lengths, diameters});
-  for (const Val& segment : OV_TRY(each(segments))) {
-    const auto [L_i, d_i] = OV_TRY(unpack<2>(segment));
+  for (const auto& [L_i, d_i] : OV_TRY(ov::rt::zipped(lengths, diameters))) {
     const Val J_i = (Val(pi) * pow(d_i * Val(0.001), Val(4))) / Val(32);
-    phi = iadd(phi, ((T * L_i) * Val(0.001)) / (G * J_i));
+    // phi += ...: phi is a float, for which += is +.
+    phi = phi + (((T * L_i) * Val(0.001)) / (G * J_i));
     tau = max_of({tau, (((T * d_i) * Val(0.001)) / Val(2)) / J_i});
   }
   return finish_outputs({

@@ -12,24 +12,29 @@ namespace me {
 
 namespace {
 
-using ov::rt::call;
 using ov::rt::max_of;
 using ov::rt::truthy;
 
-// A Lame stress function over the constants (A, B): A - B/(x*x) for the radial
-// stress, A + B/(x*x) for the hoop stress. Called with one radius; a missing
-// radius is None, for which the product fails; extra arguments are ignored.
+// A Lame stress at the radius x over the constants (A, B): A - B/(x*x) for
+// the radial stress, A + B/(x*x) for the hoop stress.
+template <bool Hoop>
+Val lame_at(const Val& A, const Val& B, const Val& x) {
+  const Val q = x * x;
+  const Val t = B / q;
+  if constexpr (Hoop) {
+    return A + t;
+  } else {
+    return A - t;
+  }
+}
+
+// The same as a function value. Called with one radius; a missing radius is
+// None, for which the product fails; extra arguments are ignored.
 template <bool Hoop>
 ScriptValue lame_stress(const ScriptValue& A, const ScriptValue& B) {
   return ScriptValue::from_function([A, B](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val x = arguments.empty() ? ScriptValue::none() : arguments[0];
-    const Val q = x * x;
-    const Val t = Val(B) / q;
-    if constexpr (Hoop) {
-      return (Val(A) + t).result();
-    } else {
-      return (Val(A) - t).result();
-    }
+    return lame_at<Hoop>(A, B, x).result();
   });
 }
 
@@ -110,10 +115,12 @@ ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r
     }
   }
 
-  const ScriptValue A = OV_TRY(((((p_inner * a) * a) - ((p_outer * b) * b)) / ((b * b) - (a * a))).result());
-  const ScriptValue B = OV_TRY(((((((p_inner - p_outer) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
-  const Val sigma_r = lame_radial_stress(A, B);
-  const Val sigma_t = lame_hoop_stress(A, B);
+  const Val A = OV_TRY(((((p_inner * a) * a) - ((p_outer * b) * b)) / ((b * b) - (a * a))).result());
+  const Val B = OV_TRY(((((((p_inner - p_outer) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
+  // sigma_r = lame_radial_stress(A, B) and sigma_t = lame_hoop_stress(A, B),
+  // each called with one radius: the same steps without a function value.
+  const auto sigma_r = [&](const Val& x) { return lame_at<false>(A, B, x); };
+  const auto sigma_t = [&](const Val& x) { return lame_at<true>(A, B, x); };
 
   // A stress of at most 1e-12 times the larger pressure is round-off: it reads 0.
   const Val pref = max_of({p_inner, p_outer});
@@ -121,17 +128,17 @@ ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r
   // stress there (the hoop stress evaluated first); the axial stress does not
   // enter.
   const auto shear_at_bore = [&] {
-    const Val hoop = call(sigma_t, {a});
-    const Val radial = call(sigma_r, {a});
+    const Val hoop = sigma_t(a);
+    const Val radial = sigma_r(a);
     return (hoop - radial) / Val(2);
   };
   return finish_outputs({
-      {"sr_MPa", snap_to_zero(call(sigma_r, {r}), pref) / Val(1e6)},
-      {"st_MPa", snap_to_zero(call(sigma_t, {r}), pref) / Val(1e6)},
-      {"st_inner_MPa", snap_to_zero(call(sigma_t, {a}), pref) / Val(1e6)},
-      {"st_outer_MPa", snap_to_zero(call(sigma_t, {b}), pref) / Val(1e6)},
+      {"sr_MPa", snap_to_zero(sigma_r(r), pref) / Val(1e6)},
+      {"st_MPa", snap_to_zero(sigma_t(r), pref) / Val(1e6)},
+      {"st_inner_MPa", snap_to_zero(sigma_t(a), pref) / Val(1e6)},
+      {"st_outer_MPa", snap_to_zero(sigma_t(b), pref) / Val(1e6)},
       {"tau_max_inner_MPa", snap_to_zero(shear_at_bore(), pref) / Val(1e6)},
-      {"sz_closed_MPa", snap_to_zero(Val(A), pref) / Val(1e6)},
+      {"sz_closed_MPa", snap_to_zero(A, pref) / Val(1e6)},
   });
 }
 
