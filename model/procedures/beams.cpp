@@ -6,8 +6,11 @@
 // several point loads works in kN and m throughout.
 #include "model/procedures/beams.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "engine/runtime/equality.hpp"
 
@@ -29,6 +32,25 @@ using ov::rt::truthy;
 Fallible<bool> load_position_inside(const Val& a, const Val& L, bool closed_end = false) {
   if (!OV_TRY(truthy(Val(0) < a))) return false;
   return OV_TRY(truthy(closed_end ? a <= L : a < L));
+}
+
+// sorted(set(x)). For a list of Floats, none of them NaN, the same list is
+// made without the set: the distinct values in increasing order, each the
+// first of its equals in x (set() keeps the first, sorted() is stable).
+Val sorted_distinct(const Val& x) {
+  if (x.ok() && x.value().is_list() && x.value().list().borrow.readable()) {
+    std::vector<double> values;
+    values.reserve(x.value().list().items.size());
+    for (const ScriptValue& v : x.value().list().items) {
+      if (!v.is_float() || std::isnan(v.as_float())) return sorted(set_of(x));
+      values.push_back(v.as_float());
+    }
+    std::ranges::stable_sort(values);
+    const auto repeats = std::ranges::unique(values);
+    values.erase(repeats.begin(), repeats.end());
+    return ov::rt::float_list_value(values);
+  }
+  return sorted(set_of(x));
 }
 
 }  // namespace
@@ -131,7 +153,7 @@ ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
 
   Val M_max = 0.0;
   Val x_Mmax = 0.0;
-  for (const Val& c : OV_TRY(each(sorted(set_of(x))))) {
+  for (const Val& c : OV_TRY(each(sorted_distinct(x)))) {
     ListBuilder left_of_c;
     for (const Val& i : OV_TRY(range(loads))) {
       const Val xi = item(x, i);

@@ -73,6 +73,12 @@ TEST(SimplySupportedBeamPointLoads, OutputsAndRefusals) {
        R"({"RA":15.0,"RB":15.0,"M_max":45.0,"x_Mmax":5.0,"V_max":15.0})"},
       {"two equal largest moments: the first", {4.0, list({1.0, 3.0}), list({10.0, 10.0})},
        R"({"RA":10.0,"RB":10.0,"M_max":10.0,"x_Mmax":1.0,"V_max":10.0})"},
+      {"int positions, unsorted and repeated",
+       {8.0,
+        ov::rt::new_list(
+            {ov::rt::ScriptValue::from_int(5), ov::rt::ScriptValue::from_int(2), ov::rt::ScriptValue::from_int(5)}),
+        list({15.0, 10.0, 5.0})},
+       R"({"RA":15.0,"RB":15.0,"M_max":45.0,"x_Mmax":5,"V_max":15.0})"},
       {"two loads at one position", {6.0, list({3.0, 3.0}), list({5.0, 5.0})},
        R"({"RA":5.0,"RB":5.0,"M_max":15.0,"x_Mmax":3.0,"V_max":5.0})"},
       {"loads only at the supports", {8.0, list({0.0, 8.0}), list({10.0, 20.0})},
