@@ -88,10 +88,6 @@ Fallible<bool> within(const Val& low, const Val& v, const Val& high) {
   return OV_TRY(truthy(v <= high));
 }
 
-}  // namespace
-
-namespace {
-
 // The rows of A, each with b's item appended, as doubles: when A is a list
 // of n lists of n Floats and b a list of at least n Floats, all free to read.
 std::optional<std::vector<double>> augmented_doubles(const Val& A, const Val& b) {
@@ -474,7 +470,7 @@ ScriptResult continuous_beam_three_moment(Val spans, Val w) {
   if (!x.ok()) return x.result();
 
   // The end supports carry no moment.
-  const Val Ms = between_zeros(x);
+  const Val Ms = between_zeros(x);  // [0.0] + x + [0.0]
 
   // Each span's end shears; an interior support takes the left span's first.
   // The items of R are floats, for which R[k] += v is R[k] + v.
