@@ -113,10 +113,14 @@ TEST(SolveLinearSystem, DoublesTakeTheRuntimeSteps) {
       {"negative zero factor", matrix({{2.0, 1.0}, {-0.0, 1.0}}), list({1.0, 1.0})},
       {"longer right-hand side", matrix({{4.0}}), list({2.0, 9.0})},
       {"short right-hand side", matrix({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})},
-      {"an int entry", ov::rt::new_list({list({1.0, 2.0}), ov::rt::new_list({ScriptValue::from_int(3), ScriptValue::from_float(4.0)})}),
+      {"an int entry",
+       ov::rt::new_list({list({1.0, 2.0}), ov::rt::new_list({ScriptValue::from_int(3), ScriptValue::from_float(4.0)})}),
        list({5.0, 6.0})},
       {"a long row", matrix({{1.0, 2.0, 3.0}, {3.0, 4.0, 5.0}}), list({5.0, 6.0})},
-      {"a tuple row", ov::rt::new_list({list({1.0, 0.0}), ov::rt::new_tuple({ScriptValue::from_float(0.0), ScriptValue::from_float(1.0)})}), list({1.0, 2.0})},
+      {"a tuple row",
+       ov::rt::new_list(
+           {list({1.0, 0.0}), ov::rt::new_tuple({ScriptValue::from_float(0.0), ScriptValue::from_float(1.0)})}),
+       list({1.0, 2.0})},
       {"empty", matrix({}), list({})},
   };
   const auto run = [](const Case& c, std::uint64_t budget, bool steps) {
