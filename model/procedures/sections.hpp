@@ -28,6 +28,10 @@ ScriptResult polygon_section_properties(Val vertices);
 // multiplier s subtracts its rectangle. Fails with "the section has no
 // positive area" when the signed areas add up to zero or less.
 ScriptResult section_from_rectangles(const Val& rows);
+// The same with every row taken apart again in every pass, step by step as
+// written; section_from_rectangles reads rows of five once instead, and must
+// give what this gives.
+ScriptResult section_from_rectangles_in_steps(const Val& rows);
 
 // The principal second moments of (Ix, Iy, Ixy) and the direction of the
 // major axis: the tuple (I1, I2, angle in degrees in (-90, 90]).
