@@ -289,7 +289,7 @@ Fallible<bool> on_segment(const Point& a, const Point& b, const Point& c) {
 
 // The crossing test on points whose coordinates are read: four orientations
 // decide the general case, the boxes the collinear ones.
-Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+Fallible<bool> segments_share_a_point_in_steps(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
   const Val o1 = orientation(p1, q1, p2);
   const Val o2 = orientation(p1, q1, q2);
   const Val o3 = orientation(p2, q2, p1);
@@ -312,6 +312,59 @@ Val largest_magnitude(const std::vector<Point>& points) {
     magnitudes.push_back(abs(point.y));
   }
   return largest(magnitudes);
+}
+
+// The same test on the doubles of Float coordinates, step for step: each
+// orientation counts its 7 operations and 0 < v when v is not 0; each test of
+// on_segment counts its min or max and its <=. The count it makes is added
+// to `work`.
+struct PlainPoint {
+  double x, y;
+};
+int plain_orientation(PlainPoint a, PlainPoint b, PlainPoint c, std::uint64_t& work) {
+  const double v = ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x));
+  work += 7;
+  if (v == 0) return 0;
+  work += 1;
+  return 0 < v ? 1 : -1;
+}
+bool plain_on_segment(PlainPoint a, PlainPoint b, PlainPoint c, std::uint64_t& work) {
+  // min(u, w) is w when w < u, max(u, w) is w when u < w.
+  const auto low = [](double u, double w) { return w < u ? w : u; };
+  const auto high = [](double u, double w) { return u < w ? w : u; };
+  work += 2;
+  if (!(low(a.x, b.x) <= c.x)) return false;
+  work += 2;
+  if (!(c.x <= high(a.x, b.x))) return false;
+  work += 2;
+  if (!(low(a.y, b.y) <= c.y)) return false;
+  work += 2;
+  return c.y <= high(a.y, b.y);
+}
+bool plain_segments_share_a_point(PlainPoint p1, PlainPoint q1, PlainPoint p2, PlainPoint q2, std::uint64_t& work) {
+  const int o1 = plain_orientation(p1, q1, p2, work);
+  const int o2 = plain_orientation(p1, q1, q2, work);
+  const int o3 = plain_orientation(p2, q2, p1, work);
+  const int o4 = plain_orientation(p2, q2, q1, work);
+  if (o1 != o2 && o3 != o4) return true;
+  return (o1 == 0 && plain_on_segment(p1, q1, p2, work)) || (o2 == 0 && plain_on_segment(p1, q1, q2, work)) ||
+         (o3 == 0 && plain_on_segment(p2, q2, p1, work)) || (o4 == 0 && plain_on_segment(p2, q2, q1, work));
+}
+
+// The crossing test: on doubles when every coordinate is a Float and the work
+// limit admits all of its count, else step by step on the values.
+Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+  const Point* points[] = {&p1, &q1, &p2, &q2};
+  if (std::ranges::all_of(points, [](const Point* p) { return p->x.value().is_float() && p->y.value().is_float(); })) {
+    const auto plain = [](const Point& p) { return PlainPoint{p.x.value().as_float(), p.y.value().as_float()}; };
+    std::uint64_t work = 0;
+    const bool share = plain_segments_share_a_point(plain(p1), plain(q1), plain(p2), plain(q2), work);
+    if (rt::work_state.counter <= rt::work_state.limit && work <= rt::work_state.limit - rt::work_state.counter) {
+      rt::work_state.counter += work;
+      return share;
+    }
+  }
+  return segments_share_a_point_in_steps(p1, q1, p2, q2);
 }
 
 // Second moments grow with the fourth power of the size: below the normal
@@ -397,6 +450,14 @@ Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, c
   const Point c = OV_TRY(coordinates(p2));
   const Point d = OV_TRY(coordinates(q2));
   return segments_share_a_point(a, b, c, d);
+}
+
+Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  const Point a = OV_TRY(coordinates(p1));
+  const Point b = OV_TRY(coordinates(q1));
+  const Point c = OV_TRY(coordinates(p2));
+  const Point d = OV_TRY(coordinates(q2));
+  return segments_share_a_point_in_steps(a, b, c, d);
 }
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to

@@ -40,5 +40,8 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy);
 // Whether the closed segments p1-q1 and p2-q2 share a point (crossing,
 // touching or overlapping); points are pairs (x, y).
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
+// The same step by step on the values; segments_intersect runs on doubles
+// when it can, and must give what this gives.
+Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
 
 }  // namespace me
