@@ -489,8 +489,10 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
   const Val b = B - Val(2) * t;
   const Val h = H - Val(2) * t;
   const Val A = (B * H) - (b * h);
-  const Val Ix = ((B * pow(H, Val(3))) - (b * pow(h, Val(3)))) / Val(12);
-  const Val Iy = ((H * pow(B, Val(3))) - (h * pow(b, Val(3)))) / Val(12);
+  // ((B H^3) - (b h^3)) / 12, and the same across.
+  const auto box_moment = [](auto B, auto H, auto b, auto h) { return ((B * pow(H, 3)) - (b * pow(h, 3))) / 12; };
+  const Val Ix = rt::formula(box_moment, B, H, b, h);
+  const Val Iy = rt::formula(box_moment, H, B, h, b);
   const Val Zpx = (((B * H) * H) - ((b * h) * h)) / Val(4);
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
@@ -740,6 +742,8 @@ ScriptResult polygon_section_properties(Val vertices) {
 
   // The reference corner: the smallest x and the smallest y of the vertices.
   std::vector<Val> xs, ys;
+  xs.reserve(count);
+  ys.reserve(count);
   for (const Point& corner : corners) {
     xs.push_back(corner.x);
     ys.push_back(corner.y);
