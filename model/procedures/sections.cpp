@@ -367,6 +367,16 @@ Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Po
   return segments_share_a_point_in_steps(p1, q1, p2, q2);
 }
 
+// A crossing test on the coordinates of the four points, read in order.
+Fallible<bool> on_coordinates(Fallible<bool> (*test)(const Point&, const Point&, const Point&, const Point&),
+                              const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  const Point a = OV_TRY(coordinates(p1));
+  const Point b = OV_TRY(coordinates(q1));
+  const Point c = OV_TRY(coordinates(p2));
+  const Point d = OV_TRY(coordinates(q2));
+  return test(a, b, c, d);
+}
+
 // Second moments grow with the fourth power of the size: below the normal
 // doubles they have lost their digits or become zero, so a section that small
 // is refused rather than reported with wrong values.
@@ -445,19 +455,11 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
 }
 
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  const Point a = OV_TRY(coordinates(p1));
-  const Point b = OV_TRY(coordinates(q1));
-  const Point c = OV_TRY(coordinates(p2));
-  const Point d = OV_TRY(coordinates(q2));
-  return segments_share_a_point(a, b, c, d);
+  return on_coordinates(segments_share_a_point, p1, q1, p2, q2);
 }
 
 Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  const Point a = OV_TRY(coordinates(p1));
-  const Point b = OV_TRY(coordinates(q1));
-  const Point c = OV_TRY(coordinates(p2));
-  const Point d = OV_TRY(coordinates(q2));
-  return segments_share_a_point_in_steps(a, b, c, d);
+  return on_coordinates(segments_share_a_point_in_steps, p1, q1, p2, q2);
 }
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
