@@ -660,23 +660,22 @@ ScriptResult composite_section_properties(Val rects) {
   // rows = [list(r) for r in rects]: a list of lists or tuples is read where
   // it stands, as the copies would read.
   const Val rows = OV_TRY(rows_of_sequences(rects)) ? rects : map_list(rects, to_list);
-  std::vector<const Items*> row_items;
+  // Each row b, h, xc, yc as the rectangle row (1, b, h, xc, yc).
+  std::vector<RectangleRow> rectangles;
   for (const ScriptValue& row : *OV_TRY(items_of(rows))) {
-    row_items.push_back(row.is_tuple() ? &row.tuple().items : &row.list().items);
-    if (row_items.back()->size() != 4) return fail(value_error(composite_row_message));
+    const Items& items = row.is_tuple() ? row.tuple().items : row.list().items;
+    if (items.size() != 4) return fail(value_error(composite_row_message));
+    rectangles.push_back({Val(1), items[0], items[1], items[2], items[3]});
   }
-  const Val n(static_cast<std::int64_t>(row_items.size()));
+  const Val n(static_cast<std::int64_t>(rectangles.size()));
   if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
-  // b, h, xc, yc = row
-  std::vector<std::array<Val, 4>> read;
-  for (const Items* items : row_items) read.push_back({(*items)[0], (*items)[1], (*items)[2], (*items)[3]});
-  for (const auto& [b, h, xc, yc] : read) OV_TRY_VOID(require_positive("each rectangle's b and h", {b, h}));
+  for (const RectangleRow& r : rectangles) OV_TRY_VOID(require_positive("each rectangle's b and h", {r.b, r.h}));
 
   // Ranges that share no more than 1e-9 of the larger side only touch.
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    for (std::size_t j = i + 1; j < read.size(); ++j) {
-      const auto& [b1, h1, x1, y1] = read[i];
-      const auto& [b2, h2, x2, y2] = read[j];
+  for (std::size_t i = 0; i < rectangles.size(); ++i) {
+    for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+      const auto& [s1, b1, h1, x1, y1] = rectangles[i];
+      const auto& [s2, b2, h2, x2, y2] = rectangles[j];
       const Val ox = smaller(x1 + (b1 / Val(2)), x2 + (b2 / Val(2))) - larger(x1 - (b1 / Val(2)), x2 - (b2 / Val(2)));
       const Val oy = smaller(y1 + (h1 / Val(2)), y2 + (h2 / Val(2))) - larger(y1 - (h1 / Val(2)), y2 - (h2 / Val(2)));
       if (OV_TRY(truthy(Val(1e-9) * larger(b1, b2) < ox)) && OV_TRY(truthy(Val(1e-9) * larger(h1, h2) < oy))) {
@@ -687,14 +686,12 @@ ScriptResult composite_section_properties(Val rects) {
     }
   }
 
-  std::vector<RectangleRow> rectangles;
-  for (const auto& [b, h, xc, yc] : read) rectangles.push_back({Val(1), b, h, xc, yc});
   const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rectangles));
 
   // The centroid is cleaned against the farthest corner (|x| + |y|) of any
   // rectangle, the product of inertia against the larger second moment.
   std::vector<Val> reaches;
-  for (const auto& [b, h, xc, yc] : read) reaches.push_back(((abs(xc) + (b / Val(2))) + abs(yc)) + (h / Val(2)));
+  for (const RectangleRow& r : rectangles) reaches.push_back(((abs(r.x) + (r.b / Val(2))) + abs(r.y)) + (r.h / Val(2)));
   const Val extent = largest(reaches);
   const Val x_clean = snap_to_zero(x_bar, extent);
   const Val y_clean = snap_to_zero(y_bar, extent);
