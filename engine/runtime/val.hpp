@@ -448,7 +448,11 @@ inline Real pow(Real x, int n) {
     formula_abandoned = true;
     return 0.0;
   }
-  const double power = std::pow(base, static_cast<double>(n));
+  // The library's pow, as op_pow computes it: with the exponent a constant
+  // the compiler would make pow(x, 2.0) x * x, which is not always it.
+  double exponent = n;
+  __asm__("" : "+x"(exponent));
+  const double power = std::pow(base, exponent);
   if (std::isfinite(base) && std::isinf(power)) [[unlikely]]
     formula_abandoned = true;
   return power;

@@ -1,7 +1,8 @@
 // Integer powers in a formula on doubles: pow(x, n) with a constant int
 // exponent gives what x ** n gives on the Vals (value, error and count)
 // across bases that underflow, overflow, are zero, signed zero, NaN or
-// infinite, and across work budgets.
+// infinite, or whose square by the library's pow is not their product, and
+// across work budgets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +27,8 @@ void expect_powers_agree() {
   constexpr double inf = std::numeric_limits<double>::infinity();
   const Val bases[] = {Val(2.5),    Val(-3.0), Val(0.0),  Val(-0.0), Val(1e200), Val(-1e200), Val(1e-200),
                        Val(std::numeric_limits<double>::quiet_NaN()), Val(inf), Val(-inf),
-                       Val(3)};  // an Int: the Val formula
+                       Val(1.7079579852470808),  // the library's x ** 2 is not x * x here
+                       Val(3)};                  // an Int: the Val formula
   const Val others[] = {Val(1.5), Val(-2.0), Val(0.0)};
   const auto run = [](const Val& x, const Val& y, std::uint64_t budget, bool on_vals) {
     const std::uint64_t start = work_counter();
