@@ -433,6 +433,33 @@ template <class F, std::same_as<Val>... Args>
   return f(args...);
 }
 
+namespace detail {
+
+// x ** n in a formula on doubles, n an int constant of the formula:
+//   formula([](auto b, auto h) { return (b * pow(h, 3)) / 12; }, b, h)
+// The float power of a Float base and an Int exponent, which counts no work;
+// an exponent below zero on a zero base (ZeroDivision) or a finite base whose
+// power overflows (Overflow), errors of the Val step, abandon the evaluation.
+inline Real pow(Real x, int n) {
+  const double base = x.value();
+  if (n == 0) return 1.0;
+  if (std::isnan(base)) return base;
+  if (base == 0.0 && n < 0) {
+    formula_abandoned = true;
+    return 0.0;
+  }
+  // The library's pow, as op_pow computes it: with the exponent a constant
+  // the compiler would make pow(x, 2.0) x * x, which is not always it.
+  double exponent = n;
+  __asm__("" : "+x"(exponent));
+  const double power = std::pow(base, exponent);
+  if (std::isfinite(base) && std::isinf(power)) [[unlikely]]
+    formula_abandoned = true;
+  return power;
+}
+
+}  // namespace detail
+
 // ---- Items, lists and loops -------------------------------------------------
 //
 // The fast paths below read and write the items of lists and tuples in place

@@ -5,9 +5,12 @@
 // section_from_rectangles assembles by the parallel-axis theorem.
 #include "model/procedures/sections.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +18,7 @@
 
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
@@ -50,17 +54,186 @@ Val to_list(const Val& row) {
                   row);
 }
 
-// One pass of the assembly: the term of every rectangle row (s, b, h, x, y),
-// in row order, summed with fsum.
+// Whether v is a list whose items are all lists or tuples, each free to read.
+Fallible<bool> rows_of_sequences(const Val& v) {
+  if (!v.ok()) return fail(v.error());
+  if (!v.value().is_list() || !v.value().list().borrow.readable()) return false;
+  return std::ranges::all_of(v.value().list().items, [](const ScriptValue& row) {
+    return row.is_tuple() || (row.is_list() && row.list().borrow.readable());
+  });
+}
+
+// The items of a list that rows_of_sequences admits or that map_list made.
+Fallible<const Items*> items_of(const Val& rows) {
+  if (!rows.ok()) return fail(rows.error());
+  return &rows.value().list().items;
+}
+
+// One rectangle row (s, b, h, x, y), its items read.
+struct RectangleRow {
+  Val s, b, h, x, y;
+};
+
+// The results of the assembly.
+struct Assembly {
+  Val A, x_bar, y_bar, Ix, Iy, Ixy;
+};
+
+// math.fsum([term(i) for i in range(count)]): the terms in order, the first
+// error among them instead. While the terms are Floats they are kept as
+// doubles and summed without the list, as math_fsum sums a list of Floats.
 template <class Term>
-Val rows_sum(const Val& rows, Term term) {
+Val fsum_of_terms(std::size_t count, Term term) {
+  constexpr std::size_t few = 64;
+  std::array<double, few> doubles;
+  Items items;  // every term, from the first that is not a Float (or past the first few)
+  for (std::size_t i = 0; i < count; ++i) {
+    const Val t = term(i);
+    if (!t.ok()) return t;
+    if (items.empty() && i < few && t.value().is_float()) {
+      doubles[i] = t.value().as_float();
+      continue;
+    }
+    if (items.empty()) {
+      items.reserve(count);
+      for (std::size_t j = 0; j < i; ++j) items.push_back(ScriptValue::from_float(doubles[j]));
+    }
+    items.push_back(t.value());
+  }
+  if (!items.empty()) return fsum(rt::new_list(std::move(items)));
+  const rt::MathResult sum = rt::fsum_f64(std::span<const double>(doubles.data(), count));
+  if (!sum) return rt::math_failure_error(sum.error());
+  return *sum;
+}
+
+// The term of each pass of the assembly for one rectangle row (s, b, h, x, y)
+// and the centroid coordinates the pass needs, written once for Vals and for
+// doubles. The transfer parts use b h without the multiplier, which
+// multiplies the whole bracket; a rectangle has no product of inertia about
+// its own centre.
+constexpr auto area_term = [](auto s, auto b, auto h, auto, auto) { return (s * b) * h; };
+constexpr auto x_moment_term = [](auto s, auto b, auto h, auto x, auto) { return ((s * b) * h) * x; };
+constexpr auto y_moment_term = [](auto s, auto b, auto h, auto, auto y) { return ((s * b) * h) * y; };
+constexpr auto ix_term = [](auto s, auto b, auto h, auto, auto y, auto y_bar) {
+  return s * (((b * pow(h, 3)) / 12) + ((b * h) * pow(y - y_bar, 2)));
+};
+constexpr auto iy_term = [](auto s, auto b, auto h, auto x, auto, auto x_bar) {
+  return s * (((h * pow(b, 3)) / 12) + ((b * h) * pow(x - x_bar, 2)));
+};
+constexpr auto ixy_term = [](auto s, auto b, auto h, auto x, auto y, auto x_bar, auto y_bar) {
+  return (((s * b) * h) * (x - x_bar)) * (y - y_bar);
+};
+
+// The six passes over the rows, in order; pass(term, centroid...) is the
+// fsum of a term over the rows.
+template <class Pass>
+Fallible<Assembly> assembly(Pass pass) {
+  const Val A = OV_TRY(pass(area_term).result());
+  if (OV_TRY(truthy(A <= Val(0)))) return fail(value_error("the section has no positive area"));
+  const Val x_bar = OV_TRY((pass(x_moment_term) / A).result());
+  const Val y_bar = OV_TRY((pass(y_moment_term) / A).result());
+  const Val Ix = OV_TRY(pass(ix_term, y_bar).result());
+  const Val Iy = OV_TRY(pass(iy_term, x_bar).result());
+  const Val Ixy = OV_TRY(pass(ixy_term, x_bar, y_bar).result());
+  return Assembly{A, x_bar, y_bar, Ix, Iy, Ixy};
+}
+
+// A term of one read row. An Int multiplier among Floats meets a Float in
+// every step it takes part in (s * b, s * bracket), where the runtime takes
+// it as the double static_cast makes of it: it is that double here, so the
+// term runs on doubles.
+template <class Term, class... Centroid>
+Val row_term(Term term, const RectangleRow& row, const Centroid&... centroid) {
+  const bool floats = row.b.value().is_float() && row.h.value().is_float() && row.x.value().is_float() &&
+                      row.y.value().is_float() && (... && centroid.value().is_float());
+  if (floats && row.s.value().is_int()) {
+    const Val s(static_cast<double>(row.s.value().as_int()));
+    return rt::formula(term, s, row.b, row.h, row.x, row.y, centroid...);
+  }
+  return rt::formula(term, row.s, row.b, row.h, row.x, row.y, centroid...);
+}
+
+// Every row (s, b, h, x, y) of a list of tuples or lists of five, read once;
+// nothing for any other rows.
+std::optional<std::vector<RectangleRow>> read_rows(const Val& rows) {
+  if (!rows.ok() || !rows.value().is_list() || !rows.value().list().borrow.readable()) return std::nullopt;
+  std::vector<RectangleRow> read;
+  read.reserve(rows.value().list().items.size());
+  for (const ScriptValue& row : rows.value().list().items) {
+    const Items* items = row.is_tuple() ? &row.tuple().items : nullptr;
+    if (row.is_list() && row.list().borrow.readable()) items = &row.list().items;
+    if (!items || items->size() != 5) return std::nullopt;
+    const Items& v = *items;
+    read.push_back({v[0], v[1], v[2], v[3], v[4]});
+  }
+  return read;
+}
+
+// One pass step by step: every row taken apart again into (s, b, h, x, y),
+// its term, and the fsum of the list of the terms.
+template <class Term, class... Centroid>
+Val rows_sum(const Val& rows, Term term, const Centroid&... centroid) {
   ListBuilder terms;
   for (const Val& row : OV_TRY(each(rows))) {
     const auto [s, b, h, x, y] = OV_TRY(unpack<5>(row));
-    OV_TRY_VOID(terms.append(term(s, b, h, x, y)));
+    OV_TRY_VOID(terms.append(term(s, b, h, x, y, centroid...)));
   }
   return fsum(std::move(terms).list());
 }
+
+// The assembly of rows whose items are read: the first error among them
+// first, as building their tuples gives it, then the passes.
+Fallible<Assembly> assemble(std::span<const RectangleRow> rows) {
+  for (const RectangleRow& row : rows) {
+    for (const Val* v : {&row.s, &row.b, &row.h, &row.x, &row.y}) {
+      if (!v->ok()) return fail(v->error());
+    }
+  }
+  return assembly([&](auto term, const auto&... centroid) {
+    return fsum_of_terms(rows.size(), [&](std::size_t i) { return row_term(term, rows[i], centroid...); });
+  });
+}
+
+ScriptResult as_tuple(const Assembly& a) { return tuple_of({a.A, a.x_bar, a.y_bar, a.Ix, a.Iy, a.Ixy}).result(); }
+
+// Three values, or the first error among them, as a tuple of them would give.
+Fallible<std::array<Val, 3>> checked(std::array<Val, 3> values) {
+  for (const Val& v : values) {
+    if (!v.ok()) return fail(v.error());
+  }
+  return values;
+}
+
+// max(a, b) and min(a, b): the first of equal values, by the one comparison
+// max and min make (a < b, and b < a); the first error among a and b instead.
+Val larger(const Val& a, const Val& b) {
+  const Fallible<bool> later = truthy(a < b);
+  if (!later) return later.error();
+  return *later ? b : a;
+}
+Val smaller(const Val& a, const Val& b) {
+  const Fallible<bool> later = truthy(b < a);
+  if (!later) return later.error();
+  return *later ? b : a;
+}
+
+// max(values) and min(values) of a list of the values: the first error
+// among them, else the first largest (by best < value) or smallest (by
+// value < best), the values taken in order.
+template <bool Largest>
+Val extreme(std::span<const Val> values) {
+  for (const Val& v : values) {
+    if (!v.ok()) return v;
+  }
+  if (values.empty()) return Largest ? max_of({list_of({})}) : min_of({list_of({})});
+  const Val* best = &values[0];
+  for (const Val& v : values.subspan(1)) {
+    if (OV_TRY(truthy(Largest ? *best < v : v < *best))) best = &v;
+  }
+  return *best;
+}
+Val largest(std::span<const Val> values) { return extreme<true>(values); }
+Val smallest(std::span<const Val> values) { return extreme<false>(values); }
 
 // A point's two coordinates, items 0 and 1, read once.
 struct Point {
@@ -71,6 +244,25 @@ Fallible<Point> coordinates(const Val& p) {
   OV_TRY(point.x.result());
   OV_TRY(point.y.result());
   return point;
+}
+
+// len(set(P)) == len(P) for the points P of the corners: Floats that are not
+// NaN are equal exactly when their doubles are, so the corners are compared
+// pairwise; the set is built for any other coordinates.
+Fallible<bool> all_distinct(const std::vector<Point>& corners, const Val& P) {
+  const auto plain = [](const Val& v) { return v.value().is_float() && !std::isnan(v.value().as_float()); };
+  if (!std::ranges::all_of(corners, [&](const Point& p) { return plain(p.x) && plain(p.y); })) {
+    return OV_TRY(truthy(len(set_of(map_list(P, to_tuple))) == len(P)));
+  }
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    for (std::size_t j = i + 1; j < corners.size(); ++j) {
+      if (corners[i].x.value().as_float() == corners[j].x.value().as_float() &&
+          corners[i].y.value().as_float() == corners[j].y.value().as_float()) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The orientation of c against the directed line a -> b: 1 to the left, -1
@@ -89,15 +281,15 @@ Val orientation(const Point& a, const Point& b, const Point& c) {
 
 // Whether c lies in the axis-parallel box spanned by a and b, edges included.
 Fallible<bool> on_segment(const Point& a, const Point& b, const Point& c) {
-  if (!OV_TRY(truthy(min_of({a.x, b.x}) <= c.x))) return false;
-  if (!OV_TRY(truthy(c.x <= max_of({a.x, b.x})))) return false;
-  if (!OV_TRY(truthy(min_of({a.y, b.y}) <= c.y))) return false;
-  return OV_TRY(truthy(c.y <= max_of({a.y, b.y})));
+  if (!OV_TRY(truthy(smaller(a.x, b.x) <= c.x))) return false;
+  if (!OV_TRY(truthy(c.x <= larger(a.x, b.x)))) return false;
+  if (!OV_TRY(truthy(smaller(a.y, b.y) <= c.y))) return false;
+  return OV_TRY(truthy(c.y <= larger(a.y, b.y)));
 }
 
 // The crossing test on points whose coordinates are read: four orientations
 // decide the general case, the boxes the collinear ones.
-Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+Fallible<bool> segments_share_a_point_in_steps(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
   const Val o1 = orientation(p1, q1, p2);
   const Val o2 = orientation(p1, q1, q2);
   const Val o3 = orientation(p2, q2, p1);
@@ -111,14 +303,78 @@ Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Po
   return false;
 }
 
-// abs(v) of every coordinate of every point, in order.
-Val coordinate_magnitudes(const std::vector<Point>& points) {
-  ListBuilder magnitudes;
+// max(abs(v) for every coordinate v of every point, in order).
+Val largest_magnitude(const std::vector<Point>& points) {
+  std::vector<Val> magnitudes;
+  magnitudes.reserve(2 * points.size());
   for (const Point& point : points) {
-    OV_TRY_VOID(magnitudes.append(abs(point.x)));
-    OV_TRY_VOID(magnitudes.append(abs(point.y)));
+    magnitudes.push_back(abs(point.x));
+    magnitudes.push_back(abs(point.y));
   }
-  return std::move(magnitudes).list();
+  return largest(magnitudes);
+}
+
+// The same test on the doubles of Float coordinates, step for step: each
+// orientation counts its 7 operations and 0 < v when v is not 0; each test of
+// on_segment counts its min or max and its <=. The count it makes is added
+// to `work`.
+struct PlainPoint {
+  double x, y;
+};
+int plain_orientation(PlainPoint a, PlainPoint b, PlainPoint c, std::uint64_t& work) {
+  const double v = ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x));
+  work += 7;
+  if (v == 0) return 0;
+  work += 1;
+  return 0 < v ? 1 : -1;
+}
+bool plain_on_segment(PlainPoint a, PlainPoint b, PlainPoint c, std::uint64_t& work) {
+  // min(u, w) is w when w < u, max(u, w) is w when u < w.
+  const auto low = [](double u, double w) { return w < u ? w : u; };
+  const auto high = [](double u, double w) { return u < w ? w : u; };
+  work += 2;
+  if (!(low(a.x, b.x) <= c.x)) return false;
+  work += 2;
+  if (!(c.x <= high(a.x, b.x))) return false;
+  work += 2;
+  if (!(low(a.y, b.y) <= c.y)) return false;
+  work += 2;
+  return c.y <= high(a.y, b.y);
+}
+bool plain_segments_share_a_point(PlainPoint p1, PlainPoint q1, PlainPoint p2, PlainPoint q2, std::uint64_t& work) {
+  const int o1 = plain_orientation(p1, q1, p2, work);
+  const int o2 = plain_orientation(p1, q1, q2, work);
+  const int o3 = plain_orientation(p2, q2, p1, work);
+  const int o4 = plain_orientation(p2, q2, q1, work);
+  if (o1 != o2 && o3 != o4) return true;
+  return (o1 == 0 && plain_on_segment(p1, q1, p2, work)) || (o2 == 0 && plain_on_segment(p1, q1, q2, work)) ||
+         (o3 == 0 && plain_on_segment(p2, q2, p1, work)) || (o4 == 0 && plain_on_segment(p2, q2, q1, work));
+}
+
+// The crossing test: on doubles when every coordinate is a Float and the work
+// limit admits all of its count, else step by step on the values.
+Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+  const Point* points[] = {&p1, &q1, &p2, &q2};
+  if (std::ranges::all_of(points, [](const Point* p) { return p->x.value().is_float() && p->y.value().is_float(); })) {
+    const auto plain = [](const Point& p) { return PlainPoint{p.x.value().as_float(), p.y.value().as_float()}; };
+    std::uint64_t work = 0;
+    const bool share = plain_segments_share_a_point(plain(p1), plain(q1), plain(p2), plain(q2), work);
+    if (rt::work_state.counter <= rt::work_state.limit && work <= rt::work_state.limit - rt::work_state.counter) {
+      rt::work_state.counter += work;
+      return share;
+    }
+  }
+  return segments_share_a_point_in_steps(p1, q1, p2, q2);
+}
+
+// A crossing test on the coordinates of the four points, read in order.
+Fallible<bool> on_coordinates(Fallible<bool> (*test)(const Point&, const Point&, const Point&, const Point&),
+                              const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  const Point a = OV_TRY(coordinates(p1));
+  const Point b = OV_TRY(coordinates(q1));
+  const Point c = OV_TRY(coordinates(p2));
+  const Point d = OV_TRY(coordinates(q2));
+  return test(a, b, c, d);
 }
 
 // Second moments grow with the fourth power of the size: below the normal
@@ -133,6 +389,17 @@ Fallible<void> require_representable(std::initializer_list<Val> moments) {
   return {};
 }
 
+// principal_axes as three values, the first error among them instead.
+Fallible<std::array<Val, 3>> principal_values(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const Val c = (Ix + Iy) / Val(2);
+  const Val R = hypot((Ix - Iy) / Val(2), Ixy);
+  // Equal principal moments have no direction.
+  if (OV_TRY(truthy(R <= Val(1e-12) * c))) return checked({c, c, Val(0.0)});
+  Val angle = Val(0.5) * math("degrees", atan2(Val(-2) * Ixy, Ix - Iy));
+  if (OV_TRY(truthy(angle <= Val(-90)))) angle = angle + Val(180);
+  return checked({c + R, c - R, angle});
+}
+
 // The principal second moments and the angle of the major axis: I1 and the
 // angle as principal_axes gives them, the minor moment from the invariant
 // I1 I2 = Ix Iy - Ixy^2 with each product divided by I1 first, so that
@@ -140,7 +407,7 @@ Fallible<void> require_representable(std::initializer_list<Val> moments) {
 // nothing; this quotient keeps its digits. Equal principal moments (no
 // principal direction) stay equal.
 Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
-  const auto [I1, c_minus_R, angle] = OV_TRY(unpack<3>(principal_axes(Ix, Iy, Ixy)));
+  const auto [I1, c_minus_R, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
   const Val I2 = OV_TRY(truthy(I1 == c_minus_R)) ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
   OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return std::array<Val, 3>{I1, I2, angle};
@@ -169,49 +436,30 @@ constexpr std::string_view composite_row_message =
 }  // namespace
 
 ScriptResult section_from_rectangles(const Val& rows) {
-  const Val A = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val&, const Val&) {
-    return (s * b) * h;
-  });
-  if (OV_TRY(truthy(A <= Val(0)))) return fail(value_error("the section has no positive area"));
-  const Val x_bar = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val& x, const Val&) {
-                      return ((s * b) * h) * x;
-                    }) /
-                    A;
-  const Val y_bar = rows_sum(rows, [](const Val& s, const Val& b, const Val& h, const Val&, const Val& y) {
-                      return ((s * b) * h) * y;
-                    }) /
-                    A;
-  // The transfer parts use b h without the multiplier, which multiplies the
-  // whole bracket.
-  const Val Ix = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val&, const Val& y) {
-    return s * (((b * pow(h, Val(3))) / Val(12)) + ((b * h) * pow(y - y_bar, Val(2))));
-  });
-  const Val Iy = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val& x, const Val&) {
-    return s * (((h * pow(b, Val(3))) / Val(12)) + ((b * h) * pow(x - x_bar, Val(2))));
-  });
-  // A rectangle has no product of inertia about its own centre.
-  const Val Ixy = rows_sum(rows, [&](const Val& s, const Val& b, const Val& h, const Val& x, const Val& y) {
-    return (((s * b) * h) * (x - x_bar)) * (y - y_bar);
-  });
-  return tuple_of({A, x_bar, y_bar, Ix, Iy, Ixy}).result();
+  // Every pass takes every row apart again; rows that are tuples or lists of
+  // five give the same items each time, so they are read once.
+  const std::optional<std::vector<RectangleRow>> read = read_rows(rows);
+  if (!read) return section_from_rectangles_in_steps(rows);
+  return as_tuple(OV_TRY(assemble(*read)));
+}
+
+ScriptResult section_from_rectangles_in_steps(const Val& rows) {
+  return as_tuple(OV_TRY(assembly([&](auto term, const auto&... centroid) {
+    return rows_sum(rows, term, centroid...);
+  })));
 }
 
 ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
-  const Val c = (Ix + Iy) / Val(2);
-  const Val R = hypot((Ix - Iy) / Val(2), Ixy);
-  // Equal principal moments have no direction.
-  if (OV_TRY(truthy(R <= Val(1e-12) * c))) return tuple_of({c, c, Val(0.0)}).result();
-  Val angle = Val(0.5) * math("degrees", atan2(Val(-2) * Ixy, Ix - Iy));
-  if (OV_TRY(truthy(angle <= Val(-90)))) angle = angle + Val(180);
-  return tuple_of({c + R, c - R, angle}).result();
+  const auto [I1, I2, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
+  return tuple_of({I1, I2, angle}).result();
 }
 
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  const Point a = OV_TRY(coordinates(p1));
-  const Point b = OV_TRY(coordinates(q1));
-  const Point c = OV_TRY(coordinates(p2));
-  const Point d = OV_TRY(coordinates(q2));
-  return segments_share_a_point(a, b, c, d);
+  return on_coordinates(segments_share_a_point, p1, q1, p2, q2);
+}
+
+Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  return on_coordinates(segments_share_a_point_in_steps, p1, q1, p2, q2);
 }
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
@@ -237,14 +485,16 @@ ScriptResult rectangular_section_properties(Val b, Val h) {
 // A box: the outer rectangle B x H minus the inner one (B - 2t) x (H - 2t).
 ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
   OV_TRY_VOID(require_positive("B, H and t", {B, H, t}));
-  if (OV_TRY(truthy(min_of({B, H}) <= Val(2) * t))) {
+  if (OV_TRY(truthy(smaller(B, H) <= Val(2) * t))) {
     return fail(value_error("the wall thickness must be less than half the smaller outer dimension"));
   }
   const Val b = B - Val(2) * t;
   const Val h = H - Val(2) * t;
   const Val A = (B * H) - (b * h);
-  const Val Ix = ((B * pow(H, Val(3))) - (b * pow(h, Val(3)))) / Val(12);
-  const Val Iy = ((H * pow(B, Val(3))) - (h * pow(b, Val(3)))) / Val(12);
+  // ((B H^3) - (b h^3)) / 12, and the same across.
+  const auto box_moment = [](auto B, auto H, auto b, auto h) { return ((B * pow(H, 3)) - (b * pow(h, 3))) / 12; };
+  const Val Ix = rt::formula(box_moment, B, H, b, h);
+  const Val Iy = rt::formula(box_moment, H, B, h, b);
   const Val Zpx = (((B * H) * H) - ((b * h) * h)) / Val(4);
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
@@ -300,9 +550,11 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
   if (OV_TRY(truthy(h <= tf))) return fail(value_error("the flange thickness must be less than the overall depth"));
   if (OV_TRY(truthy(bf < tw))) return fail(value_error("the stem must not be wider than the flange"));
   const Val hw = h - tf;
-  const Val flange = tuple_of({Val(1), bf, tf, Val(0.0), h - (tf / Val(2))});
-  const Val stem = tuple_of({Val(1), tw, hw, Val(0.0), hw / Val(2)});
-  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(list_of({flange, stem}))));
+  const RectangleRow rows[] = {
+      {Val(1), bf, tf, Val(0.0), h - (tf / Val(2))},  // the flange
+      {Val(1), tw, hw, Val(0.0), hw / Val(2)},        // the stem
+  };
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
@@ -325,12 +577,12 @@ ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
   }
   if (OV_TRY(truthy(b <= tw))) return fail(value_error("the web thickness must be smaller than the flange width"));
   const Val hw = h - Val(2) * tf;
-  const Val rows = list_of({
-      tuple_of({Val(1), b, tf, Val(0.0), (h - tf) / Val(2)}),
-      tuple_of({Val(1), b, tf, Val(0.0), (-(h - tf)) / Val(2)}),
-      tuple_of({Val(1), tw, hw, Val(0.0), Val(0.0)}),
-  });
-  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
+  const RectangleRow rows[] = {
+      {Val(1), b, tf, Val(0.0), (h - tf) / Val(2)},
+      {Val(1), b, tf, Val(0.0), (-(h - tf)) / Val(2)},
+      {Val(1), tw, hw, Val(0.0), Val(0.0)},
+  };
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   const Val Zx = Ix / (h / Val(2));
   const Val Zy = Iy / (b / Val(2));
@@ -358,12 +610,12 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
     return fail(value_error("need 2 tf < h and tw < b"));
   }
   const Val hw = h - Val(2) * tf;
-  const Val rows = list_of({
-      tuple_of({Val(1), b, tf, b / Val(2), h - (tf / Val(2))}),
-      tuple_of({Val(1), b, tf, b / Val(2), tf / Val(2)}),
-      tuple_of({Val(1), tw, hw, tw / Val(2), h / Val(2)}),
-  });
-  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
+  const RectangleRow rows[] = {
+      {Val(1), b, tf, b / Val(2), h - (tf / Val(2))},
+      {Val(1), b, tf, b / Val(2), tf / Val(2)},
+      {Val(1), tw, hw, tw / Val(2), h / Val(2)},
+  };
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
@@ -381,12 +633,12 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
 // horizontal leg and y along the vertical one.
 ScriptResult angle_section_properties(Val b, Val h, Val t) {
   OV_TRY_VOID(require_positive("b, h and t", {b, h, t}));
-  if (OV_TRY(truthy(min_of({b, h}) <= t))) return fail(value_error("the thickness must be less than both leg lengths"));
-  const Val rows = list_of({
-      tuple_of({Val(1), b, t, b / Val(2), t / Val(2)}),
-      tuple_of({Val(1), t, h - t, t / Val(2), t + ((h - t) / Val(2))}),
-  });
-  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rows)));
+  if (OV_TRY(truthy(smaller(b, h) <= t))) return fail(value_error("the thickness must be less than both leg lengths"));
+  const RectangleRow rows[] = {
+      {Val(1), b, t, b / Val(2), t / Val(2)},
+      {Val(1), t, h - t, t / Val(2), t + ((h - t) / Val(2))},
+  };
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   const auto [I1, I2, principal_angle_deg] = OV_TRY(principal_moments(Ix, Iy, Ixy));
   return finish_outputs({
       {"A", A},
@@ -405,48 +657,45 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
 // A section of 1 to 20 non-overlapping rectangles given as rows
 // 'b h xc yc' in millimetres; everything stays in millimetres.
 ScriptResult composite_section_properties(Val rects) {
-  const Val rows = map_list(rects, to_list);
-  for (const Val& row : OV_TRY(each(rows))) {
-    if (OV_TRY(truthy(len(row) != Val(4)))) return fail(value_error(composite_row_message));
+  // rows = [list(r) for r in rects]: a list of lists or tuples is read where
+  // it stands, as the copies would read.
+  const Val rows = OV_TRY(rows_of_sequences(rects)) ? rects : map_list(rects, to_list);
+  // Each row b, h, xc, yc as the rectangle row (1, b, h, xc, yc).
+  std::vector<RectangleRow> rectangles;
+  for (const ScriptValue& row : *OV_TRY(items_of(rows))) {
+    const Items& items = row.is_tuple() ? row.tuple().items : row.list().items;
+    if (items.size() != 4) return fail(value_error(composite_row_message));
+    rectangles.push_back({Val(1), items[0], items[1], items[2], items[3]});
   }
-  const Val n = len(rows);
+  const Val n(static_cast<std::int64_t>(rectangles.size()));
   if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
-  for (const Val& row : OV_TRY(each(rows))) {
-    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
-    OV_TRY_VOID(require_positive("each rectangle's b and h", {b, h}));
-  }
+  for (const RectangleRow& r : rectangles) OV_TRY_VOID(require_positive("each rectangle's b and h", {r.b, r.h}));
 
   // Ranges that share no more than 1e-9 of the larger side only touch.
-  const std::int64_t count = OV_TRY(len(rows).result()).as_int();
-  for (std::int64_t i = 0; i < count; ++i) {
-    for (std::int64_t j = i + 1; j < count; ++j) {
-      const auto [b1, h1, x1, y1] = OV_TRY(unpack<4>(item(rows, Val(i))));
-      const auto [b2, h2, x2, y2] = OV_TRY(unpack<4>(item(rows, Val(j))));
-      const Val ox = min_of({x1 + (b1 / Val(2)), x2 + (b2 / Val(2))}) - max_of({x1 - (b1 / Val(2)), x2 - (b2 / Val(2))});
-      const Val oy = min_of({y1 + (h1 / Val(2)), y2 + (h2 / Val(2))}) - max_of({y1 - (h1 / Val(2)), y2 - (h2 / Val(2))});
-      if (OV_TRY(truthy(Val(1e-9) * max_of({b1, b2}) < ox)) && OV_TRY(truthy(Val(1e-9) * max_of({h1, h2}) < oy))) {
-        return fail(value_error("rectangles " + OV_TRY(decimal(i + 1)) + " and " + OV_TRY(decimal(j + 1)) +
+  for (std::size_t i = 0; i < rectangles.size(); ++i) {
+    for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+      const auto& [s1, b1, h1, x1, y1] = rectangles[i];
+      const auto& [s2, b2, h2, x2, y2] = rectangles[j];
+      const Val ox = smaller(x1 + (b1 / Val(2)), x2 + (b2 / Val(2))) - larger(x1 - (b1 / Val(2)), x2 - (b2 / Val(2)));
+      const Val oy = smaller(y1 + (h1 / Val(2)), y2 + (h2 / Val(2))) - larger(y1 - (h1 / Val(2)), y2 - (h2 / Val(2)));
+      if (OV_TRY(truthy(Val(1e-9) * larger(b1, b2) < ox)) && OV_TRY(truthy(Val(1e-9) * larger(h1, h2) < oy))) {
+        return fail(value_error("rectangles " + OV_TRY(decimal(static_cast<std::int64_t>(i) + 1)) + " and " +
+                                OV_TRY(decimal(static_cast<std::int64_t>(j) + 1)) +
                                 " overlap: the parts of a composite section must not overlap"));
       }
     }
   }
 
-  const Val rectangles = map_list(rows, [](const Val& row) -> Val {
-    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
-    return tuple_of({Val(1), b, h, xc, yc});
-  });
-  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(unpack<6>(section_from_rectangles(rectangles)));
+  const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rectangles));
 
   // The centroid is cleaned against the farthest corner (|x| + |y|) of any
   // rectangle, the product of inertia against the larger second moment.
-  const Val reaches = map_list(rows, [](const Val& row) -> Val {
-    const auto [b, h, xc, yc] = OV_TRY(unpack<4>(row));
-    return ((abs(xc) + (b / Val(2))) + abs(yc)) + (h / Val(2));
-  });
-  const Val extent = max_of({reaches});
+  std::vector<Val> reaches;
+  for (const RectangleRow& r : rectangles) reaches.push_back(((abs(r.x) + (r.b / Val(2))) + abs(r.y)) + (r.h / Val(2)));
+  const Val extent = largest(reaches);
   const Val x_clean = snap_to_zero(x_bar, extent);
   const Val y_clean = snap_to_zero(y_bar, extent);
-  const Val Ixy_clean = snap_to_zero(Ixy, max_of({Ix, Iy}));
+  const Val Ixy_clean = snap_to_zero(Ixy, larger(Ix, Iy));
   return millimetre_section_outputs(A, x_clean, y_clean, Ix, Iy, Ixy_clean);
 }
 
@@ -458,20 +707,28 @@ ScriptResult composite_section_properties(Val rects) {
 // the list negates every term exactly: any starting vertex and either sense
 // give the same outputs.
 ScriptResult polygon_section_properties(Val vertices) {
-  const Val P = map_list(vertices, to_tuple);
+  // P = [tuple(row) for row in vertices]: a list of lists or tuples is read
+  // where it stands, as the tuples would read.
+  const bool in_place = OV_TRY(rows_of_sequences(vertices));
+  const Val P = in_place ? vertices : map_list(vertices, to_tuple);
+  const Items& points = *OV_TRY(items_of(P));
   // Every row is measured before the count is.
-  const Val bad_rows = map_list(P, [](const Val& point) { return len(point) != Val(2); });
-  bool bad_row = false;
-  for (const Val& flag : OV_TRY(each(bad_rows))) bad_row = OV_TRY(truthy(flag)) || bad_row;
-  const Val n = len(P);
+  const bool bad_row = std::ranges::any_of(points, [](const ScriptValue& point) {
+    return (point.is_tuple() ? point.tuple().items : point.list().items).size() != 2;
+  });
+  const Val n(static_cast<std::int64_t>(points.size()));
   if (bad_row || !OV_TRY(truthy(Val(3) <= n)) || !OV_TRY(truthy(n <= Val(60)))) {
     return fail(value_error(polygon_rows_message));
   }
-  if (OV_TRY(truthy(len(set_of(P)) != n))) return fail(value_error("vertices must be distinct"));
 
   // Edge i runs from P[i] to P[(i + 1) mod n]; adjacent edges are not compared.
   std::vector<Point> corners;
-  for (const Val& point : OV_TRY(each(P))) corners.push_back(OV_TRY(coordinates(point)));
+  corners.reserve(points.size());
+  for (const ScriptValue& point : points) {
+    const Items& xy = point.is_tuple() ? point.tuple().items : point.list().items;
+    corners.push_back({xy[0], xy[1]});
+  }
+  if (!OV_TRY(all_distinct(corners, P))) return fail(value_error("vertices must be distinct"));
   const std::size_t count = corners.size();
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = i + 1; j < count; ++j) {
@@ -483,13 +740,15 @@ ScriptResult polygon_section_properties(Val vertices) {
   }
 
   // The reference corner: the smallest x and the smallest y of the vertices.
-  ListBuilder xs, ys;
+  std::vector<Val> xs, ys;
+  xs.reserve(count);
+  ys.reserve(count);
   for (const Point& corner : corners) {
-    OV_TRY_VOID(xs.append(corner.x));
-    OV_TRY_VOID(ys.append(corner.y));
+    xs.push_back(corner.x);
+    ys.push_back(corner.y);
   }
-  const Val x_ref = min_of({std::move(xs).list()});
-  const Val y_ref = min_of({std::move(ys).list()});
+  const Val x_ref = smallest(xs);
+  const Val y_ref = smallest(ys);
 
   // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
   // coordinates taken from the reference corner.
@@ -498,6 +757,8 @@ ScriptResult polygon_section_properties(Val vertices) {
   };
   std::vector<Edge> edges;
   std::vector<Point> relative;
+  edges.reserve(count);
+  relative.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const Point& start = corners[i];
     const Point& end = corners[(i + 1) % count];
@@ -506,24 +767,31 @@ ScriptResult polygon_section_properties(Val vertices) {
     edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
     relative.push_back({u0, v0});
   }
+  // fsum([term(c, u0, v0, u1, v1) for each edge])
   const auto edge_sum = [&](auto term) -> Val {
-    ListBuilder terms;
-    for (const Edge& e : edges) OV_TRY_VOID(terms.append(term(e.c, e.u0, e.v0, e.u1, e.v1)));
-    return fsum(std::move(terms).list());
+    return fsum_of_terms(count, [&](std::size_t i) {
+      const Edge& e = edges[i];
+      return rt::formula(term, e.c, e.u0, e.v0, e.u1, e.v1);
+    });
   };
-  using V = const Val&;
 
-  Val A = edge_sum([](V c, V, V, V, V) { return c; }) / Val(2);
+  Val A = edge_sum([](auto c, auto, auto, auto, auto) { return c; }) / Val(2);
   // No area, measured against the polygon's own size.
-  const Val size = max_of({coordinate_magnitudes(relative)});
+  const Val size = largest_magnitude(relative);
   if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
 
-  const Val u_bar = edge_sum([](V c, V u0, V, V u1, V) { return c * (u0 + u1); }) / (Val(6) * A);
-  const Val v_bar = edge_sum([](V c, V, V v0, V, V v1) { return c * (v0 + v1); }) / (Val(6) * A);
-  const Val Sxx = edge_sum([](V c, V, V v0, V, V v1) { return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1)); }) / Val(12);
-  const Val Syy = edge_sum([](V c, V u0, V, V u1, V) { return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1)); }) / Val(12);
-  const Val Sxy = edge_sum([](V c, V u0, V v0, V u1, V v1) {
-                    return c * ((((Val(2) * u0) * v0) + ((Val(2) * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
+  const Val u_bar = edge_sum([](auto c, auto u0, auto, auto u1, auto) { return c * (u0 + u1); }) / (Val(6) * A);
+  const Val v_bar = edge_sum([](auto c, auto, auto v0, auto, auto v1) { return c * (v0 + v1); }) / (Val(6) * A);
+  const Val Sxx = edge_sum([](auto c, auto, auto v0, auto, auto v1) {
+                    return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1));
+                  }) /
+                  Val(12);
+  const Val Syy = edge_sum([](auto c, auto u0, auto, auto u1, auto) {
+                    return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1));
+                  }) /
+                  Val(12);
+  const Val Sxy = edge_sum([](auto c, auto u0, auto v0, auto u1, auto v1) {
+                    return c * ((((2 * u0) * v0) + ((2 * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
                   }) /
                   Val(24);
 
@@ -532,11 +800,11 @@ ScriptResult polygon_section_properties(Val vertices) {
   A = abs(A);
   const Val Ix = (s * Sxx) - ((A * v_bar) * v_bar);
   const Val Iy = (s * Syy) - ((A * u_bar) * u_bar);
-  const Val Ixy = snap_to_zero((s * Sxy) - ((A * u_bar) * v_bar), max_of({Ix, Iy}));
+  const Val Ixy = snap_to_zero((s * Sxy) - ((A * u_bar) * v_bar), larger(Ix, Iy));
 
   // The centroid in the frame of the rows, cleaned against the largest
   // coordinate magnitude.
-  const Val L = max_of({coordinate_magnitudes(corners)});
+  const Val L = largest_magnitude(corners);
   const Val x_bar = snap_to_zero(u_bar + x_ref, L);
   const Val y_bar = snap_to_zero(v_bar + y_ref, L);
   return millimetre_section_outputs(A, x_bar, y_bar, Ix, Iy, Ixy);

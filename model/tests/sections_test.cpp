@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -19,6 +20,7 @@
 
 #include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
+#include "engine/runtime/work.hpp"
 #include "model/framework/model.hpp"
 #include "model/procedures/sections.hpp"
 #include "model/tests/procedure_outcome.hpp"
@@ -55,6 +57,38 @@ double rounded(double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.12g", x);
   return std::strtod(text, nullptr);
+}
+
+// The outcome of a call under a work budget, with the work it counted and
+// whether it passed the budget.
+template <class Call>
+std::string budgeted(Call call, std::uint64_t budget) {
+  const std::uint64_t start = ov::rt::work_counter();
+  std::string shown;
+  {
+    ov::rt::WorkBudget limit(budget);
+    shown = call();
+  }
+  return shown + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
+         std::to_string(ov::rt::take_work_exceeded());
+}
+
+// Two forms of one step agree under every budget from none to one past the
+// work of the whole step.
+template <class Fast, class Steps>
+void expect_forms_agree(Fast fast, Steps steps, const std::string& what) {
+  const std::uint64_t start = ov::rt::work_counter();
+  (void)steps();
+  const std::uint64_t full = ov::rt::work_counter() - start;
+  for (std::uint64_t budget = 0; budget <= full + 1; ++budget) {
+    EXPECT_EQ(budgeted(fast, budget), budgeted(steps, budget)) << what << ", budget " << budget;
+  }
+  EXPECT_EQ(budgeted(fast, ov::rt::no_work_limit), budgeted(steps, ov::rt::no_work_limit)) << what;
+}
+
+std::string outcome_of(const ov::rt::Fallible<bool>& result) {
+  if (!result) return result.error().debug_text();
+  return *result ? "true" : "false";
 }
 
 // ---------------------------------------------------------------------------
@@ -97,6 +131,45 @@ TEST(SectionFromRectangles, SumsAndRefusals) {
   EXPECT_EQ(outcome(me::section_from_rectangles(
                 ov::rt::new_list({tuple({Val(1), Val(2.0), Val(2.0), Val(0.0)}).value()}))),
             refusal("unpack"));
+}
+
+// Rows of five read once give what the passes give taking every row apart
+// again: values, errors, counts, whatever the numbers and the budget.
+TEST(SectionFromRectangles, ReadRowsAgreeWithTheStepByStepPasses) {
+  const auto row = [](Val s, Val b, Val h, Val x, Val y) { return tuple({s, b, h, x, y}).value(); };
+  const auto list_row = [](Val s, Val b, Val h, Val x, Val y) {
+    return ov::rt::list_of({s, b, h, x, y}).value();
+  };
+  struct Case {
+    const char* name;
+    Items rows;
+  };
+  const Case cases[] = {
+      {"a T in millimetres", {row(1, 120, 20, 0.0, 140), row(1, 15, 130, 0.0, 65)}},
+      {"floats, an int multiplier", {row(1, 0.12, 0.02, 0.0, 0.14), row(1, 0.015, 0.13, 0.0, 0.065)}},
+      {"a float multiplier", {row(1.0, 10.0, 20.0, 3.0, 4.0), row(1, 5.0, 5.0, -2.0, 1.5)}},
+      {"a hole", {row(1, 10.0, 10.0, 0.0, 0.0), row(-1, 6.0, 6.0, 0.5, 0.25)}},
+      {"a huge multiplier", {row(Val(std::int64_t{1} << 62), 3.0, 7.0, 1.0, 2.0)}},
+      // Int products are exact where the doubles round: 3 (2^53 + 1) is not
+      // 3 times the double of 2^53 + 1.
+      {"int sides", {row(1, Val((std::int64_t{1} << 53) + 1), 3, 0.0, 0.0)}},
+      {"rows as lists", {list_row(1, 2.0, 3.0, 4.0, 5.0), list_row(1, 1.0, 1.0, -4.0, 0.0)}},
+      {"no positive area", {row(1, 2.0, 2.0, 0.0, 0.0), row(-1, 2.0, 2.0, 5.0, 0.0)}},
+      {"a cube that overflows", {row(1, 1.0, 1e110, 0.0, 0.0)}},
+      {"a square that overflows", {row(1, 1.0, 1.0, 0.0, 1e160), row(1, 1.0, 1.0, 0.0, -1e160)}},
+      {"sums that overflow in fsum", {row(1, 1e300, 1e10, 0.0, 0.0), row(1, 1e300, 1e10, 1.0, 0.0)}},
+      {"infinite and NaN sides", {row(1, inf, 1.0, 0.0, 0.0), row(1, 1.0, nan, 0.0, 0.0)}},
+      {"a text", {row(1, 1.0, 1.0, text("x"), 0.0)}},
+      {"a bool multiplier", {row(Val::boolean(true), 2.0, 2.0, 1.0, 1.0)}},
+      {"a row of four", {row(1, 1.0, 1.0, 0.0, 0.0), tuple({Val(1), Val(1.0), Val(1.0), Val(0.0)}).value()}},
+      {"a row that is a number", {row(1, 1.0, 1.0, 0.0, 0.0), ScriptValue::from_float(1.0)}},
+      {"no rows", {}},
+  };
+  for (const Case& c : cases) {
+    const ScriptValue rows = ov::rt::new_list(c.rows);
+    expect_forms_agree([&] { return outcome(me::section_from_rectangles(rows)); },
+                       [&] { return outcome(me::section_from_rectangles_in_steps(rows)); }, c.name);
+  }
 }
 
 TEST(PrincipalAxes, MomentsAndAngle) {
@@ -159,6 +232,69 @@ TEST(SegmentsIntersect, CrossingTouchingOverlapping) {
                                                   tuple({Val(0.0), Val(1.0)}), tuple({Val(1.0), Val(0.0)}));
   ASSERT_FALSE(short_point.has_value());
   EXPECT_EQ(short_point.error().debug_text(), "Index");
+}
+
+// The test on doubles gives what the steps on the values give: collinear,
+// touching and crossing segments on a small grid, signed zeros, infinities
+// and NaNs, an Int coordinate, under every budget.
+TEST(SegmentsIntersect, OnDoublesAgreesWithTheStepByStepTest) {
+  const double specials[] = {0.0, -0.0, 1.0, inf, -inf, nan};
+  std::mt19937_64 random(1213);
+  std::uniform_int_distribution<int> grid(-2, 2);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const auto coordinate = [&]() -> Val {
+    const int k = pick(random);
+    if (k == 9) return Val(grid(random));  // an Int
+    if (k == 8) return Val(specials[static_cast<std::size_t>(grid(random) + 3)]);
+    return Val(grid(random) * 0.5);
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<Val> points;
+    for (int k = 0; k < 4; ++k) {
+      const Val x = coordinate();
+      points.push_back(tuple({x, coordinate()}));
+    }
+    expect_forms_agree([&] { return outcome_of(me::segments_intersect(points[0], points[1], points[2], points[3])); },
+                       [&] {
+                         return outcome_of(me::segments_intersect_in_steps(points[0], points[1], points[2], points[3]));
+                       },
+                       "trial " + std::to_string(trial));
+  }
+}
+
+// The bodies that take rows read a list of lists or tuples where it stands;
+// the same rows in a tuple are copied first, as written. Both give the same
+// outcome and count under every budget.
+TEST(SectionsReadInPlace, RowsInAListAgreeWithCopiedRows) {
+  const auto as_tuples = [](const ScriptValue& rows) {
+    return ov::rt::to_tuple(ov::rt::map_list(rows, [](const Val& r) { return ov::rt::to_tuple(r); })).value();
+  };
+  const ScriptValue composites[] = {
+      matrix({{200, 20, 0, 10}, {20, 300, 0, 170}}),
+      matrix({{10, 10, 0, 0}, {10, 10, 20, 0}, {20, 10, 10, 0}}),  // overlapping
+      matrix({{1, 1, 0, 0}, {1, 1, 1, 1}}),
+      matrix({{1, 1, 0}}),
+      matrix({{1, 0, 0, 0}}),
+  };
+  for (const ScriptValue& rows : composites) {
+    expect_forms_agree([&] { return outcome(me::composite_section_properties(rows)); },
+                       [&] { return outcome(me::composite_section_properties(as_tuples(rows))); },
+                       "composite " + ov::rt::value_repr(rows));
+  }
+  const ScriptValue polygons[] = {
+      matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}}),
+      matrix({{0, 0}, {100, 100}, {100, 0}, {0, 100}}),  // crossed
+      matrix({{0, 0}, {10, 0}, {5, 0}, {5, 10}}),        // touching
+      matrix({{0, -0.0}, {10, 0}, {0, 0}}),              // repeated
+      matrix({{nan, 0}, {10, 0}, {0, 10}}),
+      matrix({{0, 0}, {1, 0}, {2, 0}}),  // collinear
+      matrix({{2.9, -2.9}, {0.3, -1.3}, {-3.2, 0.8}, {-1.0, -4.0}}),
+  };
+  for (const ScriptValue& vertices : polygons) {
+    expect_forms_agree([&] { return outcome(me::polygon_section_properties(vertices)); },
+                       [&] { return outcome(me::polygon_section_properties(as_tuples(vertices))); },
+                       "polygon " + ov::rt::value_repr(vertices));
+  }
 }
 
 // ---------------------------------------------------------------------------
