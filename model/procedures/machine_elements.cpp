@@ -4,6 +4,7 @@
 #include "model/procedures/machine_elements.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -14,17 +15,13 @@ namespace me {
 namespace {
 
 using ov::rt::each;
-using ov::rt::enumerated;
+using ov::rt::equals_text;
 using ov::rt::fsum;
 using ov::rt::ListBuilder;
 using ov::rt::new_str;
 using ov::rt::sum;
 using ov::rt::to_tuple;
 using ov::rt::truthy;
-using ov::rt::unpack;
-
-// v == "text"
-Fallible<bool> equals_text(const Val& v, std::string_view text) { return truthy(v == Val(new_str(text))); }
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -257,10 +254,16 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   });
 }
 
+namespace {
+
+// The steps of wrap_degrees' closure, which the four-bar body calls directly.
+Val wrapped_degrees(const Val& x) { return ((math("degrees", x) + Val(180.0)) % Val(360.0)) - Val(180.0); }
+
+}  // namespace
+
 ScriptValue wrap_degrees() {
   return ScriptValue::from_function([](std::span<const ScriptValue> arguments) -> ScriptResult {
-    const Val x = arguments.empty() ? ScriptValue::none() : arguments[0];
-    return (((math("degrees", x) + Val(180.0)) % Val(360.0)) - Val(180.0)).result();
+    return wrapped_degrees(arguments.empty() ? ScriptValue::none() : arguments[0]).result();
   });
 }
 
@@ -304,12 +307,12 @@ ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, V
   const Val theta4 = Val(2) * atan2(-B + sigma * math("sqrt", disc4), Val(2) * A);
   const Val theta3 = Val(2) * atan2(-E + sigma * math("sqrt", disc3), Val(2) * D);
 
-  const Val wrap = wrap_degrees();
-  Val mu = abs(call(wrap, {theta4 - theta3}));
+  // wrap = wrap_degrees(), its calls made here without the function value.
+  Val mu = abs(wrapped_degrees(theta4 - theta3));
   if (OV_TRY(truthy(Val(90) < mu))) mu = Val(180) - mu;
   return finish_outputs({
-      {"theta3_deg", call(wrap, {theta3})},
-      {"theta4_deg", call(wrap, {theta4})},
+      {"theta3_deg", wrapped_degrees(theta3)},
+      {"theta4_deg", wrapped_degrees(theta4)},
       {"transmission_angle_deg", mu},
   });
 }
@@ -327,14 +330,27 @@ ScriptValue weibull_defaults() {
   return defaults;
 }
 
-ScriptResult weibull_parameters(const Val& x0, const Val& theta, const Val& b) {
+namespace {
+
+// The values of weibull_parameters, before they are made a tuple.
+Fallible<std::array<Val, 3>> weibull_values(const Val& x0, const Val& theta, const Val& b) {
+  // The defaults are read at each call (the dict may have been changed);
+  // their keys are made once per thread.
+  thread_local const ScriptValue keys[] = {new_str("x0"), new_str("theta"), new_str("b")};
   const Val defaults = weibull_defaults();
-  const Val x0_ = OV_TRY(is_none(x0)) ? item(defaults, new_str("x0")) : x0;
-  const Val theta_ = OV_TRY(is_none(theta)) ? item(defaults, new_str("theta")) : theta;
-  const Val b_ = OV_TRY(is_none(b)) ? item(defaults, new_str("b")) : b;
+  const Val x0_ = OV_TRY(is_none(x0)) ? item(defaults, keys[0]) : x0;
+  const Val theta_ = OV_TRY(is_none(theta)) ? item(defaults, keys[1]) : theta;
+  const Val b_ = OV_TRY(is_none(b)) ? item(defaults, keys[2]) : b;
   if (!(OV_TRY(truthy(Val(0) <= x0_)) && OV_TRY(truthy(x0_ < theta_)) && OV_TRY(truthy(Val(0) < b_)))) {
     return fail(value_error("Weibull parameters need 0 <= x0 < theta and b > 0"));
   }
+  return std::array<Val, 3>{x0_, theta_, b_};
+}
+
+}  // namespace
+
+ScriptResult weibull_parameters(const Val& x0, const Val& theta, const Val& b) {
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   return tuple_of({x0_, theta_, b_}).result();
 }
 
@@ -367,7 +383,7 @@ ScriptResult bearing_life_reliability(Val C, Val F, Val n, Val R, Val kind, Val 
   // A negative rating life would give negative lives.
   OV_TRY_VOID(require_nonnegative("the rating life LR", {LR}));
   OV_TRY_VOID(require_reliability(R));
-  const auto [x0_, theta_, b_] = OV_TRY(unpack<3>(OV_TRY(weibull_parameters(x0, theta, b))));
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   const Val a = OV_TRY(life_exponent(kind));
 
   const Val L10 = LR * pow(C / F, a);
@@ -391,7 +407,7 @@ ScriptResult bearing_catalog_rating(Val FD, Val LD, Val n, Val R, Val kind, Val 
   // no rating.
   OV_TRY_VOID(require_positive("the rating life LR", {LR}));
   OV_TRY_VOID(require_reliability(R));
-  const auto [x0_, theta_, b_] = OV_TRY(unpack<3>(OV_TRY(weibull_parameters(x0, theta, b))));
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   const Val a = OV_TRY(life_exponent(kind));
 
   const Val xD = ((LD * n) / two_pi()) / LR;
