@@ -20,6 +20,7 @@ namespace me {
 namespace {
 
 using ov::rt::each;
+using ov::rt::equals_text;
 using ov::rt::len;
 using ov::rt::list_of;
 using ov::rt::ListBuilder;
@@ -153,7 +154,7 @@ Val str(std::string_view text) { return ov::rt::new_str(text); }
 
 // The surface factor's constants (a, b) of ka = a Sut^b, Sut in MPa, by
 // finish; built once per thread and never changed.
-ScriptResult marin_surface_table() {
+const ScriptValue& marin_surface_table() {
   thread_local const ScriptValue table = [] {
     const auto entry = [](std::string_view finish, double a, double b) {
       return std::pair{ov::rt::new_str(finish),
@@ -171,7 +172,7 @@ ScriptResult marin_surface_table() {
 }
 
 // The load factor kc by kind of loading; built once per thread.
-ScriptResult marin_load_table() {
+const ScriptValue& marin_load_table() {
   thread_local const ScriptValue table = [] {
     const auto entry = [](std::string_view load, double kc) {
       return std::pair{ov::rt::new_str(load), ScriptValue::from_float(kc)};
@@ -179,6 +180,19 @@ ScriptResult marin_load_table() {
     return ov::rt::new_dict({entry("bending", 1.0), entry("axial", 0.85), entry("torsion", 0.59)});
   }();
   return table;
+}
+
+// `key in table` and later `table[key]` in one step, for a dict that never
+// changes: the value held for key, or null when key is not in it. A Str key
+// is found by comparing it with each key, as the dict finds it; any other
+// key is first tested by the dict, which refuses an unhashable one.
+Fallible<const ScriptValue*> table_entry(const ScriptValue& table, const Val& key) {
+  const ScriptValue k = OV_TRY(key.result());
+  if (!k.is_str() && !OV_TRY(ov::rt::op_contains(table, k))) return nullptr;
+  for (const auto& [name, value] : table.dict().pairs) {
+    if (ov::rt::values_equal(name, k)) return &value;
+  }
+  return nullptr;
 }
 
 Fallible<bool> contains(const Val& container, const Val& key) {
@@ -192,10 +206,12 @@ Fallible<bool> contains(const Val& container, const Val& key) {
 // Se = ka kb kc kd ke kf Se' for a steel part.
 ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R, Val kd, Val kf) {
   OV_TRY_VOID(require_positive("Sut", {Sut}));
-  if (!OV_TRY(contains(marin_surface_table(), surface))) {
+  const ScriptValue* surface_constants = OV_TRY(table_entry(marin_surface_table(), surface));
+  if (!surface_constants) {
     return fail(value_error("surface must be ground, machined, cold-drawn, hot-rolled or as-forged"));
   }
-  if (!OV_TRY(contains(marin_load_table(), load))) return fail(value_error("load must be bending, axial or torsion"));
+  const ScriptValue* load_factor = OV_TRY(table_entry(marin_load_table(), load));
+  if (!load_factor) return fail(value_error("load must be bending, axial or torsion"));
   if (!(OV_TRY(truthy(Val(0.5) <= R)) && OV_TRY(truthy(R < Val(1))))) {
     return fail(value_error("the reliability must lie in [0.5, 1) (e.g. 0.99 or 99%)"));
   }
@@ -207,11 +223,11 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
   }
 
   const Val s = Sut / Val(1000000.0);
-  const auto [a, b] = OV_TRY(unpack<2>(item(marin_surface_table(), surface)));
+  const auto [a, b] = OV_TRY(unpack<2>(*surface_constants));  // surface_table[surface]
   const Val ka = a * pow(s, b);
 
   Val kb = 1.0;
-  if (!OV_TRY(truthy(load == str("axial")))) {
+  if (!OV_TRY(equals_text(load, "axial"))) {
     if (OV_TRY(is_none(d))) return fail(value_error("the diameter d is needed for bending and torsion (size factor)"));
     const Val dm = d * Val(1000.0);
     if (!(OV_TRY(truthy(Val(2.79) <= dm)) && OV_TRY(truthy(dm <= Val(254))))) {
@@ -219,7 +235,7 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
     }
     kb = OV_TRY(truthy(dm <= Val(51))) ? Val(1.24) * pow(dm, -Val(0.107)) : Val(1.51) * pow(dm, -Val(0.157));
   }
-  const Val kc = item(marin_load_table(), load);
+  const Val kc = *load_factor;  // load_table[load]
   const Val z = lift(ov::rt::normal_inv_cdf, R, Val(0.0), Val(1.0));
   const Val ke = Val(1) - (Val(0.08) * z);
   const Val Se_prime = OV_TRY(truthy(s <= Val(1400))) ? Val(0.5) * s : Val(700.0);
@@ -256,7 +272,7 @@ ScriptResult fatigue_life_mean_stress_correction(Val sa, Val sm, Val sf, Val b, 
     if (OV_TRY(truthy(sigma_max <= Val(0)))) {
       return fail(value_error("SWT and Walker are not defined for a maximum stress <= 0"));
     }
-    const Val g = OV_TRY(truthy(method == str("swt"))) ? Val(0.5) : gamma;
+    const Val g = OV_TRY(equals_text(method, "swt")) ? Val(0.5) : gamma;
     if (OV_TRY(is_none(g)) || !(OV_TRY(truthy(Val(0) < g)) && OV_TRY(truthy(g <= Val(1))))) {
       return fail(value_error("the Walker exponent gamma must lie in (0, 1]"));
     }

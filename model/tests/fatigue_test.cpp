@@ -139,6 +139,8 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
   const std::string size = refusal("the size factor covers 2.79 mm <= d <= 254 mm");
   const std::string reliability = refusal("the reliability must lie in [0.5, 1) (e.g. 0.99 or 99%)");
   const std::string kd_range = refusal("kd must lie in (0, 1.5]");
+  const std::string surface = refusal("surface must be ground, machined, cold-drawn, hot-rolled or as-forged");
+  const std::string load = refusal("load must be bending, axial or torsion");
   const std::string axial =
       R"({"ka":0.843930899675,"kb":1.0,"kc":0.85,"ke":1.0,"Se_prime_MPa":700.0,"Se_MPa":502.138885307,)"
       R"("Se":502138885.307})";
@@ -186,11 +188,16 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
        refusal("kf must lie in (0, 1.5]")},
       {"R before kd and d", [&] { return marin(690 * MPa, "machined", "bending", none, 1.0, 0.0); }, reliability},
       {"kd before a missing d", [&] { return marin(690 * MPa, "machined", "bending", none, 0.99, 0.0); }, kd_range},
-      {"unknown surface before load", [&] { return marin(690 * MPa, "Machined", "twisting", 0.032); },
-       refusal("surface must be ground, machined, cold-drawn, hot-rolled or as-forged")},
-      {"unknown load before R", [&] { return marin(690 * MPa, "machined", "twisting", 0.032, 1.0); },
-       refusal("load must be bending, axial or torsion")},
+      {"unknown surface before load", [&] { return marin(690 * MPa, "Machined", "twisting", 0.032); }, surface},
+      {"unknown load before R", [&] { return marin(690 * MPa, "machined", "twisting", 0.032, 1.0); }, load},
       {"Sut zero first", [&] { return marin(0.0, "x", "y", none, 1.0); }, refusal("Sut must be a positive number")},
+      // Choices that are not texts: looked up as a dict looks them up.
+      {"surface a list",
+       [] { return me::marin_endurance_limit(690 * MPa, list({1}), text("bending"), 0.032, 0.5, 1.0, 1.0); }, surface},
+      {"surface a number",
+       [] { return me::marin_endurance_limit(690 * MPa, 1.0, text("bending"), 0.032, 0.5, 1.0, 1.0); }, surface},
+      {"load None", [] { return me::marin_endurance_limit(690 * MPa, text("ground"), none, 0.032, 0.5, 1.0, 1.0); },
+       load},
       // s ** b beyond the doubles for the as-forged finish: a runtime error.
       {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, "Overflow"},
   });
