@@ -439,12 +439,12 @@ Fallible<std::vector<CycleRecord>> rainflow_records(const Val& points) {
   Val d = prev - item(points, Val(0));
   for (const Val& v : OV_TRY(each(slice(points, Val(2))))) {
     if (OV_TRY(truthy(v == prev))) continue;
-    const Val d2 = v - prev;
+    Val d2 = v - prev;
     const bool reverses = (OV_TRY(truthy(Val(0) < d)) && OV_TRY(truthy(d2 < Val(0)))) ||
                           (OV_TRY(truthy(d < Val(0))) && OV_TRY(truthy(Val(0) < d2)));
     if (reverses) OV_TRY_VOID(turning.append(prev));
-    prev = v;
-    d = d2;
+    prev = Val(v);  // a copy moved in: the copy assignment is not inlined
+    d = std::move(d2);
   }
   OV_TRY_VOID(turning.append(item(points, Val(-1))));
   const Val T = std::move(turning).list();
