@@ -310,6 +310,17 @@ TEST(FourBarLinkage, WrapDegrees) {
 // ---------------------------------------------------------------------------
 // Rolling bearings
 
+// The absent Weibull parameters come from the thread's defaults as they
+// stand at the call, a default changed in the dict included.
+TEST(RollingBearings, WeibullDefaultsAreReadAtEachCall) {
+  EXPECT_EQ(outcome(me::weibull_parameters(none, none, 1.2)), "[0.02,4.459,1.2]");
+  const ScriptValue defaults = me::weibull_defaults();
+  ASSERT_TRUE(ov::rt::set_item(defaults, text("theta"), ScriptValue::from_float(5.0)));
+  EXPECT_EQ(outcome(me::weibull_parameters(0.0, none, none)), "[0.0,5.0,1.483]");
+  ASSERT_TRUE(ov::rt::set_item(defaults, text("theta"), ScriptValue::from_float(4.459)));
+  EXPECT_EQ(outcome(me::weibull_parameters(none, none, none)), "[0.02,4.459,1.483]");
+}
+
 TEST(RollingBearings, OutputsAndRefusals) {
   const auto life = [](double R, const char* kind, double LR, Val x0, Val theta, Val b) {
     return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, R, text(kind), LR, x0, theta, b);
