@@ -257,6 +257,15 @@ inline ScriptResult op_ge(const ScriptValue& x, const ScriptValue& y) { return o
   return Val::boolean(!values_equal(a.value(), b.value()));
 }
 
+// v == "text", the test of a choice: a Str is compared by its text without
+// making the Str to compare with; any other value goes through ==.
+inline Fallible<bool> equals_text(const Val& v, std::string_view text) {
+  if (!v.ok()) return std::unexpected(v.error());
+  if (v.value().is_str()) [[likely]]
+    return v.value().as_str() == text;
+  return values_equal(v.value(), new_str(text));
+}
+
 // Calls a runtime operation on the operands' values; the first operand that
 // holds an error is the result instead, and the operation does not run.
 template <class Operation, class... Operands>

@@ -13,6 +13,7 @@ namespace me {
 
 namespace {
 
+using ov::rt::equals_text;
 using ov::rt::truthy;
 
 Val text(const char* s) { return ov::rt::new_str(s); }
@@ -20,9 +21,9 @@ Val text(const char* s) { return ov::rt::new_str(s); }
 }  // namespace
 
 ScriptResult effective_length_factor(const Val& ends) {
-  if (OV_TRY(truthy(ends == text("pinned-pinned")))) return ScriptValue::from_float(1.0);
-  if (OV_TRY(truthy(ends == text("fixed-free")))) return ScriptValue::from_float(2.0);
-  if (OV_TRY(truthy(ends == text("fixed-fixed")))) return ScriptValue::from_float(0.5);
+  if (OV_TRY(equals_text(ends, "pinned-pinned"))) return ScriptValue::from_float(1.0);
+  if (OV_TRY(equals_text(ends, "fixed-free"))) return ScriptValue::from_float(2.0);
+  if (OV_TRY(equals_text(ends, "fixed-fixed"))) return ScriptValue::from_float(0.5);
   // Fixed-pinned: the first positive root of tan x = x past pi, by 200
   // halvings of its bracket; tan x - x is negative just past pi and grows
   // without bound toward 1.5 pi.

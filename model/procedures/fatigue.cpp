@@ -7,6 +7,9 @@
 // categories), which are in MPa.
 #include "model/procedures/fatigue.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +20,7 @@ namespace me {
 namespace {
 
 using ov::rt::each;
+using ov::rt::equals_text;
 using ov::rt::len;
 using ov::rt::list_of;
 using ov::rt::ListBuilder;
@@ -150,7 +154,7 @@ Val str(std::string_view text) { return ov::rt::new_str(text); }
 
 // The surface factor's constants (a, b) of ka = a Sut^b, Sut in MPa, by
 // finish; built once per thread and never changed.
-ScriptResult marin_surface_table() {
+const ScriptValue& marin_surface_table() {
   thread_local const ScriptValue table = [] {
     const auto entry = [](std::string_view finish, double a, double b) {
       return std::pair{ov::rt::new_str(finish),
@@ -168,7 +172,7 @@ ScriptResult marin_surface_table() {
 }
 
 // The load factor kc by kind of loading; built once per thread.
-ScriptResult marin_load_table() {
+const ScriptValue& marin_load_table() {
   thread_local const ScriptValue table = [] {
     const auto entry = [](std::string_view load, double kc) {
       return std::pair{ov::rt::new_str(load), ScriptValue::from_float(kc)};
@@ -176,6 +180,19 @@ ScriptResult marin_load_table() {
     return ov::rt::new_dict({entry("bending", 1.0), entry("axial", 0.85), entry("torsion", 0.59)});
   }();
   return table;
+}
+
+// `key in table` and later `table[key]` in one step, for a dict that never
+// changes: the value held for key, or null when key is not in it. A Str key
+// is found by comparing it with each key, as the dict finds it; any other
+// key is first tested by the dict, which refuses an unhashable one.
+Fallible<const ScriptValue*> table_entry(const ScriptValue& table, const Val& key) {
+  const ScriptValue k = OV_TRY(key.result());
+  if (!k.is_str() && !OV_TRY(ov::rt::op_contains(table, k))) return nullptr;
+  for (const auto& [name, value] : table.dict().pairs) {
+    if (ov::rt::values_equal(name, k)) return &value;
+  }
+  return nullptr;
 }
 
 Fallible<bool> contains(const Val& container, const Val& key) {
@@ -189,10 +206,12 @@ Fallible<bool> contains(const Val& container, const Val& key) {
 // Se = ka kb kc kd ke kf Se' for a steel part.
 ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R, Val kd, Val kf) {
   OV_TRY_VOID(require_positive("Sut", {Sut}));
-  if (!OV_TRY(contains(marin_surface_table(), surface))) {
+  const ScriptValue* surface_constants = OV_TRY(table_entry(marin_surface_table(), surface));
+  if (!surface_constants) {
     return fail(value_error("surface must be ground, machined, cold-drawn, hot-rolled or as-forged"));
   }
-  if (!OV_TRY(contains(marin_load_table(), load))) return fail(value_error("load must be bending, axial or torsion"));
+  const ScriptValue* load_factor = OV_TRY(table_entry(marin_load_table(), load));
+  if (!load_factor) return fail(value_error("load must be bending, axial or torsion"));
   if (!(OV_TRY(truthy(Val(0.5) <= R)) && OV_TRY(truthy(R < Val(1))))) {
     return fail(value_error("the reliability must lie in [0.5, 1) (e.g. 0.99 or 99%)"));
   }
@@ -204,11 +223,11 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
   }
 
   const Val s = Sut / Val(1000000.0);
-  const auto [a, b] = OV_TRY(unpack<2>(item(marin_surface_table(), surface)));
+  const auto [a, b] = OV_TRY(unpack<2>(*surface_constants));  // surface_table[surface]
   const Val ka = a * pow(s, b);
 
   Val kb = 1.0;
-  if (!OV_TRY(truthy(load == str("axial")))) {
+  if (!OV_TRY(equals_text(load, "axial"))) {
     if (OV_TRY(is_none(d))) return fail(value_error("the diameter d is needed for bending and torsion (size factor)"));
     const Val dm = d * Val(1000.0);
     if (!(OV_TRY(truthy(Val(2.79) <= dm)) && OV_TRY(truthy(dm <= Val(254))))) {
@@ -216,7 +235,7 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
     }
     kb = OV_TRY(truthy(dm <= Val(51))) ? Val(1.24) * pow(dm, -Val(0.107)) : Val(1.51) * pow(dm, -Val(0.157));
   }
-  const Val kc = item(marin_load_table(), load);
+  const Val kc = *load_factor;  // load_table[load]
   const Val z = lift(ov::rt::normal_inv_cdf, R, Val(0.0), Val(1.0));
   const Val ke = Val(1) - (Val(0.08) * z);
   const Val Se_prime = OV_TRY(truthy(s <= Val(1400))) ? Val(0.5) * s : Val(700.0);
@@ -253,7 +272,7 @@ ScriptResult fatigue_life_mean_stress_correction(Val sa, Val sm, Val sf, Val b, 
     if (OV_TRY(truthy(sigma_max <= Val(0)))) {
       return fail(value_error("SWT and Walker are not defined for a maximum stress <= 0"));
     }
-    const Val g = OV_TRY(truthy(method == str("swt"))) ? Val(0.5) : gamma;
+    const Val g = OV_TRY(equals_text(method, "swt")) ? Val(0.5) : gamma;
     if (OV_TRY(is_none(g)) || !(OV_TRY(truthy(Val(0) < g)) && OV_TRY(truthy(g <= Val(1))))) {
       return fail(value_error("the Walker exponent gamma must lie in (0, 1]"));
     }
@@ -403,7 +422,14 @@ Fallible<void> validate_history(const Val& history) {
   return {};
 }
 
-ScriptResult rainflow_cycles(const Val& points) {
+namespace {
+
+// A rainflow record (range, mean, count), as the tuple rainflow_cycles gives.
+using CycleRecord = std::array<Val, 3>;
+
+// The records of rainflow_cycles in their order, each kept as its three
+// values rather than a tuple.
+Fallible<std::vector<CycleRecord>> rainflow_records(const Val& points) {
   // The turning points: the first and last point and every reversal between.
   // A reversal is a change of the sign of the direction of travel, compared
   // as signs so that steps too small for their product are not lost.
@@ -413,44 +439,75 @@ ScriptResult rainflow_cycles(const Val& points) {
   Val d = prev - item(points, Val(0));
   for (const Val& v : OV_TRY(each(slice(points, Val(2))))) {
     if (OV_TRY(truthy(v == prev))) continue;
-    const Val d2 = v - prev;
+    Val d2 = v - prev;
     const bool reverses = (OV_TRY(truthy(Val(0) < d)) && OV_TRY(truthy(d2 < Val(0)))) ||
                           (OV_TRY(truthy(d < Val(0))) && OV_TRY(truthy(Val(0) < d2)));
     if (reverses) OV_TRY_VOID(turning.append(prev));
-    prev = v;
-    d = d2;
+    prev = Val(v);  // a copy moved in: the copy assignment is not inlined
+    d = std::move(d2);
   }
   OV_TRY_VOID(turning.append(item(points, Val(-1))));
   const Val T = std::move(turning).list();
 
   // The three-point rule: a range Y not larger than the next range X is
   // counted, as a half cycle when it holds the starting point.
-  const Val stack = list_of({});
-  ListBuilder cycles;
+  //   stack = []; cycles = []
+  // The stack never leaves this function, so it is a vector of the same
+  // values: its appends and pops are the list's, which count no work and
+  // cannot fail on the three or more points it holds when it pops.
+  // Each turning point is pushed once, and each record pops at least one.
+  const std::size_t turning_points = T.value().list().items.size();
+  std::vector<Val> stack;
+  stack.reserve(turning_points);
+  std::vector<CycleRecord> cycles;
+  cycles.reserve(turning_points);
+  const auto len_stack = [&] { return Val(static_cast<std::int64_t>(stack.size())); };
+  const auto at = [&](std::ptrdiff_t i) -> const Val& {  // stack[i]
+    return stack[static_cast<std::size_t>(i < 0 ? static_cast<std::ptrdiff_t>(stack.size()) + i : i)];
+  };
+  // cycles.append((range, mean, count)), or the first error among the three;
+  // written record({range, mean, count}), the braces evaluate them in order.
+  const auto record = [&](CycleRecord values) -> Fallible<void> {
+    for (const Val& v : values) {
+      if (!v.ok()) return std::unexpected(v.error());
+    }
+    cycles.push_back(std::move(values));
+    return {};
+  };
   for (const Val& p : OV_TRY(each(T))) {
-    OV_TRY(method(stack, "append", {p}).result());
-    while (OV_TRY(truthy(Val(3) <= len(stack)))) {
-      const Val X = abs(item(stack, Val(-1)) - item(stack, Val(-2)));
-      const Val Y = abs(item(stack, Val(-2)) - item(stack, Val(-3)));
+    stack.push_back(p);
+    while (OV_TRY(truthy(Val(3) <= len_stack()))) {
+      const Val X = abs(at(-1) - at(-2));
+      const Val Y = abs(at(-2) - at(-3));
       if (OV_TRY(truthy(X < Y))) break;
-      if (OV_TRY(truthy(len(stack) == Val(3)))) {
-        OV_TRY_VOID(cycles.append(tuple_of({Y, (item(stack, Val(0)) + item(stack, Val(1))) / Val(2), Val(0.5)})));
-        OV_TRY(method(stack, "pop", {Val(0)}).result());
+      if (stack.size() == 3) {
+        OV_TRY_VOID(record({Y, (at(0) + at(1)) / Val(2), Val(0.5)}));
+        stack.erase(stack.begin());  // stack.pop(0)
       } else {
-        OV_TRY_VOID(cycles.append(tuple_of({Y, (item(stack, Val(-3)) + item(stack, Val(-2))) / Val(2), Val(1.0)})));
-        const Val newest = method(stack, "pop", {});
-        OV_TRY(method(stack, "pop", {}).result());
-        OV_TRY(method(stack, "pop", {}).result());
-        OV_TRY(method(stack, "append", {newest}).result());
+        OV_TRY_VOID(record({Y, (at(-3) + at(-2)) / Val(2), Val(1.0)}));
+        // newest = stack.pop(); stack.pop(); stack.pop(); stack.append(newest)
+        stack.erase(stack.end() - 3, stack.end() - 1);
       }
     }
   }
 
   // The residue: half cycles from the bottom of the stack up.
-  for (const Val& i : OV_TRY(ov::rt::range(len(stack) - Val(1)))) {
-    const Val a = item(stack, i);
-    const Val b = item(stack, i + Val(1));
-    OV_TRY_VOID(cycles.append(tuple_of({abs(b - a), (a + b) / Val(2), Val(0.5)})));
+  for (const Val& i : OV_TRY(ov::rt::range(len_stack() - Val(1)))) {
+    const Val& a = at(i.value().as_int());
+    const Val next = i + Val(1);
+    if (!next.ok()) return std::unexpected(next.error());
+    const Val& b = at(next.value().as_int());
+    OV_TRY_VOID(record({abs(b - a), (a + b) / Val(2), Val(0.5)}));
+  }
+  return cycles;
+}
+
+}  // namespace
+
+ScriptResult rainflow_cycles(const Val& points) {
+  ListBuilder cycles;
+  for (const auto& [range, mean, count] : OV_TRY(rainflow_records(points))) {
+    OV_TRY_VOID(cycles.append(tuple_of({range, mean, count})));
   }
   return std::move(cycles).list().result();
 }
@@ -459,10 +516,8 @@ namespace {
 
 // The history's cycles as (range, count) pairs, records of zero range left out.
 Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
-  const Val cycles = rainflow_cycles(slice(history));
   std::vector<std::pair<Val, Val>> counted;
-  for (const Val& record : OV_TRY(each(cycles))) {
-    const auto [range, mean, count] = OV_TRY(unpack<3>(record));
+  for (const auto& [range, mean, count] : OV_TRY(rainflow_records(slice(history)))) {
     if (OV_TRY(truthy(Val(0) < range))) counted.emplace_back(range, count);
   }
   if (counted.empty()) return fail(value_error("the history has no cycles to count"));
@@ -475,14 +530,40 @@ Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
 // ranges equal to 12 significant digits share one entry.
 ScriptResult rainflow_counting(Val history) {
   OV_TRY_VOID(validate_history(history));
-  const Val totals = ov::rt::new_dict({});
-  for (const auto& [r, c] : OV_TRY(counted_ranges(history))) {
-    const Val key = lift(round_output, r);
-    OV_TRY_VOID(ov::rt::set_item(totals, key, method(totals, "get", {key, Val(0.0)}) + c));
+  // totals = {}: the dict never leaves the body, so it is kept as its pairs
+  // in the order of insertion, its keys found as the dict finds them.
+  const std::vector<std::pair<Val, Val>> counted = OV_TRY(counted_ranges(history));
+  ov::rt::Pairs totals;
+  totals.reserve(counted.size());
+  const auto total_of = [&](const ScriptValue& key) -> ScriptValue* {
+    for (auto& [k, total] : totals) {
+      if (ov::rt::values_equal(k, key)) return &total;
+    }
+    return nullptr;
+  };
+  for (const auto& [r, c] : counted) {
+    // totals[key] = totals.get(key, 0.0) + c
+    const ScriptValue key = OV_TRY(lift(round_output, r).result());
+    ScriptValue* found = total_of(key);
+    const ScriptValue total = OV_TRY(((found ? Val(*found) : Val(0.0)) + c).result());
+    if (found) {
+      *found = total;
+    } else {
+      totals.emplace_back(key, total);
+    }
   }
-  const Val ranges = lift([](const ScriptValue& t) { return ov::rt::builtin_sorted(t, true); }, totals);
-  const Val counts = ov::rt::map_list(ranges, [&](const Val& k) { return item(totals, k); });
-  const Val total_cycles = sum(method(totals, "values", {}));
+  Items keys;
+  Items values;
+  keys.reserve(totals.size());
+  values.reserve(totals.size());
+  for (const auto& [key, total] : totals) {
+    keys.push_back(key);
+    values.push_back(total);
+  }
+  // sorted(totals, reverse=True), [totals[k] for k in ranges], sum(totals.values())
+  const Val ranges = ov::rt::builtin_sorted(ov::rt::new_list(std::move(keys)), true);
+  const Val counts = ov::rt::map_list(ranges, [&](const Val& k) { return Val(*total_of(k.value())); });
+  const Val total_cycles = sum(ov::rt::new_list(std::move(values)));
   return finish_outputs({
       {"ranges", ranges},
       {"counts", counts},

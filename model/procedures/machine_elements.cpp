@@ -3,24 +3,25 @@
 // formula straight through and returns its outputs rounded to 12 digits.
 #include "model/procedures/machine_elements.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace me {
 
 namespace {
 
 using ov::rt::each;
-using ov::rt::enumerated;
+using ov::rt::equals_text;
 using ov::rt::fsum;
 using ov::rt::ListBuilder;
 using ov::rt::new_str;
 using ov::rt::sum;
 using ov::rt::to_tuple;
 using ov::rt::truthy;
-using ov::rt::unpack;
-
-// v == "text"
-Fallible<bool> equals_text(const Val& v, std::string_view text) { return truthy(v == Val(new_str(text))); }
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -253,10 +254,16 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   });
 }
 
+namespace {
+
+// The steps of wrap_degrees' closure, which the four-bar body calls directly.
+Val wrapped_degrees(const Val& x) { return ((math("degrees", x) + Val(180.0)) % Val(360.0)) - Val(180.0); }
+
+}  // namespace
+
 ScriptValue wrap_degrees() {
   return ScriptValue::from_function([](std::span<const ScriptValue> arguments) -> ScriptResult {
-    const Val x = arguments.empty() ? ScriptValue::none() : arguments[0];
-    return (((math("degrees", x) + Val(180.0)) % Val(360.0)) - Val(180.0)).result();
+    return wrapped_degrees(arguments.empty() ? ScriptValue::none() : arguments[0]).result();
   });
 }
 
@@ -300,12 +307,12 @@ ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, V
   const Val theta4 = Val(2) * atan2(-B + sigma * math("sqrt", disc4), Val(2) * A);
   const Val theta3 = Val(2) * atan2(-E + sigma * math("sqrt", disc3), Val(2) * D);
 
-  const Val wrap = wrap_degrees();
-  Val mu = abs(call(wrap, {theta4 - theta3}));
+  // wrap = wrap_degrees(), its calls made here without the function value.
+  Val mu = abs(wrapped_degrees(theta4 - theta3));
   if (OV_TRY(truthy(Val(90) < mu))) mu = Val(180) - mu;
   return finish_outputs({
-      {"theta3_deg", call(wrap, {theta3})},
-      {"theta4_deg", call(wrap, {theta4})},
+      {"theta3_deg", wrapped_degrees(theta3)},
+      {"theta4_deg", wrapped_degrees(theta4)},
       {"transmission_angle_deg", mu},
   });
 }
@@ -323,14 +330,27 @@ ScriptValue weibull_defaults() {
   return defaults;
 }
 
-ScriptResult weibull_parameters(const Val& x0, const Val& theta, const Val& b) {
+namespace {
+
+// The values of weibull_parameters, before they are made a tuple.
+Fallible<std::array<Val, 3>> weibull_values(const Val& x0, const Val& theta, const Val& b) {
+  // The defaults are read at each call (the dict may have been changed);
+  // their keys are made once per thread.
+  thread_local const ScriptValue keys[] = {new_str("x0"), new_str("theta"), new_str("b")};
   const Val defaults = weibull_defaults();
-  const Val x0_ = OV_TRY(is_none(x0)) ? item(defaults, new_str("x0")) : x0;
-  const Val theta_ = OV_TRY(is_none(theta)) ? item(defaults, new_str("theta")) : theta;
-  const Val b_ = OV_TRY(is_none(b)) ? item(defaults, new_str("b")) : b;
+  const Val x0_ = OV_TRY(is_none(x0)) ? item(defaults, keys[0]) : x0;
+  const Val theta_ = OV_TRY(is_none(theta)) ? item(defaults, keys[1]) : theta;
+  const Val b_ = OV_TRY(is_none(b)) ? item(defaults, keys[2]) : b;
   if (!(OV_TRY(truthy(Val(0) <= x0_)) && OV_TRY(truthy(x0_ < theta_)) && OV_TRY(truthy(Val(0) < b_)))) {
     return fail(value_error("Weibull parameters need 0 <= x0 < theta and b > 0"));
   }
+  return std::array<Val, 3>{x0_, theta_, b_};
+}
+
+}  // namespace
+
+ScriptResult weibull_parameters(const Val& x0, const Val& theta, const Val& b) {
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   return tuple_of({x0_, theta_, b_}).result();
 }
 
@@ -363,7 +383,7 @@ ScriptResult bearing_life_reliability(Val C, Val F, Val n, Val R, Val kind, Val 
   // A negative rating life would give negative lives.
   OV_TRY_VOID(require_nonnegative("the rating life LR", {LR}));
   OV_TRY_VOID(require_reliability(R));
-  const auto [x0_, theta_, b_] = OV_TRY(unpack<3>(OV_TRY(weibull_parameters(x0, theta, b))));
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   const Val a = OV_TRY(life_exponent(kind));
 
   const Val L10 = LR * pow(C / F, a);
@@ -387,7 +407,7 @@ ScriptResult bearing_catalog_rating(Val FD, Val LD, Val n, Val R, Val kind, Val 
   // no rating.
   OV_TRY_VOID(require_positive("the rating life LR", {LR}));
   OV_TRY_VOID(require_reliability(R));
-  const auto [x0_, theta_, b_] = OV_TRY(unpack<3>(OV_TRY(weibull_parameters(x0, theta, b))));
+  const auto [x0_, theta_, b_] = OV_TRY(weibull_values(x0, theta, b));
   const Val a = OV_TRY(life_exponent(kind));
 
   const Val xD = ((LD * n) / two_pi()) / LR;
@@ -474,34 +494,40 @@ ScriptResult belt_drive_power(Val T1, Val m, Val v, Val mu, Val theta, Val beta)
 // The elastic method: each bolt carries P/n downward and M r/J perpendicular
 // to its radius from the centroid, M = P e, J = sum of r^2.
 ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
-  ListBuilder rows;
-  for (const Val& row : OV_TRY(each(bolts))) OV_TRY_VOID(rows.append(to_tuple(row)));
-  const Val bolt_list = std::move(rows).list();
-  bool shaped = true;
-  for (const Val& bolt : OV_TRY(each(bolt_list))) {
-    if (!OV_TRY(truthy(len(bolt) == Val(2)))) shaped = false;
+  // bolt_list = [tuple(row) for row in bolts]. A list or tuple row is read in
+  // place (nothing here changes it, so it reads as its tuple would); another
+  // iterable is collected into a tuple.
+  Items bolt_list;
+  bolt_list.reserve(40);  // room for the most bolts a group may have
+  for (const Val& row : OV_TRY(each(bolts))) {
+    const ScriptValue& r = row.value();
+    bolt_list.push_back(r.is_list() || r.is_tuple() ? r : OV_TRY(to_tuple(row).result()));
   }
-  if (shaped) {
-    const Val count = len(bolt_list);
-    shaped = OV_TRY(truthy(Val(2) <= count)) && OV_TRY(truthy(count <= Val(40)));
-  }
+  const auto coordinates = [](const ScriptValue& bolt) -> const Items& {
+    return bolt.is_list() ? bolt.list().items : bolt.tuple().items;
+  };
+  // all(len(bolt) == 2 for bolt in bolt_list) and 2 <= len(bolt_list) <= 40
+  bool shaped = std::ranges::all_of(bolt_list, [&](const ScriptValue& bolt) { return coordinates(bolt).size() == 2; });
+  const Val n = Val(static_cast<std::int64_t>(bolt_list.size()));
+  if (shaped) shaped = OV_TRY(truthy(Val(2) <= n)) && OV_TRY(truthy(n <= Val(40)));
   if (!shaped) return fail(value_error("give 2 to 40 bolts as rows 'x y' (mm)"));
   OV_TRY_VOID(require_positive("the load P", {P}));
   OV_TRY_VOID(require_finite("the eccentricity e", {e}));
 
-  const Val n = len(bolt_list);
-  ListBuilder xs;
-  ListBuilder ys;
-  for (const Val& bolt : OV_TRY(each(bolt_list))) {
-    OV_TRY_VOID(xs.append(item(bolt, Val(0))));
-    OV_TRY_VOID(ys.append(item(bolt, Val(1))));
+  // x, y = bolt
+  const auto x_of = [&](const ScriptValue& bolt) { return Val(coordinates(bolt)[0]); };
+  const auto y_of = [&](const ScriptValue& bolt) { return Val(coordinates(bolt)[1]); };
+  ListBuilder xs(bolt_list.size());
+  ListBuilder ys(bolt_list.size());
+  for (const ScriptValue& bolt : bolt_list) {
+    OV_TRY_VOID(xs.append(x_of(bolt)));
+    OV_TRY_VOID(ys.append(y_of(bolt)));
   }
   const Val xc = fsum(std::move(xs).list()) / n;
   const Val yc = fsum(std::move(ys).list()) / n;
-  ListBuilder squares;
-  for (const Val& bolt : OV_TRY(each(bolt_list))) {
-    const auto [x, y] = OV_TRY(unpack<2>(bolt));
-    OV_TRY_VOID(squares.append(pow(x - xc, Val(2)) + pow(y - yc, Val(2))));
+  ListBuilder squares(bolt_list.size());
+  for (const ScriptValue& bolt : bolt_list) {
+    OV_TRY_VOID(squares.append(pow(x_of(bolt) - xc, Val(2)) + pow(y_of(bolt) - yc, Val(2))));
   }
   const Val J = fsum(std::move(squares).list());
   if (OV_TRY(truthy(J <= Val(0)))) return fail(value_error("the bolts must not all coincide"));
@@ -509,28 +535,30 @@ ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
 
   const Val e_mm = e * Val(1000.0);
   const Val M = P * e_mm;
-  ListBuilder resultants;
-  for (const Val& bolt : OV_TRY(each(bolt_list))) {
-    const auto [x, y] = OV_TRY(unpack<2>(bolt));
-    const Val fx = (M * (y - yc)) / J;
-    const Val fy = (-P) / n - (M * (x - xc)) / J;
+  ListBuilder resultants(bolt_list.size());
+  for (const ScriptValue& bolt : bolt_list) {
+    const Val fx = (M * (y_of(bolt) - yc)) / J;
+    const Val fy = (-P) / n - (M * (x_of(bolt) - xc)) / J;
     OV_TRY_VOID(resultants.append(hypot(fx, fy)));
   }
   const Val forces = std::move(resultants).list();
   const Val F_max = max_of({forces});
-  // The first bolt within a relative 1e-9 of the largest resultant.
+  // The first bolt within a relative 1e-9 of the largest resultant:
+  //   next(i + 1 for i, f in enumerate(forces) if f >= threshold)
   const Val threshold = F_max * (Val(1) - Val(1e-9));
-  Val critical = ScriptError::other("StopIteration");
-  for (const auto& [i, f] : OV_TRY(enumerated(forces))) {
-    if (OV_TRY(truthy(threshold <= f))) {
-      critical = Val(1) + i;
+  std::optional<Val> critical;
+  const Items& force_items = forces.value().list().items;
+  for (std::size_t i = 0; i < force_items.size(); ++i) {
+    if (OV_TRY(truthy(threshold <= force_items[i]))) {
+      critical = Val(1) + Val(static_cast<std::int64_t>(i));
       break;
     }
   }
+  if (!critical) critical = Val(ScriptError::other("StopIteration"));
   return finish_outputs({
       {"direct_kN", (P / n) / Val(1000.0)},
       {"max_bolt_force_kN", F_max / Val(1000.0)},
-      {"critical_bolt", critical},
+      {"critical_bolt", *critical},
       {"polar_sum_mm2", J},
   });
 }

@@ -13,6 +13,7 @@
 #include "model/procedures/columns.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -247,6 +248,14 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
        R"(["M_max",2.20335727537e-97,"N*m"],["P_over_Pcr",0.0759908877318,""]])"},
   };
   check_requests(cases);
+}
+
+// The counted work of the secant column under every budget up to the whole
+// count (see work_trace.hpp).
+TEST(SecantColumn, CountsUnderEveryBudget) {
+  EXPECT_EQ(work_trace([] { return me::secant_column(200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11); }),
+            "work 35; over 16+5 17+5 18+4 19+4 20+4 21+4 22+3 23+3 24+3 25+2 26+2 27+2 28+1 "
+            "29+1");
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -137,6 +139,8 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
   const std::string size = refusal("the size factor covers 2.79 mm <= d <= 254 mm");
   const std::string reliability = refusal("the reliability must lie in [0.5, 1) (e.g. 0.99 or 99%)");
   const std::string kd_range = refusal("kd must lie in (0, 1.5]");
+  const std::string surface = refusal("surface must be ground, machined, cold-drawn, hot-rolled or as-forged");
+  const std::string load = refusal("load must be bending, axial or torsion");
   const std::string axial =
       R"({"ka":0.843930899675,"kb":1.0,"kc":0.85,"ke":1.0,"Se_prime_MPa":700.0,"Se_MPa":502.138885307,)"
       R"("Se":502138885.307})";
@@ -184,11 +188,16 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
        refusal("kf must lie in (0, 1.5]")},
       {"R before kd and d", [&] { return marin(690 * MPa, "machined", "bending", none, 1.0, 0.0); }, reliability},
       {"kd before a missing d", [&] { return marin(690 * MPa, "machined", "bending", none, 0.99, 0.0); }, kd_range},
-      {"unknown surface before load", [&] { return marin(690 * MPa, "Machined", "twisting", 0.032); },
-       refusal("surface must be ground, machined, cold-drawn, hot-rolled or as-forged")},
-      {"unknown load before R", [&] { return marin(690 * MPa, "machined", "twisting", 0.032, 1.0); },
-       refusal("load must be bending, axial or torsion")},
+      {"unknown surface before load", [&] { return marin(690 * MPa, "Machined", "twisting", 0.032); }, surface},
+      {"unknown load before R", [&] { return marin(690 * MPa, "machined", "twisting", 0.032, 1.0); }, load},
       {"Sut zero first", [&] { return marin(0.0, "x", "y", none, 1.0); }, refusal("Sut must be a positive number")},
+      // Choices that are not texts: looked up as a dict looks them up.
+      {"surface a list",
+       [] { return me::marin_endurance_limit(690 * MPa, list({1}), text("bending"), 0.032, 0.5, 1.0, 1.0); }, surface},
+      {"surface a number",
+       [] { return me::marin_endurance_limit(690 * MPa, 1.0, text("bending"), 0.032, 0.5, 1.0, 1.0); }, surface},
+      {"load None", [] { return me::marin_endurance_limit(690 * MPa, text("ground"), none, 0.032, 0.5, 1.0, 1.0); },
+       load},
       // s ** b beyond the doubles for the as-forged finish: a runtime error.
       {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, "Overflow"},
   });
@@ -527,6 +536,59 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
        "factor)."},
   };
   check_requests(cases);
+}
+
+// ---------------------------------------------------------------------------
+// The counted work of the loop bodies and the worked examples, under every
+// budget up to the whole count: the work limit cuts a solve off by these, so
+// they stay those of the bodies' Python form (see work_trace.hpp).
+
+TEST(FatigueWork, CountsUnderEveryBudget) {
+  const ScriptValue int_history =
+      ov::rt::new_list({ScriptValue::from_int(0), ScriptValue::from_int(5), ScriptValue::from_int(-3),
+                        ScriptValue::from_int(4), ScriptValue::from_int(4), ScriptValue::from_int(-2)});
+  const struct {
+    const char* what;
+    std::function<ov::rt::ScriptResult()> body;
+    std::string trace;
+  } cases[] = {
+      {"rainflow counts",
+       [] {
+         return me::rainflow_counting(list({0, 5, -3, 4, -2, 6, -4, 1, 0}));
+       },
+       "work 135; over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 8+1 17+1 18+1 21+1 25+1 28+1 32+1 "
+       "35+1 39+1 45+1 52+1 56+1 60+1 66+1 73+1 80+1 84+1 89+1 93+1 97+1"},
+      {"rainflow counts, ints", [&] { return me::rainflow_counting(int_history); },
+       "work 65; over 1+1 2+1 3+1 4+1 5+1 11+1 12+1 15+1 19+1 25+1 32+1 36+1 41+1 45+1 "
+       "49+1"},
+      {"rainflow counts, equal ranges",
+       [] {
+         return me::rainflow_counting(list({0, 4, 0, 4, 0, 4, 1, 3}));
+       },
+       "work 117; over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 15+1 16+1 19+1 23+1 26+1 30+1 33+1 "
+       "40+1 47+1 54+1 61+1 68+1 72+1 77+1 81+1 85+1"},
+      {"rainflow damage",
+       [] {
+         return me::rainflow_fatigue_damage(list({0, 120, -40, 80, -100, 60, 0}), 90.0, 3.0, 2e6);
+       },
+       "work 99; over 1+1 2+1 3+1 4+1 5+1 6+1 16+1 17+1 20+1 24+1 27+1 31+1 37+1 44+1 "
+       "48+1 55+1 59+1 64+1 68+1 72+1"},
+      {"Marin",
+       [] { return me::marin_endurance_limit(690 * MPa, text("machined"), text("bending"), 0.032, 0.99, 1.0, 1.0); },
+       "work 38; over 7+1 8+1 13+2 14+1 15+1 17+2 18+1 19+1 20+1 21+1 22+1 23+1"},
+      {"Marin, axial",
+       [] { return me::marin_endurance_limit(1600 * MPa, text("ground"), text("axial"), none, 0.5, 1.0, 1.0); },
+       "work 32; over 7+1 8+2 9+1 10+1 12+1 13+1 14+1 15+1 16+1 17+1"},
+      {"shaft factor",
+       [] { return me::shaft_fatigue_safety_factor(0.04, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 2e8, 7e8, 4.9e8); },
+       "work 52; over 9+4 10+4 11+3 12+3 13+3 14+3 15+3 16+3 17+2 18+2 19+1 20+1 21+1 "
+       "22+1 23+1 24+1 28+2 29+1 30+1 31+1 33+7 34+6 35+5 36+5 37+5 38+4 39+3 40+2 41+2 "
+       "42+2 43+2 44+1"},
+      {"shaft diameter", [] { return me::shaft_diameter_de_goodman(1.5, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4, 2e8, 7e8); },
+       "work 28; over 9+5 10+5 11+4 12+4 13+4 14+4 15+4 16+3 17+3 18+3 19+3 20+2 21+1 "
+       "22+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -307,6 +309,17 @@ TEST(FourBarLinkage, WrapDegrees) {
 
 // ---------------------------------------------------------------------------
 // Rolling bearings
+
+// The absent Weibull parameters come from the thread's defaults as they
+// stand at the call, a default changed in the dict included.
+TEST(RollingBearings, WeibullDefaultsAreReadAtEachCall) {
+  EXPECT_EQ(outcome(me::weibull_parameters(none, none, 1.2)), "[0.02,4.459,1.2]");
+  const ScriptValue defaults = me::weibull_defaults();
+  ASSERT_TRUE(ov::rt::set_item(defaults, text("theta"), ScriptValue::from_float(5.0)));
+  EXPECT_EQ(outcome(me::weibull_parameters(0.0, none, none)), "[0.0,5.0,1.483]");
+  ASSERT_TRUE(ov::rt::set_item(defaults, text("theta"), ScriptValue::from_float(4.459)));
+  EXPECT_EQ(outcome(me::weibull_parameters(none, none, none)), "[0.02,4.459,1.483]");
+}
 
 TEST(RollingBearings, OutputsAndRefusals) {
   const auto life = [](double R, const char* kind, double LR, Val x0, Val theta, Val b) {
@@ -685,6 +698,58 @@ TEST(MachineElementsWorkedExamples, MendedFaultsThroughTheEngine) {
        "INVALID_INPUT Required catalogue rating of a rolling bearing: the rating life LR must be a positive number."},
   };
   check_requests(cases);
+}
+
+// ---------------------------------------------------------------------------
+// The counted work of the bolt group and the worked examples, under every
+// budget up to the whole count: the work limit cuts a solve off by these, so
+// they stay those of the bodies' Python form (see work_trace.hpp).
+
+TEST(MachineElementsWork, CountsUnderEveryBudget) {
+  const ScriptValue int_bolts =
+      ov::rt::new_list({ov::rt::new_tuple({ScriptValue::from_int(0), ScriptValue::from_int(0)}),
+                        ov::rt::new_list({ScriptValue::from_int(30), ScriptValue::from_float(0.0)}),
+                        ov::rt::new_list({ScriptValue::from_int(0), ScriptValue::from_int(60)})});
+  const struct {
+    const char* what;
+    std::function<ov::rt::ScriptResult()> body;
+    std::string trace;
+  } cases[] = {
+      {"bolt group",
+       [] {
+         return me::eccentric_bolt_group(matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), 20000.0, 0.25);
+       },
+       "work 68; over 3+1 4+1 5+1 8+1 11+1 14+1 19+3 20+3 21+2 22+2 23+2 24+1 25+1 26+1 "
+       "29+2 30+2 31+2 32+1 33+1 34+1 37+2 38+2 39+2 40+1 41+1 42+1 45+2 46+2 47+2 48+1 "
+       "49+1 50+1 53+1 54+1 55+1 61+2 62+1 63+1"},
+      {"bolt group, ints and a tuple", [&] { return me::eccentric_bolt_group(int_bolts, 20000.0, -0.1); },
+       "work 56; over 3+1 4+1 5+1 8+1 11+1 16+3 17+3 18+2 19+2 20+2 21+1 22+1 23+1 26+2 "
+       "27+2 28+2 29+1 30+1 31+1 34+2 35+2 36+2 37+1 38+1 39+1 42+1 43+1 49+2 50+1 51+1"},
+      {"four-bar, open",
+       [] { return me::four_bar_linkage_position(2.0, 7.0, 9.0, 6.0, 0.5235987755982988, text("open")); },
+       "work 82; over 12+14 13+15 14+16 15+16 16+15 17+14 18+13 19+12 20+12 21+12 22+12 "
+       "23+12 24+11 25+12 26+12 27+11 28+10 29+9 30+8 31+8 32+8 33+8 34+8 35+7 36+6 37+6 "
+       "38+6 39+6 40+6 41+6 42+6 43+6 44+5 45+4 46+4 47+4 48+4 49+4 50+4 51+4 52+4 53+3 "
+       "54+3 55+2 56+2 57+2 58+2 59+1 60+1 63+3 64+2 65+2 66+2 67+1 75+1 76+1"},
+      {"four-bar, crossed", [] { return me::four_bar_linkage_position(2.0, 7.0, 9.0, 6.0, 2.0, text("crossed")); },
+       "work 82; over 12+14 13+15 14+16 15+16 16+15 17+14 18+13 19+12 20+12 21+12 22+12 "
+       "23+12 24+11 25+12 26+12 27+11 28+10 29+9 30+8 31+8 32+8 33+8 34+8 35+7 36+6 37+6 "
+       "38+6 39+6 40+6 41+6 42+6 43+6 44+5 45+4 46+4 47+4 48+4 49+4 50+4 51+4 52+4 53+3 "
+       "54+3 55+2 56+2 57+2 58+2 59+1 60+1 63+3 64+2 65+2 66+2 67+1 75+1 76+1"},
+      {"bearing life",
+       [] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, 0.9, text("ball"), 1e6, none, none, none); },
+       "work 28; over 9+5 10+5 11+4 12+3 13+2 14+2 15+2 16+3 17+2 18+2 19+2 20+1"},
+      {"bearing life, roller, given Weibull",
+       [] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, 0.9, text("roller"), 1e6, 0.0, 4.0, 1.5); },
+       "work 29; over 9+6 10+5 11+5 12+4 13+3 14+2 15+2 16+2 17+3 18+2 19+2 20+2 21+1"},
+      {"bearing rating",
+       [] {
+         return me::bearing_catalog_rating(1800.0, 108000000.0, 52.35987755982988, 0.99, text("ball"), 1.2, 1e6, none,
+                                           none, none);
+       },
+       "work 27; over 10+6 11+5 12+5 13+5 14+4 15+3 16+2 17+1 18+1 19+1 20+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
 }
 
 }  // namespace

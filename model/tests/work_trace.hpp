@@ -1,0 +1,48 @@
+// A body under every work budget from 0 up to its whole count, written as a
+// short text that a faster form of the body must reproduce exactly:
+//
+//   "work 37; over 12+1 30+1"
+//
+// 37 is the count of the whole run; each budget at which a refused run
+// counted more than the one refused operation is listed with the extra
+// count (so "12+1" is a run under budget 12 that counted 14). Every refused
+// run must end with the runtime's "work limit" error and the exceeded flag;
+// a run that ends otherwise is listed with its outcome.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/runtime/work.hpp"
+#include "model/tests/procedure_outcome.hpp"
+
+namespace me::test {
+
+inline std::string work_trace(const std::function<ov::rt::ScriptResult()>& body) {
+  const std::uint64_t start = ov::rt::work_counter();
+  const ov::rt::ScriptResult whole = body();
+  const std::uint64_t total = ov::rt::work_counter() - start;
+  std::string trace = "work " + std::to_string(total) + (whole ? "" : " " + outcome(whole)) + ";";
+  std::string over;
+  for (std::uint64_t budget = 0; budget < total; ++budget) {
+    const std::uint64_t before = ov::rt::work_counter();
+    ov::rt::ScriptResult result;
+    {
+      const ov::rt::WorkBudget limit(budget);
+      result = body();
+    }
+    const std::uint64_t counted = ov::rt::work_counter() - before;
+    const bool exceeded = ov::rt::take_work_exceeded();
+    const bool refused =
+        !result && result.error().debug_text() == ov::rt::ScriptError::unsupported("work limit").debug_text();
+    if (!refused || !exceeded) {
+      over += " " + std::to_string(budget) + ":" + outcome(result) + (exceeded ? "" : " (not exceeded)");
+    } else if (counted != budget + 1) {
+      over += " " + std::to_string(budget) + "+" + std::to_string(counted - budget - 1);
+    }
+  }
+  return over.empty() ? trace : trace + " over" + over;
+}
+
+}  // namespace me::test
