@@ -33,7 +33,7 @@ ScriptError unsupported_for(std::string_view name) {
 bool is_exact_integer(const ScriptValue& v) { return v.is_bool() || v.is_int() || v.is_big_int(); }
 
 // The kinds that the float phase of sum() turns into doubles.
-bool is_real_number(const ScriptValue& v) { return v.is_float() || is_exact_integer(v) || v.is_mpf(); }
+bool is_real_number(const ScriptValue& v) { return is_exact_integer(v) || v.is_float() || v.is_mpf(); }
 
 // The absolute value of an Mpf as a runtime value: a Float while the working
 // precision is below 54 bits, else an Mpf rounded to the working precision.

@@ -1,7 +1,7 @@
 #include "model/framework/helpers.hpp"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -181,7 +181,9 @@ ScriptValue output_name(std::string_view name) {
   thread_local std::array<Kept, std::size_t{1} << slot_bits> kept;
   const std::uint64_t where = reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15u;
   Kept& slot = kept[static_cast<std::size_t>(where >> (64 - slot_bits))];
-  if (slot.data != name.data() || !slot.text.is_str() || slot.text.as_str() != name) slot = {name.data(), rt::new_str(name)};
+  if (slot.data != name.data() || !slot.text.is_str() || slot.text.as_str() != name) {
+    slot = {name.data(), rt::new_str(name)};
+  }
   return slot.text;
 }
 
