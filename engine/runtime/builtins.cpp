@@ -176,8 +176,9 @@ ScriptResult builtin_len(const ScriptValue& x) {
   }
 }
 
-ScriptResult builtin_sum(const ScriptValue& iterable, const std::optional<ScriptValue>& start) {
-  const Items items = OV_TRY(collect_items(iterable));
+namespace {
+
+ScriptResult sum_of(std::span<const ScriptValue> items, const std::optional<ScriptValue>& start) {
   ScriptValue total = start ? *start : ScriptValue::from_int(0);
   auto item = items.begin();
 
@@ -194,7 +195,7 @@ ScriptResult builtin_sum(const ScriptValue& iterable, const std::optional<Script
     double sum = OV_TRY(value_to_f64(total));
     double compensation = 0.0;
     for (; item != items.end(); ++item) {
-      const double x = OV_TRY(value_to_f64(*item));
+      const double x = item->is_float() ? item->as_float() : OV_TRY(value_to_f64(*item));
       const double t = sum + x;
       if (std::fabs(sum) >= std::fabs(x))
         compensation += (sum - t) + x;
@@ -209,6 +210,18 @@ ScriptResult builtin_sum(const ScriptValue& iterable, const std::optional<Script
   // General phase: everything else goes through the + operator.
   for (; item != items.end(); ++item) total = OV_TRY(op_add(total, *item));
   return total;
+}
+
+}  // namespace
+
+ScriptResult builtin_sum(const ScriptValue& iterable, const std::optional<ScriptValue>& start) {
+  // A list or tuple is read in place: no addition changes a container.
+  if (iterable.is_tuple()) return sum_of(iterable.tuple().items, start);
+  if (iterable.is_list()) {
+    SharedBorrow borrow(iterable.list().borrow);
+    return sum_of(iterable.list().items, start);
+  }
+  return sum_of(OV_TRY(collect_items(iterable)), start);
 }
 
 ScriptResult builtin_zip(std::span<const ScriptValue> iterables) {

@@ -179,7 +179,26 @@ template <ScriptResult (*Operation)(const ScriptValue&, const ScriptValue&)>
 }
 inline Val operator%(const Val& a, const Val& b) { return detail::apply(a, b, op_mod); }
 inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_floordiv); }
-inline Val pow(const Val& a, const Val& b) { return detail::apply(a, b, op_pow); }
+// a ** b: a Float to a Float or Int power whose result pow() gives directly
+// (a finite base: above zero, zero with an exponent of at least zero, or
+// below zero with an integral exponent; a finite exponent; a finite result)
+// here, everything else (zero to a negative power, infinities and NaNs,
+// complex results, overflow) through op_pow. Like op_pow it counts nothing.
+[[gnu::always_inline]] inline Val pow(const Val& a, const Val& b) {
+  if (a.ok() && b.ok() && a.value().is_float() && (b.value().is_float() || b.value().is_int())) [[likely]] {
+    const double x = a.value().as_float();
+    double y = b.value().is_float() ? b.value().as_float() : static_cast<double>(b.value().as_int());
+    // The library's pow even for a constant exponent, as op_pow computes it:
+    // pow(x, 2.0) is not always x * x rounded.
+    __asm__("" : "+x"(y));
+    if (std::isfinite(x) && std::isfinite(y) &&
+        (x > 0.0 || (x == 0.0 && y >= 0.0) || (x < 0.0 && std::trunc(y) == y))) {
+      const double r = std::pow(x, y);
+      if (!std::isinf(r)) return r;
+    }
+  }
+  return detail::apply_cases<op_pow>(a, b);
+}
 // -a: a Float, or an Int whose negation fits, here; anything else through op_neg.
 [[gnu::always_inline]] inline Val operator-(const Val& a) {
   if (a.ok() && a.value().is_float()) [[likely]]
@@ -286,10 +305,53 @@ struct MathName {
   MathFunction function;
 };
 
+namespace detail {
+
+// math.<f>(x) of a Float x for the functions whose result is the library's
+// value of x wherever x is in their domain: whether x is, and the value.
+[[gnu::always_inline]] inline bool math_of_float(MathFunction f, double x, double& result) {
+  // The library's functions even for a constant argument, as math_apply
+  // computes them (the compiler's own values may round differently).
+  __asm__("" : "+x"(x));
+  switch (f) {
+    case MathFunction::Sqrt:
+      if (x < 0.0) return false;
+      result = std::sqrt(x);
+      return true;
+    case MathFunction::Log:
+      if (x <= 0.0) return false;
+      result = std::log(x);
+      return true;
+    case MathFunction::Sin:
+    case MathFunction::Cos:
+    case MathFunction::Tan:
+      if (std::isinf(x)) return false;
+      result = f == MathFunction::Sin ? std::sin(x) : f == MathFunction::Cos ? std::cos(x) : std::tan(x);
+      return true;
+    case MathFunction::Atan:
+      result = std::atan(x);
+      return true;
+    case MathFunction::Fabs:
+      result = std::fabs(x);
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[gnu::noinline]] inline Val math_cases(MathFunction f, const Val& x) {
+  return lift([f](const ScriptValue& v) { return math_apply(f, v); }, x);
+}
+
+}  // namespace detail
+
 // math.sqrt(x), written math("sqrt", x): the name is resolved once, when the
 // body is compiled.
-inline Val math(MathName name, const Val& x) {
-  return lift([f = name.function](const ScriptValue& v) { return math_apply(f, v); }, x);
+[[gnu::always_inline]] inline Val math(MathName name, const Val& x) {
+  double result;
+  if (x.ok() && x.value().is_float() && detail::math_of_float(name.function, x.value().as_float(), result)) [[likely]]
+    return result;
+  return detail::math_cases(name.function, x);
 }
 // math.<name>(x) for a name known only when the body runs; an unknown name
 // fails with Unsupported "math.<name>" (after an error that x holds).
@@ -325,6 +387,12 @@ inline Fallible<Items> argument_values(std::initializer_list<Val> arguments) {
 template <class Operation>
 inline Val with_arguments(std::initializer_list<Val> arguments, Operation operation) {
   constexpr std::size_t few = 4;
+  if (arguments.size() == 1) {
+    // One argument is passed where it stands.
+    const Val& only = *arguments.begin();
+    if (!only.ok()) return only;
+    return operation(std::span<const ScriptValue>(&only.value(), 1));
+  }
   if (arguments.size() <= few) {
     std::array<ScriptValue, few> held;
     std::size_t count = 0;
@@ -574,7 +642,7 @@ class ListBuilder {
 
  private:
   // Most lists a body builds are short: one allocation holds them.
-  static constexpr std::size_t first_room = 8;
+  static constexpr std::size_t first_room = 16;
   Items items_;
 };
 
@@ -744,7 +812,12 @@ inline Fallible<std::array<Val, N>> unpack(const Val& v) {
       return std::array<Val, N>{Val(items[I])...};
     }(std::make_index_sequence<N>());
   };
+  // A list or tuple is read in place.
   if (v.value().is_tuple()) return take(v.value().tuple().items);
+  if (v.value().is_list()) {
+    SharedBorrow borrow(v.value().list().borrow);
+    return take(v.value().list().items);
+  }
   return take(OV_TRY(collect_items(v.value())));
 }
 

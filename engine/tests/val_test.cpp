@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -189,6 +191,67 @@ TEST(Val, FormulaAgreesWithTheValFormula) {
           << shown(args[0]) << " " << shown(args[1]) << " " << shown(args[2]) << ", budget " << budget;
     }
   }
+}
+
+// pow() computes a Float base's power inline; whatever the operands, it gives
+// what op_pow gives, bit for bit, and counts nothing.
+TEST(Val, PowAgreesWithTheRuntimeOperator) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ScriptValue bases[] = {F(2.5), F(-2.5), F(0.0), F(-0.0), F(1.0), F(-1.0), F(1e300), F(1e-300), F(inf),
+                               F(-inf), F(nan), F(0.1), I(3), I(-2), I(0), S("x")};
+  const ScriptValue exponents[] = {F(2.0), I(2), I(3), I(-1), F(0.5), F(1.0 / 3.0), I(0), F(-0.0), F(-1074.5),
+                                   F(inf), F(-inf), F(nan), I(1000), F(2.5e15), B(true), S("x")};
+  for (const ScriptValue& a : bases) {
+    for (const ScriptValue& b : exponents) {
+      const std::uint64_t start = work_counter();
+      const std::string fast = shown(pow(Val(a), Val(b)));
+      EXPECT_EQ(work_counter(), start);
+      EXPECT_EQ(fast, outcome(op_pow(a, b))) << value_repr(a) << " ** " << value_repr(b);
+    }
+  }
+  EXPECT_EQ(shown(pow(Val(ScriptError::overflow()), Val(ScriptError::index()))), "error Overflow");
+}
+
+// math(name, x) computes a few functions of a Float inline; whatever x, it
+// gives what math_apply gives.
+TEST(Val, MathAgreesWithTheMathModule) {
+  struct Function {
+    MathName name;
+    MathFunction function;
+  };
+  const Function functions[] = {
+      {"sqrt", MathFunction::Sqrt}, {"log", MathFunction::Log},   {"sin", MathFunction::Sin},
+      {"cos", MathFunction::Cos},   {"tan", MathFunction::Tan},   {"atan", MathFunction::Atan},
+      {"fabs", MathFunction::Fabs}, {"exp", MathFunction::Exp},   {"degrees", MathFunction::Degrees},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const ScriptValue arguments[] = {F(2.0),  F(0.5), F(0.0),  F(-0.0), F(-1.0), F(1e22), F(inf),
+                                   F(-inf), F(std::numeric_limits<double>::quiet_NaN()),
+                                   F(5e-324), I(4), I(-1), S("x")};
+  for (const Function& f : functions) {
+    for (const ScriptValue& x : arguments) {
+      EXPECT_EQ(shown(math(f.name, Val(x))), outcome(math_apply(f.function, x)))
+          << static_cast<int>(f.function) << " " << value_repr(x);
+    }
+  }
+  EXPECT_EQ(shown(math("sqrt", Val(ScriptError::index()))), "error Index");
+}
+
+// A function value gets its arguments in order, however many; the first
+// error among them is the result instead.
+TEST(Val, CallPassesItsArguments) {
+  const ScriptValue listed = ScriptValue::from_function([](std::span<const ScriptValue> arguments) -> ScriptResult {
+    Items copied(arguments.begin(), arguments.end());
+    return new_list(std::move(copied));
+  });
+  EXPECT_EQ(shown(call(listed, {})), "list []");
+  EXPECT_EQ(shown(call(listed, {Val(L({F(1.0)}))})), "list [[1.0]]");
+  EXPECT_EQ(shown(call(listed, {Val(1), Val(2.5), Val(S("a"))})), "list [1, 2.5, 'a']");
+  EXPECT_EQ(shown(call(listed, {Val(1), Val(2), Val(3), Val(4), Val(5)})), "list [1, 2, 3, 4, 5]");
+  EXPECT_EQ(shown(call(listed, {Val(1), Val(ScriptError::index()), Val(ScriptError::overflow())})), "error Index");
+  EXPECT_EQ(shown(call(listed, {Val(ScriptError::overflow())})), "error Overflow");
+  EXPECT_EQ(shown(call(Val(1), {Val(2)})), outcome(call_value(I(1), {})));
 }
 
 // max(range(...), key=...) keeps the first of equal keys and fails as max() does.

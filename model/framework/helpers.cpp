@@ -1,12 +1,11 @@
 #include "model/framework/helpers.hpp"
 
+#include <array>
 #include <cmath>
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "engine/base/number_text.hpp"
-#include "engine/core/knowledge_base.hpp"
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/format.hpp"
@@ -26,6 +25,14 @@ enum class Requirement { Positive, Nonnegative, Finite };
 // finiteness is asked) above zero or at least zero. The tests run in this
 // order and stop at the first that fails; their own errors end the check.
 Fallible<bool> passes(const ScriptValue& value, Requirement requirement) {
+  if (value.is_float()) {
+    // The steps below for a float: isfinite, then 0 < x or 0 <= x, counted.
+    const double x = value.as_float();
+    if (!std::isfinite(x)) return false;
+    if (requirement == Requirement::Finite) return true;
+    OV_TRY_VOID(rt::count_work());
+    return requirement == Requirement::Positive ? 0.0 < x : 0.0 <= x;
+  }
   if (!(value.is_bool() || value.is_int() || value.is_big_int() || value.is_float())) return false;
   // math.isfinite(value): an integer too large for a double overflows.
   if (!std::isfinite(OV_TRY(rt::value_to_f64(value)))) return false;
@@ -96,6 +103,18 @@ Fallible<void> require_finite(std::string_view subject, const ScriptValue& value
 }
 
 Val snap_to_zero(const Val& x, const Val& reference) {
+  if (x.ok() && reference.ok() && x.value().is_float() && reference.value().is_float() &&
+      rt::work_state.counter + 1 < rt::work_state.limit) [[likely]] {
+    // The steps below for two floats while the work limit admits both counted
+    // operations: the product, then (unless the bound is infinite) the test.
+    const double bound = 1e-12 * std::fabs(reference.value().as_float());
+    if (std::isinf(bound)) {
+      ++rt::work_state.counter;
+      return x;
+    }
+    rt::work_state.counter += 2;
+    return std::fabs(x.value().as_float()) <= bound ? Val(0.0) : x;
+  }
   const Val size = abs(x);
   const Val bound = Val(1e-12) * abs(reference);
   // An infinite bound (a reference that overflowed) would turn every value,
@@ -150,13 +169,22 @@ namespace {
 
 // The str value of an output name. Strs never change, so this thread keeps
 // the ones it made for the names bodies return and hands them out again: a
-// body's outputs are the same few names on every run.
+// body's outputs are the same few names on every run. Bodies name them with
+// literals, so a name is looked up by where its text lies, and the kept str
+// is handed out only when its text is the name's.
 ScriptValue output_name(std::string_view name) {
-  constexpr std::size_t most_kept = 1024;
-  thread_local std::unordered_map<std::string, ScriptValue, ov::core::TextHash, std::equal_to<>> kept;
-  if (const auto found = kept.find(name); found != kept.end()) return found->second;
-  if (kept.size() >= most_kept) kept.clear();
-  return kept.emplace(std::string(name), rt::new_str(name)).first->second;
+  struct Kept {
+    const char* data = nullptr;
+    ScriptValue text;
+  };
+  constexpr std::size_t slot_bits = 8;
+  thread_local std::array<Kept, std::size_t{1} << slot_bits> kept;
+  const std::uint64_t where = reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15u;
+  Kept& slot = kept[static_cast<std::size_t>(where >> (64 - slot_bits))];
+  if (slot.data != name.data() || !slot.text.is_str() || slot.text.as_str() != name) {
+    slot = {name.data(), rt::new_str(name)};
+  }
+  return slot.text;
 }
 
 }  // namespace

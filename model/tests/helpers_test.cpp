@@ -10,6 +10,7 @@
 
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/runtime/work.hpp"
 #include "tests/support/numbers.hpp"
 
 namespace {
@@ -84,6 +85,59 @@ TEST(SnapToZero, SnapsAtOrBelowTheRelativeBound) {
   }
 }
 
+// The float forms of the checks and of snapping against their Python steps
+// on runtime values: the same outcome, count and exceeded flag whatever the
+// work budget.
+TEST(HelperFloatForms, AgreeWithThePythonSteps) {
+  // abs(x) <= 1e-12 * abs(reference), the bound taken first; an infinite
+  // bound snaps nothing.
+  const auto snap_steps = [](const Val& x, const Val& reference) -> Val {
+    const Val size = abs(x);
+    const Val bound = Val(1e-12) * abs(reference);
+    if (bound.ok() && bound.value().is_float() && std::isinf(bound.value().as_float())) return size.ok() ? x : size;
+    const Val small = size <= bound;
+    if (!small.ok()) return small;
+    return rt::is_truthy(small.value()) ? Val(0.0) : x;
+  };
+  // math.isfinite(x) and 0 < x (or 0 <= x) on runtime values.
+  const auto check_steps = [](const ScriptValue& x, bool or_equal) -> Fallible<void> {
+    if (!std::isfinite(OV_TRY(rt::value_to_f64(x))) ||
+        !rt::is_truthy(OV_TRY(or_equal ? rt::op_le(i(0), x) : rt::op_lt(i(0), x)))) {
+      return rt::fail(rt::value_error(or_equal ? "x must be zero or positive" : "x must be a positive number"));
+    }
+    return {};
+  };
+  const auto shown = [](const ScriptResult& r) { return r ? rt::value_repr(*r) : r.error().debug_text(); };
+  const auto counted = [](auto run, std::uint64_t budget) {
+    const std::uint64_t start = rt::work_counter();
+    std::string outcome;
+    {
+      rt::WorkBudget limit(budget);
+      outcome = run();
+    }
+    return outcome + " counted " + std::to_string(rt::work_counter() - start) + " exceeded " +
+           std::to_string(rt::take_work_exceeded());
+  };
+  const double values[] = {1e-12, 2e-12, -1e-13, 0.0, -0.0, 1.0, -5.0, 1e300, 1e308 * 10, -1e308 * 10, nan, 5e-324};
+  for (double x : values) {
+    for (double reference : values) {
+      for (std::uint64_t budget : {0u, 1u, 2u, 100u}) {
+        EXPECT_EQ(counted([&] { return shown(snap_to_zero(f(x), f(reference)).result()); }, budget),
+                  counted([&] { return shown(snap_steps(f(x), f(reference)).result()); }, budget))
+            << x << " against " << reference << ", budget " << budget;
+      }
+    }
+    for (std::uint64_t budget : {0u, 1u, 100u}) {
+      EXPECT_EQ(counted([&] { return outcome(require_positive("x", {f(x)})); }, budget),
+                counted([&] { return outcome(check_steps(f(x), false)); }, budget))
+          << x << ", budget " << budget;
+      EXPECT_EQ(counted([&] { return outcome(require_nonnegative("x", {f(x)})); }, budget),
+                counted([&] { return outcome(check_steps(f(x), true)); }, budget))
+          << x << ", budget " << budget;
+    }
+  }
+}
+
 TEST(RoundOutput, TwelveSignificantDigits) {
   struct Case {
     ScriptValue value;
@@ -118,6 +172,11 @@ TEST(FinishOutputs, KeepsTheBodysOrderAndStopsAtTheFirstError) {
   EXPECT_EQ(rt::value_repr(*same), "{'z': 0.666666666667}");
   const ScriptResult failed = finish_outputs({{"a", Val(1.0)}, {"b", Val(rt::ScriptError::overflow())}});
   EXPECT_EQ(failed.error().variant, rt::ScriptError::Variant::Overflow);
+  // A name whose text changed where it lies is the new name.
+  std::string name = "first";
+  EXPECT_EQ(rt::value_repr(*finish_outputs({{name, Val(1)}})), "{'first': 1}");
+  name.replace(0, 5, "other");
+  EXPECT_EQ(rt::value_repr(*finish_outputs({{name, Val(1)}})), "{'other': 1}");
 }
 
 TEST(SmallHelpers, RangesConstantsAndRadians) {
