@@ -13,6 +13,7 @@ namespace {
 using ov::rt::abs;
 using ov::rt::call;
 using ov::rt::each;
+using ov::rt::formula;
 using ov::rt::fsum;
 using ov::rt::item;
 using ov::rt::len;
@@ -22,8 +23,10 @@ using ov::rt::map_list;
 using ov::rt::max_of;
 using ov::rt::min_of;
 using ov::rt::range;
+using ov::rt::sign_of;
 using ov::rt::slice;
 using ov::rt::sorted;
+using ov::rt::sqrt_of;
 using ov::rt::sum;
 using ov::rt::truthy;
 using ov::rt::tuple_of;
@@ -88,14 +91,14 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
   }
   // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
   // diagonal left out or not.
-  const auto root_sum_of_squares = [&a](bool with_diagonal) -> Val {
-    ListBuilder squares;
-    for (std::size_t i = 0; i < 3; ++i) {
-      for (std::size_t j = 0; j < 3; ++j) {
-        if (i != j || with_diagonal) OV_TRY_VOID(squares.append(pow(a[i][j], Val(2))));
+  const auto root_sum_of_squares = [&a](bool with_diagonal) {
+    return math("sqrt", ov::rt::sum_of_squares([&](auto&& term) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+          if (i != j || with_diagonal) term(a[i][j]);
+        }
       }
-    }
-    return math("sqrt", sum(std::move(squares).list()));
+    }));
   };
 
   constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
@@ -105,15 +108,16 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
     if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
     for (const auto& [p, q] : pairs) {
       if (OV_TRY(truthy(a[p][q] == Val(0)))) continue;
-      const Val theta = (a[q][q] - a[p][p]) / (Val(2) * a[p][q]);
-      const Val t = lift(ov::rt::sign_as_float, theta) / (abs(theta) + math("sqrt", (theta * theta) + Val(1)));
-      const Val c = Val(1) / math("sqrt", (t * t) + Val(1));
+      const Val theta = formula([](auto qq, auto pp, auto pq) { return (qq - pp) / (2 * pq); }, a[q][q], a[p][p], a[p][q]);
+      // t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
+      const Val t = formula([](auto x) { return sign_of(x) / (abs(x) + sqrt_of((x * x) + 1)); }, theta);
+      const Val c = formula([](auto t) { return 1 / sqrt_of((t * t) + 1); }, t);
       const Val s = t * c;
       // The column pair, then the row pair; both new values of a pair from
       // the old ones.
       const auto turned = [&c, &s](Val& x, Val& y) {
-        Val new_x = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, x, y);
-        Val new_y = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, x, y);
+        Val new_x = formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, x, y);
+        Val new_y = formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, x, y);
         x = std::move(new_x);
         y = std::move(new_y);
       };

@@ -1,0 +1,152 @@
+// The loop forms of the eigenvalue solvers against the Python steps they
+// stand for, written out through the Val operations: the same value, error,
+// count and exceeded flag, whatever the terms and the work budget.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/val.hpp"
+#include "engine/runtime/work.hpp"
+#include "engine/tests/runtime_values.hpp"
+
+namespace ov::rt {
+namespace {
+
+using namespace testing;
+
+std::string shown(const Val& v) { return outcome(v.result()); }
+
+// The result, the work counted and the exceeded flag of one run under a budget.
+template <class Run>
+std::string under_budget(std::uint64_t budget, Run run) {
+  const std::uint64_t start = work_counter();
+  Val result = 0.0;
+  {
+    WorkBudget limit(budget);
+    result = run();
+  }
+  return shown(result) + " counted " + std::to_string(work_counter() - start) + " exceeded " +
+         std::to_string(take_work_exceeded());
+}
+
+// sum([x ** 2 for x in xs]) as written.
+Val squares_summed(const std::vector<Val>& xs) {
+  ListBuilder squares;
+  for (const Val& x : xs) OV_TRY_VOID(squares.append(pow(x, Val(2))));
+  return sum(std::move(squares).list());
+}
+
+TEST(EigenForms, SumOfSquaresIsTheSumOfTheListOfSquares) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  std::vector<std::vector<Val>> cases = {
+      {},
+      {Val(3.0)},
+      {Val(60e6), Val(30e6), Val(15e6), Val(-2.5e-9), Val(-0.0)},
+      // Squares far apart in size: the compensated sum keeps the small ones.
+      {Val(1e8), Val(1.0), Val(1.0), Val(-1e8)},
+      {Val(1e154), Val(1e154), Val(1e-160)},
+      {Val(tiny), Val(1.5e-162), Val(-tiny)},
+      {Val(inf), Val(2.0)},
+      {Val(2.0), Val(-inf), Val(nan)},
+      {Val(nan), Val(1.0)},
+      // A square that leaves the doubles is an OverflowError, but not after
+      // an earlier error.
+      {Val(1.0), Val(1e200), Val(2.0)},
+      {Val(1.0), Val(ScriptError::index()), Val(1e200)},
+      {Val(1e200), Val(ScriptError::index())},
+      // Other numbers go through ** and sum(): an Int total counts its additions.
+      {Val(3), Val(4)},
+      {Val(3), Val(0.5), Val(4)},
+      {Val(2.0), Val(B(true))},
+      {Val(2.0), Val(S("x"))},
+      {Val(Frac(1, 3)), Val(1.0)},
+  };
+  // Floats of every size and sign.
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-170, 150);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<Val>& xs = cases.emplace_back();
+    for (int k = 0; k < 1 + n % 12; ++k) xs.emplace_back(std::ldexp(mantissa(random), exponent(random)));
+  }
+  for (const std::vector<Val>& xs : cases) {
+    const auto fast = [&] {
+      return sum_of_squares([&](auto&& term) {
+        for (const Val& x : xs) term(x);
+      });
+    };
+    std::string terms;
+    for (const Val& x : xs) terms += shown(x) + ", ";
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100}}) {
+      EXPECT_EQ(under_budget(budget, fast), under_budget(budget, [&] { return squares_summed(xs); }))
+          << "[" << terms << "] budget " << budget;
+    }
+  }
+}
+
+// The terms are handed over in order, and again when they leave the Floats.
+TEST(EigenForms, SumOfSquaresReadsTheTermsInOrder) {
+  const ScriptValue M = L({L({F(1.0), F(2.0)}), L({F(3.0)})});
+  std::string read;
+  const Val total = sum_of_squares([&](auto&& term) {
+    for (std::int64_t i = 0; i < 2; ++i) {
+      for (std::int64_t j = 0; j < 2; ++j) {
+        read += std::to_string(i) + std::to_string(j) + " ";
+        term(item(M, Val(i), Val(j)));
+      }
+    }
+  });
+  EXPECT_EQ(shown(total), "error Index");
+  EXPECT_EQ(read, "00 01 10 11 00 01 10 11 ");
+}
+
+// math.sqrt, abs and math.copysign(1.0, x) in formula() on doubles against
+// the same formula on Vals.
+TEST(EigenForms, SquareRootSignAndMagnitudeInAFormula) {
+  // The rotation of a Jacobi step and a root of a difference.
+  const auto rotation = [](auto theta, auto y) { return sign_of(theta) / (abs(theta) + sqrt_of((theta * theta) + y)); };
+  const auto root = [](auto theta, auto y) { return sqrt_of(theta - y) * 2; };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Val arguments[][2] = {
+      {Val(0.75), Val(1)},
+      {Val(-3.5e8), Val(1)},
+      {Val(-0.0), Val(1)},
+      {Val(0.0), Val(0.0)},  // a zero divisor
+      {Val(inf), Val(1)},
+      {Val(-inf), Val(1)},
+      {Val(std::nan("")), Val(1)},
+      {Val(1.0), Val(2.0)},  // the root of a negative number
+      {Val(2.0), Val(2.0)},
+      {Val(3), Val(1)},  // an Int
+      {Val(S("x")), Val(1)},
+      {Val(ScriptError::overflow()), Val(1)},
+  };
+  for (const auto& args : arguments) {
+    // Both formulas with both arguments as Floats, then as given.
+    for (const bool as_floats : {true, false}) {
+      Val x = args[0];
+      Val y = args[1];
+      if (as_floats && y.ok() && y.value().is_int()) y = Val(static_cast<double>(y.value().as_int()));
+      for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{4},
+                                   std::uint64_t{100}}) {
+        const std::string what = shown(x) + " " + shown(y) + ", budget " + std::to_string(budget);
+        EXPECT_EQ(under_budget(budget, [&] { return formula(rotation, x, y); }),
+                  under_budget(budget, [&] { return rotation(x, y); }))
+            << what;
+        EXPECT_EQ(under_budget(budget, [&] { return formula(root, x, y); }),
+                  under_budget(budget, [&] { return root(x, y); }))
+            << what;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ov::rt
