@@ -944,5 +944,44 @@ inline Val sum_of_squares(const Terms& terms) {
   return detail::sum_of_squares_cases(terms);
 }
 
+namespace detail {
+
+// x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j] step by step, out of line.
+[[gnu::noinline]] inline Fallible<void> rotate_cases(const Val& x, const Val& i, const Val& y, const Val& j,
+                                                     const Val& c, const Val& s) {
+  const Val old_x = item(x, i);
+  const Val old_y = item(y, j);
+  OV_TRY_VOID(set_item(x, i, (c * old_x) - (s * old_y)));
+  return set_item(y, j, (s * old_x) + (c * old_y));
+}
+
+}  // namespace detail
+
+// x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j]: the plane rotation
+// of a pair of items, both new values from the old pair. While c, s and both
+// items are Floats at indices in range, the lists are free to write and the
+// work limit admits the six operations, it runs on the doubles in place: the
+// same products, sum, difference and counts as the steps through Vals, which
+// run otherwise.
+[[gnu::always_inline]] inline Fallible<void> rotate(const Val& x, const Val& i, const Val& y, const Val& j, const Val& c,
+                                                    const Val& s) {
+  if (x.ok() && i.ok() && y.ok() && j.ok() && c.ok() && s.ok() && c.value().is_float() && s.value().is_float() &&
+      work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= 6) {
+    ScriptValue* xi = detail::sequence_slot(x.value(), i.value(), true);
+    ScriptValue* yj = detail::sequence_slot(y.value(), j.value(), true);
+    if (xi && yj && xi->is_float() && yj->is_float()) [[likely]] {
+      const double cos = c.value().as_float();
+      const double sin = s.value().as_float();
+      const double old_x = xi->as_float();
+      const double old_y = yj->as_float();
+      work_state.counter += 6;
+      *xi = ScriptValue::from_float((cos * old_x) - (sin * old_y));
+      *yj = ScriptValue::from_float((sin * old_x) + (cos * old_y));
+      return {};
+    }
+  }
+  return detail::rotate_cases(x, i, y, j, c, s);
+}
+
 
 }  // namespace ov::rt

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -144,6 +145,69 @@ TEST(EigenForms, SquareRootSignAndMagnitudeInAFormula) {
                   under_budget(budget, [&] { return root(x, y); }))
             << what;
       }
+    }
+  }
+}
+
+// x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j] against the
+// assignment written step by step: the same items, error and count, whatever
+// the pair, the lists and the budget.
+TEST(EigenForms, RotateStepsAsWritten) {
+  struct Case {
+    const char* name;
+    std::function<ScriptValue()> x;
+    Val i;
+    std::function<ScriptValue(const ScriptValue&)> y;  // given x
+    Val j;
+    Val c;
+    Val s;
+  };
+  const auto row = [] { return L({F(1.5), F(-2.0), F(0.25)}); };
+  const auto other = [](const ScriptValue&) { return L({F(3.0), F(1e300), F(-0.0)}); };
+  const auto same = [](const ScriptValue& x) { return x; };
+  const Val c = 0.8;
+  const Val s = -0.6;
+  const Case cases[] = {
+      {"two rows", row, Val(0), other, Val(2), c, s},
+      {"one row", row, Val(0), same, Val(2), c, s},
+      {"one item", row, Val(1), same, Val(1), c, s},
+      {"an overflow", row, Val(1), other, Val(1), Val(1e10), Val(1e10)},
+      {"negative indices", row, Val(-1), other, Val(-3), c, s},
+      {"past the end", row, Val(3), other, Val(0), c, s},
+      {"past the end of y", row, Val(0), other, Val(5), c, s},
+      {"an int item", [] { return L({I(2), F(1.0)}); }, Val(0), other, Val(0), c, s},
+      {"an int cosine", row, Val(0), other, Val(1), Val(1), s},
+      {"a text item", row, Val(0), [](const ScriptValue&) { return L({S("x")}); }, Val(0), c, s},
+      {"a tuple", row, Val(0), [](const ScriptValue&) { return T({F(1.0)}); }, Val(0), c, s},
+      {"a float index", row, Val(0.0), other, Val(0), c, s},
+      {"a failed sine", row, Val(0), other, Val(0), c, Val(ScriptError::overflow())},
+      {"a failed row", row, Val(0), [](const ScriptValue&) { return None(); }, Val(0), c, s},
+  };
+  const auto run = [](const Case& c, std::uint64_t budget, bool written_out) {
+    const ScriptValue x = c.x();
+    const ScriptValue y = c.y(x);
+    const std::uint64_t start = work_counter();
+    Fallible<void> done;
+    {
+      WorkBudget limit(budget);
+      if (written_out) {
+        done = [&]() -> Fallible<void> {
+          const Val xi = item(x, c.i);
+          const Val yj = item(y, c.j);
+          OV_TRY_VOID(set_item(x, c.i, (c.c * xi) - (c.s * yj)));
+          return set_item(y, c.j, (c.s * xi) + (c.c * yj));
+        }();
+      } else {
+        done = rotate(x, c.i, y, c.j, c.c, c.s);
+      }
+    }
+    return (done ? std::string("done") : done.error().debug_text()) + " " + value_repr(x) + " " + value_repr(y) +
+           " counted " + std::to_string(work_counter() - start) + " exceeded " + std::to_string(take_work_exceeded());
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{5}, std::uint64_t{6},
+                                 std::uint64_t{100}}) {
+      EXPECT_EQ(run(c, budget, false), run(c, budget, true)) << c.name << ", budget " << budget;
     }
   }
 }

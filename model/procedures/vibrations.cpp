@@ -13,6 +13,7 @@ using ov::rt::ListBuilder;
 using ov::rt::map_list;
 using ov::rt::new_str;
 using ov::rt::range;
+using ov::rt::rotate;
 using ov::rt::set_of;
 using ov::rt::sign_of;
 using ov::rt::sorted;
@@ -236,15 +237,6 @@ Val root_sum_of_squares(const Val& a, const ov::rt::Range& indices, Keep keep) {
   }));
 }
 
-// x[p], y[q] = c * x[p] - s * y[q], s * x[p] + c * y[q], both from the old
-// pair: the plane rotation of one pair of entries, rows x and y read once.
-Fallible<void> rotate_pair(const Val& x, const Val& p, const Val& y, const Val& q, const Val& c, const Val& s) {
-  const Val xp = item(x, p);
-  const Val yq = item(y, q);
-  OV_TRY_VOID(set_item(x, p, formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, xp, yq)));
-  return set_item(y, q, formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, xp, yq));
-}
-
 }  // namespace
 
 ScriptResult eigen_symmetric(const Val& matrix) {
@@ -277,18 +269,19 @@ ScriptResult eigen_symmetric(const Val& matrix) {
         const Val t = formula([](auto x) { return sign_of(x) / (abs(x) + sqrt_of((x * x) + 1)); }, theta);
         const Val c = formula([](auto t) { return 1 / sqrt_of((t * t) + 1); }, t);
         const Val s = t * c;
-        // a <- R^T a R, columns first, then rows; v <- v R. A row is read
-        // once for both of its entries.
+        // a <- R^T a R, columns first, then rows; v <- v R:
+        //   a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+        // and so on, a row read once for both of its entries.
         for (const Val& k : indices) {
           const Val a_k = item(a, k);
-          OV_TRY_VOID(rotate_pair(a_k, p, a_k, q, c, s));
+          OV_TRY_VOID(rotate(a_k, p, a_k, q, c, s));
         }
         const Val a_p = item(a, p);
         const Val a_q = item(a, q);
-        for (const Val& k : indices) OV_TRY_VOID(rotate_pair(a_p, k, a_q, k, c, s));
+        for (const Val& k : indices) OV_TRY_VOID(rotate(a_p, k, a_q, k, c, s));
         for (const Val& k : indices) {
           const Val v_k = item(v, k);
-          OV_TRY_VOID(rotate_pair(v_k, p, v_k, q, c, s));
+          OV_TRY_VOID(rotate(v_k, p, v_k, q, c, s));
         }
       }
     }
