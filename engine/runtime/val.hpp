@@ -955,6 +955,19 @@ namespace detail {
   return set_item(y, j, (s * old_x) + (c * old_y));
 }
 
+// x, y = c * x - s * y, s * x + c * y through the Vals, out of line.
+[[gnu::noinline]] inline void rotate_cases(Val& x, Val& y, const Val& c, const Val& s) {
+  Val new_x = (c * x) - (s * y);
+  Val new_y = (s * x) + (c * y);
+  x = std::move(new_x);
+  y = std::move(new_y);
+}
+
+// The work limit admits n more counted operations.
+[[gnu::always_inline]] inline bool admits(std::uint64_t n) {
+  return work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= n;
+}
+
 }  // namespace detail
 
 // x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j]: the plane rotation
@@ -963,10 +976,10 @@ namespace detail {
 // work limit admits the six operations, it runs on the doubles in place: the
 // same products, sum, difference and counts as the steps through Vals, which
 // run otherwise.
-[[gnu::always_inline]] inline Fallible<void> rotate(const Val& x, const Val& i, const Val& y, const Val& j, const Val& c,
-                                                    const Val& s) {
+[[gnu::always_inline]] inline Fallible<void> rotate(const Val& x, const Val& i, const Val& y, const Val& j,
+                                                    const Val& c, const Val& s) {
   if (x.ok() && i.ok() && y.ok() && j.ok() && c.ok() && s.ok() && c.value().is_float() && s.value().is_float() &&
-      work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= 6) {
+      detail::admits(6)) {
     ScriptValue* xi = detail::sequence_slot(x.value(), i.value(), true);
     ScriptValue* yj = detail::sequence_slot(y.value(), j.value(), true);
     if (xi && yj && xi->is_float() && yj->is_float()) [[likely]] {
@@ -981,6 +994,25 @@ namespace detail {
     }
   }
   return detail::rotate_cases(x, i, y, j, c, s);
+}
+
+// x, y = c * x - s * y, s * x + c * y for two values a body holds, in the
+// same way: on the doubles while c, s, x and y are Floats (a Val that holds
+// an error holds None) and the work limit admits the six operations, through
+// the Vals otherwise.
+[[gnu::always_inline]] inline void rotate(Val& x, Val& y, const Val& c, const Val& s) {
+  if (c.value().is_float() && s.value().is_float() && x.value().is_float() && y.value().is_float() &&
+      detail::admits(6)) [[likely]] {
+    const double cos = c.value().as_float();
+    const double sin = s.value().as_float();
+    const double old_x = x.value().as_float();
+    const double old_y = y.value().as_float();
+    work_state.counter += 6;
+    x = Val((cos * old_x) - (sin * old_y));
+    y = Val((sin * old_x) + (cos * old_y));
+    return;
+  }
+  detail::rotate_cases(x, y, c, s);
 }
 
 

@@ -212,5 +212,46 @@ TEST(EigenForms, RotateStepsAsWritten) {
   }
 }
 
+// x, y = c * x - s * y, s * x + c * y for two held values, against the Val
+// steps: the same pair, error, count and flag.
+TEST(EigenForms, RotateHeldValuesStepsAsWritten) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Val quadruples[][4] = {
+      {Val(1.5), Val(-2.0), Val(0.8), Val(-0.6)},
+      {Val(1e300), Val(-1e300), Val(1e10), Val(1e10)},
+      {Val(inf), Val(0.0), Val(0.0), Val(1.0)},
+      {Val(-0.0), Val(std::nan("")), Val(0.8), Val(0.6)},
+      {Val(2), Val(1.0), Val(0.8), Val(0.6)},  // an Int
+      {Val(1.0), Val(1.0), Val(1), Val(0.6)},
+      {Val(1.0), Val(S("x")), Val(0.8), Val(0.6)},
+      {Val(ScriptError::index()), Val(1.0), Val(0.8), Val(0.6)},
+      {Val(1.0), Val(2.0), Val(0.8), Val(ScriptError::overflow())},
+  };
+  for (const auto& q : quadruples) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{2}, std::uint64_t{5}, std::uint64_t{6},
+                                 std::uint64_t{100}}) {
+      const auto run = [&](bool written_out) {
+        Val x = q[0];
+        Val y = q[1];
+        const Val pair = [&] {
+          if (written_out) {
+            Val new_x = (q[2] * x) - (q[3] * y);
+            Val new_y = (q[3] * x) + (q[2] * y);
+            x = std::move(new_x);
+            y = std::move(new_y);
+          } else {
+            rotate(x, y, q[2], q[3]);
+          }
+          return tuple_of({x, y});
+        }();
+        return shown(pair);
+      };
+      EXPECT_EQ(under_budget(budget, [&] { return Val(new_str(run(false))); }),
+                under_budget(budget, [&] { return Val(new_str(run(true))); }))
+          << shown(q[0]) << " " << shown(q[1]) << " " << shown(q[2]) << " " << shown(q[3]) << ", budget " << budget;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ov::rt

@@ -23,6 +23,7 @@ using ov::rt::map_list;
 using ov::rt::max_of;
 using ov::rt::min_of;
 using ov::rt::range;
+using ov::rt::rotate;
 using ov::rt::sign_of;
 using ov::rt::slice;
 using ov::rt::sorted;
@@ -108,21 +109,17 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
     if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
     for (const auto& [p, q] : pairs) {
       if (OV_TRY(truthy(a[p][q] == Val(0)))) continue;
-      const Val theta = formula([](auto qq, auto pp, auto pq) { return (qq - pp) / (2 * pq); }, a[q][q], a[p][p], a[p][q]);
+      const Val theta =
+          formula([](auto qq, auto pp, auto pq) { return (qq - pp) / (2 * pq); }, a[q][q], a[p][p], a[p][q]);
       // t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
       const Val t = formula([](auto x) { return sign_of(x) / (abs(x) + sqrt_of((x * x) + 1)); }, theta);
       const Val c = formula([](auto t) { return 1 / sqrt_of((t * t) + 1); }, t);
       const Val s = t * c;
       // The column pair, then the row pair; both new values of a pair from
-      // the old ones.
-      const auto turned = [&c, &s](Val& x, Val& y) {
-        Val new_x = formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, x, y);
-        Val new_y = formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, x, y);
-        x = std::move(new_x);
-        y = std::move(new_y);
-      };
-      for (std::size_t k = 0; k < 3; ++k) turned(a[k][p], a[k][q]);
-      for (std::size_t k = 0; k < 3; ++k) turned(a[p][k], a[q][k]);
+      // the old ones:
+      //   a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+      for (std::size_t k = 0; k < 3; ++k) rotate(a[k][p], a[k][q], c, s);
+      for (std::size_t k = 0; k < 3; ++k) rotate(a[p][k], a[q][k], c, s);
     }
   }
   return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();

@@ -191,8 +191,8 @@ TEST(EigenSymmetric, CountedWorkAndItsLimit) {
     std::uint64_t work;
   };
   const Case cases[] = {
-      {"3 x 3, all sweeps", [] { return me::eigen_symmetric(rows({list({4, 1, 0}), list({1, 3, 1}), list({0, 1, 2})})); },
-       20000},
+      {"3 x 3, all sweeps",
+       [] { return me::eigen_symmetric(rows({list({4, 1, 0}), list({1, 3, 1}), list({0, 1, 2})})); }, 20000},
       {"2 x 2", [] { return me::eigen_symmetric(rows({list({2, 1}), list({1, 2})})); }, 53},
       {"chain, worked example",
        [] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), text("fixed-free")); }, 5157},
