@@ -347,17 +347,24 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   }
   if (balanced) return fail(value_error("the loads balance to zero in every segment"));
 
-  const Val stresses = map_list(zip({N, areas}), [](const Val& pair) -> Val {
-    const auto [f, area] = OV_TRY(unpack<2>(pair));
-    return (f * Val(1000.0)) / area;
-  });
+  // The lists hold n items each, so zip(N, areas) and zip(N, lengths, areas)
+  // pair the items of one position:
+  //   [f * 1000.0 / area for f, area in zip(N, areas)]
+  const ov::rt::Range segments = OV_TRY(range(n));
+  ListBuilder stress_values(segments.size());
+  for (const Val& i : segments) OV_TRY_VOID(stress_values.append((item(N, i) * Val(1000.0)) / item(areas, i)));
+  const Val stresses = std::move(stress_values).list();
   // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa;
   // the sum of their magnitudes is the reference of the round-off.
-  const auto elongations = [&](bool magnitudes) {
-    return map_list(zip({N, lengths, areas}), [&](const Val& triple) -> Val {
-      const auto [f, length, area] = OV_TRY(unpack<3>(triple));
-      return (((magnitudes ? abs(f) : f) * Val(1000.0)) * length) / ((area * E) * Val(1e-06));
-    });
+  const auto elongations = [&](bool magnitudes) -> Val {
+    ListBuilder values(segments.size());
+    for (const Val& i : segments) {
+      const Val f = item(N, i);
+      OV_TRY_VOID(values.append(formula(
+          [](auto f, auto length, auto area, auto E) { return ((f * 1000.0) * length) / ((area * E) * 1e-06); },
+          magnitudes ? abs(f) : f, item(lengths, i), item(areas, i), E)));
+    }
+    return std::move(values).list();
   };
   const Val elongation = fsum(elongations(false));
   const Val ref = sum(elongations(true));
