@@ -974,6 +974,156 @@ inline Val filter_list(const Val& iterable, F keep) {
   return std::move(out).list();
 }
 
+// math.sqrt(x), abs(x) and math.copysign(1.0, x) in a formula(), for either
+// number type (none of them counts work):
+//   formula([](auto t) { return sign_of(t) / (abs(t) + sqrt_of(t * t + 1)); }, t)
+// On doubles the square root of a negative number, which the Val step
+// refuses, abandons the evaluation.
+inline Val sqrt_of(const Val& x) { return math("sqrt", x); }
+inline Val sign_of(const Val& x) { return lift(sign_as_float, x); }
+
+namespace detail {
+
+inline Real sqrt_of(Real x) {
+  if (x.value() < 0.0) [[unlikely]]
+    formula_abandoned = true;
+  return std::sqrt(x.value());
+}
+inline Real abs(Real x) { return std::fabs(x.value()); }
+inline Real sign_of(Real x) { return std::copysign(1.0, x.value()); }
+
+// libm's pow, the call float ** int makes: with a constant exponent GCC would
+// put x * x in its place.
+[[gnu::noipa]] inline double libm_pow(double x, double y) { return std::pow(x, y); }
+
+// sum([x ** 2 for x in xs]) through ** and sum(), out of line.
+template <class Terms>
+[[gnu::noinline]] Val sum_of_squares_cases(const Terms& terms) {
+  ListBuilder squares;
+  std::optional<Val> failed;
+  terms([&](const Val& term) {
+    if (failed) return;
+    if (Fallible<void> appended = squares.append(pow(term, Val(2))); !appended) failed = Val(appended.error());
+  });
+  if (failed) return *std::move(failed);
+  return sum(std::move(squares).list());
+}
+
+}  // namespace detail
+
+// sum([x ** 2 for x in xs]), the terms handed over in order by a C++ loop:
+//   sum_of_squares([&](auto&& term) { for (...) term(item(a, i, j)); })
+// Neither ** nor sum() of Floats counts work. While every term is a Float the
+// squares are taken and added here on doubles, as float ** 2 (libm's pow,
+// OverflowError for a finite x whose square is not) and sum() (the
+// compensated sum of its Floats, from 0) take and add them; no terms sum to
+// the Int 0. Otherwise the terms are handed over again and go through ** and
+// sum(), the first error among them being the result; the terms must be read
+// without counted work, as items of lists are.
+template <class Terms>
+inline Val sum_of_squares(const Terms& terms) {
+  bool on_doubles = true;
+  bool empty = true;
+  double total = 0.0;
+  double compensation = 0.0;
+  terms([&](const Val& term) {
+    if (!on_doubles) return;
+    if (!term.ok() || !term.value().is_float()) {
+      on_doubles = false;
+      return;
+    }
+    empty = false;
+    const double x = term.value().as_float();
+    const double square = std::isnan(x) ? x : detail::libm_pow(x, 2.0);
+    if (std::isinf(square) && std::isfinite(x)) {
+      on_doubles = false;
+      return;
+    }
+    const double t = total + square;
+    if (std::fabs(total) >= std::fabs(square))
+      compensation += (total - t) + square;
+    else
+      compensation += (square - t) + total;
+    total = t;
+  });
+  if (on_doubles && empty) return Val(0);  // sum([]) is the Int 0
+  if (on_doubles) [[likely]]
+    return std::isfinite(compensation) && compensation != 0.0 ? total + compensation : total;
+
+  return detail::sum_of_squares_cases(terms);
+}
+
+namespace detail {
+
+// x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j] step by step, out of line.
+[[gnu::noinline]] inline Fallible<void> rotate_cases(const Val& x, const Val& i, const Val& y, const Val& j,
+                                                     const Val& c, const Val& s) {
+  const Val old_x = item(x, i);
+  const Val old_y = item(y, j);
+  OV_TRY_VOID(set_item(x, i, (c * old_x) - (s * old_y)));
+  return set_item(y, j, (s * old_x) + (c * old_y));
+}
+
+// x, y = c * x - s * y, s * x + c * y through the Vals, out of line.
+[[gnu::noinline]] inline void rotate_cases(Val& x, Val& y, const Val& c, const Val& s) {
+  Val new_x = (c * x) - (s * y);
+  Val new_y = (s * x) + (c * y);
+  x = std::move(new_x);
+  y = std::move(new_y);
+}
+
+// The work limit admits n more counted operations.
+[[gnu::always_inline]] inline bool admits(std::uint64_t n) {
+  return work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= n;
+}
+
+}  // namespace detail
+
+// x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j]: the plane rotation
+// of a pair of items, both new values from the old pair. While c, s and both
+// items are Floats at indices in range, the lists are free to write and the
+// work limit admits the six operations, it runs on the doubles in place: the
+// same products, sum, difference and counts as the steps through Vals, which
+// run otherwise.
+[[gnu::always_inline]] inline Fallible<void> rotate(const Val& x, const Val& i, const Val& y, const Val& j,
+                                                    const Val& c, const Val& s) {
+  if (x.ok() && i.ok() && y.ok() && j.ok() && c.ok() && s.ok() && c.value().is_float() && s.value().is_float() &&
+      detail::admits(6)) {
+    ScriptValue* xi = detail::sequence_slot(x.value(), i.value(), true);
+    ScriptValue* yj = detail::sequence_slot(y.value(), j.value(), true);
+    if (xi && yj && xi->is_float() && yj->is_float()) [[likely]] {
+      const double cos = c.value().as_float();
+      const double sin = s.value().as_float();
+      const double old_x = xi->as_float();
+      const double old_y = yj->as_float();
+      work_state.counter += 6;
+      *xi = ScriptValue::from_float((cos * old_x) - (sin * old_y));
+      *yj = ScriptValue::from_float((sin * old_x) + (cos * old_y));
+      return {};
+    }
+  }
+  return detail::rotate_cases(x, i, y, j, c, s);
+}
+
+// x, y = c * x - s * y, s * x + c * y for two values a body holds, in the
+// same way: on the doubles while c, s, x and y are Floats (a Val that holds
+// an error holds None) and the work limit admits the six operations, through
+// the Vals otherwise.
+[[gnu::always_inline]] inline void rotate(Val& x, Val& y, const Val& c, const Val& s) {
+  if (c.value().is_float() && s.value().is_float() && x.value().is_float() && y.value().is_float() &&
+      detail::admits(6)) [[likely]] {
+    const double cos = c.value().as_float();
+    const double sin = s.value().as_float();
+    const double old_x = x.value().as_float();
+    const double old_y = y.value().as_float();
+    work_state.counter += 6;
+    x = Val((cos * old_x) - (sin * old_y));
+    y = Val((sin * old_x) + (cos * old_y));
+    return;
+  }
+  detail::rotate_cases(x, y, c, s);
+}
+
 
 // for x, y in zip(xs, ys): the pairs as zip gives them lazily, without a
 // tuple per pair:

@@ -13,6 +13,7 @@ namespace {
 using ov::rt::abs;
 using ov::rt::call;
 using ov::rt::each;
+using ov::rt::formula;
 using ov::rt::fsum;
 using ov::rt::item;
 using ov::rt::len;
@@ -22,8 +23,11 @@ using ov::rt::map_list;
 using ov::rt::max_of;
 using ov::rt::min_of;
 using ov::rt::range;
+using ov::rt::rotate;
+using ov::rt::sign_of;
 using ov::rt::slice;
 using ov::rt::sorted;
+using ov::rt::sqrt_of;
 using ov::rt::sum;
 using ov::rt::truthy;
 using ov::rt::tuple_of;
@@ -88,14 +92,14 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
   }
   // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
   // diagonal left out or not.
-  const auto root_sum_of_squares = [&a](bool with_diagonal) -> Val {
-    ListBuilder squares;
-    for (std::size_t i = 0; i < 3; ++i) {
-      for (std::size_t j = 0; j < 3; ++j) {
-        if (i != j || with_diagonal) OV_TRY_VOID(squares.append(pow(a[i][j], Val(2))));
+  const auto root_sum_of_squares = [&a](bool with_diagonal) {
+    return math("sqrt", ov::rt::sum_of_squares([&](auto&& term) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+          if (i != j || with_diagonal) term(a[i][j]);
+        }
       }
-    }
-    return math("sqrt", sum(std::move(squares).list()));
+    }));
   };
 
   constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
@@ -105,20 +109,17 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
     if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
     for (const auto& [p, q] : pairs) {
       if (OV_TRY(truthy(a[p][q] == Val(0)))) continue;
-      const Val theta = (a[q][q] - a[p][p]) / (Val(2) * a[p][q]);
-      const Val t = lift(ov::rt::sign_as_float, theta) / (abs(theta) + math("sqrt", (theta * theta) + Val(1)));
-      const Val c = Val(1) / math("sqrt", (t * t) + Val(1));
+      const Val theta =
+          formula([](auto qq, auto pp, auto pq) { return (qq - pp) / (2 * pq); }, a[q][q], a[p][p], a[p][q]);
+      // t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
+      const Val t = formula([](auto x) { return sign_of(x) / (abs(x) + sqrt_of((x * x) + 1)); }, theta);
+      const Val c = formula([](auto t) { return 1 / sqrt_of((t * t) + 1); }, t);
       const Val s = t * c;
       // The column pair, then the row pair; both new values of a pair from
-      // the old ones.
-      const auto turned = [&c, &s](Val& x, Val& y) {
-        Val new_x = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (c * x) - (s * y); }, c, s, x, y);
-        Val new_y = ov::rt::formula([](auto c, auto s, auto x, auto y) { return (s * x) + (c * y); }, c, s, x, y);
-        x = std::move(new_x);
-        y = std::move(new_y);
-      };
-      for (std::size_t k = 0; k < 3; ++k) turned(a[k][p], a[k][q]);
-      for (std::size_t k = 0; k < 3; ++k) turned(a[p][k], a[q][k]);
+      // the old ones:
+      //   a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+      for (std::size_t k = 0; k < 3; ++k) rotate(a[k][p], a[k][q], c, s);
+      for (std::size_t k = 0; k < 3; ++k) rotate(a[p][k], a[q][k], c, s);
     }
   }
   return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();
@@ -346,17 +347,24 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   }
   if (balanced) return fail(value_error("the loads balance to zero in every segment"));
 
-  const Val stresses = map_list(zip({N, areas}), [](const Val& pair) -> Val {
-    const auto [f, area] = OV_TRY(unpack<2>(pair));
-    return (f * Val(1000.0)) / area;
-  });
+  // The lists hold n items each, so zip(N, areas) and zip(N, lengths, areas)
+  // pair the items of one position:
+  //   [f * 1000.0 / area for f, area in zip(N, areas)]
+  const ov::rt::Range segments = OV_TRY(range(n));
+  ListBuilder stress_values(segments.size());
+  for (const Val& i : segments) OV_TRY_VOID(stress_values.append((item(N, i) * Val(1000.0)) / item(areas, i)));
+  const Val stresses = std::move(stress_values).list();
   // Each segment's elongation in mm: N over m^2 (mm^2 times 1e-06) times Pa;
   // the sum of their magnitudes is the reference of the round-off.
-  const auto elongations = [&](bool magnitudes) {
-    return map_list(zip({N, lengths, areas}), [&](const Val& triple) -> Val {
-      const auto [f, length, area] = OV_TRY(unpack<3>(triple));
-      return (((magnitudes ? abs(f) : f) * Val(1000.0)) * length) / ((area * E) * Val(1e-06));
-    });
+  const auto elongations = [&](bool magnitudes) -> Val {
+    ListBuilder values(segments.size());
+    for (const Val& i : segments) {
+      const Val f = item(N, i);
+      OV_TRY_VOID(values.append(formula(
+          [](auto f, auto length, auto area, auto E) { return ((f * 1000.0) * length) / ((area * E) * 1e-06); },
+          magnitudes ? abs(f) : f, item(lengths, i), item(areas, i), E)));
+    }
+    return std::move(values).list();
   };
   const Val elongation = fsum(elongations(false));
   const Val ref = sum(elongations(true));

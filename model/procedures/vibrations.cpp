@@ -8,12 +8,16 @@ namespace me {
 namespace {
 
 using ov::rt::each;
+using ov::rt::formula;
 using ov::rt::ListBuilder;
 using ov::rt::map_list;
 using ov::rt::new_str;
 using ov::rt::range;
+using ov::rt::rotate;
 using ov::rt::set_of;
+using ov::rt::sign_of;
 using ov::rt::sorted;
+using ov::rt::sqrt_of;
 using ov::rt::truthy;
 using ov::rt::unpack;
 
@@ -220,27 +224,17 @@ ScriptResult two_rotor_torsional_vibration(Val J1, Val J2, Val kt, Val L) {
 
 namespace {
 
-// The sum of the squares a[i][j]**2, row by row, over the pairs that `keep`
-// admits, added by the runtime's sum; its square root.
+// sqrt(sum([a[i][j] ** 2 for i in range(n) for j in range(n) if keep(i, j)])),
+// with range(n) given once.
 template <class Keep>
-Val root_sum_of_squares(const Val& a, const Val& n, Keep keep) {
-  ListBuilder squares;
-  for (const Val& i : OV_TRY(range(n))) {
-    for (const Val& j : OV_TRY(range(n))) {
-      if (keep(i, j)) OV_TRY_VOID(squares.append(pow(item(item(a, i), j), Val(2))));
+Val root_sum_of_squares(const Val& a, const ov::rt::Range& indices, Keep keep) {
+  return math("sqrt", ov::rt::sum_of_squares([&](auto&& term) {
+    for (const Val& i : indices) {
+      for (const Val& j : indices) {
+        if (keep(i, j)) term(item(a, i, j));
+      }
     }
-  }
-  return math("sqrt", sum(std::move(squares).list()));
-}
-
-// (x[p], x[q]) = (c x[p] - s x[q], s x[p] + c x[q]), both from the old pair:
-// the plane rotation of one pair of entries.
-Fallible<void> rotate_pair(const Val& x_p_row, const Val& p, const Val& x_q_row, const Val& q, const Val& c,
-                           const Val& s) {
-  const Val xp = item(x_p_row, p);
-  const Val xq = item(x_q_row, q);
-  OV_TRY_VOID(set_item(x_p_row, p, c * xp - s * xq));
-  return set_item(x_q_row, q, s * xp + c * xq);
+  }));
 }
 
 }  // namespace
@@ -257,24 +251,38 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   }
   const Val v = std::move(identity).list();
 
+  // range(n), the same numbers each time the loops below ask for it.
+  const ov::rt::Range indices = OV_TRY(range(n));
   for (int sweep = 0; sweep < 100; ++sweep) {
-    const Val off = root_sum_of_squares(a, n, [](const Val& i, const Val& j) {
+    const Val off = root_sum_of_squares(a, indices, [](const Val& i, const Val& j) {
       return i.value().as_int() != j.value().as_int();
     });
-    const Val norm = root_sum_of_squares(a, n, [](const Val&, const Val&) { return true; });
+    const Val norm = root_sum_of_squares(a, indices, [](const Val&, const Val&) { return true; });
     if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
     for (const Val& p : OV_TRY(range(n - Val(1)))) {
       for (const Val& q : OV_TRY(range(p + Val(1), n))) {
-        const Val apq = item(item(a, p), q);
+        const Val apq = item(a, p, q);
         if (OV_TRY(truthy(apq == Val(0)))) continue;
-        const Val theta = (item(item(a, q), q) - item(item(a, p), p)) / (Val(2) * apq);
-        const Val t = lift(ov::rt::sign_as_float, theta) / (abs(theta) + math("sqrt", theta * theta + Val(1)));
-        const Val c = Val(1) / math("sqrt", t * t + Val(1));
+        const Val theta =
+            formula([](auto qq, auto pp, auto pq) { return (qq - pp) / (2 * pq); }, item(a, q, q), item(a, p, p), apq);
+        // t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
+        const Val t = formula([](auto x) { return sign_of(x) / (abs(x) + sqrt_of((x * x) + 1)); }, theta);
+        const Val c = formula([](auto t) { return 1 / sqrt_of((t * t) + 1); }, t);
         const Val s = t * c;
-        // a <- R^T a R, columns first, then rows; v <- v R.
-        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(a, k), p, item(a, k), q, c, s));
-        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(a, p), k, item(a, q), k, c, s));
-        for (const Val& k : OV_TRY(range(n))) OV_TRY_VOID(rotate_pair(item(v, k), p, item(v, k), q, c, s));
+        // a <- R^T a R, columns first, then rows; v <- v R:
+        //   a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+        // and so on, a row read once for both of its entries.
+        for (const Val& k : indices) {
+          const Val a_k = item(a, k);
+          OV_TRY_VOID(rotate(a_k, p, a_k, q, c, s));
+        }
+        const Val a_p = item(a, p);
+        const Val a_q = item(a, q);
+        for (const Val& k : indices) OV_TRY_VOID(rotate(a_p, k, a_q, k, c, s));
+        for (const Val& k : indices) {
+          const Val v_k = item(v, k);
+          OV_TRY_VOID(rotate(v_k, p, v_k, q, c, s));
+        }
       }
     }
   }

@@ -402,6 +402,13 @@ TEST(AxialBarSegments, OutputsAndRefusals) {
       {"no loads", {list({300.0, 500.0}), list({400.0, 200.0}), list({0.0, -0.0}), E}, balanced},
   };
   check_cases(me::axial_bar_segments, cases);
+  // The counted work of two of them, which the work limit sees.
+  const std::pair<const ProcedureCase<4>*, std::uint64_t> counted[] = {{&cases[0], 44}, {&cases[4], 62}};
+  for (const auto& [c, work] : counted) {
+    const std::uint64_t start = ov::rt::work_counter();
+    (void)me::axial_bar_segments(c->inputs[0], c->inputs[1], c->inputs[2], c->inputs[3]);
+    EXPECT_EQ(ov::rt::work_counter() - start, work) << c->name;
+  }
 }
 
 TEST(BarFixedAtBothEnds, OutputsAndRefusals) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/number_text.hpp"
 #include "engine/core/request.hpp"
+#include "engine/runtime/work.hpp"
 #include "model/framework/model.hpp"
 #include "model/procedures/vibrations.hpp"
 #include "model/tests/procedure_outcome.hpp"
@@ -177,6 +180,41 @@ TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
     }
   }
   EXPECT_EQ(outcome(matrix), before);
+}
+
+// The counted work of the solver and of a chain around it: a budget that
+// admits all of it lets them finish, one short ends them with the work limit.
+TEST(EigenSymmetric, CountedWorkAndItsLimit) {
+  struct Case {
+    const char* name;
+    std::function<ov::rt::ScriptResult()> body;
+    std::uint64_t work;
+  };
+  const Case cases[] = {
+      {"3 x 3, all sweeps",
+       [] { return me::eigen_symmetric(rows({list({4, 1, 0}), list({1, 3, 1}), list({0, 1, 2})})); }, 20000},
+      {"2 x 2", [] { return me::eigen_symmetric(rows({list({2, 1}), list({1, 2})})); }, 53},
+      {"chain, worked example",
+       [] { return me::mdof_spring_mass_chain(list({2, 1}), list({2000, 1000}), text("fixed-free")); }, 5157},
+      {"chain of 5 between walls",
+       [] {
+         return me::mdof_spring_mass_chain(list({1, 2, 3, 2, 1}), list({1000, 500, 800, 800, 500, 1000}),
+                                           text("fixed-fixed"));
+       },
+       101879},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t start = ov::rt::work_counter();
+    EXPECT_TRUE(c.body()) << c.name;
+    EXPECT_EQ(ov::rt::work_counter() - start, c.work) << c.name;
+    for (const std::uint64_t budget : {c.work, c.work - 1, c.work / 2}) {
+      ov::rt::WorkBudget limit(budget);
+      const ov::rt::ScriptResult result = c.body();
+      const bool refused = !result && result.error() == ov::rt::ScriptError::unsupported("work limit");
+      EXPECT_EQ(refused, budget < c.work) << c.name << ", budget " << budget;
+    }
+    (void)ov::rt::take_work_exceeded();
+  }
 }
 
 TEST(TwoRotorTorsionalVibration, OutputsAndRefusals) {
