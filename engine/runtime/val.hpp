@@ -179,6 +179,18 @@ template <ScriptResult (*Operation)(const ScriptValue&, const ScriptValue&)>
 }
 inline Val operator%(const Val& a, const Val& b) { return detail::apply(a, b, op_mod); }
 inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_floordiv); }
+namespace detail {
+
+// The library's pow(x, y), which op_pow computes x ** y with. With a constant
+// exponent the compiler would put x * x in the place of pow(x, 2.0), and that
+// is not always what pow gives.
+[[gnu::always_inline]] inline double library_pow(double x, double y) {
+  __asm__("" : "+x"(y));
+  return std::pow(x, y);
+}
+
+}  // namespace detail
+
 // a ** b: a Float to a Float or Int power whose result pow() gives directly
 // (a finite base: above zero, zero with an exponent of at least zero, or
 // below zero with an integral exponent; a finite exponent; a finite result)
@@ -187,13 +199,10 @@ inline Val floordiv(const Val& a, const Val& b) { return detail::apply(a, b, op_
 [[gnu::always_inline]] inline Val pow(const Val& a, const Val& b) {
   if (a.ok() && b.ok() && a.value().is_float() && (b.value().is_float() || b.value().is_int())) [[likely]] {
     const double x = a.value().as_float();
-    double y = b.value().is_float() ? b.value().as_float() : static_cast<double>(b.value().as_int());
-    // The library's pow even for a constant exponent, as op_pow computes it:
-    // pow(x, 2.0) is not always x * x rounded.
-    __asm__("" : "+x"(y));
+    const double y = b.value().is_float() ? b.value().as_float() : static_cast<double>(b.value().as_int());
     if (std::isfinite(x) && std::isfinite(y) &&
         (x > 0.0 || (x == 0.0 && y >= 0.0) || (x < 0.0 && std::trunc(y) == y))) {
-      const double r = std::pow(x, y);
+      const double r = detail::library_pow(x, y);
       if (!std::isinf(r)) return r;
     }
   }
@@ -525,11 +534,7 @@ inline Real pow(Real x, int n) {
     formula_abandoned = true;
     return 0.0;
   }
-  // The library's pow, as op_pow computes it: with the exponent a constant
-  // the compiler would make pow(x, 2.0) x * x, which is not always it.
-  double exponent = n;
-  __asm__("" : "+x"(exponent));
-  const double power = std::pow(base, exponent);
+  const double power = library_pow(base, n);
   if (std::isfinite(base) && std::isinf(power)) [[unlikely]]
     formula_abandoned = true;
   return power;
@@ -992,10 +997,6 @@ inline Real sqrt_of(Real x) {
 inline Real abs(Real x) { return std::fabs(x.value()); }
 inline Real sign_of(Real x) { return std::copysign(1.0, x.value()); }
 
-// libm's pow, the call float ** int makes: with a constant exponent GCC would
-// put x * x in its place.
-[[gnu::noipa]] inline double libm_pow(double x, double y) { return std::pow(x, y); }
-
 // sum([x ** 2 for x in xs]) through ** and sum(), out of line.
 template <class Terms>
 [[gnu::noinline]] Val sum_of_squares_cases(const Terms& terms) {
@@ -1034,7 +1035,7 @@ inline Val sum_of_squares(const Terms& terms) {
     }
     empty = false;
     const double x = term.value().as_float();
-    const double square = std::isnan(x) ? x : detail::libm_pow(x, 2.0);
+    const double square = std::isnan(x) ? x : detail::library_pow(x, 2.0);
     if (std::isinf(square) && std::isfinite(x)) {
       on_doubles = false;
       return;
