@@ -192,19 +192,9 @@ ScriptResult sum_of(std::span<const ScriptValue> items, const std::optional<Scri
   // Float phase: the rest is finished in doubles with Neumaier's
   // compensation, without runtime additions.
   if (is_real_number(total) && std::all_of(item, items.end(), is_real_number)) {
-    double sum = OV_TRY(value_to_f64(total));
-    double compensation = 0.0;
-    for (; item != items.end(); ++item) {
-      const double x = item->is_float() ? item->as_float() : OV_TRY(value_to_f64(*item));
-      const double t = sum + x;
-      if (std::fabs(sum) >= std::fabs(x))
-        compensation += (sum - t) + x;
-      else
-        compensation += (x - t) + sum;
-      sum = t;
-    }
-    if (std::isfinite(compensation) && compensation != 0.0) return ScriptValue::from_float(sum + compensation);
-    return ScriptValue::from_float(sum);
+    CompensatedSum sum(OV_TRY(value_to_f64(total)));
+    for (; item != items.end(); ++item) sum.add(item->is_float() ? item->as_float() : OV_TRY(value_to_f64(*item)));
+    return ScriptValue::from_float(sum.total());
   }
 
   // General phase: everything else goes through the + operator.

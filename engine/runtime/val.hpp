@@ -1025,8 +1025,7 @@ template <class Terms>
 inline Val sum_of_squares(const Terms& terms) {
   bool on_doubles = true;
   bool empty = true;
-  double total = 0.0;
-  double compensation = 0.0;
+  CompensatedSum total;
   terms([&](const Val& term) {
     if (!on_doubles) return;
     if (!term.ok() || !term.value().is_float()) {
@@ -1040,16 +1039,11 @@ inline Val sum_of_squares(const Terms& terms) {
       on_doubles = false;
       return;
     }
-    const double t = total + square;
-    if (std::fabs(total) >= std::fabs(square))
-      compensation += (total - t) + square;
-    else
-      compensation += (square - t) + total;
-    total = t;
+    total.add(square);
   });
   if (on_doubles && empty) return Val(0);  // sum([]) is the Int 0
   if (on_doubles) [[likely]]
-    return std::isfinite(compensation) && compensation != 0.0 ? total + compensation : total;
+    return total.total();
 
   return detail::sum_of_squares_cases(terms);
 }
