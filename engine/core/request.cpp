@@ -53,7 +53,10 @@ class PlainRequestReader {
       do {
         const std::optional<std::string_view> name = string();
         if (!name || !take(':')) return std::nullopt;
-        bool* seen = *name == "key" ? &seen_key : *name == "inputs" ? &seen_inputs : *name == "target" ? &seen_target : nullptr;
+        bool* seen = *name == "key"      ? &seen_key
+                     : *name == "inputs" ? &seen_inputs
+                     : *name == "target" ? &seen_target
+                                         : nullptr;
         if (seen) {
           // A repeated member would keep its last value: left to the reader.
           if (*seen) return std::nullopt;
@@ -185,7 +188,8 @@ class PlainRequestReader {
       if (!name || !take(':')) return false;
       const std::optional<Scalar> value = scalar();
       if (!value) return false;
-      const auto earlier = std::find_if(out.begin(), out.end(), [&](const auto& input) { return input.first == *name; });
+      const auto earlier =
+          std::find_if(out.begin(), out.end(), [&](const auto& input) { return input.first == *name; });
       if (earlier != out.end()) {
         earlier->second = input_value(*value);
       } else {

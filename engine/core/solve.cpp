@@ -102,11 +102,15 @@ struct Working {
   InputMap input_map;
 };
 
+// The quantity of this name; only declared inputs are quantities, so the
+// list is never longer than the declaration.
+SiList::iterator find_quantity(SiList& quantities, std::string_view name) {
+  return std::find_if(quantities.begin(), quantities.end(), [&](const auto& quantity) { return quantity.first == name; });
+}
+
 void record_quantity(Working& work, const std::string& name, double si_value) {
-  // A repeated name takes the later value but keeps its first place. Only
-  // declared inputs get here, so the list stays as short as the declaration.
-  const auto earlier = std::find_if(work.quantities.begin(), work.quantities.end(),
-                                    [&](const auto& quantity) { return quantity.first == name; });
+  // A repeated name takes the later value but keeps its first place.
+  const auto earlier = find_quantity(work.quantities, name);
   if (earlier != work.quantities.end()) {
     earlier->second = si_value;
   } else {
@@ -340,7 +344,7 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
   SiList& si = work.quantities;
   for (const InputSpec& spec : procedure->inputs) {
     if (spec.kind != "integer") continue;
-    auto found = std::find_if(si.begin(), si.end(), [&](const auto& quantity) { return quantity.first == spec.symbol; });
+    const auto found = find_quantity(si, spec.symbol);
     if (found == si.end()) continue;
     const double x = found->second;
     if (!(x == std::trunc(x))) {
