@@ -1,6 +1,6 @@
 // One computation through the engine's JSON entry: a four-input request with
 // units on a small knowledge base whose native procedure is a stand-in, and
-// the response read back as JSON.
+// the response read back as JSON; and the request alone read both ways.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -61,9 +61,11 @@ const Engine& engine() {
   return loaded;
 }
 
+constexpr const char* four_inputs =
+    R"({"key": "plate_stress", "inputs": {"F": "12 kN", "b": "60 mm", "t": "8 mm", "d": "12 mm"}})";
+
 void BM_SolveJsonFourInputs(benchmark::State& state) {
-  const std::string request =
-      R"({"key": "plate_stress", "inputs": {"F": "12 kN", "b": "60 mm", "t": "8 mm", "d": "12 mm"}})";
+  const std::string request = four_inputs;
   if (!solve_json(engine(), request).starts_with(R"({"outcome":"SOLVED")")) {
     state.SkipWithError("the request does not solve");
     return;
@@ -75,5 +77,16 @@ void BM_SolveJsonFourInputs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SolveJsonFourInputs);
+
+// The same request read in one pass, and read as a document first.
+void BM_ReadRequestPlain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(read_plain_request(four_inputs));
+}
+BENCHMARK(BM_ReadRequestPlain);
+
+void BM_ReadRequestDocument(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(request_of(*json::parse(four_inputs)));
+}
+BENCHMARK(BM_ReadRequestDocument);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Code-point views of UTF-8 text and small text helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +35,12 @@ std::string underscores_as_spaces(std::string_view name);
 
 // Whether an ASCII text equals a lower-case one, ignoring the case of A-Z.
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
+
+// Hashes a text held as a string or seen through a view alike, so that maps
+// keyed by strings are searched with a view (with std::equal_to<>).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 }  // namespace ov::base

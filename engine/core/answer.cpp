@@ -44,9 +44,8 @@ std::optional<double> headline_number(const json::Value& value) {
 
 }  // namespace
 
-Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si, const std::vector<std::string>& quantity_names,
-                     const std::unordered_map<std::string, double>& quantity_values,
-                     const std::unordered_map<std::string, std::string>& text_inputs, const Engine& engine) {
+Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si,
+                     const TextInputs& text_inputs, const Engine& engine) {
   const OutputSpec* primary_output = procedure.find_output(procedure.primary);
   std::string primary_kind = primary_output ? primary_output->kind : std::string();
 
@@ -73,19 +72,17 @@ Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries
   answer.unit = display_unit(engine, primary_kind);
   answer.solved_for = procedure.primary;
   answer.target = procedure.primary;
-  answer.si = std::move(si);
   if (!procedure.outputs.empty()) answer.phrase = procedure.outputs.front().meaning;
   answer.name = procedure.name;
   answer.equation = procedure.method;
   answer.assumptions = procedure.assumptions;
 
-  answer.given.reserve(quantity_names.size() + text_inputs.size());
-  for (const std::string& name : quantity_names) {
+  answer.given.reserve(si.size() + text_inputs.size());
+  for (const auto& [name, value] : si) {
     const InputSpec* spec = procedure.find_input(name);
-    auto found = quantity_values.find(name);
-    answer.given.push_back(GivenInput{name, spec ? display_unit(engine, spec->kind) : std::string(),
-                                      found != quantity_values.end() ? found->second : std::nan(""), {}});
+    answer.given.push_back(GivenInput{name, spec ? display_unit(engine, spec->kind) : std::string(), value, {}});
   }
+  answer.si = std::move(si);
   for (const auto& [name, text] : text_inputs) {
     answer.given.push_back(GivenInput{name, {}, std::nan(""), text});
   }

@@ -35,6 +35,8 @@ struct GivenInput {
 };
 
 using SiList = std::vector<std::pair<std::string, double>>;
+// The accepted texts of text inputs, by input symbol.
+using TextInputs = std::unordered_map<std::string, std::string>;
 
 struct Answer {
   std::string outcome;
@@ -69,10 +71,10 @@ Answer internal_error_answer();
 Answer procedure_error_answer(const Procedure& procedure, const SiList& si, std::string_view message);
 
 // The Answer of a computation that delivered outputs: "SOLVED" when the
-// residual is at most 1e-9, else "INTERNAL_ERROR" without the values.
-Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si, const std::vector<std::string>& quantity_names,
-                     const std::unordered_map<std::string, double>& quantity_values,
-                     const std::unordered_map<std::string, std::string>& text_inputs, const Engine& engine);
+// residual is at most 1e-9, else "INTERNAL_ERROR" without the values. The
+// given inputs are the quantities of si, then the text inputs.
+Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si,
+                     const TextInputs& text_inputs, const Engine& engine);
 
 // The display unit of a kind: empty for "number" and for a kind the engine
 // does not know, else the kind's unit.

@@ -4,6 +4,7 @@
 #include <unicode/casemap.h>
 #include <unicode/stringpiece.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -68,6 +69,13 @@ std::string remove_chars(std::string_view text, std::string_view removed) {
 // past that size is far longer than any word it is compared with, so it is
 // left as it is.
 std::string lower_case(std::string_view text) {
+  // On ASCII text the mapping changes A-Z alone, one for one.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   if (text.size() > static_cast<std::size_t>(INT32_MAX) / 4) return std::string(text);
   icu::StringByteSink<std::string> sink(&out);

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/chars.hpp"
 #include "engine/core/num_expr.hpp"
 #include "engine/core/units.hpp"
 #include "engine/json/json.hpp"
@@ -173,12 +174,7 @@ struct NativeResult {
 // The native hook: the capability key and the coerced inputs.
 using NativeHook = NativeResult (*)(std::string_view key, const InputMap& inputs);
 
-// Hashes a text held as a string or seen through a view alike, so that maps
-// keyed by strings are searched with a view.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
+using base::TextHash;
 
 // The loaded knowledge base. Read-only once loaded, apart from the one-time
 // setting of the native hook by the model record.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,9 +37,31 @@ inline InputValueKind input_value_kind(const InputValue& value) {
 // booleans, arrays and objects stay JSON values.
 InputValue input_from_json(const json::Value& value);
 
+// The inputs of a request by name, in the request's order.
+using RequestInputs = std::vector<std::pair<std::string, InputValue>>;
+
 // The inputs of a parsed request: the members of its "inputs" object in
 // document order, or its array of [name, value] pairs; none otherwise.
-std::vector<std::pair<std::string, InputValue>> request_inputs(const json::Value& request);
+RequestInputs request_inputs(const json::Value& request);
+
+// What the JSON entry takes from a request: the "key" text (empty when it is
+// absent or not a text), the inputs and the "target" text.
+struct Request {
+  std::string_view key;  // inside the request text
+  RequestInputs inputs;
+  std::optional<std::string> target;
+};
+
+// The request a parsed document holds; the key and the target refer into it.
+Request request_of(const json::Value& document);
+
+// The request read in one pass without a document tree, when the text has
+// the plain form almost every request has: an object whose members are
+// texts, numbers, true, false or null, apart from an "inputs" object of such
+// values; no text holds an escape or a byte outside ASCII, and no key of the
+// outer object comes twice. Gives what reading the document would, and
+// nothing for every other text, which is left to the JSON reader.
+std::optional<Request> read_plain_request(std::string_view text);
 
 // Reads one request text, solves it on the engine and returns the Answer's
 // JSON text; a text that is not JSON gets the two-member

@@ -93,20 +93,38 @@ std::size_t number_length(std::string_view text) {
   return i;
 }
 
-// The working state of one call: the SI value of every quantity given, the
-// quantity names in first-given order, the accepted texts of text inputs, and
-// every converted input for the native procedure.
+// The working state of one call: the SI value of every quantity given in
+// first-given order, the accepted texts of text inputs, and every converted
+// input for the native procedure.
 struct Working {
-  Bindings quantity_values;
-  std::vector<std::string> quantity_names;
-  std::unordered_map<std::string, std::string> text_inputs;
+  SiList quantities;
+  TextInputs text_inputs;
   InputMap input_map;
 };
 
+// The quantity of this name; only declared inputs are quantities, so the
+// list is never longer than the declaration.
+SiList::iterator find_quantity(SiList& quantities, std::string_view name) {
+  return std::find_if(quantities.begin(), quantities.end(), [&](const auto& quantity) { return quantity.first == name; });
+}
+
 void record_quantity(Working& work, const std::string& name, double si_value) {
   // A repeated name takes the later value but keeps its first place.
-  if (work.quantity_values.insert_or_assign(name, si_value).second) work.quantity_names.push_back(name);
+  const auto earlier = find_quantity(work.quantities, name);
+  if (earlier != work.quantities.end()) {
+    earlier->second = si_value;
+  } else {
+    work.quantities.emplace_back(name, si_value);
+  }
   work.input_map.insert_or_assign(name, rt::NativeInput(si_value));
+}
+
+// The quantities by name, for the formulas and conditions.
+Bindings bindings_of(const SiList& quantities) {
+  Bindings bindings;
+  bindings.reserve(quantities.size());
+  for (const auto& [name, value] : quantities) bindings.emplace(name, value);
+  return bindings;
 }
 
 // Checks and converts one given input; an Answer when it cannot be used.
@@ -195,24 +213,24 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
     std::string unit = output ? display_unit(engine, output->kind) : std::string();
     entries.push_back(ValueEntry{std::move(name), std::move(value), std::move(unit)});
   }
-  return solved_answer(procedure, std::move(entries), ok->residual, std::move(si), work.quantity_names,
-                       work.quantity_values, work.text_inputs, engine);
+  return solved_answer(procedure, std::move(entries), ok->residual, std::move(si), work.text_inputs, engine);
 }
 
 // A procedure without native code: every output from its formula, then the
 // equations as the check.
 Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si, const Working& work) {
+  const Bindings quantity_values = bindings_of(si);
   std::vector<ValueEntry> entries;
   entries.reserve(procedure.outputs.size());
   for (const OutputSpec& output : procedure.outputs) {
     if (!output.expr) return internal_error_answer();
-    auto value = eval_complex(*output.expr, work.quantity_values);
+    auto value = eval_complex(*output.expr, quantity_values);
     if (!value || !std::isfinite(value->re) || !std::isfinite(value->im)) return internal_error_answer();
     if (std::fabs(value->im) > 1e-12 * std::max(std::fabs(value->re), 1.0)) {
       return procedure_error_answer(procedure, si, output.symbol + " has no real value for these inputs");
     }
     if (std::fabs(value->re) < std::numeric_limits<double>::min()) {
-      std::optional<double> estimate = log10_estimate(*output.expr, work.quantity_values);
+      std::optional<double> estimate = log10_estimate(*output.expr, quantity_values);
       if (estimate && std::isfinite(*estimate) && *estimate < -307) {
         return procedure_error_answer(procedure, si,
                                       "with these inputs, " + output.symbol + " comes out at about 1e" +
@@ -225,7 +243,7 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
                                  display_unit(engine, output.kind)});
   }
 
-  Bindings check_values = work.quantity_values;
+  Bindings check_values = quantity_values;
   for (const ValueEntry& entry : entries) {
     double x = not_a_number;
     if (entry.value.is_number()) {
@@ -246,8 +264,7 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
     }
     if (error > residual) residual = error;
   }
-  return solved_answer(procedure, std::move(entries), residual, std::move(si), work.quantity_names,
-                       work.quantity_values, work.text_inputs, engine);
+  return solved_answer(procedure, std::move(entries), residual, std::move(si), work.text_inputs, engine);
 }
 
 }  // namespace
@@ -304,8 +321,7 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
   }
 
   Working work;
-  work.quantity_values.reserve(inputs.size());
-  work.quantity_names.reserve(inputs.size());
+  work.quantities.reserve(inputs.size());
   work.input_map.reserve(inputs.size());
   for (const auto& [name, value] : inputs) {
     if (std::optional<Answer> refusal = take_input(engine, *procedure, key, name, value, work)) return *refusal;
@@ -325,24 +341,24 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
                                             "). Example: " + procedure->structured_example + ".");
   }
 
-  SiList si;
-  si.reserve(work.quantity_names.size());
-  for (const std::string& name : work.quantity_names) si.emplace_back(name, work.quantity_values.at(name));
-
+  SiList& si = work.quantities;
   for (const InputSpec& spec : procedure->inputs) {
     if (spec.kind != "integer") continue;
-    auto found = work.quantity_values.find(spec.symbol);
-    if (found == work.quantity_values.end()) continue;
+    const auto found = find_quantity(si, spec.symbol);
+    if (found == si.end()) continue;
     const double x = found->second;
     if (!(x == std::trunc(x))) {
       return procedure_error_answer(*procedure, si, spec.symbol + " must be a whole number");
     }
   }
 
-  for (const Condition& condition : procedure->conditions) {
-    if (!condition_holds(condition.op, condition_value(condition.diff, work.quantity_values))) {
-      return procedure_error_answer(*procedure, si,
-                                    "the condition " + condition.text + " does not hold for these inputs");
+  if (!procedure->conditions.empty()) {
+    const Bindings quantity_values = bindings_of(si);
+    for (const Condition& condition : procedure->conditions) {
+      if (!condition_holds(condition.op, condition_value(condition.diff, quantity_values))) {
+        return procedure_error_answer(*procedure, si,
+                                      "the condition " + condition.text + " does not hold for these inputs");
+      }
     }
   }
 

@@ -16,8 +16,6 @@
 
 namespace ov::core {
 
-using RequestInputs = std::vector<std::pair<std::string, InputValue>>;
-
 // Solves one request. Always gives an Answer; keeps nothing between calls.
 Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
              const std::optional<std::string>& target);

@@ -509,8 +509,9 @@ std::expected<Unit, std::string> parse_unit(std::string_view text) {
   constexpr std::size_t longest_kept = 64;
   constexpr std::size_t most_kept = 256;
   if (text.size() > longest_kept) return read_unit(text);
-  thread_local std::unordered_map<std::string, std::expected<Unit, std::string>> recent;
-  if (const auto found = recent.find(std::string(text)); found != recent.end()) return found->second;
+  using Store = std::unordered_map<std::string, std::expected<Unit, std::string>, base::TextHash, std::equal_to<>>;
+  thread_local Store recent;
+  if (const auto found = recent.find(text); found != recent.end()) return found->second;
   if (recent.size() >= most_kept) recent.clear();
   return recent.emplace(std::string(text), read_unit(text)).first->second;
 }

@@ -22,8 +22,7 @@ const Procedure& plate() { return *test_kb::fixture_engine().find_procedure("pla
 Answer solved_with(json::Value primary, double residual) {
   std::vector<ValueEntry> entries = {{"sigma", json::Value::number(2.5), "Pa"},
                                      {"sigma_max", std::move(primary), "Pa"}};
-  return solved_answer(plate(), std::move(entries), residual, {{"F", 10.0}}, {"F"}, {{"F", 10.0}}, {},
-                       test_kb::fixture_engine());
+  return solved_answer(plate(), std::move(entries), residual, {{"F", 10.0}}, {}, test_kb::fixture_engine());
 }
 
 TEST(AnswerTest, JsonForms) {
@@ -108,8 +107,8 @@ TEST(AnswerTest, ResidualThreshold) {
 
 TEST(AnswerTest, GivenInputsAndUnits) {
   const Engine& engine = test_kb::fixture_engine();
-  Answer answer = solved_answer(plate(), {}, 0.0, {{"b", 0.05}, {"k", 2.0}}, {"b", "k", "zz"},
-                                {{"b", 0.05}, {"k", 2.0}, {"zz", 1.0}}, {{"mode", "fast"}}, engine);
+  Answer answer =
+      solved_answer(plate(), {}, 0.0, {{"b", 0.05}, {"k", 2.0}, {"zz", 1.0}}, {{"mode", "fast"}}, engine);
   ASSERT_EQ(answer.given.size(), 4u);
   EXPECT_EQ(answer.given[0].name, "b");
   EXPECT_EQ(answer.given[0].unit, "m");

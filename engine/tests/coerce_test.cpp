@@ -158,6 +158,18 @@ TEST(Coerce, Choice) {
       {capitalised, R"("pinned")", "Str <Pinned>"},
       {spec_of("end", "choice"), R"("x")", "end: one of ; got 'x'"},
   });
+  // Every printable ASCII character, and texts beyond ASCII by the full mapping.
+  const InputSpec ascii = spec_of("a", "choice", {.choices = {R"(!#$%&'()*+,-./0-9:;<=>?@AZ[]^_`az{|}~)"}});
+  const InputSpec wide = spec_of("w", "choice", {.choices = {"ÄRGER", "Straße", "Fixed"}});
+  run_cases({
+      {ascii, R"("!#$%&'()*+,-./0-9:;<=>?@az[]^_`AZ{|}~")", R"(Str <!#$%&'()*+,-./0-9:;<=>?@AZ[]^_`az{|}~>)"},
+      {ascii, R"("!#$%&'()*+,-./0-9:;<=>?@az[]^_`AZ{|}")", R"(a: one of !#$%&'()*+,-./0-9:;<=>?@AZ[]^_`az{|}~; )"
+                                                             R"(got "!#$%&'()*+,-./0-9:;<=>?@az[]^_`AZ{|}")"},
+      {wide, R"("ärger")", "Str <ÄRGER>"},
+      {wide, R"("STRAßE")", "Str <Straße>"},
+      {wide, R"("STRASSE")", "w: one of ÄRGER, Straße, Fixed; got 'STRASSE'"},
+      {wide, R"("FİXED")", "w: one of ÄRGER, Straße, Fixed; got 'FİXED'"},
+  });
 }
 
 TEST(Coerce, Integer) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/core/solve.hpp"
@@ -108,6 +110,110 @@ TEST(RequestTest, TargetIsIgnoredOnTheProcedurePath) {
                              R"(, "target": 3)"}) {
     EXPECT_EQ(solve_json(engine, base + target + "}"), plain) << target;
   }
+}
+
+// The plain reader's request against the one read from the document: the
+// same key, target and inputs, values of the same kind with the same content
+// (NaN equal to NaN).
+void expect_same_request(const Request& plain, const Request& read, const std::string& text) {
+  EXPECT_EQ(plain.key, read.key) << text;
+  EXPECT_EQ(plain.target, read.target) << text;
+  ASSERT_EQ(plain.inputs.size(), read.inputs.size()) << text;
+  for (std::size_t i = 0; i < plain.inputs.size(); ++i) {
+    const auto& [name, value] = plain.inputs[i];
+    EXPECT_EQ(name, read.inputs[i].first) << text;
+    const InputValue& expected = read.inputs[i].second;
+    ASSERT_EQ(input_value_kind(value), input_value_kind(expected)) << text;
+    if (const double* x = std::get_if<double>(&value)) {
+      EXPECT_EQ(std::memcmp(x, &std::get<double>(expected), sizeof *x), 0) << text;
+    } else {
+      EXPECT_EQ(value, expected) << text;
+    }
+  }
+}
+
+TEST(RequestTest, PlainReaderReadsWhatTheDocumentHolds) {
+  struct Row {
+    std::string text;
+    bool plain;  // read without the document tree
+  };
+  const Row rows[] = {
+      {R"({"key":"plate_stress","inputs":{"F":"10 kN","b":"50 mm","t":"5 mm"}})", true},
+      {" \t\r\n{ \"key\" : \"k\" , \"inputs\" : { \"a\" : 1 , \"b\" : -2.5e+3 } } \n", true},
+      {R"({})", true},
+      {R"({"inputs":{}})", true},
+      {R"({"inputs":{"n":3,"x":3.0,"big":9223372036854775808,"huge":1e400,"z":-0,"t":true,"f":false,"u":null}})", true},
+      {R"({"inputs":{"a":"1 m","b":"2 m","a":"3 m"}})", true},
+      {R"({"key":7,"target":null,"other":"x","inputs":"a=1"})", true},
+      {R"({"key":"k","target":"sigma","inputs":{"a":"1 m"}})", true},
+      {R"({"key":"k","inputs":{"a":"1 m"},"inputs":{"b":"2 m"}})", false},
+      {R"({"key":"k","key":"j"})", false},
+      {R"({"target":"a","target":3})", false},
+      {R"({"key":"k","inputs":[["a","1 m"]]})", false},
+      {R"({"key":"k","inputs":{"v":[1,2]}})", false},
+      {R"({"key":"k","inputs":{"T":"20 \u00b0C"}})", false},
+      {"{\"key\":\"k\",\"inputs\":{\"T\":\"20 \xc2\xb0" "C\"}}", false},
+      {R"({"key":"k","extra":{"a":1}})", false},
+      {R"([1, 2])", false},
+      {R"({"key": "k"} x)", false},
+      {R"({"key": "k",})", false},
+      {R"({"inputs":{"a":01}})", false},
+      {R"({"inputs":{"a":1.}})", false},
+      {R"({"inputs":{"a":.5}})", false},
+      {R"({"inputs":{"a":1e}})", false},
+      {R"({"inputs":{"a":+1}})", false},
+      {R"({"inputs":{"a":tru}})", false},
+      {"{\"key\":\"a\tb\"}", false},
+      {"", false},
+  };
+  for (const Row& row : rows) {
+    const std::optional<Request> plain = read_plain_request(row.text);
+    ASSERT_EQ(plain.has_value(), row.plain) << row.text;
+    if (!plain) continue;
+    const auto document = json::parse(row.text);
+    ASSERT_TRUE(document.has_value()) << row.text;
+    expect_same_request(*plain, request_of(*document), row.text);
+  }
+}
+
+// Texts near plain requests, changed a few characters at a time: whatever
+// the plain reader takes is a document that reads to the same request.
+TEST(RequestTest, PlainReaderTakesOnlyDocuments) {
+  const std::string bases[] = {
+      R"({"key":"plate_stress","inputs":{"F":"10 kN","b":50,"t":-5e-3,"x":true,"y":null},"target":"s"})",
+      R"({ "inputs" : { "a" : 0.5 , "a" : "1 m" } , "key" : false })",
+  };
+  const std::string_view alphabet = "{}[]:,\" -+.0123456789eEtrufalsn\\\t\n\x7f\xc3\x01";
+  std::mt19937 random(12);
+  int taken = 0;
+  for (const std::string& base : bases) {
+    for (int round = 0; round < 20000; ++round) {
+      std::string text = base;
+      const int edits = 1 + static_cast<int>(random() % 3);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = random() % (text.size() + 1);
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+          case 0:
+            text.insert(at, 1, c);
+            break;
+          case 1:
+            if (at < text.size()) text.erase(at, 1);
+            break;
+          default:
+            if (at < text.size()) text[at] = c;
+            break;
+        }
+      }
+      const std::optional<Request> plain = read_plain_request(text);
+      if (!plain) continue;
+      ++taken;
+      const auto document = json::parse(text);
+      ASSERT_TRUE(document.has_value()) << text;
+      expect_same_request(*plain, request_of(*document), text);
+    }
+  }
+  EXPECT_GT(taken, 1000);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ ScriptResult larger(const ScriptValue& current, const ScriptValue& candidate) {
 // float() of one side of a distance; nothing for the values that have no
 // float (None, tuples, dicts, complex numbers), other errors passed on.
 rt::Fallible<std::optional<double>> distance_operand(const ScriptValue& v) {
+  if (v.is_float()) return v.as_float();  // float(x) is x
   rt::ScriptResult x = rt::builtin_float(v);
   if (x) return x->as_float();
   const ScriptError& error = x.error();
