@@ -9,8 +9,9 @@
 //
 // For a profiler, OV_BENCH_PROFILE=<key>:<count> solves one example count
 // times and exits; the solves are in profile_solves, so
-//   OV_BENCH_PROFILE=thick_walled_cylinder:1000 valgrind --tool=callgrind \
+//   OV_BENCH_PROFILE=thick_walled_cylinder:1000 valgrind --tool=callgrind
 //     --toggle-collect='*profile_solves*' build/bench/worked_examples_bench
+// (one command line)
 // counts the instructions of 1000 whole solves and nothing else.
 #include <benchmark/benchmark.h>
 
