@@ -1067,11 +1067,6 @@ namespace detail {
   y = std::move(new_y);
 }
 
-// The work limit admits n more counted operations.
-[[gnu::always_inline]] inline bool admits(std::uint64_t n) {
-  return work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= n;
-}
-
 }  // namespace detail
 
 // x[i], y[j] = c * x[i] - s * y[j], s * x[i] + c * y[j]: the plane rotation
@@ -1083,7 +1078,7 @@ namespace detail {
 [[gnu::always_inline]] inline Fallible<void> rotate(const Val& x, const Val& i, const Val& y, const Val& j,
                                                     const Val& c, const Val& s) {
   if (x.ok() && i.ok() && y.ok() && j.ok() && c.ok() && s.ok() && c.value().is_float() && s.value().is_float() &&
-      detail::admits(6)) {
+      work_admits(6)) {
     ScriptValue* xi = detail::sequence_slot(x.value(), i.value(), true);
     ScriptValue* yj = detail::sequence_slot(y.value(), j.value(), true);
     if (xi && yj && xi->is_float() && yj->is_float()) [[likely]] {
@@ -1106,7 +1101,7 @@ namespace detail {
 // the Vals otherwise.
 [[gnu::always_inline]] inline void rotate(Val& x, Val& y, const Val& c, const Val& s) {
   if (c.value().is_float() && s.value().is_float() && x.value().is_float() && y.value().is_float() &&
-      detail::admits(6)) [[likely]] {
+      work_admits(6)) [[likely]] {
     const double cos = c.value().as_float();
     const double sin = s.value().as_float();
     const double old_x = x.value().as_float();

@@ -37,6 +37,11 @@ inline Fallible<void> count_work() {
 // Counted operations performed on this thread so far.
 inline std::uint64_t work_counter() { return work_state.counter; }
 inline std::uint64_t work_limit() { return work_state.limit; }
+// Whether n more counted operations may run before the limit refuses one:
+// a fast form that takes n steps at once counts them only when this holds.
+inline bool work_admits(std::uint64_t n) {
+  return work_state.counter <= work_state.limit && work_state.limit - work_state.counter >= n;
+}
 // The highest count at which a counted operation may still run.
 inline void set_work_limit(std::uint64_t limit) { work_state.limit = limit; }
 // Allows n further counted operations (saturating).

@@ -104,7 +104,7 @@ Fallible<void> require_finite(std::string_view subject, const ScriptValue& value
 
 Val snap_to_zero(const Val& x, const Val& reference) {
   if (x.ok() && reference.ok() && x.value().is_float() && reference.value().is_float() &&
-      rt::work_state.counter + 1 < rt::work_state.limit) [[likely]] {
+      rt::work_admits(2)) [[likely]] {
     // The steps below for two floats while the work limit admits both counted
     // operations: the product, then (unless the bound is infinite) the test.
     const double bound = 1e-12 * std::fabs(reference.value().as_float());

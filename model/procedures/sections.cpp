@@ -359,7 +359,7 @@ Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Po
     const auto plain = [](const Point& p) { return PlainPoint{p.x.value().as_float(), p.y.value().as_float()}; };
     std::uint64_t work = 0;
     const bool share = plain_segments_share_a_point(plain(p1), plain(q1), plain(p2), plain(q2), work);
-    if (rt::work_state.counter <= rt::work_state.limit && work <= rt::work_state.limit - rt::work_state.counter) {
+    if (rt::work_admits(work)) {
       rt::work_state.counter += work;
       return share;
     }
