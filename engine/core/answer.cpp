@@ -33,9 +33,11 @@ std::string display_unit(const Engine& engine, std::string_view kind) {
 
 namespace {
 
-// The headline number of an entry: a JSON number whose text reads as a
-// finite double.
-std::optional<double> headline_number(const json::Value& value) {
+// The headline number of an entry: a float, or a JSON number whose text
+// reads as a finite double.
+std::optional<double> headline_number(const OutputValue& output) {
+  if (const double* x = std::get_if<double>(&output)) return *x;
+  const json::Value& value = std::get<json::Value>(output);
   if (!value.is_number()) return std::nullopt;
   std::optional<double> x = base::parse_float_text(value.number_text());
   if (!x || !std::isfinite(*x)) return std::nullopt;
@@ -43,6 +45,11 @@ std::optional<double> headline_number(const json::Value& value) {
 }
 
 }  // namespace
+
+json::Value output_json(const OutputValue& value) {
+  if (const double* x = std::get_if<double>(&value)) return json::Value::number(*x);
+  return std::get<json::Value>(value);
+}
 
 Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries, double residual, SiList si,
                      const TextInputs& text_inputs, const Engine& engine) {
@@ -106,6 +113,10 @@ class Measure {
   void literal(std::string_view text) { size_ += text.size(); }
   void string(std::string_view text) { size_ += json::string_room(text.size()); }
   void number(double) { size_ += base::float_repr_room; }
+  void output(const OutputValue& output) {
+    if (const double* x = std::get_if<double>(&output)) return number(*x);
+    value(std::get<json::Value>(output));
+  }
   void value(const json::Value& value) {
     switch (value.type()) {
       case json::Value::Type::Null:
@@ -147,6 +158,10 @@ class Write {
     } else {
       literal("null");
     }
+  }
+  void output(const OutputValue& output) {
+    if (const double* x = std::get_if<double>(&output)) return number(*x);
+    value(std::get<json::Value>(output));
   }
   void value(const json::Value& value) {
     switch (value.type()) {
@@ -211,7 +226,7 @@ void lay_out(Sink& out, const Answer& answer) {
       out.literal(i ? ",[" : "[");
       out.string(entry.name);
       out.literal(",");
-      out.value(entry.value);
+      out.output(entry.value);
       out.literal(",");
       out.string(entry.unit);
       out.literal("]");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/json/json.hpp"
@@ -17,11 +18,19 @@ namespace ov::core {
 struct Engine;
 struct Procedure;
 
-// One computed value: the output symbol, its JSON value as the procedure
-// delivered it, and the display unit of the output's declared kind.
+// A computed value as the procedure delivered it: a float as its double,
+// finite and with -0.0 made 0.0, which the answer writes in its shortest text
+// (a JSON number like Value::number's); anything else as its JSON value.
+using OutputValue = std::variant<double, json::Value>;
+
+// The JSON value of an output.
+json::Value output_json(const OutputValue& value);
+
+// One computed value: the output symbol, its value, and the display unit of
+// the output's declared kind.
 struct ValueEntry {
   std::string name;
-  json::Value value;
+  OutputValue value;
   std::string unit;
 };
 

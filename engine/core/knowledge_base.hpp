@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/chars.hpp"
+#include "engine/core/answer.hpp"
 #include "engine/core/num_expr.hpp"
 #include "engine/core/units.hpp"
 #include "engine/json/json.hpp"
@@ -160,7 +161,7 @@ using InputMap = std::unordered_map<std::string, rt::NativeInput>;
 // check run, a validation message, or a sign that the call was not handled.
 struct NativeResult {
   struct Ok {
-    std::vector<std::pair<std::string, json::Value>> outputs;
+    std::vector<std::pair<std::string, OutputValue>> outputs;
     double residual = 0.0;
   };
   struct Error {

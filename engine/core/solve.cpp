@@ -239,19 +239,11 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
                                           "1e-308): it is effectively zero");
       }
     }
-    entries.push_back(ValueEntry{output.symbol, json::Value::number(value->re + 0.0),
-                                 display_unit(engine, output.kind)});
+    entries.push_back(ValueEntry{output.symbol, value->re + 0.0, display_unit(engine, output.kind)});
   }
 
   Bindings check_values = quantity_values;
-  for (const ValueEntry& entry : entries) {
-    double x = not_a_number;
-    if (entry.value.is_number()) {
-      std::optional<double> read = base::parse_float_text(entry.value.number_text());
-      if (read && std::isfinite(*read)) x = *read;
-    }
-    check_values.insert_or_assign(entry.name, x);
-  }
+  for (const ValueEntry& entry : entries) check_values.insert_or_assign(entry.name, std::get<double>(entry.value));
   double residual = 0.0;
   for (const Equation& equation : procedure.equations) {
     auto lhs = eval_complex(equation.lhs, check_values);

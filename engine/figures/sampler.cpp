@@ -135,7 +135,7 @@ OutputRecords answer_outputs(const core::Engine& engine, std::string_view key, c
   if (const core::Procedure* procedure = engine.find_procedure(key)) {
     for (const core::ValueEntry& entry : answer.values) {
       const core::OutputSpec* spec = procedure->find_output(entry.name);
-      records.push_back({entry.name, entry.unit, spec ? spec->meaning : "", entry.value});
+      records.push_back({entry.name, entry.unit, spec ? spec->meaning : "", core::output_json(entry.value)});
     }
     return records;
   }

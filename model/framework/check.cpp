@@ -113,6 +113,14 @@ bool holds_non_finite(const ScriptValue& value) {
   return false;
 }
 
+// An output as the answer takes it: a finite float as its double, which is
+// the number value_to_json gives it (-0.0 as 0.0); anything else through
+// value_to_json.
+ov::core::OutputValue output_value(const ScriptValue& value) {
+  if (value.is_float() && std::isfinite(value.as_float())) return value.as_float() + 0.0;
+  return rt::value_to_json(value);
+}
+
 }  // namespace
 
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
@@ -133,7 +141,7 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
     rt::SharedBorrow borrow(dict.borrow);
     ok.outputs.reserve(dict.pairs.size());
     for (const auto& [key, value] : dict.pairs) {
-      ok.outputs.emplace_back(rt::value_str(key), rt::value_to_json(value));
+      ok.outputs.emplace_back(rt::value_str(key), output_value(value));
       non_finite = non_finite || holds_non_finite(value);
     }
   }

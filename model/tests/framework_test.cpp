@@ -58,7 +58,7 @@ std::string describe(const NativeResult& result) {
   if (std::holds_alternative<NativeResult::NotHandled>(result.result)) return "NotHandled";
   const auto& ok = std::get<NativeResult::Ok>(result.result);
   ov::json::Object outputs;
-  for (const auto& [name, value] : ok.outputs) outputs.push_back(name, value);
+  for (const auto& [name, value] : ok.outputs) outputs.push_back(name, ov::core::output_json(value));
   return "Ok " + ov::json::write(ov::json::Value::object(std::move(outputs))) + " residual " + plain_decimal(ok.residual);
 }
 
