@@ -1,5 +1,6 @@
 #include "engine/base/number_text.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -16,9 +17,11 @@ namespace ov::base {
 namespace {
 
 // The shortest round-trip digits of |x| (finite, non-zero) and the decimal
-// exponent of the first digit: |x| = d1.d2...dk * 10^exponent.
+// exponent of the first digit: |x| = d1.d2...dk * 10^exponent. The digits
+// are followed by zeros up to the end of the array, so a layout may copy
+// them in fixed blocks.
 struct ShortestDigits {
-  char digits[24];
+  char digits[32];
   int count = 0;
   int exponent = 0;
 };
@@ -66,24 +69,17 @@ std::optional<Scaled> scale_to_digits(double magnitude, int count) {
   return Scaled{k, value};
 }
 
-// The 15 decimal digits of 10^14 <= n < 10^15, two at a time.
-void write_fifteen_digits(char* out, std::uint64_t n) {
-  static constexpr char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  const auto put_pairs = [&](char* end, std::uint32_t part, int count) {
-    for (int i = 0; i < count; ++i) {
-      end -= 2;
-      std::memcpy(end, pairs + 2 * (part % 100), 2);
-      part /= 100;
-    }
-    return part;
-  };
-  const auto high = static_cast<std::uint32_t>(n / 100'000'000);  // 7 digits
-  const auto low = static_cast<std::uint32_t>(n % 100'000'000);   // 8 digits
-  put_pairs(out + 15, low, 4);
-  out[0] = static_cast<char>('0' + put_pairs(out + 7, high, 3));
+// The eight decimal digits of n < 10^8, one a byte, the first at the lowest
+// byte (the order they take in memory), as values 0 to 9. n / 10^4 and
+// n % 10^4 go into the two halves of a word; each half is split into its
+// hundreds and the rest by a multiplication that divides by 100 exactly for
+// numbers below 10^4, and each quarter likewise by 10 for numbers below 100.
+std::uint64_t eight_digits(std::uint32_t n) {
+  const std::uint64_t merged = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  const std::uint64_t high_pairs = ((merged * 10486) >> 20) & 0x0000007f0000007full;
+  const std::uint64_t pairs = ((merged - 100 * high_pairs) << 16) + high_pairs;
+  const std::uint64_t high_digits = ((pairs * 103) >> 10) & 0x000f000f000f000full;
+  return high_digits + ((pairs - 10 * high_digits) << 8);
 }
 
 // The shortest digits without a full search, for doubles that are the
@@ -102,29 +98,38 @@ bool shortest_digits_of_short_decimal(double magnitude, ShortestDigits& out) {
     rounded /= 10;
     ++out.exponent;
   }
-  write_fifteen_digits(out.digits, rounded);
-  out.count = 15;
-  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  // A zero, then the 15 digits in two words: the trailing zeros of the
+  // digits are the highest zero bytes of the words.
+  const std::uint64_t high = eight_digits(static_cast<std::uint32_t>(rounded / 100'000'000));
+  const std::uint64_t low = eight_digits(static_cast<std::uint32_t>(rounded % 100'000'000));
+  const int trailing_zeros = low != 0 ? std::countl_zero(low) / 8 : 8 + std::countl_zero(high) / 8;
+  constexpr std::uint64_t zeros = 0x3030303030303030ull;
+  char text[32];
+  const std::uint64_t words[] = {high | zeros, low | zeros, zeros, zeros};
+  std::memcpy(text, words, sizeof text);
+  std::memcpy(out.digits, text + 1, sizeof out.digits - 1);
+  out.digits[sizeof out.digits - 1] = '0';
+  out.count = 15 - trailing_zeros;
   return true;
 }
 
 ShortestDigits shortest_digits(double magnitude) {
   if (ShortestDigits fast; shortest_digits_of_short_decimal(magnitude, fast)) return fast;
   char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-  (void)ec;
-  // Layout: d[.ddd]e(+|-)xx
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
+  // Layout: d[.ddd]e(+|-)xx[x]
   ShortestDigits out;
-  const char* p = buffer;
-  out.digits[out.count++] = *p++;
-  if (*p == '.') {
-    ++p;
-    while (*p != 'e') out.digits[out.count++] = *p++;
+  std::memset(out.digits, '0', sizeof out.digits);
+  const char* mark = std::find(buffer, end, 'e');
+  out.digits[0] = buffer[0];
+  out.count = 1;
+  if (mark - buffer > 2) {
+    out.count = static_cast<int>(mark - buffer) - 1;
+    std::memcpy(out.digits + 1, buffer + 2, static_cast<std::size_t>(out.count - 1));
   }
-  ++p;  // 'e'
   int exponent = 0;
-  std::from_chars(*p == '+' ? p + 1 : p, end, exponent);
-  out.exponent = exponent;
+  for (const char* p = mark + 2; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  out.exponent = mark[1] == '-' ? -exponent : exponent;
   return out;
 }
 
@@ -172,40 +177,46 @@ char* write_float_repr(char* out, double x) {
   }
 
   // At most a sign, 17 digits, "0.000" or a point and ".0", or an exponent
-  // of five.
+  // of five. The text is laid out in a scratch buffer by copies of fixed
+  // size, the digits being followed by zeros, and handed over whole.
   const ShortestDigits d = shortest_digits(std::fabs(x));
   const int k = d.count;
   const int e = d.exponent;
-  const auto zeros = [&](int count) {
-    std::memset(w, '0', static_cast<std::size_t>(count));
-    w += count;
-  };
-  if (std::signbit(x)) *w++ = '-';
+  char text[64];
+  char* t = text;
+  if (std::signbit(x)) *t++ = '-';
   if (e < -4 || e > 15) {
-    *w++ = d.digits[0];
+    *t++ = d.digits[0];
     if (k > 1) {
-      *w++ = '.';
-      put(d.digits + 1, k - 1);
+      *t++ = '.';
+      std::memcpy(t, d.digits + 1, 16);
+      t += k - 1;
     }
-    *w++ = 'e';
-    *w++ = e < 0 ? '-' : '+';
-    const int magnitude = e < 0 ? -e : e;
-    if (magnitude < 10) *w++ = '0';
-    w = std::to_chars(w, out + float_repr_room, magnitude).ptr;
+    *t++ = 'e';
+    *t++ = e < 0 ? '-' : '+';
+    const int magnitude = e < 0 ? -e : e;  // two digits at least
+    if (magnitude >= 100) *t++ = static_cast<char>('0' + magnitude / 100);
+    *t++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *t++ = static_cast<char>('0' + magnitude % 10);
   } else if (e < 0) {
-    put("0.", 2);
-    zeros(-e - 1);
-    put(d.digits, k);
-  } else if (k > e + 1) {
-    put(d.digits, e + 1);
-    *w++ = '.';
-    put(d.digits + e + 1, k - e - 1);
+    // "0.", -e - 1 zeros, the digits.
+    std::memcpy(t, "0.0000", 6);
+    std::memcpy(t + 1 - e, d.digits, 24);
+    t += 1 - e + k;
   } else {
-    put(d.digits, k);
-    zeros(e + 1 - k);
-    put(".0", 2);
+    // At most 16 digits before the point, zeros among them past the digits.
+    std::memcpy(t, d.digits, 16);
+    if (k > e + 1) {
+      t[e + 1] = '.';
+      std::memcpy(t + e + 2, d.digits + e + 1, 16);
+      t += k + 1;
+    } else {
+      std::memcpy(t + e + 1, ".0", 2);
+      t += e + 3;
+    }
   }
-  return w;
+  std::memcpy(out, text, float_repr_room);
+  return out + (t - text);
 }
 
 std::string format_number(double x, unsigned sig) {
