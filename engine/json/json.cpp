@@ -181,22 +181,29 @@ constexpr auto string_stops = [] {
   return table;
 }();
 
-// The first byte of [p, end) that string_stops holds, or end. Eight bytes
-// at a time: a word goes by whole when none of its bytes is below 0x20, a
-// quote or a backslash (the bit tricks for a zero byte and a byte below n,
-// which flag a word exactly when one of its bytes is such a byte).
+// Sixteen bytes of text, compared all at once.
+using Block = unsigned char __attribute__((vector_size(16)));
+
+Block load_block(const char* p) {
+  Block block;
+  std::memcpy(&block, p, sizeof block);
+  return block;
+}
+
+// Whether a block holds a byte below 0x20, a quote or a backslash.
+bool holds_string_stop(Block block) {
+  const auto stops = (block < 0x20) | (block == '"') | (block == '\\');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &stops, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The first byte of [p, end) that string_stops holds, or end; sixteen bytes
+// at a time while no block holds one.
 const char* find_string_stop(const char* p, const char* end) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull;
-  constexpr std::uint64_t highs = 0x8080808080808080ull;
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t quote = word ^ (ones * '"');
-    const std::uint64_t backslash = word ^ (ones * '\\');
-    const std::uint64_t below_space = (word - ones * 0x20) & ~word;
-    const std::uint64_t flags = (below_space | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
-    if (flags != 0) break;
-    p += 8;
+  while (end - p >= 16) {
+    if (holds_string_stop(load_block(p))) break;
+    p += 16;
   }
   while (p != end && !string_stops[static_cast<unsigned char>(*p)]) ++p;
   return p;
@@ -575,15 +582,66 @@ std::expected<Value, ParseError> parse(std::string_view text, RepeatedKeys repea
 // ---------------------------------------------------------------------------
 // Writer
 
-char* write_string(char* out, std::string_view text) {
+namespace {
+
+// Copies a text of piece to 2 * piece bytes to out, as its first and its
+// last piece, when it needs no escape: gives n, else 0 with nothing copied.
+// The pieces are checked together in a block of spaces.
+template <std::size_t piece>
+std::size_t copy_plain_ends(char* out, const char* p, std::size_t n) {
+  Block block;
+  std::memset(&block, ' ', sizeof block);
+  std::memcpy(&block, p, piece);
+  std::memcpy(reinterpret_cast<char*>(&block) + 8, p + n - piece, piece);
+  if (holds_string_stop(block)) return 0;
+  std::memcpy(out, &block, piece);
+  std::memcpy(out + n - piece, reinterpret_cast<const char*>(&block) + 8, piece);
+  return n;
+}
+
+// Copies the start of a text that needs no escape to out in blocks: whole
+// blocks while none holds a byte to escape, then the last sixteen bytes of
+// the text, which overlap bytes already copied as they stand. A shorter text
+// goes as two overlapping pieces of eight or four bytes, or its first, middle
+// and last byte. Gives how much was copied: all of the text, or a start that
+// leaves the rest to the byte-wise writer.
+std::size_t copy_plain_start(char* out, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 16) {
+    std::size_t done = 0;
+    for (; n - done >= 16; done += 16) {
+      const Block block = load_block(p + done);
+      if (holds_string_stop(block)) return done;
+      std::memcpy(out + done, &block, sizeof block);
+    }
+    if (done == n) return n;
+    const Block last = load_block(p + n - 16);
+    if (holds_string_stop(last)) return done;
+    std::memcpy(out + n - 16, &last, sizeof last);
+    return n;
+  }
+  if (n >= 8) return copy_plain_ends<8>(out, p, n);
+  if (n >= 4) return copy_plain_ends<4>(out, p, n);
+  if (n == 0) return 0;
+  const char first = p[0], middle = p[n / 2], last = p[n - 1];
+  for (const char c : {first, middle, last}) {
+    if (string_stops[static_cast<unsigned char>(c)]) return 0;
+  }
+  out[0] = first;
+  out[n / 2] = middle;
+  out[n - 1] = last;
+  return n;
+}
+
+// Writes [run, end) at out with its bytes escaped, and gives the end of what
+// was written.
+[[gnu::noinline]] char* write_escaped(char* out, const char* run, const char* end) {
   static constexpr char hex[] = "0123456789abcdef";
   const auto put = [&](const char* from, std::size_t count) {
     std::memcpy(out, from, count);
     out += count;
   };
-  *out++ = '"';
-  const char* end = text.data() + text.size();
-  const char* run = text.data();
   for (const char* p = find_string_stop(run, end); p != end; p = find_string_stop(p + 1, end)) {
     put(run, static_cast<std::size_t>(p - run));
     run = p + 1;
@@ -617,6 +675,16 @@ char* write_string(char* out, std::string_view text) {
     }
   }
   put(run, static_cast<std::size_t>(end - run));
+  return out;
+}
+
+}  // namespace
+
+char* write_string(char* out, std::string_view text) {
+  *out++ = '"';
+  const std::size_t plain = copy_plain_start(out, text);
+  out += plain;
+  if (plain != text.size()) out = write_escaped(out, text.data() + plain, text.data() + text.size());
   *out++ = '"';
   return out;
 }

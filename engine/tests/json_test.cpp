@@ -19,6 +19,7 @@ using ov::json::parse;
 using ov::json::RepeatedKeys;
 using ov::json::Value;
 using ov::json::write;
+using ov::json::write_string;
 
 std::string nested(std::size_t depth, bool objects, bool closed = true) {
   std::string text;
@@ -266,6 +267,35 @@ TEST(JsonWriter, EscapesAtEveryPlaceOfALongString) {
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().column, at + 2);
   }
+}
+
+// Short texts go by in overlapping pieces and long ones in blocks with an
+// overlapping last block: a byte that needs an escape, or one next to those
+// values, at every place of texts of every length up to three blocks.
+TEST(JsonWriter, EscapesInTextsOfEveryLength) {
+  struct Case {
+    char byte;
+    std::string written;
+  };
+  const Case cases[] = {{'\0', "\\u0000"}, {'\x1f', "\\u001f"}, {'\t', "\\t"}, {'"', "\\\""},
+                        {'\\', "\\\\"},  {' ', " "},          {'!', "!"},      {'#', "#"},
+                        {'[', "["},        {']', "]"},          {'\x7f', "\x7f"}, {'\xc3', "\xc3"}};
+  for (const Case& c : cases) {
+    for (std::size_t size = 1; size <= 48; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = c.byte;
+        std::string written = "\"" + text + "\"";
+        written.replace(at + 1, 1, c.written);
+        std::string out = "<";
+        write_string(out, text);
+        EXPECT_EQ(out, "<" + written) << size << " " << at;
+      }
+    }
+  }
+  std::string out;
+  write_string(out, "");
+  EXPECT_EQ(out, "\"\"");
 }
 
 TEST(JsonWriter, NumbersFromDoublesAndIntegers) {
