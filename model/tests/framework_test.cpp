@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "model/framework/check.hpp"
@@ -110,6 +111,28 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
         EXPECT_EQ(written, c.diagnostics) << c.name;
       }
     }
+  }
+}
+
+// A float output travels to the answer as its double: the answer writes it,
+// and output_json gives it, as the JSON value of the runtime value.
+TEST(CheckProcedure, OutputsAsTheirJsonValues) {
+  const ScriptValue outputs[] = {f(0.1),  f(-0.0), f(5e-324), f(1e16), f(-1.5e-7), f(nan), f(inf), f(-inf),
+                                 ScriptValue::from_int(3), ScriptValue::from_bool(true), text("x\""),
+                                 rt::new_list({f(-0.0), f(2.5)})};
+  for (const ScriptValue& output : outputs) {
+    const std::string expected = ov::json::write(rt::value_to_json(output));
+    first_outcome = dict({{text("y"), output}});
+    second_outcome = first_outcome;
+    runs = 1;
+    const NativeResult result = check_procedure(scripted, first_outcome, {{"x", 1.0}});
+    const auto& ok = std::get<NativeResult::Ok>(result.result);
+    ASSERT_EQ(ok.outputs.size(), 1u);
+    EXPECT_EQ(ov::json::write(ov::core::output_json(ok.outputs[0].second)), expected);
+    ov::core::Answer answer = ov::core::failed_answer("SOLVED", "");
+    answer.values.push_back({"y", ok.outputs[0].second, ""});
+    EXPECT_EQ(ov::core::answer_to_json(answer),
+              R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["y",)" + expected + R"(,""]]})");
   }
 }
 
