@@ -84,14 +84,28 @@ Answer solved_answer(const Procedure& procedure, std::vector<ValueEntry> entries
   answer.equation = procedure.method;
   answer.assumptions = procedure.assumptions;
 
+  // Each given input is made in its place. Inputs side by side often share
+  // their kind, whose unit is then taken from the one before.
   answer.given.reserve(si.size() + text_inputs.size());
+  const InputSpec* spec_before = nullptr;
   for (const auto& [name, value] : si) {
+    GivenInput& given = answer.given.emplace_back();
+    given.name = name;
+    given.value = value;
     const InputSpec* spec = procedure.find_input(name);
-    answer.given.push_back(GivenInput{name, spec ? display_unit(engine, spec->kind) : std::string(), value, {}});
+    if (spec && spec_before && spec->kind == spec_before->kind) {
+      given.unit = answer.given[answer.given.size() - 2].unit;
+    } else if (spec) {
+      given.unit = display_unit(engine, spec->kind);
+    }
+    spec_before = spec;
   }
   answer.si = std::move(si);
   for (const auto& [name, text] : text_inputs) {
-    answer.given.push_back(GivenInput{name, {}, std::nan(""), text});
+    GivenInput& given = answer.given.emplace_back();
+    given.name = name;
+    given.value = std::nan("");
+    given.text = text;
   }
   return answer;
 }

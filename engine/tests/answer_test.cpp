@@ -119,6 +119,19 @@ TEST(AnswerTest, GivenInputsAndUnits) {
   EXPECT_TRUE(std::isnan(answer.given[3].value));
   EXPECT_FALSE(answer_to_json(answer).contains("fast"));  // given is never written
 
+  // Inputs of one kind side by side, and apart with an unknown input or
+  // another kind between them.
+  const Answer mixed = solved_answer(plate(), {}, 0.0,
+                                     {{"b", 1.0}, {"t", 2.0}, {"zz", 3.0}, {"b", 4.0}, {"F", 5.0}, {"t", 6.0},
+                                      {"k", 7.0}, {"F", 8.0}},
+                                     {}, engine);
+  const std::vector<std::string> units = {"m", "m", "", "m", "N", "m", "", "N"};
+  ASSERT_EQ(mixed.given.size(), units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    EXPECT_EQ(mixed.given[i].unit, units[i]) << i;
+    EXPECT_EQ(mixed.given[i].value, static_cast<double>(i + 1)) << i;
+  }
+
   EXPECT_EQ(display_unit(engine, "number"), "");
   EXPECT_EQ(display_unit(engine, ""), "");
   EXPECT_EQ(display_unit(engine, "text"), "");
