@@ -206,12 +206,13 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
   }
   auto* ok = std::get_if<NativeResult::Ok>(&result.result);
   if (!ok) return internal_error_answer();
-  std::vector<ValueEntry> entries;
-  entries.reserve(ok->outputs.size());
-  for (auto& [name, value] : ok->outputs) {
-    const OutputSpec* output = procedure.find_output(name);
-    std::string unit = output ? display_unit(engine, output->kind) : std::string();
-    entries.push_back(ValueEntry{std::move(name), std::move(value), std::move(unit)});
+  std::vector<ValueEntry> entries(ok->outputs.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto& [name, value] = ok->outputs[i];
+    ValueEntry& entry = entries[i];
+    if (const OutputSpec* output = procedure.find_output(name)) entry.unit = display_unit(engine, output->kind);
+    entry.name = std::move(name);
+    entry.value = std::move(value);
   }
   return solved_answer(procedure, std::move(entries), ok->residual, std::move(si), work.text_inputs, engine);
 }
