@@ -1,6 +1,8 @@
 #include "engine/core/answer.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -165,13 +167,21 @@ class Write {
     at_ += text.size();
   }
   void string(std::string_view text) { at_ = json::write_string(at_, text); }
-  // A finite double, or null.
+  // A finite double, or null. The headline, the first number written, is
+  // most often written again among the values: its text is kept and copied
+  // for the same double.
   void number(double x) {
-    if (std::isfinite(x)) {
+    if (!std::isfinite(x)) return literal("null");
+    if (headline_text_.empty() || std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(headline_)) {
+      char* const start = at_;
       at_ = base::write_float_repr(at_, x);
-    } else {
-      literal("null");
+      if (headline_text_.empty()) {
+        headline_ = x;
+        headline_text_ = std::string_view(start, static_cast<std::size_t>(at_ - start));
+      }
+      return;
     }
+    literal(headline_text_);
   }
   void output(const OutputValue& output) {
     if (const double* x = std::get_if<double>(&output)) return number(*x);
@@ -202,6 +212,8 @@ class Write {
  private:
   char* at_;
   Prewritten& prewritten_;
+  double headline_ = 0.0;
+  std::string_view headline_text_;
 };
 
 template <class Sink>
