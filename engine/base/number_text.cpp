@@ -194,7 +194,7 @@ char* write_float_repr(char* out, double x) {
     }
     *t++ = 'e';
     *t++ = e < 0 ? '-' : '+';
-    const int magnitude = e < 0 ? -e : e;  // two digits at least
+    const int magnitude = e < 0 ? -e : e;  // written with two digits at least
     if (magnitude >= 100) *t++ = static_cast<char>('0' + magnitude / 100);
     *t++ = static_cast<char>('0' + magnitude / 10 % 10);
     *t++ = static_cast<char>('0' + magnitude % 10);
