@@ -4,6 +4,9 @@
 #include "model/procedures/stress.hpp"
 
 #include <array>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <span>
 
 namespace me {
@@ -11,7 +14,6 @@ namespace me {
 namespace {
 
 using ov::rt::abs;
-using ov::rt::call;
 using ov::rt::each;
 using ov::rt::formula;
 using ov::rt::fsum;
@@ -51,10 +53,73 @@ Fallible<Val> fold_direction(Val theta) {
 
 }  // namespace
 
+namespace {
+
+// max_abs's steps on the doubles of values that are all Floats: the list +,
+// then max() of the magnitudes and 1e-300, best < candidate deciding. False,
+// with nothing counted, when a value is not a Float (a Val that holds an
+// error holds None) or the work limit would stop a step.
+template <class Values, class Read>
+bool largest_magnitude_of_floats(const Values& values, Read read, double& largest) {
+  const std::size_t n = std::size(values);
+  if (!ov::rt::work_admits(n + 1)) return false;
+  double best = 1e-300;
+  bool first = true;
+  for (const auto& value : values) {
+    const ScriptValue& v = read(value);
+    if (!v.is_float()) return false;
+    const double magnitude = std::fabs(v.as_float());
+    if (first || best < magnitude) best = magnitude;
+    first = false;
+  }
+  if (best < 1e-300) best = 1e-300;
+  ov::rt::work_state.counter += n + 1;
+  largest = best;
+  return true;
+}
+
+// max_abs((a, b, ...)) of the values as they stand, without the tuple.
+Val max_abs_of(std::initializer_list<Val> values) {
+  double largest;
+  if (largest_magnitude_of_floats(values, [](const Val& v) -> const ScriptValue& { return v.value(); }, largest)) {
+    return largest;
+  }
+  return max_abs(tuple_of(values));
+}
+
+// clean_microstrain's step for a strain v: microstrain, round-off cleared.
+Val microstrain_at(const Val& v, const Val& ref) { return snap_to_zero(v * Val(1000000.0), ref); }
+
+// corner_stress's step at the point (x, y).
+Val corner_stress_at(const Val& N, const Val& A, const Val& Mx, const Val& Ix, const Val& My, const Val& Iy,
+                     const Val& x, const Val& y) {
+  const Val t1 = N / A;
+  const Val t2 = (Mx * y) / Ix;
+  const Val u = t1 + t2;
+  const Val t3 = (My * x) / Iy;
+  return u + t3;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Shared helpers of the stress states
 
 ScriptResult max_abs(const Val& values) {
+  // A tuple or list of Floats is read in place, on the doubles.
+  if (values.ok() && (values.value().is_tuple() || values.value().is_list())) {
+    const ScriptValue& v = values.value();
+    const auto read = [](const ScriptValue& item) -> const ScriptValue& { return item; };
+    double largest;
+    if (v.is_tuple() && largest_magnitude_of_floats(v.tuple().items, read, largest)) {
+      return ScriptValue::from_float(largest);
+    }
+    if (v.is_list()) {
+      ov::rt::SharedBorrow borrow(v.list().borrow);
+      if (largest_magnitude_of_floats(v.list().items, read, largest)) return ScriptValue::from_float(largest);
+    }
+  }
+  // max([abs(v) for v in values] + [1e-300])
   const Val magnitudes = map_list(values, [](const Val& v) { return abs(v); });
   return max_of({magnitudes + list_of({Val(1e-300)})}).result();
 }
@@ -62,7 +127,7 @@ ScriptResult max_abs(const Val& values) {
 ScriptValue clean_microstrain(const ScriptValue& ref) {
   return ScriptValue::from_function([ref](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val v = arguments.empty() ? ScriptValue::none() : arguments[0];
-    return snap_to_zero(v * Val(1000000.0), ref).result();
+    return microstrain_at(v, ref).result();
   });
 }
 
@@ -71,11 +136,7 @@ ScriptValue corner_stress(const ScriptValue& N, const ScriptValue& A, const Scri
   return ScriptValue::from_function([=](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val x = arguments.size() > 0 ? arguments[0] : ScriptValue::none();
     const Val y = arguments.size() > 1 ? arguments[1] : ScriptValue::none();
-    const Val t1 = Val(N) / Val(A);
-    const Val t2 = (Val(Mx) * y) / Val(Ix);
-    const Val u = t1 + t2;
-    const Val t3 = (Val(My) * x) / Val(Iy);
-    return (u + t3).result();
+    return corner_stress_at(N, A, Mx, Ix, My, Iy, x, y).result();
   });
 }
 
@@ -132,7 +193,7 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
 // R = hypot((sx - sy)/2, txy); sigma_z = 0 is the third principal stress.
 ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
   OV_TRY_VOID(require_finite("every stress", {sx, sy, txy}));
-  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  const Val scale = max_abs_of({sx, sy, txy});
   const Val c = (sx + sy) / Val(2);
   const Val R = hypot((sx - sy) / Val(2), txy);
   const Val s1 = snap_to_zero(c + R, scale);
@@ -172,7 +233,7 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
   const Val syt = (a - (b * cos2)) - (txy * sin2);
   const Val txyt = ((-b) * sin2) + (txy * cos2);
   // The angle is no part of the reference.
-  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  const Val scale = max_abs_of({sx, sy, txy});
   return finish_outputs({
       {"sx_t_MPa", snap_to_zero(sxt, scale) / Val(1e6)},
       {"sy_t_MPa", snap_to_zero(syt, scale) / Val(1e6)},
@@ -184,7 +245,7 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
 // Mises, hydrostatic and octahedral stresses come from the components.
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
   OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
-  const Val scale = max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}));
+  const Val scale = max_abs_of({sx, sy, sz, txy, tyz, tzx});
   const Val tensor = list_of({list_of({sx, txy, tzx}), list_of({txy, sy, tyz}), list_of({tzx, tyz, sz})});
   // Ascending: s3, s2, s1; snapping keeps the order.
   const Val eigenvalues = eigen_symmetric_3x3(tensor);
@@ -262,19 +323,23 @@ ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Va
 
   const Val G = E / (Val(2) * (Val(1) + nu));
   // The largest stress over E, in microstrain.
-  const Val ref = (Val(max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}))) / E) * Val(1000000.0);
-  const Val clean = clean_microstrain(OV_TRY(ref.result()));
+  const Val ref = (max_abs_of({sx, sy, sz, txy, tyz, tzx}) / E) * Val(1000000.0);
+  if (!ref.ok()) return fail(ref.error());
+  // clean = clean_microstrain(ref), called with one strain: the same steps
+  // without a function value (a call with an argument that holds an error
+  // does not run).
+  const auto clean = [&ref](const Val& v) { return v.ok() ? microstrain_at(v, ref) : v; };
   const Val eps_x = (sx - (nu * (sy + sz))) / E;
   const Val eps_y = (sy - (nu * (sz + sx))) / E;
   const Val eps_z = (sz - (nu * (sx + sy))) / E;
   return finish_outputs({
-      {"ex", call(clean, {eps_x})},
-      {"ey", call(clean, {eps_y})},
-      {"ez", call(clean, {eps_z})},
-      {"gxy", call(clean, {txy / G})},
-      {"gyz", call(clean, {tyz / G})},
-      {"gzx", call(clean, {tzx / G})},
-      {"volumetric", call(clean, {(eps_x + eps_y) + eps_z})},
+      {"ex", clean(eps_x)},
+      {"ey", clean(eps_y)},
+      {"ez", clean(eps_z)},
+      {"gxy", clean(txy / G)},
+      {"gyz", clean(tyz / G)},
+      {"gzx", clean(tzx / G)},
+      {"volumetric", clean((eps_x + eps_y) + eps_z)},
   });
 }
 
@@ -291,18 +356,28 @@ ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val 
   for (const Val* property : {&Ix, &Iy}) {
     if (!OV_TRY(truthy(math("isfinite", *property)))) return fail(ScriptError::overflow());
   }
-  const Val stress_at = corner_stress(OV_TRY(N.result()), OV_TRY(A.result()), OV_TRY(Mx.result()),
-                                      OV_TRY(Ix.result()), OV_TRY(My.result()), OV_TRY(Iy.result()));
+  for (const Val* value : std::initializer_list<const Val*>{&N, &A, &Mx, &Ix, &My, &Iy}) {
+    if (!value->ok()) return fail(value->error());
+  }
+  // stress_at = corner_stress(N, A, Mx, Ix, My, Iy), called at (x, y): the
+  // same steps without a function value (a call with an argument that holds
+  // an error does not run; the first such argument is the result).
+  const auto stress_at = [&](const std::array<Val, 2>& at) {
+    const auto& [x, y] = at;
+    if (!x.ok()) return x;
+    if (!y.ok()) return y;
+    return corner_stress_at(N, A, Mx, Ix, My, Iy, x, y);
+  };
   // The three parts' magnitudes added at the most stressed corner.
   const Val scale = ((abs(N) / A) + (((abs(Mx) * h) / Val(2)) / Ix)) + (((abs(My) * b) / Val(2)) / Iy);
   if (OV_TRY(truthy(scale == Val(0)))) return fail(value_error("no load is given"));
 
   // (+x, +y), (-x, +y), (-x, -y), (+x, -y)
   const Val corners[] = {
-      call(stress_at, {b / Val(2), h / Val(2)}),
-      call(stress_at, {(-b) / Val(2), h / Val(2)}),
-      call(stress_at, {(-b) / Val(2), (-h) / Val(2)}),
-      call(stress_at, {b / Val(2), (-h) / Val(2)}),
+      stress_at({b / Val(2), h / Val(2)}),
+      stress_at({(-b) / Val(2), h / Val(2)}),
+      stress_at({(-b) / Val(2), (-h) / Val(2)}),
+      stress_at({b / Val(2), (-h) / Val(2)}),
   };
   ListBuilder sigma;
   for (const Val& s : corners) OV_TRY_VOID(sigma.append(snap_to_zero(s, scale) / Val(1e6)));

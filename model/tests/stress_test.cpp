@@ -12,7 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/runtime/work.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
 #include "model/tests/work_trace.hpp"
@@ -102,6 +104,46 @@ TEST(MaxAbs, LargestMagnitudeNeverBelowTheFloor) {
   const ScriptResult text_item = me::max_abs(tuple({ov::rt::new_str("x")}));
   ASSERT_FALSE(text_item);
   EXPECT_EQ(text_item.error().variant, ScriptError::Variant::Type);
+}
+
+// max_abs reads a tuple or list of Floats on the doubles: the same value,
+// error, count and exceeded flag as its Python steps under every budget.
+TEST(MaxAbs, FloatFormAgreesWithThePythonSteps) {
+  const auto steps = [](const Val& values) {
+    return ov::rt::max_of({ov::rt::map_list(values, [](const Val& v) { return abs(v); }) + ov::rt::list_of({1e-300})});
+  };
+  const auto counted = [](const std::function<ScriptResult()>& run, std::uint64_t budget) {
+    const std::uint64_t start = ov::rt::work_counter();
+    std::string shown;
+    {
+      const ov::rt::WorkBudget limit(budget);
+      shown = ov::test::repr_or_error(run());
+    }
+    return shown + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
+           std::to_string(ov::rt::take_work_exceeded());
+  };
+  const auto f = [](double x) { return ScriptValue::from_float(x); };
+  const std::vector<Items> rows = {
+      {},
+      {f(0.0), f(-0.0)},
+      {f(-5e7), f(3e7), f(5e7)},
+      {f(1e-310), f(-1e-305)},
+      {f(nan), f(1.0)},
+      {f(1.0), f(nan), f(-2.0)},
+      {f(-inf), f(1.0)},
+      {f(2.0), ScriptValue::from_int(-3)},
+      {f(2.0), ov::rt::new_str("x")},
+  };
+  for (const Items& row : rows) {
+    for (const bool as_list : {false, true}) {
+      const Val values = as_list ? ov::rt::new_list(row) : ov::rt::new_tuple(row);
+      for (std::uint64_t budget = 0; budget <= row.size() + 2; ++budget) {
+        EXPECT_EQ(counted([&] { return me::max_abs(values); }, budget),
+                  counted([&] { return steps(values).result(); }, budget))
+            << written(values) << ", budget " << budget;
+      }
+    }
+  }
 }
 
 TEST(CleanMicrostrain, ConvertsAndClearsRoundOff) {
