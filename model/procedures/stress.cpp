@@ -140,10 +140,19 @@ ScriptValue corner_stress(const ScriptValue& N, const ScriptValue& A, const Scri
   });
 }
 
+namespace {
+
+using Entries3x3 = std::array<std::array<Val, 3>, 3>;
+
+// eigen_symmetric_3x3's sweeps on its working copy a, held entry by entry.
+ScriptResult eigenvalues_3x3(Entries3x3 a);
+
+}  // namespace
+
 ScriptResult eigen_symmetric_3x3(const Val& m) {
   // The working copy, a = [row[:] for row in m], held entry by entry; the
   // argument is not changed.
-  std::array<std::array<Val, 3>, 3> a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
+  Entries3x3 a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
   ListBuilder copies;
   for (const Val& row : OV_TRY(each(m))) OV_TRY_VOID(copies.append(slice(row)));
   const Val rows = std::move(copies).list();
@@ -151,6 +160,12 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
     const Val row = item(rows, Val(static_cast<std::int64_t>(i)));
     for (std::size_t j = 0; j < 3; ++j) a[i][j] = item(row, Val(static_cast<std::int64_t>(j)));
   }
+  return eigenvalues_3x3(std::move(a));
+}
+
+namespace {
+
+ScriptResult eigenvalues_3x3(Entries3x3 a) {
   // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
   // diagonal left out or not.
   const auto root_sum_of_squares = [&a](bool with_diagonal) {
@@ -185,6 +200,8 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
   }
   return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Stress analysis
@@ -246,11 +263,18 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
   OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
   const Val scale = max_abs_of({sx, sy, sz, txy, tyz, tzx});
-  const Val tensor = list_of({list_of({sx, txy, tzx}), list_of({txy, sy, tyz}), list_of({tzx, tyz, sz})});
+  // eigen_symmetric_3x3([[sx, txy, tzx], [txy, sy, tyz], [tzx, tyz, sz]]):
+  // the copies of the tensor's rows are its entries as they stand.
+  const Val eigenvalues = eigenvalues_3x3({{{sx, txy, tzx}, {txy, sy, tyz}, {tzx, tyz, sz}}});
   // Ascending: s3, s2, s1; snapping keeps the order.
-  const Val eigenvalues = eigen_symmetric_3x3(tensor);
-  const auto [s3, s2, s1] =
-      OV_TRY(unpack<3>(map_list(eigenvalues, [&scale](const Val& v) { return snap_to_zero(v, scale); })));
+  //   s3, s2, s1 = [snap_to_zero(v, scale) for v in eigenvalues]
+  // (the three values read first: the list holds three, and the first
+  // snapping that fails ends the comprehension)
+  auto [s3, s2, s1] = OV_TRY(unpack<3>(eigenvalues));
+  for (Val* v : {&s3, &s2, &s1}) {
+    *v = snap_to_zero(*v, scale);
+    if (!v->ok()) return fail(v->error());
+  }
 
   const Val differences = (pow(sx - sy, Val(2)) + pow(sy - sz, Val(2))) + pow(sz - sx, Val(2));
   const Val shears = ((txy * txy) + (tyz * tyz)) + (tzx * tzx);
@@ -278,7 +302,7 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   }
 
   // Only "rectangular" is tested; every other layout is a delta.
-  const bool rectangular = OV_TRY(truthy(layout == Val(ov::rt::new_str("rectangular"))));
+  const bool rectangular = OV_TRY(ov::rt::equals_text(layout, "rectangular"));
   const Val ex = ea;
   const Val ey = rectangular ? ec : (((Val(2) * eb) + (Val(2) * ec)) - ea) / Val(3);
   const Val gxy = rectangular ? ((Val(2) * eb) - ea) - ec : (Val(2) * (eb - ec)) / math("sqrt", Val(3));
