@@ -423,8 +423,17 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   if (OV_TRY(truthy(len(areas) != n)) || OV_TRY(truthy(len(loads) != n))) {
     return fail(value_error("lengths, areas and loads must have the same number of entries (one per segment)"));
   }
-  for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
-    OV_TRY_VOID(require_positive("every length and area", {value}));
+  // for value in lengths[:] + areas[:]: require_positive(..., value)
+  // Two lists are read in place: the + counts, and nothing else of the copies
+  // can be seen.
+  if (lengths.value().is_list() && areas.value().is_list()) {
+    OV_TRY_VOID(ov::rt::count_work());
+    OV_TRY_VOID(require_positive("every length and area", lengths.value()));
+    OV_TRY_VOID(require_positive("every length and area", areas.value()));
+  } else {
+    for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
+      OV_TRY_VOID(require_positive("every length and area", {value}));
+    }
   }
   OV_TRY_VOID(require_finite("every load", OV_TRY(loads.result())));
 
