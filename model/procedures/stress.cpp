@@ -93,11 +93,15 @@ Val microstrain_at(const Val& v, const Val& ref) { return snap_to_zero(v * Val(1
 // corner_stress's step at the point (x, y).
 Val corner_stress_at(const Val& N, const Val& A, const Val& Mx, const Val& Ix, const Val& My, const Val& Iy,
                      const Val& x, const Val& y) {
-  const Val t1 = N / A;
-  const Val t2 = (Mx * y) / Ix;
-  const Val u = t1 + t2;
-  const Val t3 = (My * x) / Iy;
-  return u + t3;
+  return formula(
+      [](auto N, auto A, auto Mx, auto Ix, auto My, auto Iy, auto x, auto y) {
+        const auto t1 = N / A;
+        const auto t2 = (Mx * y) / Ix;
+        const auto u = t1 + t2;
+        const auto t3 = (My * x) / Iy;
+        return u + t3;
+      },
+      N, A, Mx, Ix, My, Iy, x, y);
 }
 
 }  // namespace
