@@ -29,11 +29,9 @@ using ov::rt::unpack;
 using ov::rt::zipped;
 
 // 2 pi, the int 2 times the float pi, formed afresh where a formula has it.
-Val two_pi() { return Val(2) * Val(pi); }
+[[gnu::always_inline]] inline Val two_pi() { return Val(2) * Val(pi); }
 
 }  // namespace
-
-Val standard_gravity() { return 9.80665; }
 
 // omega_n = sqrt(k/m), f_n = omega_n/(2 pi), T = 2 pi/omega_n and the static
 // deflection m g/k in mm.
