@@ -295,12 +295,12 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   // Ascending by the diagonal; the sort is stable.
   const Val diagonal_key = ScriptValue::from_function([a](std::span<const ScriptValue> arguments) -> ScriptResult {
     if (arguments.empty()) return fail(ScriptError::type("diagonal_key() missing an argument"));
-    return item(item(a, arguments[0]), arguments[0]).result();
+    return item(a, arguments[0], arguments[0]).result();
   });
   const Val order = lift([](const ScriptValue& indices, const ScriptValue& key) {
     return ov::rt::builtin_sorted_key(indices, key, false);
   }, OV_TRY(range(Val(0), n)).list(), diagonal_key);
-  const Val values = map_list(order, [&](const Val& i) { return item(item(a, i), i); });
+  const Val values = map_list(order, [&](const Val& i) { return item(a, i, i); });
   const Val vectors = map_list(order, [&](const Val& i) {
     return map_list(v, [&](const Val& row) { return item(row, i); });
   });
@@ -375,7 +375,7 @@ ScriptResult mdof_spring_mass_chain(Val masses, Val springs, Val ends) {
   ListBuilder rows;
   for (const Val& i : OV_TRY(range(n))) {
     ListBuilder row;
-    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(item(K, i), j) * item(s, i)) * item(s, j)));
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(K, i, j) * item(s, i)) * item(s, j)));
     OV_TRY_VOID(rows.append(std::move(row).list()));
   }
   const auto [values, vectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));
@@ -633,7 +633,7 @@ ScriptResult shaft_whirling_speeds(Val masses, Val positions, Val L, Val E, Val 
   ListBuilder rows;
   for (const Val& i : OV_TRY(range(n))) {
     ListBuilder row;
-    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(s, i) * item(item(A, i), j)) * item(s, j)));
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(s, i) * item(A, i, j)) * item(s, j)));
     OV_TRY_VOID(rows.append(std::move(row).list()));
   }
   const auto [eigenvalues, eigenvectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));
