@@ -55,27 +55,49 @@ Fallible<Val> fold_direction(Val theta) {
 
 namespace {
 
-// max_abs's steps on the doubles of values that are all Floats: the list +,
-// then max() of the magnitudes and 1e-300, best < candidate deciding. False,
-// with nothing counted, when a value is not a Float (a Val that holds an
-// error holds None) or the work limit would stop a step.
+// The largest magnitude among values that are all Floats (a Val that holds
+// an error holds None), best < candidate deciding as max() decides; false
+// when there are none or one is not a Float.
 template <class Values, class Read>
-bool largest_magnitude_of_floats(const Values& values, Read read, double& largest) {
-  const std::size_t n = std::size(values);
-  if (!ov::rt::work_admits(n + 1)) return false;
-  double best = 1e-300;
+bool largest_float_magnitude(const Values& values, Read read, double& largest) {
   bool first = true;
   for (const auto& value : values) {
     const ScriptValue& v = read(value);
     if (!v.is_float()) return false;
     const double magnitude = std::fabs(v.as_float());
-    if (first || best < magnitude) best = magnitude;
+    if (first || largest < magnitude) largest = magnitude;
     first = false;
   }
-  if (best < 1e-300) best = 1e-300;
+  return !first;
+}
+
+// max_abs's steps on the doubles of values that are all Floats: the list +,
+// then max() of the magnitudes and 1e-300. False, with nothing counted, when
+// a value is not a Float, there are none, or the work limit would stop a
+// step.
+template <class Values, class Read>
+bool largest_magnitude_of_floats(const Values& values, Read read, double& largest) {
+  const std::size_t n = std::size(values);
+  if (!ov::rt::work_admits(n + 1) || !largest_float_magnitude(values, read, largest)) return false;
+  if (largest < 1e-300) largest = 1e-300;
   ov::rt::work_state.counter += n + 1;
-  largest = best;
   return true;
+}
+
+// max([abs(v) for v in values]): a list of Floats on its doubles, with the
+// count of max()'s comparisons; anything else step by step.
+Val max_magnitude(const Val& values) {
+  if (values.value().is_list()) {
+    const ov::rt::Items& items = values.value().list().items;
+    ov::rt::SharedBorrow borrow(values.value().list().borrow);
+    double largest;
+    if (!items.empty() && ov::rt::work_admits(items.size() - 1) &&
+        largest_float_magnitude(items, [](const ScriptValue& v) -> const ScriptValue& { return v; }, largest)) {
+      ov::rt::work_state.counter += items.size() - 1;
+      return largest;
+    }
+  }
+  return max_of({map_list(values, [](const Val& v) { return abs(v); })});
 }
 
 // max_abs((a, b, ...)) of the values as they stand, without the tuple.
@@ -446,7 +468,7 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   ListBuilder forces;
   for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum(slice(loads, i))));
   const Val raw = std::move(forces).list();
-  Val scale = max_of({map_list(raw, [](const Val& f) { return abs(f); })});
+  Val scale = max_magnitude(raw);
   if (!OV_TRY(truthy(scale))) scale = 1.0;
   const Val N = map_list(raw, [&scale](const Val& f) { return snap_to_zero(f, scale); });
   // all(f == 0 for f in N)
@@ -484,7 +506,7 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
       {"elongation_mm", snap_to_zero(elongation, ref)},
       {"N_kN", N},
       {"stress_MPa", stresses},
-      {"max_abs_stress_MPa", max_of({map_list(stresses, [](const Val& s) { return abs(s); })})},
+      {"max_abs_stress_MPa", max_magnitude(stresses)},
   });
 }
 
