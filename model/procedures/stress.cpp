@@ -9,6 +9,8 @@
 #include <iterator>
 #include <span>
 
+#include "engine/runtime/math_kernels.hpp"
+
 namespace me {
 
 namespace {
@@ -124,6 +126,29 @@ Val corner_stress_at(const Val& N, const Val& A, const Val& Mx, const Val& Ix, c
         return u + t3;
       },
       N, A, Mx, Ix, My, Iy, x, y);
+}
+
+// math.fsum(values[start:]): the Floats of a list from start summed on their
+// doubles, without the slice; anything else step by step.
+Val fsum_from(const Val& values, const Val& start) {
+  if (values.value().is_list() && start.value().is_int()) {
+    const ov::rt::Items& items = values.value().list().items;
+    ov::rt::SharedBorrow borrow(values.value().list().borrow);
+    const std::int64_t from = start.value().as_int();
+    std::array<double, 16> tail;
+    if (0 <= from && from <= static_cast<std::int64_t>(items.size()) && items.size() - from <= tail.size()) {
+      std::size_t count = 0;
+      for (auto item = items.begin() + from; item != items.end() && item->is_float(); ++item) {
+        tail[count++] = item->as_float();
+      }
+      if (count == items.size() - from) {
+        const ov::rt::MathResult sum = ov::rt::fsum_f64({tail.data(), count});
+        if (!sum) return ov::rt::math_failure_error(sum.error());
+        return *sum;
+      }
+    }
+  }
+  return fsum(slice(values, start));
 }
 
 }  // namespace
@@ -466,7 +491,7 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   // The force in a segment, in kN: every load at or beyond its far end,
   // summed exactly.
   ListBuilder forces;
-  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum(slice(loads, i))));
+  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum_from(loads, i)));
   const Val raw = std::move(forces).list();
   Val scale = max_magnitude(raw);
   if (!OV_TRY(truthy(scale))) scale = 1.0;

@@ -444,6 +444,10 @@ TEST(AxialBarSegments, OutputsAndRefusals) {
       {"sizes before the loads", {list({300.0, 500.0}), list({400.0, nan}), list({inf, 30.0}), E}, sizes},
       {"infinite load", {list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, inf}), E}, loads},
       {"no loads", {list({300.0, 500.0}), list({400.0, 200.0}), list({0.0, -0.0}), E}, balanced},
+      // math.fsum's refusals of a running sum beyond the doubles.
+      {"loads whose sum overflows", {list({1.0, 1.0}), list({1.0, 1.0}), list({1e308, 1e308}), E}, "Overflow"},
+      {"an overflow that cancels", {list({1.0, 1.0, 1.0}), list({1.0, 1.0, 1.0}), list({1e308, 1e308, -1e308}), E},
+       "Overflow"},
   };
   check_cases(me::axial_bar_segments, cases);
   // The counted work of two of them, which the work limit sees.
