@@ -263,14 +263,14 @@ ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
   OV_TRY_VOID(require_finite("every stress", {sx, sy, txy}));
   const Val scale = max_abs_of({sx, sy, txy});
   const Val c = (sx + sy) / Val(2);
-  const Val R = hypot((sx - sy) / Val(2), txy);
+  const Val R = hypot_of((sx - sy) / Val(2), txy);
   const Val s1 = snap_to_zero(c + R, scale);
   const Val s2 = snap_to_zero(c - R, scale);
 
   // A circle that is a point has every direction principal: 0.
   Val theta_p = 0.0;
   if (!OV_TRY(truthy(R <= Val(1e-12) * scale))) {
-    theta_p = Val(0.5) * math("degrees", atan2(Val(2) * txy, sx - sy));
+    theta_p = Val(0.5) * math("degrees", atan2_of(Val(2) * txy, sx - sy));
   }
   theta_p = OV_TRY(fold_direction(theta_p));
 
@@ -362,11 +362,11 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   if (OV_TRY(truthy(S == Val(0)))) S = 1.0;
 
   const Val C = (ex + ey) / Val(2);
-  const Val R = hypot((ex - ey) / Val(2), gxy / Val(2));
+  const Val R = hypot_of((ex - ey) / Val(2), gxy / Val(2));
   const Val e1 = snap_to_zero(C + R, S);
   const Val e2 = snap_to_zero(C - R, S);
   Val theta = 0.0;
-  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2(gxy, ex - ey));
+  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2_of(gxy, ex - ey));
   theta = OV_TRY(fold_direction(theta));
 
   // MPa per microstrain.

@@ -137,13 +137,13 @@ ScriptResult forced_vibration_amplitude(Val m, Val c, Val k, Val F0, Val omega) 
   // A damping of -0.0 passes the check and would turn the phase of 180
   // degrees above resonance into -180: the lag of no damping is +0.0.
   if (OV_TRY(truthy(im == Val(0)))) im = 0.0;
-  const Val X = F0 / hypot(re, im);
+  const Val X = F0 / hypot_of(re, im);
   const Val omega_n = math("sqrt", k / m);
 
   return finish_outputs({
       {"X", X},
       {"X_mm", X * Val(1000.0)},
-      {"phase_deg", math("degrees", atan2(im, re))},
+      {"phase_deg", math("degrees", atan2_of(im, re))},
       {"magnification", (k * X) / F0},
       {"r", omega / omega_n},
   });
@@ -158,10 +158,10 @@ ScriptResult rotating_unbalance_response(Val M, Val mu, Val e, Val k, Val c, Val
 
   const Val re = k - (M * pow(omega, Val(2)));
   const Val im = c * omega;
-  const Val den = hypot(re, im);
+  const Val den = hypot_of(re, im);
   if (OV_TRY(truthy(den == Val(0)))) return fail(value_error("undamped resonance"));
   const Val X = ((mu * e) * pow(omega, Val(2))) / den;
-  const Val F_T = X * hypot(k, c * omega);
+  const Val F_T = X * hypot_of(k, c * omega);
 
   return finish_outputs({
       {"X", X},
