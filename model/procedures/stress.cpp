@@ -53,10 +53,6 @@ Fallible<Val> fold_direction(Val theta) {
   return theta;
 }
 
-}  // namespace
-
-namespace {
-
 // The largest magnitude among values that are all Floats (a Val that holds
 // an error holds None), best < candidate deciding as max() decides; false
 // when there are none or one is not a Float.
