@@ -32,6 +32,7 @@
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
 #include "engine/runtime/equality.hpp"
+#include "engine/runtime/math_kernels.hpp"
 #include "engine/runtime/math_module.hpp"
 #include "engine/runtime/methods.hpp"
 #include "engine/runtime/operators.hpp"
@@ -1160,6 +1161,34 @@ inline Fallible<Zipped> zipped(const Val& xs, const Val& ys) {
   if (!ys.ok()) return std::unexpected(ys.error());
   ValueIter first = OV_TRY(iter_value(xs.value()));
   return Zipped(std::move(first), OV_TRY(iter_value(ys.value())));
+}
+
+// ---- math.hypot and math.atan2 of two Floats ---------------------------------
+
+namespace detail {
+
+// The library's atan2 even for constant arguments, as math_atan2 computes it
+// (the compiler's own value may round differently).
+[[gnu::always_inline]] inline double library_atan2(double y, double x) {
+  __asm__("" : "+x"(y), "+x"(x));
+  return std::atan2(y, x);
+}
+
+}  // namespace detail
+
+// math.hypot(x, y) and math.atan2(y, x), named like sqrt_of: two Floats are
+// taken here on their doubles, as the runtime's functions take them (neither
+// counts work or fails on doubles); anything else, an error among them
+// included, goes to hypot() and atan2().
+[[gnu::always_inline]] inline Val hypot_of(const Val& x, const Val& y) {
+  if (x.value().is_float() && y.value().is_float()) [[likely]]
+    return euclidean_norm_f64(x.value().as_float(), y.value().as_float());
+  return hypot(x, y);
+}
+[[gnu::always_inline]] inline Val atan2_of(const Val& y, const Val& x) {
+  if (y.value().is_float() && x.value().is_float()) [[likely]]
+    return detail::library_atan2(y.value().as_float(), x.value().as_float());
+  return atan2(y, x);
 }
 
 }  // namespace ov::rt

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/base/number_text.hpp"
@@ -66,15 +67,44 @@ Fallible<void> require_one(std::string_view subject, const ScriptValue& value, R
   return rt::fail(rt::value_error(std::string(subject) + std::string(suffix(requirement))));
 }
 
-Fallible<void> require_all(std::string_view subject, std::initializer_list<Val> values, Requirement requirement) {
+// How many of the values, from the first, are finite Floats that pass the
+// sign test, while the work limit admits those tests: the values pass() lets
+// through, counted here as it counts them. (A Val that holds an error holds
+// None.)
+std::size_t passing_floats(std::initializer_list<Val> values, Requirement requirement) {
+  std::size_t n = 0;
   for (const Val& value : values) {
-    if (!value.ok()) return rt::fail(value.error());
-    OV_TRY_VOID(require_one(subject, value.value(), requirement));
+    if (!value.value().is_float()) break;
+    const double x = value.value().as_float();
+    const bool pass = requirement == Requirement::Positive      ? 0.0 < x
+                      : requirement == Requirement::Nonnegative ? 0.0 <= x
+                                                                : true;
+    if (!std::isfinite(x) || !pass) break;
+    ++n;
+  }
+  if (requirement == Requirement::Finite) return n;
+  if (!rt::work_admits(n)) return 0;
+  rt::work_state.counter += n;
+  return n;
+}
+
+Fallible<void> require_all(std::string_view subject, std::initializer_list<Val> values, Requirement requirement) {
+  // The Floats at the front that pass are done at once; the checks go on
+  // value by value from the first that is not such a Float.
+  for (const Val* value = values.begin() + passing_floats(values, requirement); value != values.end(); ++value) {
+    if (!value->ok()) return rt::fail(value->error());
+    OV_TRY_VOID(require_one(subject, value->value(), requirement));
   }
   return {};
 }
 
 Fallible<void> require_all(std::string_view subject, const ScriptValue& values, Requirement requirement) {
+  // A list is read in place: the checks only read its items.
+  if (values.is_list()) {
+    rt::SharedBorrow borrow(values.list().borrow);
+    for (const ScriptValue& value : values.list().items) OV_TRY_VOID(require_one(subject, value, requirement));
+    return {};
+  }
   for (const ScriptValue& value : OV_TRY(rt::collect_items(values))) {
     OV_TRY_VOID(require_one(subject, value, requirement));
   }
@@ -102,19 +132,7 @@ Fallible<void> require_finite(std::string_view subject, const ScriptValue& value
   return require_all(subject, values, Requirement::Finite);
 }
 
-Val snap_to_zero(const Val& x, const Val& reference) {
-  if (x.ok() && reference.ok() && x.value().is_float() && reference.value().is_float() &&
-      rt::work_admits(2)) [[likely]] {
-    // The steps below for two floats while the work limit admits both counted
-    // operations: the product, then (unless the bound is infinite) the test.
-    const double bound = 1e-12 * std::fabs(reference.value().as_float());
-    if (std::isinf(bound)) {
-      ++rt::work_state.counter;
-      return x;
-    }
-    rt::work_state.counter += 2;
-    return std::fabs(x.value().as_float()) <= bound ? Val(0.0) : x;
-  }
+Val snap_to_zero_steps(const Val& x, const Val& reference) {
   const Val size = abs(x);
   const Val bound = Val(1e-12) * abs(reference);
   // An infinite bound (a reference that overflowed) would turn every value,
@@ -167,6 +185,23 @@ ScriptResult finish_outputs(const ScriptValue& outputs) {
 
 namespace {
 
+// a == b for the short texts of names, compared eight bytes at a time
+// without a call.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The str value of an output name. Strs never change, so this thread keeps
 // the ones it made for the names bodies return and hands them out again: a
 // body's outputs are the same few names on every run. Bodies name them with
@@ -181,7 +216,7 @@ ScriptValue output_name(std::string_view name) {
   thread_local std::array<Kept, std::size_t{1} << slot_bits> kept;
   const std::uint64_t where = reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15u;
   Kept& slot = kept[static_cast<std::size_t>(where >> (64 - slot_bits))];
-  if (slot.data != name.data() || !slot.text.is_str() || slot.text.as_str() != name) {
+  if (slot.data != name.data() || !slot.text.is_str() || !same_text(slot.text.as_str(), name)) {
     slot = {name.data(), rt::new_str(name)};
   }
   return slot.text;
@@ -189,13 +224,31 @@ ScriptValue output_name(std::string_view name) {
 
 }  // namespace
 
-ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs) {
+[[gnu::flatten]] ScriptResult finish_outputs(std::initializer_list<std::pair<std::string_view, Val>> outputs) {
+  // The first error among the outputs, before any is rounded.
+  for (const auto& output : outputs) {
+    if (!output.second.ok()) return rt::fail(output.second.error());
+  }
   rt::Pairs finished;
   finished.reserve(outputs.size());
   for (const auto& [name, value] : outputs) {
-    finished.emplace_back(output_name(name), OV_TRY(value.result()));
+    const ScriptValue& v = value.value();
+    // round_output's steps for a Float, here: 0.0 for a zero, a non-finite
+    // float as it is, else the rounded value, whose + 0.0 counts.
+    if (v.is_float() && rt::work_state.counter < rt::work_state.limit) [[likely]] {
+      const double x = v.as_float();
+      double rounded = x;
+      if (x == 0.0) {
+        rounded = 0.0;
+      } else if (std::isfinite(x)) {
+        ++rt::work_state.counter;
+        rounded = ov::base::round_to_significant(x, 12) + 0.0;
+      }
+      finished.emplace_back(output_name(name), ScriptValue::from_float(rounded));
+    } else {
+      finished.emplace_back(output_name(name), OV_TRY(round_output(v)));
+    }
   }
-  for (auto& [name, value] : finished) value = OV_TRY(round_output(value));
   return rt::new_dict(std::move(finished));
 }
 

@@ -5,6 +5,7 @@
 // is a ScriptError; a Value error becomes the procedure's validation message.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -49,8 +50,25 @@ Fallible<void> require_finite(std::string_view subject, std::initializer_list<Va
 Fallible<void> require_finite(std::string_view subject, const ScriptValue& values);
 
 // The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged. A
-// reference whose bound is infinite snaps nothing.
-Val snap_to_zero(const Val& x, const Val& reference);
+// reference whose bound is infinite snaps nothing. snap_to_zero_steps takes
+// the steps on runtime values; snap_to_zero takes them on doubles where it
+// can, inline.
+Val snap_to_zero_steps(const Val& x, const Val& reference);
+[[gnu::always_inline]] inline Val snap_to_zero(const Val& x, const Val& reference) {
+  // The steps for two Floats (a Val that holds an error holds None) while the
+  // work limit admits both counted operations: the product, then (unless the
+  // bound is infinite) the test.
+  if (x.value().is_float() && reference.value().is_float() && ov::rt::work_admits(2)) [[likely]] {
+    const double bound = 1e-12 * std::fabs(reference.value().as_float());
+    if (std::isinf(bound)) {
+      ++ov::rt::work_state.counter;
+      return x;
+    }
+    ov::rt::work_state.counter += 2;
+    return std::fabs(x.value().as_float()) <= bound ? Val(0.0) : x;
+  }
+  return snap_to_zero_steps(x, reference);
+}
 
 // A value rounded for output: floats to 12 significant digits (a negative
 // zero made positive), lists element by element; bools, ints and texts as

@@ -4,14 +4,18 @@
 #include "model/procedures/stress.hpp"
 
 #include <array>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <span>
+
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
 namespace {
 
 using ov::rt::abs;
-using ov::rt::call;
 using ov::rt::each;
 using ov::rt::formula;
 using ov::rt::fsum;
@@ -49,12 +53,120 @@ Fallible<Val> fold_direction(Val theta) {
   return theta;
 }
 
+// The largest magnitude among values that are all Floats (a Val that holds
+// an error holds None), best < candidate deciding as max() decides; false
+// when there are none or one is not a Float.
+template <class Values, class Read>
+bool largest_float_magnitude(const Values& values, Read read, double& largest) {
+  bool first = true;
+  for (const auto& value : values) {
+    const ScriptValue& v = read(value);
+    if (!v.is_float()) return false;
+    const double magnitude = std::fabs(v.as_float());
+    if (first || largest < magnitude) largest = magnitude;
+    first = false;
+  }
+  return !first;
+}
+
+// max_abs's steps on the doubles of values that are all Floats: the list +,
+// then max() of the magnitudes and 1e-300. False, with nothing counted, when
+// a value is not a Float, there are none, or the work limit would stop a
+// step.
+template <class Values, class Read>
+bool largest_magnitude_of_floats(const Values& values, Read read, double& largest) {
+  const std::size_t n = std::size(values);
+  if (!ov::rt::work_admits(n + 1) || !largest_float_magnitude(values, read, largest)) return false;
+  if (largest < 1e-300) largest = 1e-300;
+  ov::rt::work_state.counter += n + 1;
+  return true;
+}
+
+// max([abs(v) for v in values]): a list of Floats on its doubles, with the
+// count of max()'s comparisons; anything else step by step.
+Val max_magnitude(const Val& values) {
+  if (values.value().is_list()) {
+    const ov::rt::Items& items = values.value().list().items;
+    ov::rt::SharedBorrow borrow(values.value().list().borrow);
+    double largest;
+    if (!items.empty() && ov::rt::work_admits(items.size() - 1) &&
+        largest_float_magnitude(items, [](const ScriptValue& v) -> const ScriptValue& { return v; }, largest)) {
+      ov::rt::work_state.counter += items.size() - 1;
+      return largest;
+    }
+  }
+  return max_of({map_list(values, [](const Val& v) { return abs(v); })});
+}
+
+// max_abs((a, b, ...)) of the values as they stand, without the tuple.
+Val max_abs_of(std::initializer_list<Val> values) {
+  double largest;
+  if (largest_magnitude_of_floats(values, [](const Val& v) -> const ScriptValue& { return v.value(); }, largest)) {
+    return largest;
+  }
+  return max_abs(tuple_of(values));
+}
+
+// clean_microstrain's step for a strain v: microstrain, round-off cleared.
+Val microstrain_at(const Val& v, const Val& ref) { return snap_to_zero(v * Val(1000000.0), ref); }
+
+// corner_stress's step at the point (x, y).
+Val corner_stress_at(const Val& N, const Val& A, const Val& Mx, const Val& Ix, const Val& My, const Val& Iy,
+                     const Val& x, const Val& y) {
+  return formula(
+      [](auto N, auto A, auto Mx, auto Ix, auto My, auto Iy, auto x, auto y) {
+        const auto t1 = N / A;
+        const auto t2 = (Mx * y) / Ix;
+        const auto u = t1 + t2;
+        const auto t3 = (My * x) / Iy;
+        return u + t3;
+      },
+      N, A, Mx, Ix, My, Iy, x, y);
+}
+
+// math.fsum(values[start:]): the Floats of a list from start summed on their
+// doubles, without the slice; anything else step by step.
+Val fsum_from(const Val& values, const Val& start) {
+  if (values.value().is_list() && start.value().is_int()) {
+    const ov::rt::Items& items = values.value().list().items;
+    ov::rt::SharedBorrow borrow(values.value().list().borrow);
+    const std::int64_t from = start.value().as_int();
+    std::array<double, 16> tail;
+    if (0 <= from && from <= static_cast<std::int64_t>(items.size()) && items.size() - from <= tail.size()) {
+      std::size_t count = 0;
+      for (auto item = items.begin() + from; item != items.end() && item->is_float(); ++item) {
+        tail[count++] = item->as_float();
+      }
+      if (count == items.size() - from) {
+        const ov::rt::MathResult sum = ov::rt::fsum_f64({tail.data(), count});
+        if (!sum) return ov::rt::math_failure_error(sum.error());
+        return *sum;
+      }
+    }
+  }
+  return fsum(slice(values, start));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Shared helpers of the stress states
 
 ScriptResult max_abs(const Val& values) {
+  // A tuple or list of Floats is read in place, on the doubles.
+  if (values.ok() && (values.value().is_tuple() || values.value().is_list())) {
+    const ScriptValue& v = values.value();
+    const auto read = [](const ScriptValue& item) -> const ScriptValue& { return item; };
+    double largest;
+    if (v.is_tuple() && largest_magnitude_of_floats(v.tuple().items, read, largest)) {
+      return ScriptValue::from_float(largest);
+    }
+    if (v.is_list()) {
+      ov::rt::SharedBorrow borrow(v.list().borrow);
+      if (largest_magnitude_of_floats(v.list().items, read, largest)) return ScriptValue::from_float(largest);
+    }
+  }
+  // max([abs(v) for v in values] + [1e-300])
   const Val magnitudes = map_list(values, [](const Val& v) { return abs(v); });
   return max_of({magnitudes + list_of({Val(1e-300)})}).result();
 }
@@ -62,7 +174,7 @@ ScriptResult max_abs(const Val& values) {
 ScriptValue clean_microstrain(const ScriptValue& ref) {
   return ScriptValue::from_function([ref](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val v = arguments.empty() ? ScriptValue::none() : arguments[0];
-    return snap_to_zero(v * Val(1000000.0), ref).result();
+    return microstrain_at(v, ref).result();
   });
 }
 
@@ -71,18 +183,23 @@ ScriptValue corner_stress(const ScriptValue& N, const ScriptValue& A, const Scri
   return ScriptValue::from_function([=](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val x = arguments.size() > 0 ? arguments[0] : ScriptValue::none();
     const Val y = arguments.size() > 1 ? arguments[1] : ScriptValue::none();
-    const Val t1 = Val(N) / Val(A);
-    const Val t2 = (Val(Mx) * y) / Val(Ix);
-    const Val u = t1 + t2;
-    const Val t3 = (Val(My) * x) / Val(Iy);
-    return (u + t3).result();
+    return corner_stress_at(N, A, Mx, Ix, My, Iy, x, y).result();
   });
 }
+
+namespace {
+
+using Entries3x3 = std::array<std::array<Val, 3>, 3>;
+
+// eigen_symmetric_3x3's sweeps on its working copy a, held entry by entry.
+ScriptResult eigenvalues_3x3(Entries3x3 a);
+
+}  // namespace
 
 ScriptResult eigen_symmetric_3x3(const Val& m) {
   // The working copy, a = [row[:] for row in m], held entry by entry; the
   // argument is not changed.
-  std::array<std::array<Val, 3>, 3> a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
+  Entries3x3 a{{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
   ListBuilder copies;
   for (const Val& row : OV_TRY(each(m))) OV_TRY_VOID(copies.append(slice(row)));
   const Val rows = std::move(copies).list();
@@ -90,6 +207,12 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
     const Val row = item(rows, Val(static_cast<std::int64_t>(i)));
     for (std::size_t j = 0; j < 3; ++j) a[i][j] = item(row, Val(static_cast<std::int64_t>(j)));
   }
+  return eigenvalues_3x3(std::move(a));
+}
+
+namespace {
+
+ScriptResult eigenvalues_3x3(Entries3x3 a) {
   // sqrt(sum([a[i][j] ** 2 for i in range(3) for j in range(3) ...])), the
   // diagonal left out or not.
   const auto root_sum_of_squares = [&a](bool with_diagonal) {
@@ -125,6 +248,8 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
   return sorted(list_of({a[0][0], a[1][1], a[2][2]})).result();
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Stress analysis
 
@@ -132,16 +257,16 @@ ScriptResult eigen_symmetric_3x3(const Val& m) {
 // R = hypot((sx - sy)/2, txy); sigma_z = 0 is the third principal stress.
 ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
   OV_TRY_VOID(require_finite("every stress", {sx, sy, txy}));
-  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  const Val scale = max_abs_of({sx, sy, txy});
   const Val c = (sx + sy) / Val(2);
-  const Val R = hypot((sx - sy) / Val(2), txy);
+  const Val R = hypot_of((sx - sy) / Val(2), txy);
   const Val s1 = snap_to_zero(c + R, scale);
   const Val s2 = snap_to_zero(c - R, scale);
 
   // A circle that is a point has every direction principal: 0.
   Val theta_p = 0.0;
   if (!OV_TRY(truthy(R <= Val(1e-12) * scale))) {
-    theta_p = Val(0.5) * math("degrees", atan2(Val(2) * txy, sx - sy));
+    theta_p = Val(0.5) * math("degrees", atan2_of(Val(2) * txy, sx - sy));
   }
   theta_p = OV_TRY(fold_direction(theta_p));
 
@@ -172,7 +297,7 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
   const Val syt = (a - (b * cos2)) - (txy * sin2);
   const Val txyt = ((-b) * sin2) + (txy * cos2);
   // The angle is no part of the reference.
-  const Val scale = max_abs(tuple_of({sx, sy, txy}));
+  const Val scale = max_abs_of({sx, sy, txy});
   return finish_outputs({
       {"sx_t_MPa", snap_to_zero(sxt, scale) / Val(1e6)},
       {"sy_t_MPa", snap_to_zero(syt, scale) / Val(1e6)},
@@ -184,12 +309,19 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
 // Mises, hydrostatic and octahedral stresses come from the components.
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
   OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
-  const Val scale = max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}));
-  const Val tensor = list_of({list_of({sx, txy, tzx}), list_of({txy, sy, tyz}), list_of({tzx, tyz, sz})});
+  const Val scale = max_abs_of({sx, sy, sz, txy, tyz, tzx});
+  // eigen_symmetric_3x3([[sx, txy, tzx], [txy, sy, tyz], [tzx, tyz, sz]]):
+  // the copies of the tensor's rows are its entries as they stand.
+  const Val eigenvalues = eigenvalues_3x3({{{sx, txy, tzx}, {txy, sy, tyz}, {tzx, tyz, sz}}});
   // Ascending: s3, s2, s1; snapping keeps the order.
-  const Val eigenvalues = eigen_symmetric_3x3(tensor);
-  const auto [s3, s2, s1] =
-      OV_TRY(unpack<3>(map_list(eigenvalues, [&scale](const Val& v) { return snap_to_zero(v, scale); })));
+  //   s3, s2, s1 = [snap_to_zero(v, scale) for v in eigenvalues]
+  // (the three values read first: the list holds three, and the first
+  // snapping that fails ends the comprehension)
+  auto [s3, s2, s1] = OV_TRY(unpack<3>(eigenvalues));
+  for (Val* v : {&s3, &s2, &s1}) {
+    *v = snap_to_zero(*v, scale);
+    if (!v->ok()) return fail(v->error());
+  }
 
   const Val differences = (pow(sx - sy, Val(2)) + pow(sy - sz, Val(2))) + pow(sz - sx, Val(2));
   const Val shears = ((txy * txy) + (tyz * tyz)) + (tzx * tzx);
@@ -217,7 +349,7 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   }
 
   // Only "rectangular" is tested; every other layout is a delta.
-  const bool rectangular = OV_TRY(truthy(layout == Val(ov::rt::new_str("rectangular"))));
+  const bool rectangular = OV_TRY(ov::rt::equals_text(layout, "rectangular"));
   const Val ex = ea;
   const Val ey = rectangular ? ec : (((Val(2) * eb) + (Val(2) * ec)) - ea) / Val(3);
   const Val gxy = rectangular ? ((Val(2) * eb) - ea) - ec : (Val(2) * (eb - ec)) / math("sqrt", Val(3));
@@ -226,11 +358,11 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   if (OV_TRY(truthy(S == Val(0)))) S = 1.0;
 
   const Val C = (ex + ey) / Val(2);
-  const Val R = hypot((ex - ey) / Val(2), gxy / Val(2));
+  const Val R = hypot_of((ex - ey) / Val(2), gxy / Val(2));
   const Val e1 = snap_to_zero(C + R, S);
   const Val e2 = snap_to_zero(C - R, S);
   Val theta = 0.0;
-  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2(gxy, ex - ey));
+  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2_of(gxy, ex - ey));
   theta = OV_TRY(fold_direction(theta));
 
   // MPa per microstrain.
@@ -262,19 +394,23 @@ ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Va
 
   const Val G = E / (Val(2) * (Val(1) + nu));
   // The largest stress over E, in microstrain.
-  const Val ref = (Val(max_abs(tuple_of({sx, sy, sz, txy, tyz, tzx}))) / E) * Val(1000000.0);
-  const Val clean = clean_microstrain(OV_TRY(ref.result()));
+  const Val ref = (max_abs_of({sx, sy, sz, txy, tyz, tzx}) / E) * Val(1000000.0);
+  if (!ref.ok()) return fail(ref.error());
+  // clean = clean_microstrain(ref), called with one strain: the same steps
+  // without a function value (a call with an argument that holds an error
+  // does not run).
+  const auto clean = [&ref](const Val& v) { return v.ok() ? microstrain_at(v, ref) : v; };
   const Val eps_x = (sx - (nu * (sy + sz))) / E;
   const Val eps_y = (sy - (nu * (sz + sx))) / E;
   const Val eps_z = (sz - (nu * (sx + sy))) / E;
   return finish_outputs({
-      {"ex", call(clean, {eps_x})},
-      {"ey", call(clean, {eps_y})},
-      {"ez", call(clean, {eps_z})},
-      {"gxy", call(clean, {txy / G})},
-      {"gyz", call(clean, {tyz / G})},
-      {"gzx", call(clean, {tzx / G})},
-      {"volumetric", call(clean, {(eps_x + eps_y) + eps_z})},
+      {"ex", clean(eps_x)},
+      {"ey", clean(eps_y)},
+      {"ez", clean(eps_z)},
+      {"gxy", clean(txy / G)},
+      {"gyz", clean(tyz / G)},
+      {"gzx", clean(tzx / G)},
+      {"volumetric", clean((eps_x + eps_y) + eps_z)},
   });
 }
 
@@ -291,18 +427,28 @@ ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val 
   for (const Val* property : {&Ix, &Iy}) {
     if (!OV_TRY(truthy(math("isfinite", *property)))) return fail(ScriptError::overflow());
   }
-  const Val stress_at = corner_stress(OV_TRY(N.result()), OV_TRY(A.result()), OV_TRY(Mx.result()),
-                                      OV_TRY(Ix.result()), OV_TRY(My.result()), OV_TRY(Iy.result()));
+  for (const Val* value : std::initializer_list<const Val*>{&N, &A, &Mx, &Ix, &My, &Iy}) {
+    if (!value->ok()) return fail(value->error());
+  }
+  // stress_at = corner_stress(N, A, Mx, Ix, My, Iy), called at (x, y): the
+  // same steps without a function value (a call with an argument that holds
+  // an error does not run; the first such argument is the result).
+  const auto stress_at = [&](const std::array<Val, 2>& at) {
+    const auto& [x, y] = at;
+    if (!x.ok()) return x;
+    if (!y.ok()) return y;
+    return corner_stress_at(N, A, Mx, Ix, My, Iy, x, y);
+  };
   // The three parts' magnitudes added at the most stressed corner.
   const Val scale = ((abs(N) / A) + (((abs(Mx) * h) / Val(2)) / Ix)) + (((abs(My) * b) / Val(2)) / Iy);
   if (OV_TRY(truthy(scale == Val(0)))) return fail(value_error("no load is given"));
 
   // (+x, +y), (-x, +y), (-x, -y), (+x, -y)
   const Val corners[] = {
-      call(stress_at, {b / Val(2), h / Val(2)}),
-      call(stress_at, {(-b) / Val(2), h / Val(2)}),
-      call(stress_at, {(-b) / Val(2), (-h) / Val(2)}),
-      call(stress_at, {b / Val(2), (-h) / Val(2)}),
+      stress_at({b / Val(2), h / Val(2)}),
+      stress_at({(-b) / Val(2), h / Val(2)}),
+      stress_at({(-b) / Val(2), (-h) / Val(2)}),
+      stress_at({b / Val(2), (-h) / Val(2)}),
   };
   ListBuilder sigma;
   for (const Val& s : corners) OV_TRY_VOID(sigma.append(snap_to_zero(s, scale) / Val(1e6)));
@@ -324,17 +470,26 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
   if (OV_TRY(truthy(len(areas) != n)) || OV_TRY(truthy(len(loads) != n))) {
     return fail(value_error("lengths, areas and loads must have the same number of entries (one per segment)"));
   }
-  for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
-    OV_TRY_VOID(require_positive("every length and area", {value}));
+  // for value in lengths[:] + areas[:]: require_positive(..., value)
+  // Two lists are read in place: the + counts, and nothing else of the copies
+  // can be seen.
+  if (lengths.value().is_list() && areas.value().is_list()) {
+    OV_TRY_VOID(ov::rt::count_work());
+    OV_TRY_VOID(require_positive("every length and area", lengths.value()));
+    OV_TRY_VOID(require_positive("every length and area", areas.value()));
+  } else {
+    for (const Val& value : OV_TRY(each(slice(lengths) + slice(areas)))) {
+      OV_TRY_VOID(require_positive("every length and area", {value}));
+    }
   }
   OV_TRY_VOID(require_finite("every load", OV_TRY(loads.result())));
 
   // The force in a segment, in kN: every load at or beyond its far end,
   // summed exactly.
   ListBuilder forces;
-  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum(slice(loads, i))));
+  for (const Val& i : OV_TRY(range(n))) OV_TRY_VOID(forces.append(fsum_from(loads, i)));
   const Val raw = std::move(forces).list();
-  Val scale = max_of({map_list(raw, [](const Val& f) { return abs(f); })});
+  Val scale = max_magnitude(raw);
   if (!OV_TRY(truthy(scale))) scale = 1.0;
   const Val N = map_list(raw, [&scale](const Val& f) { return snap_to_zero(f, scale); });
   // all(f == 0 for f in N)
@@ -372,7 +527,7 @@ ScriptResult axial_bar_segments(Val lengths, Val areas, Val loads, Val E) {
       {"elongation_mm", snap_to_zero(elongation, ref)},
       {"N_kN", N},
       {"stress_MPa", stresses},
-      {"max_abs_stress_MPa", max_of({map_list(stresses, [](const Val& s) { return abs(s); })})},
+      {"max_abs_stress_MPa", max_magnitude(stresses)},
   });
 }
 

@@ -3,11 +3,17 @@
 // or an unbalance force, and the isolation of its mounts.
 #include "model/procedures/vibrations.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
 namespace me {
 
 namespace {
 
 using ov::rt::each;
+using ov::rt::fsum;
+using ov::rt::item;
 using ov::rt::formula;
 using ov::rt::ListBuilder;
 using ov::rt::map_list;
@@ -20,13 +26,12 @@ using ov::rt::sorted;
 using ov::rt::sqrt_of;
 using ov::rt::truthy;
 using ov::rt::unpack;
+using ov::rt::zipped;
 
 // 2 pi, the int 2 times the float pi, formed afresh where a formula has it.
-Val two_pi() { return Val(2) * Val(pi); }
+[[gnu::always_inline]] inline Val two_pi() { return Val(2) * Val(pi); }
 
 }  // namespace
-
-Val standard_gravity() { return 9.80665; }
 
 // omega_n = sqrt(k/m), f_n = omega_n/(2 pi), T = 2 pi/omega_n and the static
 // deflection m g/k in mm.
@@ -132,13 +137,13 @@ ScriptResult forced_vibration_amplitude(Val m, Val c, Val k, Val F0, Val omega) 
   // A damping of -0.0 passes the check and would turn the phase of 180
   // degrees above resonance into -180: the lag of no damping is +0.0.
   if (OV_TRY(truthy(im == Val(0)))) im = 0.0;
-  const Val X = F0 / hypot(re, im);
+  const Val X = F0 / hypot_of(re, im);
   const Val omega_n = math("sqrt", k / m);
 
   return finish_outputs({
       {"X", X},
       {"X_mm", X * Val(1000.0)},
-      {"phase_deg", math("degrees", atan2(im, re))},
+      {"phase_deg", math("degrees", atan2_of(im, re))},
       {"magnification", (k * X) / F0},
       {"r", omega / omega_n},
   });
@@ -153,10 +158,10 @@ ScriptResult rotating_unbalance_response(Val M, Val mu, Val e, Val k, Val c, Val
 
   const Val re = k - (M * pow(omega, Val(2)));
   const Val im = c * omega;
-  const Val den = hypot(re, im);
+  const Val den = hypot_of(re, im);
   if (OV_TRY(truthy(den == Val(0)))) return fail(value_error("undamped resonance"));
   const Val X = ((mu * e) * pow(omega, Val(2))) / den;
-  const Val F_T = X * hypot(k, c * omega);
+  const Val F_T = X * hypot_of(k, c * omega);
 
   return finish_outputs({
       {"X", X},
@@ -290,12 +295,12 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   // Ascending by the diagonal; the sort is stable.
   const Val diagonal_key = ScriptValue::from_function([a](std::span<const ScriptValue> arguments) -> ScriptResult {
     if (arguments.empty()) return fail(ScriptError::type("diagonal_key() missing an argument"));
-    return item(item(a, arguments[0]), arguments[0]).result();
+    return item(a, arguments[0], arguments[0]).result();
   });
   const Val order = lift([](const ScriptValue& indices, const ScriptValue& key) {
     return ov::rt::builtin_sorted_key(indices, key, false);
   }, OV_TRY(range(Val(0), n)).list(), diagonal_key);
-  const Val values = map_list(order, [&](const Val& i) { return item(item(a, i), i); });
+  const Val values = map_list(order, [&](const Val& i) { return item(a, i, i); });
   const Val vectors = map_list(order, [&](const Val& i) {
     return map_list(v, [&](const Val& row) { return item(row, i); });
   });
@@ -370,7 +375,7 @@ ScriptResult mdof_spring_mass_chain(Val masses, Val springs, Val ends) {
   ListBuilder rows;
   for (const Val& i : OV_TRY(range(n))) {
     ListBuilder row;
-    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(item(K, i), j) * item(s, i)) * item(s, j)));
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(K, i, j) * item(s, i)) * item(s, j)));
     OV_TRY_VOID(rows.append(std::move(row).list()));
   }
   const auto [values, vectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));
@@ -459,6 +464,28 @@ ScriptResult beam_natural_frequency(Val E, Val I, Val rho, Val A, Val L, Val end
 
 // ---- Shafts carrying disks -------------------------------------------------------
 
+namespace {
+
+// len(set(values)) for a list of Floats without a NaN, which a set tells
+// apart by their doubles: how many distinct doubles it holds. Nothing for any
+// other value.
+std::optional<std::int64_t> distinct_float_count(const Val& values) {
+  if (!values.value().is_list()) return std::nullopt;
+  ov::rt::ListCell& list = values.value().list();
+  ov::rt::SharedBorrow borrow(list.borrow);
+  std::int64_t distinct = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    const ScriptValue& x = list.items[i];
+    if (!x.is_float() || std::isnan(x.as_float())) return std::nullopt;
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = list.items[j].as_float() == x.as_float();
+    if (!seen) ++distinct;
+  }
+  return distinct;
+}
+
+}  // namespace
+
 ScriptResult validate_disks(const Val& masses, const Val& positions, const Val& L, const Val& E, const Val& I) {
   OV_TRY_VOID(require_positive("L, E and I", {L, E, I}));
   const Val nm = len(masses);
@@ -466,22 +493,29 @@ ScriptResult validate_disks(const Val& masses, const Val& positions, const Val& 
   if (OV_TRY(truthy(nm != np)) || !(OV_TRY(truthy(Val(1) <= nm)) && OV_TRY(truthy(nm <= Val(10))))) {
     return fail(value_error("masses and positions must be lists of the same length (1 to 10 entries)"));
   }
-  for (const Val& m : OV_TRY(each(masses))) OV_TRY_VOID(require_positive("every mass", {m}));
+  // for m in masses: require_positive("every mass", m), a list read in place
+  OV_TRY_VOID(require_positive("every mass", masses.value()));
   for (const Val& p : OV_TRY(each(positions))) {
     if (!(OV_TRY(truthy(Val(0) < p)) && OV_TRY(truthy(p < L)))) {
       return fail(value_error("every disk must sit between the bearings (0 < position < L)"));
     }
   }
-  if (OV_TRY(truthy(len(set_of(positions)) != np))) return fail(value_error("two disks at one position: combine them"));
+  const std::optional<std::int64_t> distinct = distinct_float_count(positions);
+  if (OV_TRY(truthy((distinct ? Val(*distinct) : len(set_of(positions))) != np))) {
+    return fail(value_error("two disks at one position: combine them"));
+  }
   return ScriptValue::none();
 }
 
 Val influence_ei(const Val& x, const Val& s, const Val& L) {
   if (OV_TRY(truthy(x <= s))) {
     const Val b = L - s;
-    return ((b * x) * (((L * L) - (b * b)) - (x * x))) / (Val(6) * L);
+    return formula([](auto b, auto x, auto L) { return ((b * x) * (((L * L) - (b * b)) - (x * x))) / (6 * L); }, b,
+                   x, L);
   }
-  return ((s * (L - x)) * (((L * L) - (s * s)) - pow(L - x, Val(2)))) / (Val(6) * L);
+  return formula(
+      [](auto s, auto x, auto L) { return ((s * (L - x)) * (((L * L) - (s * s)) - pow(L - x, 2))) / (6 * L); }, s, x,
+      L);
 }
 
 ScriptResult flexibility_matrix(const Val& positions, const Val& L, const Val& EI) {
@@ -519,20 +553,29 @@ ScriptResult rayleigh_critical_speed(Val masses, Val positions, Val L, Val E, Va
 
   const Val A = flexibility_matrix(positions, L, E * I);
   const Val g = standard_gravity();
-  const Val y = map_list(OV_TRY(range(len(masses))).list(), [&](const Val& i) -> Val {
-    const Val row = item(A, i);
-    return g * fsum(map_list(OV_TRY(range(len(masses))).list(),
-                             [&](const Val& j) { return item(row, j) * item(masses, j); }));
-  });
-  const Val pairs = zip({masses, y});
-  const Val S1 = fsum(map_list(pairs, [](const Val& pair) -> Val {
-    const auto [m_i, y_i] = OV_TRY(unpack<2>(pair));
-    return m_i * y_i;
-  }));
-  const Val S2 = fsum(map_list(pairs, [](const Val& pair) -> Val {
-    const auto [m_i, y_i] = OV_TRY(unpack<2>(pair));
-    return (m_i * y_i) * y_i;
-  }));
+  // y = [g * math.fsum([A[i][j] * masses[j] for j in range(len(masses))])
+  //      for i in range(len(masses))]
+  const auto deflections = [&]() -> Val {
+    ListBuilder y;
+    for (const Val& i : OV_TRY(range(len(masses)))) {
+      const auto row_sum = [&]() -> Val {
+        ListBuilder terms;
+        for (const Val& j : OV_TRY(range(len(masses)))) OV_TRY_VOID(terms.append(item(A, i, j) * item(masses, j)));
+        return fsum(std::move(terms).list());
+      };
+      OV_TRY_VOID(y.append(g * row_sum()));
+    }
+    return std::move(y).list();
+  };
+  const Val y = deflections();
+  // math.fsum([term(m_i, y_i) for m_i, y_i in zip(masses, y)])
+  const auto sum_over_disks = [&](auto term) -> Val {
+    ListBuilder terms;
+    for (const auto& [m_i, y_i] : OV_TRY(zipped(masses, y))) OV_TRY_VOID(terms.append(term(m_i, y_i)));
+    return fsum(std::move(terms).list());
+  };
+  const Val S1 = sum_over_disks([](const Val& m_i, const Val& y_i) { return m_i * y_i; });
+  const Val S2 = sum_over_disks([](const Val& m_i, const Val& y_i) { return (m_i * y_i) * y_i; });
   const Val omega_cr = math("sqrt", (g * S1) / S2);
 
   return finish_outputs({
@@ -546,11 +589,15 @@ ScriptResult rayleigh_critical_speed(Val masses, Val positions, Val L, Val E, Va
 ScriptResult dunkerley_critical_speed(Val masses, Val positions, Val L, Val E, Val I) {
   OV_TRY(validate_disks(masses, positions, L, E, I));
 
-  const Val terms = map_list(zip({masses, positions}), [&](const Val& pair) -> Val {
-    const auto [m, x] = OV_TRY(unpack<2>(pair));
-    return (m * influence_ei(x, x, L)) / (E * I);
-  });
-  const Val omega_cr = Val(1) / math("sqrt", fsum(terms));
+  // [(m * influence_ei(x, x, L)) / (E * I) for m, x in zip(masses, positions)]
+  const auto terms = [&]() -> Val {
+    ListBuilder values;
+    for (const auto& [m, x] : OV_TRY(zipped(masses, positions))) {
+      OV_TRY_VOID(values.append((m * influence_ei(x, x, L)) / (E * I)));
+    }
+    return std::move(values).list();
+  };
+  const Val omega_cr = Val(1) / math("sqrt", fsum(terms()));
   return finish_outputs({{"omega_cr", omega_cr}, {"N_cr_rpm", omega_cr * rpm_per_rad_s()}});
 }
 
@@ -586,7 +633,7 @@ ScriptResult shaft_whirling_speeds(Val masses, Val positions, Val L, Val E, Val 
   ListBuilder rows;
   for (const Val& i : OV_TRY(range(n))) {
     ListBuilder row;
-    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(s, i) * item(item(A, i), j)) * item(s, j)));
+    for (const Val& j : OV_TRY(range(n))) OV_TRY_VOID(row.append((item(s, i) * item(A, i, j)) * item(s, j)));
     OV_TRY_VOID(rows.append(std::move(row).list()));
   }
   const auto [eigenvalues, eigenvectors] = OV_TRY(unpack<2>(eigen_symmetric(std::move(rows).list())));

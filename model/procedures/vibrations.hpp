@@ -29,7 +29,7 @@ ScriptResult dunkerley_critical_speed(Val masses, Val positions, Val L, Val E, V
 ScriptResult shaft_whirling_speeds(Val masses, Val positions, Val L, Val E, Val I);
 
 // The standard acceleration of gravity, 9.80665 m/s^2.
-Val standard_gravity();
+inline Val standard_gravity() { return 9.80665; }
 
 // The eigenvalues (ascending) and eigenvectors of a symmetric matrix, a list
 // of row lists, by cyclic Jacobi rotations: the tuple (values, vectors) with

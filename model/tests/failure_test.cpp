@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -120,6 +122,35 @@ TEST(FailureWorkedExamples, InputsInOtherUnits) {
        "and Suc must be a positive number."},
   };
   check_requests(cases);
+}
+
+// The counted work of the bodies under every budget up to the whole count:
+// the work limit cuts a solve off by these, so they stay those of the bodies'
+// Python form (see work_trace.hpp).
+TEST(FailureWork, CountsUnderEveryBudget) {
+  const struct {
+    const char* what;
+    std::function<ov::rt::ScriptResult()> body;
+    std::string trace;
+  } cases[] = {
+      {"yield criteria, uniaxial",
+       [] { return me::yield_criteria_safety_factor(250 * MPa, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0); },
+       "work 70; over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 22+12 "
+       "23+11 24+11 25+11 26+11 27+10 28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 37+5 "
+       "38+5 39+5 40+4 41+4 42+4 43+3 44+2 45+2 46+2 47+1 48+1 57+1 58+1 59+1 62+3 63+2 64+1"},
+      {"yield criteria, hydrostatic",
+       [] { return me::yield_criteria_safety_factor(350 * MPa, 50 * MPa, 50 * MPa, 50 * MPa, 0.0, 0.0, 0.0); },
+       "work 60 Value(\"the stress state is purely hydrostatic: neither criterion predicts "
+       "yielding\"); over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 "
+       "22+12 23+11 24+11 25+11 26+11 27+10 28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 "
+       "37+5 38+5 39+5 40+4 41+4 42+4 43+3 44+2 45+2 46+2 47+1 48+1 56+1 57+1 58+1"},
+      {"brittle failure", [] { return me::brittle_failure_mohr(90 * MPa, -50 * MPa, 210 * MPa, 750 * MPa); },
+       "work 22; over 2+1 3+1 5+1 7+3 8+3 9+2 10+2 11+2 12+1 13+1 14+1"},
+      {"brittle failure, compression outweighs",
+       [] { return me::brittle_failure_mohr(30 * MPa, -90 * MPa, 210 * MPa, 750 * MPa); },
+       "work 28; over 2+1 3+1 5+1 7+3 8+3 9+2 10+2 11+2 12+1 13+1 14+1 18+2 19+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
 }
 
 }  // namespace

@@ -136,6 +136,32 @@ TEST(HelperFloatForms, AgreeWithThePythonSteps) {
           << x << ", budget " << budget;
     }
   }
+  // Several values, the passing Floats at the front taken at once: the checks
+  // value by value, in order, to the first that fails.
+  const auto all_steps = [&](std::initializer_list<Val> xs, bool or_equal) -> Fallible<void> {
+    for (const Val& x : xs) OV_TRY_VOID(check_steps(OV_TRY(x.result()), or_equal));
+    return {};
+  };
+  const Val few[] = {f(2.0), f(0.0), f(-1.0), i(3), f(nan), Val(rt::ScriptError::zero_division())};
+  const Val last[] = {f(1.0), i(0)};
+  for (const Val& a : few) {
+    for (const Val& b : few) {
+      for (const Val& c : last) {
+        for (std::uint64_t budget : {0u, 1u, 2u, 3u, 100u}) {
+          const auto where = [&] {
+            return rt::value_repr(a.ok() ? a.value() : ScriptValue::none()) + ", " +
+                   rt::value_repr(b.ok() ? b.value() : ScriptValue::none()) + ", budget " + std::to_string(budget);
+          };
+          EXPECT_EQ(counted([&] { return outcome(require_positive("x", {a, b, c})); }, budget),
+                    counted([&] { return outcome(all_steps({a, b, c}, false)); }, budget))
+              << where();
+          EXPECT_EQ(counted([&] { return outcome(require_nonnegative("x", {a, b, c})); }, budget),
+                    counted([&] { return outcome(all_steps({a, b, c}, true)); }, budget))
+              << where();
+        }
+      }
+    }
+  }
 }
 
 TEST(RoundOutput, TwelveSignificantDigits) {

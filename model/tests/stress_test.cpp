@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/runtime/work.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -100,6 +104,46 @@ TEST(MaxAbs, LargestMagnitudeNeverBelowTheFloor) {
   const ScriptResult text_item = me::max_abs(tuple({ov::rt::new_str("x")}));
   ASSERT_FALSE(text_item);
   EXPECT_EQ(text_item.error().variant, ScriptError::Variant::Type);
+}
+
+// max_abs reads a tuple or list of Floats on the doubles: the same value,
+// error, count and exceeded flag as its Python steps under every budget.
+TEST(MaxAbs, FloatFormAgreesWithThePythonSteps) {
+  const auto steps = [](const Val& values) {
+    return ov::rt::max_of({ov::rt::map_list(values, [](const Val& v) { return abs(v); }) + ov::rt::list_of({1e-300})});
+  };
+  const auto counted = [](const std::function<ScriptResult()>& run, std::uint64_t budget) {
+    const std::uint64_t start = ov::rt::work_counter();
+    std::string shown;
+    {
+      const ov::rt::WorkBudget limit(budget);
+      shown = ov::test::repr_or_error(run());
+    }
+    return shown + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
+           std::to_string(ov::rt::take_work_exceeded());
+  };
+  const auto f = [](double x) { return ScriptValue::from_float(x); };
+  const std::vector<Items> rows = {
+      {},
+      {f(0.0), f(-0.0)},
+      {f(-5e7), f(3e7), f(5e7)},
+      {f(1e-310), f(-1e-305)},
+      {f(nan), f(1.0)},
+      {f(1.0), f(nan), f(-2.0)},
+      {f(-inf), f(1.0)},
+      {f(2.0), ScriptValue::from_int(-3)},
+      {f(2.0), ov::rt::new_str("x")},
+  };
+  for (const Items& row : rows) {
+    for (const bool as_list : {false, true}) {
+      const Val values = as_list ? ov::rt::new_list(row) : ov::rt::new_tuple(row);
+      for (std::uint64_t budget = 0; budget <= row.size() + 2; ++budget) {
+        EXPECT_EQ(counted([&] { return me::max_abs(values); }, budget),
+                  counted([&] { return steps(values).result(); }, budget))
+            << written(values) << ", budget " << budget;
+      }
+    }
+  }
 }
 
 TEST(CleanMicrostrain, ConvertsAndClearsRoundOff) {
@@ -400,6 +444,10 @@ TEST(AxialBarSegments, OutputsAndRefusals) {
       {"sizes before the loads", {list({300.0, 500.0}), list({400.0, nan}), list({inf, 30.0}), E}, sizes},
       {"infinite load", {list({300.0, 500.0}), list({400.0, 200.0}), list({-20.0, inf}), E}, loads},
       {"no loads", {list({300.0, 500.0}), list({400.0, 200.0}), list({0.0, -0.0}), E}, balanced},
+      // math.fsum's refusals of a running sum beyond the doubles.
+      {"loads whose sum overflows", {list({1.0, 1.0}), list({1.0, 1.0}), list({1e308, 1e308}), E}, "Overflow"},
+      {"an overflow that cancels", {list({1.0, 1.0, 1.0}), list({1.0, 1.0, 1.0}), list({1e308, 1e308, -1e308}), E},
+       "Overflow"},
   };
   check_cases(me::axial_bar_segments, cases);
   // The counted work of two of them, which the work limit sees.
@@ -584,6 +632,74 @@ TEST(StressSolve, ScaledInputsScaleTheOutputsOrAreRefused) {
        {{"RA", 0}, {"RB", 0}, {"stress1_MPa", -1}, {"stress2_MPa", -1}, {"displacement_mm", -2}}},
   };
   check_scaling(cases);
+}
+
+// ---------------------------------------------------------------------------
+// The counted work of the bodies under every budget up to the whole count:
+// the work limit cuts a solve off by these, so they stay those of the bodies'
+// Python form (see work_trace.hpp). Ints among the inputs take the steps that
+// Floats alone would skip.
+
+TEST(StressWork, CountsUnderEveryBudget) {
+  const ScriptValue int_stress = ScriptValue::from_int(100000000);
+  const struct {
+    const char* what;
+    std::function<ScriptResult()> body;
+    std::string trace;
+  } cases[] = {
+      {"principal stresses, plane", [] { return me::principal_stresses_2d(50e6, -10e6, 40e6); },
+       "work 45; over 0+2 1+2 2+2 3+2 4+4 5+4 6+3 7+3 8+4 9+3 10+3 11+2 12+1 13+1 16+1 20+7 "
+       "21+7 22+7 23+7 24+7 25+6 26+5 27+5 28+5 29+5 30+4 31+3 32+2 33+2 34+2 35+1"},
+      {"principal stresses, a point circle", [] { return me::principal_stresses_2d(30e6, 30e6, 0.0); },
+       "work 40; over 0+2 1+2 2+2 3+2 4+4 5+4 6+3 7+3 8+4 9+3 10+3 11+2 12+1 13+1 17+7 18+7 "
+       "19+7 20+7 21+7 22+6 23+5 24+5 25+5 26+5 27+4 28+3 29+2 30+2 31+2 32+1"},
+      {"plane stress transformation",
+       [] { return me::plane_stress_transformation(80e6, -40e6, 25e6, 0.5235987755982988); },
+       "work 34; over 1+4 2+4 3+5 4+5 5+4 6+4 7+6 8+5 9+5 10+5 11+4 12+3 13+3 14+3 15+2 16+1 "
+       "17+1 22+2 23+2 24+2 25+1 26+1 27+1"},
+      {"principal stresses, uniaxial", [] { return me::principal_stresses_3d(100e6, 0.0, 0.0, 0.0, 0.0, 0.0); },
+       "work 56; over 0+1 1+1 2+1 3+1 4+1 5+1 6+1 15+15 16+14 17+13 18+13 19+13 20+13 21+12 "
+       "22+11 23+11 24+11 25+11 26+10 27+10 28+10 29+9 30+9 31+9 32+8 33+7 34+6 35+6 36+5 "
+       "37+5 38+5 39+4 40+4 41+4 42+3 43+2 44+2 45+2 46+1 47+1"},
+      {"strain rosette, rectangular",
+       [] { return me::strain_rosette(400.0, 300.0, -100.0, 2e11, 0.3, text("rectangular")); },
+       "work 55; over 3+1 4+1 5+1 8+5 9+5 10+4 11+3 12+3 13+4 14+3 15+3 16+2 17+1 18+1 24+5 "
+       "25+5 26+5 27+5 28+5 29+6 30+6 31+5 32+5 33+4 34+4 35+3 36+3 37+3 38+3 39+2 40+2 41+1 "
+       "42+1 43+1 44+1"},
+      {"strain rosette, delta", [] { return me::strain_rosette(400.0, 300.0, -100.0, 2e11, 0.3, text("delta")); },
+       "work 59; over 3+3 4+2 5+2 6+2 7+2 8+1 9+1 10+1 13+5 14+5 15+4 16+3 17+3 18+4 19+3 "
+       "20+3 21+2 22+1 23+1 29+5 30+5 31+5 32+5 33+5 34+6 35+6 36+5 37+5 38+4 39+4 40+3 41+3 "
+       "42+3 43+3 44+2 45+2 46+1 47+1 48+1 49+1"},
+      {"Hooke's law", [] { return me::generalized_hookes_law(100e6, 50e6, 0.0, 30e6, 0.0, 0.0, 2e11, 0.3); },
+       "work 58; over 3+1 4+1 5+1 15+5 16+5 17+5 18+5 19+6 20+6 21+6 22+6 23+8 24+8 25+8 "
+       "26+8 27+9 28+8 29+8 30+7 31+6 32+6 33+5 34+4 35+4 36+3 37+4 38+3 39+3 40+2 41+3 42+2 "
+       "43+2 44+1 45+2 46+1 47+1 50+1"},
+      {"Hooke's law, an int stress",
+       [&] { return me::generalized_hookes_law(int_stress, 50e6, 0.0, 30e6, 0.0, 0.0, 2e11, 0.3); },
+       "work 58; over 3+1 4+1 5+1 15+5 16+5 17+5 18+5 19+6 20+6 21+6 22+6 23+8 24+8 25+8 "
+       "26+8 27+9 28+8 29+8 30+7 31+6 32+6 33+5 34+4 35+4 36+3 37+4 38+3 39+3 40+2 41+3 42+2 "
+       "43+2 44+1 45+2 46+1 47+1 50+1"},
+      {"combined stress", [] { return me::combined_axial_and_bending_stress(0.1, 0.2, -50000.0, 8000.0, 2000.0); },
+       "work 79; over 2+2 3+1 4+1 7+2 8+2 9+2 10+1 11+1 12+1 16+8 17+7 18+9 19+8 20+8 21+8 "
+       "22+7 23+7 24+7 25+6 26+5 27+7 28+6 29+6 30+6 31+5 32+5 33+5 34+4 35+3 36+5 37+4 38+4 "
+       "39+4 40+3 41+3 42+3 43+2 44+1 45+3 46+2 47+2 48+2 49+1 50+1 51+1 64+2 65+2 66+2 67+1 "
+       "68+1 69+1"},
+      {"combined stress, an int force",
+       [] {
+         return me::combined_axial_and_bending_stress(0.1, 0.2, ScriptValue::from_int(-50000), 8000.0, 2000.0);
+       },
+       "work 79; over 2+2 3+1 4+1 7+2 8+2 9+2 10+1 11+1 12+1 16+8 17+7 18+9 19+8 20+8 21+8 "
+       "22+7 23+7 24+7 25+6 26+5 27+7 28+6 29+6 30+6 31+5 32+5 33+5 34+4 35+3 36+5 37+4 38+4 "
+       "39+4 40+3 41+3 42+3 43+2 44+1 45+3 46+2 47+2 48+2 49+1 50+1 51+1 64+2 65+2 66+2 67+1 "
+       "68+1 69+1"},
+      {"bar segments", [] { return me::axial_bar_segments(list({300, 500}), list({400, 200}), list({-20, 30}), 2e11); },
+       "work 44; over 15+4 16+4 17+3 18+3 19+3 20+4 21+4 22+3 23+3 24+3 25+2 26+2 27+1 28+1 "
+       "29+1 30+2 31+2 32+1 33+1 34+1 35+1 36+1"},
+      {"bar between supports",
+       [] { return me::bar_fixed_at_both_ends(60000.0, 0.4, 0.0005, 2e11, 0.4, 0.0005, 2e11); },
+       "work 27; over 7+1 8+1 9+1 10+1 11+2 12+1 13+1 14+2 15+2 16+2 17+1 18+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/number_text.hpp"
 #include "engine/core/request.hpp"
@@ -19,6 +20,7 @@
 #include "model/procedures/vibrations.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -436,6 +438,72 @@ TEST(Vibrations, ExtremeInputsAreNeverSolvedWithoutValues) {
   expect_extremes("shaft_critical_speed_single_disk",
                   {number("m", 50), number("E", 2e11), number("I", 2e-7), number("L", 1), number("a", 0.5)},
                   extremes);
+}
+
+// The counted work of the bodies under every budget up to the whole count:
+// the work limit cuts a solve off by these, so they stay those of the bodies'
+// Python form (see work_trace.hpp).
+TEST(VibrationsWork, CountsUnderEveryBudget) {
+  const auto disks = [](auto body, std::vector<double> m, std::vector<double> x) {
+    return [=] { return body(ov::rt::float_list_value(m), ov::rt::float_list_value(x), 1.0, 2e11, 2e-7); };
+  };
+  const struct {
+    const char* what;
+    std::function<ov::rt::ScriptResult()> body;
+    std::string trace;
+  } cases[] = {
+      {"natural frequency", [] { return me::sdof_natural_frequency(20.0, 8000.0); },
+       "work 14; over 2+3 3+2 4+2 5+1 6+1"},
+      {"damping", [] { return me::damped_sdof_parameters(10.0, 40.0, 4000.0); },
+       "work 24; over 3+1 8+3 9+3 10+3 11+2 12+2 13+1 14+1 15+1"},
+      {"damping, overdamped", [] { return me::damped_sdof_parameters(10.0, 600.0, 4000.0); },
+       "work 13; over 3+1"},
+      {"free response, underdamped", [] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.5); },
+       "work 41; over 4+1 11+3 12+3 13+3 14+4 15+4 16+4 17+4 18+3 19+3 20+2 21+4 22+6 23+5 "
+       "24+5 25+5 26+5 27+4 28+4 29+4 30+3 31+2 32+2 33+1 34+1 35+1 36+1"},
+      {"free response, critical", [] { return me::sdof_free_response(1.0, 20.0, 100.0, 0.01, 0.1, 0.5); },
+       "work 26; over 4+1 10+2 11+1 12+1 13+1 14+1 15+1 16+1 17+1 18+1 19+1 20+1 21+1"},
+      {"free response, overdamped", [] { return me::sdof_free_response(1.0, 30.0, 100.0, 0.01, 0.1, 0.5); },
+       "work 42; over 4+1 11+2 12+2 13+2 14+1 15+1 16+3 17+3 18+7 19+6 20+6 21+6 22+6 23+5 "
+       "24+5 25+5 26+5 27+5 28+4 29+4 30+4 31+4 32+3 33+3 34+2 35+1 36+1 37+1"},
+      {"forced amplitude", [] { return me::forced_vibration_amplitude(10.0, 40.0, 4000.0, 100.0, 20.0); },
+       "work 19; over 5+1 6+1 8+1 9+2 10+2 11+1 12+1"},
+      {"unbalance", [] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 400000.0, 0.0, 100.0); },
+       "work 22; over 7+1 8+1 10+2 11+2 12+2 13+2 14+2 15+1"},
+      {"transmissibility", [] { return me::vibration_transmissibility(0.0, 2.0); },
+       "work 16; over 2+2 3+2 4+2 5+1 6+1"},
+      {"isolator", [] { return me::vibration_isolator_design(200.0, 157.07963267948966, 0.1); },
+       "work 17; over 4+2 5+2 6+2 7+2 8+1 9+1"},
+      {"two rotors", [] { return me::two_rotor_torsional_vibration(2.0, 6.0, 30000.0, 1.2); },
+       "work 18; over 3+4 4+3 5+3 6+3 7+2 8+2 9+1 11+1"},
+      {"spring-mass chain, one mass",
+       [] { return me::mdof_spring_mass_chain(list({2}), list({2000, 1000}), text("fixed-fixed")); },
+       "work 31; over 7+1 8+1 9+1 10+2 11+1 12+1 18+1 19+1 20+1 21+1 22+1 23+2 24+1 25+1"},
+      {"beam",
+       [] {
+         return me::beam_natural_frequency(2e11, 1e-8, 7850.0, 0.001, 2.0, text("simply-supported"),
+                                           ScriptValue::from_int(1));
+       },
+       "work 19; over 7+3 8+3 9+3 10+2 11+2 12+1 13+1"},
+      {"one disk", [] { return me::shaft_critical_speed_single_disk(50.0, 2e11, 2e-7, 1.0, 0.5); },
+       "work 23; over 6+3 7+2 8+2 9+2 10+1 11+1 12+1 13+1 14+1 15+1"},
+      {"Rayleigh, one disk", disks(me::rayleigh_critical_speed, {50}, {0.5}),
+       "work 33; over 8+1 10+3 11+4 12+3 13+2 14+1 15+1 16+1 23+2 24+2 25+2 26+1 27+1 28+1"},
+      {"Rayleigh, three disks", disks(me::rayleigh_critical_speed, {50, 20, 30}, {0.3, 0.7, 0.5}),
+       "work 155; over 14+1 16+3 17+4 18+3 19+2 20+1 21+1 22+1 28+3 29+4 30+3 31+2 32+1 33+1 "
+       "34+1 40+3 41+4 42+3 43+2 44+1 45+1 46+1 52+4 53+3 54+2 55+1 56+1 57+1 64+3 65+4 66+3 "
+       "67+2 68+1 69+1 70+1 76+4 77+3 78+2 79+1 80+1 81+1 88+4 89+3 90+2 91+1 92+1 93+1 "
+       "100+3 101+4 102+3 103+2 104+1 105+1 106+1 112+3 113+4 114+3 115+2 116+1 117+1 118+1 "
+       "135+2 136+2 137+2 138+2 139+2 140+2 141+2 142+2 143+2 144+1 145+1 146+1"},
+      {"Dunkerley, one disk", disks(me::dunkerley_critical_speed, {50}, {0.5}),
+       "work 26; over 8+1 10+3 11+4 12+3 13+2 14+1 15+1 16+1"},
+      {"Dunkerley, three disks", disks(me::dunkerley_critical_speed, {50, 20, 30}, {0.3, 0.7, 0.5}),
+       "work 60; over 14+1 16+3 17+4 18+3 19+2 20+1 21+1 22+1 28+1 30+3 31+4 32+3 33+2 34+1 "
+       "35+1 36+1 42+1 44+3 45+4 46+3 47+2 48+1 49+1 50+1"},
+      {"whirling, one disk", disks(me::shaft_whirling_speeds, {50}, {0.5}),
+       "work 32; over 8+1 10+1 12+3 13+4 14+3 15+2 16+1 17+1 18+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
 }
 
 }  // namespace
