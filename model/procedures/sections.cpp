@@ -79,18 +79,63 @@ struct Assembly {
   Val A, x_bar, y_bar, Ix, Iy, Ixy;
 };
 
+// The most terms a sum on doubles holds on the stack.
+constexpr std::size_t few_terms = 64;
+
+// fsum_f64 of at most few_terms doubles with its partials on the stack: the
+// same partials and the same rounding of the last step, so the same
+// correctly rounded sum. Items that are not finite, or a running sum that
+// leaves the double range, are summed by fsum_f64 itself.
+rt::MathResult fsum_of_few(std::span<const double> items) {
+  std::array<double, few_terms> partials;  // at most one per item added
+  std::size_t count = 0;
+  for (const double item : items) {
+    double x = item;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      double big = x;
+      double small = partials[j];
+      if (std::fabs(big) < std::fabs(small)) std::swap(big, small);
+      const double hi = big + small;
+      const double lo = small - (hi - big);
+      if (lo != 0.0) partials[kept++] = lo;
+      x = hi;
+    }
+    count = kept;
+    if (!std::isfinite(x)) return rt::fsum_f64(items);
+    if (x != 0.0) partials[count++] = x;
+  }
+  if (count == 0) return 0.0;
+  // The partials from the top down until the sum becomes inexact.
+  double lo = 0.0;
+  double hi = partials[--count];
+  while (count > 0) {
+    const double x = hi;
+    const double y = partials[--count];
+    hi = x + y;
+    lo = y - (hi - x);
+    if (lo != 0.0) break;
+  }
+  // A tie rounded to even while the partials below push the sum past it.
+  if (count > 0 && ((lo < 0.0 && partials[count - 1] < 0.0) || (lo > 0.0 && partials[count - 1] > 0.0))) {
+    const double y = lo * 2.0;
+    const double x = hi + y;
+    if (y == x - hi) hi = x;
+  }
+  return hi;
+}
+
 // math.fsum([term(i) for i in range(count)]): the terms in order, the first
 // error among them instead. While the terms are Floats they are kept as
 // doubles and summed without the list, as math_fsum sums a list of Floats.
 template <class Term>
 Val fsum_of_terms(std::size_t count, Term term) {
-  constexpr std::size_t few = 64;
-  std::array<double, few> doubles;
+  std::array<double, few_terms> doubles;
   Items items;  // every term, from the first that is not a Float (or past the first few)
   for (std::size_t i = 0; i < count; ++i) {
     const Val t = term(i);
     if (!t.ok()) return t;
-    if (items.empty() && i < few && t.value().is_float()) {
+    if (items.empty() && i < few_terms && t.value().is_float()) {
       doubles[i] = t.value().as_float();
       continue;
     }
@@ -101,7 +146,7 @@ Val fsum_of_terms(std::size_t count, Term term) {
     items.push_back(t.value());
   }
   if (!items.empty()) return fsum(rt::new_list(std::move(items)));
-  const rt::MathResult sum = rt::fsum_f64(std::span<const double>(doubles.data(), count));
+  const rt::MathResult sum = fsum_of_few(std::span<const double>(doubles.data(), count));
   if (!sum) return rt::math_failure_error(sum.error());
   return *sum;
 }
@@ -181,9 +226,63 @@ Val rows_sum(const Val& rows, Term term, const Centroid&... centroid) {
   return fsum(std::move(terms).list());
 }
 
+// The assembly on the doubles of rows whose items are all Floats (the
+// multiplier an Int or a Float, taken as row_term takes it): the terms of
+// every pass through the same formulas on doubles, counting as the Val
+// operators count, their sums by fsum, and the test of the area counted as
+// the comparison counts. Nothing when a step is not what the Val step does
+// (a zero divisor, a power or a sum that overflows, no positive area) or the
+// work limit would stop one: the count is taken back, and the passes run on
+// the values.
+std::optional<Assembly> plain_assembly(std::span<const RectangleRow> rows) {
+  using rt::detail::Real;
+  struct PlainRow {
+    double s, b, h, x, y;
+  };
+  std::array<PlainRow, few_terms> plain;
+  if (rows.size() > few_terms) return std::nullopt;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RectangleRow& row = rows[i];
+    const ScriptValue& s = row.s.value();
+    if (!(s.is_float() || s.is_int()) || !row.b.value().is_float() || !row.h.value().is_float() ||
+        !row.x.value().is_float() || !row.y.value().is_float()) {
+      return std::nullopt;
+    }
+    plain[i] = {s.is_int() ? static_cast<double>(s.as_int()) : s.as_float(), row.b.value().as_float(),
+                row.h.value().as_float(), row.x.value().as_float(), row.y.value().as_float()};
+  }
+  const std::uint64_t start = rt::work_state.counter;
+  rt::detail::formula_abandoned = false;
+  // math.fsum([term(s, b, h, x, y, centroid...) for each row])
+  const auto pass = [&](auto term, auto... centroid) -> Real {
+    std::array<double, few_terms> terms;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const PlainRow& r = plain[i];
+      terms[i] = term(Real(r.s), Real(r.b), Real(r.h), Real(r.x), Real(r.y), centroid...).value();
+    }
+    const rt::MathResult sum = fsum_of_few(std::span<const double>(terms.data(), rows.size()));
+    if (!sum) rt::detail::formula_abandoned = true;
+    return sum.value_or(0.0);
+  };
+  const Real A = pass(area_term);
+  ++rt::work_state.counter;  // A <= 0
+  if (A.value() <= 0.0) rt::detail::formula_abandoned = true;
+  const Real x_bar = pass(x_moment_term) / A;
+  const Real y_bar = pass(y_moment_term) / A;
+  const Real Ix = pass(ix_term, y_bar);
+  const Real Iy = pass(iy_term, x_bar);
+  const Real Ixy = pass(ixy_term, x_bar, y_bar);
+  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
+    rt::work_state.counter = start;
+    return std::nullopt;
+  }
+  return Assembly{A.value(), x_bar.value(), y_bar.value(), Ix.value(), Iy.value(), Ixy.value()};
+}
+
 // The assembly of rows whose items are read: the first error among them
 // first, as building their tuples gives it, then the passes.
 Fallible<Assembly> assemble(std::span<const RectangleRow> rows) {
+  if (std::optional<Assembly> plain = plain_assembly(rows)) return *std::move(plain);
   for (const RectangleRow& row : rows) {
     for (const Val* v : {&row.s, &row.b, &row.h, &row.x, &row.y}) {
       if (!v->ok()) return fail(v->error());

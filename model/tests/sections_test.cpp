@@ -166,11 +166,35 @@ TEST(SectionFromRectangles, ReadRowsAgreeWithTheStepByStepPasses) {
       {"a row of four", {row(1, 1.0, 1.0, 0.0, 0.0), tuple({Val(1), Val(1.0), Val(1.0), Val(0.0)}).value()}},
       {"a row that is a number", {row(1, 1.0, 1.0, 0.0, 0.0), ScriptValue::from_float(1.0)}},
       {"no rows", {}},
+      // Areas whose plain sums lose what fsum keeps: 1 between 1e16 and
+      // -1e16, and a tie that the partials below push up.
+      {"areas that cancel", {row(1, 1.0, 1e16, 0.0, 1.0), row(1, 1.0, 1.0, 0.0, 2.0), row(-1, 1.0, 1e16, 0.0, 3.0)}},
+      {"a tie pushed up", {row(1, 1.0, 1e16, 1.0, 0.0), row(1, 1.0, 1.0, 2.0, 0.0), row(1, 1.0, 1e-16, 3.0, 0.0)}},
   };
   for (const Case& c : cases) {
     const ScriptValue rows = ov::rt::new_list(c.rows);
     expect_forms_agree([&] { return outcome(me::section_from_rectangles(rows)); },
                        [&] { return outcome(me::section_from_rectangles_in_steps(rows)); }, c.name);
+  }
+}
+
+// The same on random rows of every sign and a wide range of magnitudes, up
+// to more rows than the sums on doubles hold, without a work limit.
+TEST(SectionFromRectangles, RandomRowsAgreeWithTheStepByStepPasses) {
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  const auto number = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+  for (int set = 0; set < 300; ++set) {
+    Items rows(static_cast<std::size_t>(set % 70) + 1);
+    for (ScriptValue& r : rows) {
+      const Val s = set % 3 == 0 ? Val(number()) : Val(set % 2 == 0 ? 1 : -1);
+      r = tuple({s, Val(number()), Val(number()), Val(number()), Val(number())}).value();
+    }
+    const ScriptValue list = ov::rt::new_list(rows);
+    EXPECT_EQ(budgeted([&] { return outcome(me::section_from_rectangles(list)); }, ov::rt::no_work_limit),
+              budgeted([&] { return outcome(me::section_from_rectangles_in_steps(list)); }, ov::rt::no_work_limit))
+        << "set " << set;
   }
 }
 
