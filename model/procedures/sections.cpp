@@ -316,11 +316,34 @@ Val smaller(const Val& a, const Val& b) {
   return *later ? b : a;
 }
 
+// The first largest (by best < value) or smallest (by value < best) of
+// count values, value(i) the i-th, each taken as look(its double) gives it,
+// on the doubles of Floats: the count - 1 comparisons counted as the Val
+// comparisons count them. Nothing when there are no values, one is not a
+// Float, or the work limit would stop a comparison.
+template <bool Largest, class Value, class Look>
+std::optional<double> extreme_of_floats(std::size_t count, Value value, Look look) {
+  if (count == 0 || !rt::work_admits(count - 1)) return std::nullopt;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!value(i).value().is_float()) return std::nullopt;
+  }
+  double best = look(value(0).value().as_float());
+  for (std::size_t i = 1; i < count; ++i) {
+    const double v = look(value(i).value().as_float());
+    if (Largest ? best < v : v < best) best = v;
+  }
+  rt::work_state.counter += count - 1;
+  return best;
+}
+constexpr auto as_it_is = [](double v) { return v; };
+
 // max(values) and min(values) of a list of the values: the first error
 // among them, else the first largest (by best < value) or smallest (by
 // value < best), the values taken in order.
 template <bool Largest>
 Val extreme(std::span<const Val> values) {
+  const auto value = [&](std::size_t i) -> const Val& { return values[i]; };
+  if (const std::optional<double> best = extreme_of_floats<Largest>(values.size(), value, as_it_is)) return *best;
   for (const Val& v : values) {
     if (!v.ok()) return v;
   }
@@ -404,6 +427,11 @@ Fallible<bool> segments_share_a_point_in_steps(const Point& p1, const Point& q1,
 
 // max(abs(v) for every coordinate v of every point, in order).
 Val largest_magnitude(const std::vector<Point>& points) {
+  const auto coordinate = [&](std::size_t i) -> const Val& { return i % 2 == 0 ? points[i / 2].x : points[i / 2].y; };
+  const auto magnitude = [](double v) { return std::fabs(v); };
+  if (const std::optional<double> best = extreme_of_floats<true>(2 * points.size(), coordinate, magnitude)) {
+    return *best;
+  }
   std::vector<Val> magnitudes;
   magnitudes.reserve(2 * points.size());
   for (const Point& point : points) {
@@ -839,15 +867,16 @@ ScriptResult polygon_section_properties(Val vertices) {
   }
 
   // The reference corner: the smallest x and the smallest y of the vertices.
-  std::vector<Val> xs, ys;
-  xs.reserve(count);
-  ys.reserve(count);
-  for (const Point& corner : corners) {
-    xs.push_back(corner.x);
-    ys.push_back(corner.y);
-  }
-  const Val x_ref = smallest(xs);
-  const Val y_ref = smallest(ys);
+  const auto smallest_of = [&](Val Point::*coordinate) -> Val {
+    const auto value = [&](std::size_t i) -> const Val& { return corners[i].*coordinate; };
+    if (const std::optional<double> least = extreme_of_floats<false>(count, value, as_it_is)) return *least;
+    std::vector<Val> values;
+    values.reserve(count);
+    for (const Point& corner : corners) values.push_back(corner.*coordinate);
+    return smallest(values);
+  };
+  const Val x_ref = smallest_of(&Point::x);
+  const Val y_ref = smallest_of(&Point::y);
 
   // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
   // coordinates taken from the reference corner.
