@@ -527,17 +527,69 @@ Fallible<std::array<Val, 3>> principal_values(const Val& Ix, const Val& Iy, cons
   return checked({c + R, c - R, angle});
 }
 
+// principal_moments on the doubles of Float moments, step for step: the
+// same operations and counts, the comparisons counted as the Val comparisons
+// count them, hypot, atan2 and degrees as the math module computes them
+// (none counts). Nothing when a step is not what the Val step does (a zero
+// divisor, a moment that cannot be represented) or the work limit would stop
+// one: the count is taken back.
+std::optional<std::array<double, 3>> plain_principal_moments(const Val& Ix_value, const Val& Iy_value,
+                                                             const Val& Ixy_value) {
+  using rt::detail::Real;
+  if (!Ix_value.value().is_float() || !Iy_value.value().is_float() || !Ixy_value.value().is_float()) {
+    return std::nullopt;
+  }
+  const Real Ix = Ix_value.value().as_float();
+  const Real Iy = Iy_value.value().as_float();
+  const Real Ixy = Ixy_value.value().as_float();
+  const std::uint64_t start = rt::work_state.counter;
+  rt::detail::formula_abandoned = false;
+  const auto counted = [](bool holds) {
+    ++rt::work_state.counter;
+    return holds;
+  };
+  const Real c = (Ix + Iy) / 2;
+  const Real R = rt::euclidean_norm_f64(((Ix - Iy) / 2).value(), Ixy.value());
+  Real I1 = c;
+  Real c_minus_R = c;
+  Real angle = 0.0;
+  if (!counted(R.value() <= (Real(1e-12) * c).value())) {
+    angle = Real(0.5) * (std::atan2((Real(-2) * Ixy).value(), (Ix - Iy).value()) * (180.0 / pi));
+    if (counted(angle.value() <= -90)) angle = angle + 180;
+    I1 = c + R;
+    c_minus_R = c - R;
+  }
+  const Real I2 = I1.value() == c_minus_R.value() ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+  for (const Real I : {Ix, Iy, I2}) {
+    if (counted(std::fabs(I.value()) < std::numeric_limits<double>::min())) rt::detail::formula_abandoned = true;
+  }
+  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
+    rt::work_state.counter = start;
+    return std::nullopt;
+  }
+  return std::array<double, 3>{I1.value(), I2.value(), angle.value()};
+}
+
 // The principal second moments and the angle of the major axis: I1 and the
 // angle as principal_axes gives them, the minor moment from the invariant
 // I1 I2 = Ix Iy - Ixy^2 with each product divided by I1 first, so that
 // neither overflows nor underflows. For a slender section c - R cancels to
 // nothing; this quotient keeps its digits. Equal principal moments (no
 // principal direction) stay equal.
-Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+Fallible<std::array<Val, 3>> principal_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
   const auto [I1, c_minus_R, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
   const Val I2 = OV_TRY(truthy(I1 == c_minus_R)) ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
   OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return std::array<Val, 3>{I1, I2, angle};
+}
+
+// The same on doubles when it can.
+Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  if (const auto plain = plain_principal_moments(Ix, Iy, Ixy)) {
+    const auto [I1, I2, angle] = *plain;
+    return std::array<Val, 3>{I1, I2, angle};
+  }
+  return principal_moments_in_steps(Ix, Iy, Ixy);
 }
 
 // The outputs of a section given by rows in millimetres.
@@ -578,6 +630,16 @@ ScriptResult section_from_rectangles_in_steps(const Val& rows) {
 
 ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
   const auto [I1, I2, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
+  return tuple_of({I1, I2, angle}).result();
+}
+
+ScriptResult principal_second_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments(Ix, Iy, Ixy));
+  return tuple_of({I1, I2, angle}).result();
+}
+
+ScriptResult principal_second_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments_in_steps(Ix, Iy, Ixy));
   return tuple_of({I1, I2, angle}).result();
 }
 

@@ -224,6 +224,33 @@ TEST(PrincipalAxes, MomentsAndAngle) {
   }
 }
 
+// The principal moments on doubles give what their steps give: values,
+// errors and counts under every budget, through every branch.
+TEST(PrincipalAxes, SecondMomentsOnDoublesAgreeWithTheSteps) {
+  const struct {
+    const char* name;
+    Val Ix, Iy, Ixy;
+  } cases[] = {
+      {"an equal angle", 1.80004385965e-06, 1.80004385965e-06, -1.06578947368e-06},
+      {"an unequal angle", 5.57625e-06, 2.02625e-06, -1.96875e-06},
+      {"a slender angle", 8.33333335833e-11, 8.33333344167e-29, -4.99999999e-28},
+      {"equal moments, no product", 2.0, 2.0, 0.0},
+      {"the major axis at -90 degrees, turned to 90", 1.0, 2.0, 0.0},
+      {"moments of both signs", 1.0, -1.0, 0.0},
+      {"no moments: too small", 0.0, 0.0, 0.0},
+      {"I1 zero: a zero divisor", 0.0, -2.0, 0.0},
+      {"a subnormal minor moment", 1.0, 1e-310, 0.0},
+      {"a NaN moment", nan, 1.0, 0.0},
+      {"infinite moments", inf, inf, 0.0},
+      {"a difference that overflows", 1e308, -1e308, 1e308},
+      {"an int moment", Val(2), 1.0, 0.5},
+  };
+  for (const auto& c : cases) {
+    expect_forms_agree([&] { return outcome(me::principal_second_moments(c.Ix, c.Iy, c.Ixy)); },
+                       [&] { return outcome(me::principal_second_moments_in_steps(c.Ix, c.Iy, c.Ixy)); }, c.name);
+  }
+}
+
 TEST(SegmentsIntersect, CrossingTouchingOverlapping) {
   struct Case {
     const char* name;
