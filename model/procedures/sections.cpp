@@ -441,6 +441,132 @@ Val largest_magnitude(const std::vector<Point>& points) {
   return largest(magnitudes);
 }
 
+// The terms of the polygon's sums for one edge: c = u0 v1 - u1 v0 and its
+// two ends (u0, v0), (u1, v1), the coordinates taken from the reference
+// corner; written once for Vals and for doubles.
+constexpr auto twice_area_term = [](auto c, auto, auto, auto, auto) { return c; };
+constexpr auto u_moment_term = [](auto c, auto u0, auto, auto u1, auto) { return c * (u0 + u1); };
+constexpr auto v_moment_term = [](auto c, auto, auto v0, auto, auto v1) { return c * (v0 + v1); };
+constexpr auto xx_term = [](auto c, auto, auto v0, auto, auto v1) { return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1)); };
+constexpr auto yy_term = [](auto c, auto u0, auto, auto u1, auto) { return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1)); };
+constexpr auto xy_term = [](auto c, auto u0, auto v0, auto u1, auto v1) {
+  return c * ((((2 * u0) * v0) + ((2 * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
+};
+
+// The polygon's signed area A, its centroid (u_bar, v_bar) from the
+// reference corner and its sums Sxx, Syy, Sxy about that corner, step by
+// step; fails with "the polygon has no area" when A is no more than 1e-12 of
+// the square of the largest coordinate magnitude from the corner.
+Fallible<std::array<Val, 6>> polygon_sums_in_steps(const std::vector<Point>& corners, const Val& x_ref,
+                                                   const Val& y_ref) {
+  const std::size_t count = corners.size();
+  struct Edge {
+    Val c, u0, v0, u1, v1;
+  };
+  std::vector<Edge> edges;
+  std::vector<Point> relative;
+  edges.reserve(count);
+  relative.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Point& start = corners[i];
+    const Point& end = corners[(i + 1) % count];
+    const Val u0 = start.x - x_ref, v0 = start.y - y_ref;
+    const Val u1 = end.x - x_ref, v1 = end.y - y_ref;
+    edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
+    relative.push_back({u0, v0});
+  }
+  // fsum([term(c, u0, v0, u1, v1) for each edge])
+  const auto edge_sum = [&](auto term) -> Val {
+    return fsum_of_terms(count, [&](std::size_t i) {
+      const Edge& e = edges[i];
+      return rt::formula(term, e.c, e.u0, e.v0, e.u1, e.v1);
+    });
+  };
+
+  const Val A = edge_sum(twice_area_term) / Val(2);
+  // No area, measured against the polygon's own size.
+  const Val size = largest_magnitude(relative);
+  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
+  const Val u_bar = edge_sum(u_moment_term) / (Val(6) * A);
+  const Val v_bar = edge_sum(v_moment_term) / (Val(6) * A);
+  const Val Sxx = edge_sum(xx_term) / Val(12);
+  const Val Syy = edge_sum(yy_term) / Val(12);
+  const Val Sxy = edge_sum(xy_term) / Val(24);
+  return std::array<Val, 6>{A, u_bar, v_bar, Sxx, Syy, Sxy};
+}
+
+// The same on the doubles of Float corners, step for step: the same
+// operations and counts, the comparisons of the largest magnitude and of the
+// area test counted as the Val comparisons count them. Nothing when a step is
+// not what the Val step does (a zero divisor, a power or a sum that
+// overflows, no area) or the work limit would stop one: the count is taken
+// back.
+std::optional<std::array<double, 6>> plain_polygon_sums(const std::vector<Point>& corners, const Val& x_ref,
+                                                        const Val& y_ref) {
+  using rt::detail::Real;
+  const std::size_t count = corners.size();
+  const auto floats = [](const Point& p) { return p.x.value().is_float() && p.y.value().is_float(); };
+  if (count == 0 || count > few_terms || !floats({x_ref, y_ref}) || !std::ranges::all_of(corners, floats)) {
+    return std::nullopt;
+  }
+  const std::uint64_t start = rt::work_state.counter;
+  rt::detail::formula_abandoned = false;
+  const Real x0 = x_ref.value().as_float();
+  const Real y0 = y_ref.value().as_float();
+  struct PlainEdge {
+    double c, u0, v0, u1, v1;
+  };
+  std::array<PlainEdge, few_terms> edges;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Point& from = corners[i];
+    const Point& to = corners[(i + 1) % count];
+    const Real u0 = Real(from.x.value().as_float()) - x0, v0 = Real(from.y.value().as_float()) - y0;
+    const Real u1 = Real(to.x.value().as_float()) - x0, v1 = Real(to.y.value().as_float()) - y0;
+    edges[i] = {((u0 * v1) - (u1 * v0)).value(), u0.value(), v0.value(), u1.value(), v1.value()};
+  }
+  const auto edge_sum = [&](auto term) -> Real {
+    std::array<double, few_terms> terms;
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlainEdge& e = edges[i];
+      terms[i] = term(Real(e.c), Real(e.u0), Real(e.v0), Real(e.u1), Real(e.v1)).value();
+    }
+    const rt::MathResult sum = fsum_of_few(std::span<const double>(terms.data(), count));
+    if (!sum) rt::detail::formula_abandoned = true;
+    return sum.value_or(0.0);
+  };
+
+  const Real A = edge_sum(twice_area_term) / 2;
+  // max(abs(u0), abs(v0) of every edge), the first largest.
+  double size = std::fabs(edges[0].u0);
+  for (std::size_t k = 1; k < 2 * count; ++k) {
+    const double v = std::fabs(k % 2 == 0 ? edges[k / 2].u0 : edges[k / 2].v0);
+    if (size < v) size = v;
+  }
+  rt::work_state.counter += 2 * count - 1;
+  const Real bound = Real(1e-12) * pow(Real(size), 2);
+  ++rt::work_state.counter;  // abs(A) <= bound
+  if (std::fabs(A.value()) <= bound.value()) rt::detail::formula_abandoned = true;
+  const Real u_bar = edge_sum(u_moment_term) / (Real(6) * A);
+  const Real v_bar = edge_sum(v_moment_term) / (Real(6) * A);
+  const Real Sxx = edge_sum(xx_term) / 12;
+  const Real Syy = edge_sum(yy_term) / 12;
+  const Real Sxy = edge_sum(xy_term) / 24;
+  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
+    rt::work_state.counter = start;
+    return std::nullopt;
+  }
+  return std::array<double, 6>{A.value(), u_bar.value(), v_bar.value(), Sxx.value(), Syy.value(), Sxy.value()};
+}
+
+// The polygon's sums, on doubles when they can be.
+Fallible<std::array<Val, 6>> polygon_sums(const std::vector<Point>& corners, const Val& x_ref, const Val& y_ref) {
+  if (const auto plain = plain_polygon_sums(corners, x_ref, y_ref)) {
+    const auto [A, u_bar, v_bar, Sxx, Syy, Sxy] = *plain;
+    return std::array<Val, 6>{A, u_bar, v_bar, Sxx, Syy, Sxy};
+  }
+  return polygon_sums_in_steps(corners, x_ref, y_ref);
+}
+
 // The same test on the doubles of Float coordinates, step for step: each
 // orientation counts its 7 operations and 0 < v when v is not 0; each test of
 // on_segment counts its min or max and its <=. The count it makes is added
@@ -940,50 +1066,7 @@ ScriptResult polygon_section_properties(Val vertices) {
   const Val x_ref = smallest_of(&Point::x);
   const Val y_ref = smallest_of(&Point::y);
 
-  // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
-  // coordinates taken from the reference corner.
-  struct Edge {
-    Val c, u0, v0, u1, v1;
-  };
-  std::vector<Edge> edges;
-  std::vector<Point> relative;
-  edges.reserve(count);
-  relative.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Point& start = corners[i];
-    const Point& end = corners[(i + 1) % count];
-    const Val u0 = start.x - x_ref, v0 = start.y - y_ref;
-    const Val u1 = end.x - x_ref, v1 = end.y - y_ref;
-    edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
-    relative.push_back({u0, v0});
-  }
-  // fsum([term(c, u0, v0, u1, v1) for each edge])
-  const auto edge_sum = [&](auto term) -> Val {
-    return fsum_of_terms(count, [&](std::size_t i) {
-      const Edge& e = edges[i];
-      return rt::formula(term, e.c, e.u0, e.v0, e.u1, e.v1);
-    });
-  };
-
-  Val A = edge_sum([](auto c, auto, auto, auto, auto) { return c; }) / Val(2);
-  // No area, measured against the polygon's own size.
-  const Val size = largest_magnitude(relative);
-  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
-
-  const Val u_bar = edge_sum([](auto c, auto u0, auto, auto u1, auto) { return c * (u0 + u1); }) / (Val(6) * A);
-  const Val v_bar = edge_sum([](auto c, auto, auto v0, auto, auto v1) { return c * (v0 + v1); }) / (Val(6) * A);
-  const Val Sxx = edge_sum([](auto c, auto, auto v0, auto, auto v1) {
-                    return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1));
-                  }) /
-                  Val(12);
-  const Val Syy = edge_sum([](auto c, auto u0, auto, auto u1, auto) {
-                    return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1));
-                  }) /
-                  Val(12);
-  const Val Sxy = edge_sum([](auto c, auto u0, auto v0, auto u1, auto v1) {
-                    return c * ((((2 * u0) * v0) + ((2 * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
-                  }) /
-                  Val(24);
+  auto [A, u_bar, v_bar, Sxx, Syy, Sxy] = OV_TRY(polygon_sums(corners, x_ref, y_ref));
 
   // Either sense of the vertex list.
   const Val s = OV_TRY(truthy(Val(0) < A)) ? Val(1.0) : -Val(1.0);
