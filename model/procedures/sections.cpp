@@ -976,8 +976,10 @@ ScriptResult composite_section_properties(Val rects) {
   // it stands, as the copies would read.
   const Val rows = OV_TRY(rows_of_sequences(rects)) ? rects : map_list(rects, to_list);
   // Each row b, h, xc, yc as the rectangle row (1, b, h, xc, yc).
+  const Items& row_items = *OV_TRY(items_of(rows));
   std::vector<RectangleRow> rectangles;
-  for (const ScriptValue& row : *OV_TRY(items_of(rows))) {
+  rectangles.reserve(row_items.size());
+  for (const ScriptValue& row : row_items) {
     const Items& items = row.is_tuple() ? row.tuple().items : row.list().items;
     if (items.size() != 4) return fail(value_error(composite_row_message));
     rectangles.push_back({Val(1), items[0], items[1], items[2], items[3]});
@@ -1006,6 +1008,7 @@ ScriptResult composite_section_properties(Val rects) {
   // The centroid is cleaned against the farthest corner (|x| + |y|) of any
   // rectangle, the product of inertia against the larger second moment.
   std::vector<Val> reaches;
+  reaches.reserve(rectangles.size());
   for (const RectangleRow& r : rectangles) reaches.push_back(((abs(r.x) + (r.b / Val(2))) + abs(r.y)) + (r.h / Val(2)));
   const Val extent = largest(reaches);
   const Val x_clean = snap_to_zero(x_bar, extent);
