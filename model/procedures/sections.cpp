@@ -125,6 +125,45 @@ rt::MathResult fsum_of_few(std::span<const double> items) {
   return hi;
 }
 
+// ---- Steps on doubles
+
+using rt::detail::Real;
+
+// Steps of Float values taken on doubles (Real), as formula() takes a
+// formula: they count as the Val steps count, and a step that is not what its
+// Val step does abandons them (abandon_if). Their result, or nothing when
+// they were abandoned or the work limit would have stopped one of them: then
+// the count is taken back, and the caller takes the steps on the values.
+template <class Steps>
+auto on_doubles(Steps steps) -> std::optional<decltype(steps())> {
+  const std::uint64_t start = rt::work_state.counter;
+  rt::detail::formula_abandoned = false;
+  auto result = steps();
+  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
+    rt::work_state.counter = start;
+    return std::nullopt;
+  }
+  return result;
+}
+
+// Abandons the steps on doubles where the Val step would fail.
+void abandon_if(bool fails) {
+  if (fails) rt::detail::formula_abandoned = true;
+}
+
+// A comparison on doubles, counted as the Val comparison counts it.
+bool counted(bool holds) {
+  ++rt::work_state.counter;
+  return holds;
+}
+
+// math.fsum of the terms on doubles (which counts nothing).
+Real fsum_on_doubles(std::span<const double> terms) {
+  const rt::MathResult sum = fsum_of_few(terms);
+  abandon_if(!sum);
+  return sum.value_or(0.0);
+}
+
 // math.fsum([term(i) for i in range(count)]): the terms in order, the first
 // error among them instead. While the terms are Floats they are kept as
 // doubles and summed without the list, as math_fsum sums a list of Floats.
@@ -235,7 +274,6 @@ Val rows_sum(const Val& rows, Term term, const Centroid&... centroid) {
 // work limit would stop one: the count is taken back, and the passes run on
 // the values.
 std::optional<Assembly> plain_assembly(std::span<const RectangleRow> rows) {
-  using rt::detail::Real;
   struct PlainRow {
     double s, b, h, x, y;
   };
@@ -251,8 +289,6 @@ std::optional<Assembly> plain_assembly(std::span<const RectangleRow> rows) {
     plain[i] = {s.is_int() ? static_cast<double>(s.as_int()) : s.as_float(), row.b.value().as_float(),
                 row.h.value().as_float(), row.x.value().as_float(), row.y.value().as_float()};
   }
-  const std::uint64_t start = rt::work_state.counter;
-  rt::detail::formula_abandoned = false;
   // math.fsum([term(s, b, h, x, y, centroid...) for each row])
   const auto pass = [&](auto term, auto... centroid) -> Real {
     std::array<double, few_terms> terms;
@@ -260,23 +296,18 @@ std::optional<Assembly> plain_assembly(std::span<const RectangleRow> rows) {
       const PlainRow& r = plain[i];
       terms[i] = term(Real(r.s), Real(r.b), Real(r.h), Real(r.x), Real(r.y), centroid...).value();
     }
-    const rt::MathResult sum = fsum_of_few(std::span<const double>(terms.data(), rows.size()));
-    if (!sum) rt::detail::formula_abandoned = true;
-    return sum.value_or(0.0);
+    return fsum_on_doubles(std::span<const double>(terms.data(), rows.size()));
   };
-  const Real A = pass(area_term);
-  ++rt::work_state.counter;  // A <= 0
-  if (A.value() <= 0.0) rt::detail::formula_abandoned = true;
-  const Real x_bar = pass(x_moment_term) / A;
-  const Real y_bar = pass(y_moment_term) / A;
-  const Real Ix = pass(ix_term, y_bar);
-  const Real Iy = pass(iy_term, x_bar);
-  const Real Ixy = pass(ixy_term, x_bar, y_bar);
-  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
-    rt::work_state.counter = start;
-    return std::nullopt;
-  }
-  return Assembly{A.value(), x_bar.value(), y_bar.value(), Ix.value(), Iy.value(), Ixy.value()};
+  return on_doubles([&] {
+    const Real A = pass(area_term);
+    abandon_if(counted(A.value() <= 0.0));
+    const Real x_bar = pass(x_moment_term) / A;
+    const Real y_bar = pass(y_moment_term) / A;
+    const Real Ix = pass(ix_term, y_bar);
+    const Real Iy = pass(iy_term, x_bar);
+    const Real Ixy = pass(ixy_term, x_bar, y_bar);
+    return Assembly{A.value(), x_bar.value(), y_bar.value(), Ix.value(), Iy.value(), Ixy.value()};
+  });
 }
 
 // The assembly of rows whose items are read: the first error among them
@@ -503,59 +534,49 @@ Fallible<std::array<Val, 6>> polygon_sums_in_steps(const std::vector<Point>& cor
 // back.
 std::optional<std::array<double, 6>> plain_polygon_sums(const std::vector<Point>& corners, const Val& x_ref,
                                                         const Val& y_ref) {
-  using rt::detail::Real;
   const std::size_t count = corners.size();
   const auto floats = [](const Point& p) { return p.x.value().is_float() && p.y.value().is_float(); };
   if (count == 0 || count > few_terms || !floats({x_ref, y_ref}) || !std::ranges::all_of(corners, floats)) {
     return std::nullopt;
   }
-  const std::uint64_t start = rt::work_state.counter;
-  rt::detail::formula_abandoned = false;
-  const Real x0 = x_ref.value().as_float();
-  const Real y0 = y_ref.value().as_float();
   struct PlainEdge {
     double c, u0, v0, u1, v1;
   };
   std::array<PlainEdge, few_terms> edges;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Point& from = corners[i];
-    const Point& to = corners[(i + 1) % count];
-    const Real u0 = Real(from.x.value().as_float()) - x0, v0 = Real(from.y.value().as_float()) - y0;
-    const Real u1 = Real(to.x.value().as_float()) - x0, v1 = Real(to.y.value().as_float()) - y0;
-    edges[i] = {((u0 * v1) - (u1 * v0)).value(), u0.value(), v0.value(), u1.value(), v1.value()};
-  }
   const auto edge_sum = [&](auto term) -> Real {
     std::array<double, few_terms> terms;
     for (std::size_t i = 0; i < count; ++i) {
       const PlainEdge& e = edges[i];
       terms[i] = term(Real(e.c), Real(e.u0), Real(e.v0), Real(e.u1), Real(e.v1)).value();
     }
-    const rt::MathResult sum = fsum_of_few(std::span<const double>(terms.data(), count));
-    if (!sum) rt::detail::formula_abandoned = true;
-    return sum.value_or(0.0);
+    return fsum_on_doubles(std::span<const double>(terms.data(), count));
   };
-
-  const Real A = edge_sum(twice_area_term) / 2;
-  // max(abs(u0), abs(v0) of every edge), the first largest.
-  double size = std::fabs(edges[0].u0);
-  for (std::size_t k = 1; k < 2 * count; ++k) {
-    const double v = std::fabs(k % 2 == 0 ? edges[k / 2].u0 : edges[k / 2].v0);
-    if (size < v) size = v;
-  }
-  rt::work_state.counter += 2 * count - 1;
-  const Real bound = Real(1e-12) * pow(Real(size), 2);
-  ++rt::work_state.counter;  // abs(A) <= bound
-  if (std::fabs(A.value()) <= bound.value()) rt::detail::formula_abandoned = true;
-  const Real u_bar = edge_sum(u_moment_term) / (Real(6) * A);
-  const Real v_bar = edge_sum(v_moment_term) / (Real(6) * A);
-  const Real Sxx = edge_sum(xx_term) / 12;
-  const Real Syy = edge_sum(yy_term) / 12;
-  const Real Sxy = edge_sum(xy_term) / 24;
-  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
-    rt::work_state.counter = start;
-    return std::nullopt;
-  }
-  return std::array<double, 6>{A.value(), u_bar.value(), v_bar.value(), Sxx.value(), Syy.value(), Sxy.value()};
+  return on_doubles([&] {
+    const Real x0 = x_ref.value().as_float();
+    const Real y0 = y_ref.value().as_float();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Point& from = corners[i];
+      const Point& to = corners[(i + 1) % count];
+      const Real u0 = Real(from.x.value().as_float()) - x0, v0 = Real(from.y.value().as_float()) - y0;
+      const Real u1 = Real(to.x.value().as_float()) - x0, v1 = Real(to.y.value().as_float()) - y0;
+      edges[i] = {((u0 * v1) - (u1 * v0)).value(), u0.value(), v0.value(), u1.value(), v1.value()};
+    }
+    const Real A = edge_sum(twice_area_term) / 2;
+    // max(abs(u0), abs(v0) of every edge), the first largest.
+    double size = std::fabs(edges[0].u0);
+    for (std::size_t k = 1; k < 2 * count; ++k) {
+      const double v = std::fabs(k % 2 == 0 ? edges[k / 2].u0 : edges[k / 2].v0);
+      if (counted(size < v)) size = v;
+    }
+    const Real bound = Real(1e-12) * pow(Real(size), 2);
+    abandon_if(counted(std::fabs(A.value()) <= bound.value()));
+    const Real u_bar = edge_sum(u_moment_term) / (Real(6) * A);
+    const Real v_bar = edge_sum(v_moment_term) / (Real(6) * A);
+    const Real Sxx = edge_sum(xx_term) / 12;
+    const Real Syy = edge_sum(yy_term) / 12;
+    const Real Sxy = edge_sum(xy_term) / 24;
+    return std::array<double, 6>{A.value(), u_bar.value(), v_bar.value(), Sxx.value(), Syy.value(), Sxy.value()};
+  });
 }
 
 // The polygon's sums, on doubles when they can be.
@@ -661,39 +682,28 @@ Fallible<std::array<Val, 3>> principal_values(const Val& Ix, const Val& Iy, cons
 // one: the count is taken back.
 std::optional<std::array<double, 3>> plain_principal_moments(const Val& Ix_value, const Val& Iy_value,
                                                              const Val& Ixy_value) {
-  using rt::detail::Real;
   if (!Ix_value.value().is_float() || !Iy_value.value().is_float() || !Ixy_value.value().is_float()) {
     return std::nullopt;
   }
   const Real Ix = Ix_value.value().as_float();
   const Real Iy = Iy_value.value().as_float();
   const Real Ixy = Ixy_value.value().as_float();
-  const std::uint64_t start = rt::work_state.counter;
-  rt::detail::formula_abandoned = false;
-  const auto counted = [](bool holds) {
-    ++rt::work_state.counter;
-    return holds;
-  };
-  const Real c = (Ix + Iy) / 2;
-  const Real R = rt::euclidean_norm_f64(((Ix - Iy) / 2).value(), Ixy.value());
-  Real I1 = c;
-  Real c_minus_R = c;
-  Real angle = 0.0;
-  if (!counted(R.value() <= (Real(1e-12) * c).value())) {
-    angle = Real(0.5) * (std::atan2((Real(-2) * Ixy).value(), (Ix - Iy).value()) * (180.0 / pi));
-    if (counted(angle.value() <= -90)) angle = angle + 180;
-    I1 = c + R;
-    c_minus_R = c - R;
-  }
-  const Real I2 = I1.value() == c_minus_R.value() ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
-  for (const Real I : {Ix, Iy, I2}) {
-    if (counted(std::fabs(I.value()) < std::numeric_limits<double>::min())) rt::detail::formula_abandoned = true;
-  }
-  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
-    rt::work_state.counter = start;
-    return std::nullopt;
-  }
-  return std::array<double, 3>{I1.value(), I2.value(), angle.value()};
+  return on_doubles([&] {
+    const Real c = (Ix + Iy) / 2;
+    const Real R = rt::euclidean_norm_f64(((Ix - Iy) / 2).value(), Ixy.value());
+    Real I1 = c;
+    Real c_minus_R = c;
+    Real angle = 0.0;
+    if (!counted(R.value() <= (Real(1e-12) * c).value())) {
+      angle = Real(0.5) * (std::atan2((Real(-2) * Ixy).value(), (Ix - Iy).value()) * (180.0 / pi));
+      if (counted(angle.value() <= -90)) angle = angle + 180;
+      I1 = c + R;
+      c_minus_R = c - R;
+    }
+    const Real I2 = I1.value() == c_minus_R.value() ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+    for (const Real I : {Ix, Iy, I2}) abandon_if(counted(std::fabs(I.value()) < std::numeric_limits<double>::min()));
+    return std::array<double, 3>{I1.value(), I2.value(), angle.value()};
+  });
 }
 
 // The principal second moments and the angle of the major axis: I1 and the
