@@ -787,6 +787,12 @@ Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const V
   return on_coordinates(segments_share_a_point_in_steps, p1, q1, p2, q2);
 }
 
+// The section modulus I / (d / 2) about the axis halfway across a depth d,
+// and I / (edge - centroid) at an edge beyond the centroid; written once for
+// Vals and for doubles.
+constexpr auto section_modulus = [](auto I, auto d) { return I / (d / 2); };
+constexpr auto modulus_at_edge = [](auto I, auto edge, auto centroid) { return I / (edge - centroid); };
+
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
 // the extreme fibre; J_polar is Ix + Iy, not the torsion constant.
 ScriptResult rectangular_section_properties(Val b, Val h) {
@@ -799,8 +805,8 @@ ScriptResult rectangular_section_properties(Val b, Val h) {
       {"A", A},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (h / Val(2))},
-      {"Zy", Iy / (b / Val(2))},
+      {"Zx", rt::formula(section_modulus, Ix, h)},
+      {"Zy", rt::formula(section_modulus, Iy, b)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
       {"J_polar", Ix + Iy},
@@ -826,8 +832,8 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
       {"A", A},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (H / Val(2))},
-      {"Zy", Iy / (B / Val(2))},
+      {"Zx", rt::formula(section_modulus, Ix, H)},
+      {"Zy", rt::formula(section_modulus, Iy, B)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
       {"Zpx", Zpx},
@@ -844,7 +850,7 @@ ScriptResult circular_section_properties(Val d) {
       {"A", A},
       {"I", I},
       {"J", Val(2) * I},
-      {"Z", I / (d / Val(2))},
+      {"Z", rt::formula(section_modulus, I, d)},
       {"Zp", pow(d, Val(3)) / Val(6)},
       {"r", d / Val(4)},
   });
@@ -862,7 +868,7 @@ ScriptResult hollow_circular_section_properties(Val D, Val d) {
       {"A", A},
       {"I", I},
       {"J", Val(2) * I},
-      {"Z", I / (D / Val(2))},
+      {"Z", rt::formula(section_modulus, I, D)},
       {"Zp", (pow(D, Val(3)) - pow(d, Val(3))) / Val(6)},
       {"r", math("sqrt", (D * D) + (d * d)) / Val(4)},
   });
@@ -886,7 +892,7 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
       {"y_bar", y_bar},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Z_top", Ix / (h - y_bar)},
+      {"Z_top", rt::formula(modulus_at_edge, Ix, h, y_bar)},
       {"Z_bottom", Ix / y_bar},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
@@ -909,10 +915,14 @@ ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
   };
   const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
-  const Val Zx = Ix / (h / Val(2));
-  const Val Zy = Iy / (b / Val(2));
-  const Val Zpx = ((b * tf) * (h - tf)) + (((tw * hw) * hw) / Val(4));
-  const Val Zpy = (((tf * b) * b) / Val(2)) + (((hw * tw) * tw) / Val(4));
+  const Val Zx = rt::formula(section_modulus, Ix, h);
+  const Val Zy = rt::formula(section_modulus, Iy, b);
+  const Val Zpx = rt::formula([](auto b, auto h, auto tf, auto tw, auto hw) {
+    return ((b * tf) * (h - tf)) + (((tw * hw) * hw) / 4);
+  }, b, h, tf, tw, hw);
+  const Val Zpy = rt::formula([](auto b, auto tf, auto tw, auto hw) {
+    return (((tf * b) * b) / 2) + (((hw * tw) * tw) / 4);
+  }, b, tf, tw, hw);
   return finish_outputs({
       {"A", A},
       {"Ix", Ix},
@@ -947,8 +957,8 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
       {"x_bar", x_bar},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (h / Val(2))},
-      {"Zy_min", Iy / (b - x_bar)},
+      {"Zx", rt::formula(section_modulus, Ix, h)},
+      {"Zy_min", rt::formula(modulus_at_edge, Iy, b, x_bar)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
   });

@@ -855,6 +855,15 @@ TEST(SectionBodies, CountsUnderEveryBudget) {
     std::function<ScriptResult()> body;
     const char* trace;
   } cases[] = {
+      {"rectangle", [] { return me::rectangular_section_properties(0.05, 0.1); },
+       "work 24; over 2+2 3+1 4+1 5+1 6+1 9+4 10+4 11+3 12+3 13+2 14+1"},
+      {"box", [] { return me::hollow_rectangular_section_properties(0.1, 0.2, 0.01); },
+       "work 43; over 3+1 6+5 7+5 8+4 9+4 10+7 11+6 12+6 13+5 14+4 15+4 16+4 17+4 18+3 19+3 20+3 "
+       "21+2 22+2 23+1 24+1 25+1 26+1 29+3 30+3 31+2 32+2 33+1"},
+      {"circle", [] { return me::circular_section_properties(0.05); },
+       "work 18; over 1+1 2+1 3+1 7+3 8+2 9+2 10+1"},
+      {"tube", [] { return me::hollow_circular_section_properties(0.06, 0.05); },
+       "work 27; over 3+2 4+1 5+1 6+1 7+1 12+4 13+3 14+3 15+2 16+2 17+1"},
       {"T", [] { return me::t_section_properties(0.12, 0.02, 0.15, 0.015); },
        "work 84; over 6+1 7+1 8+1 29+2 30+1 31+1 36+2 37+1 38+1 43+2 44+1 45+1 50+2 51+1 52+1 "
        "57+2 58+1 63+2 64+1 71+3 72+3 73+2 74+1"},
