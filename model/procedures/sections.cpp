@@ -989,6 +989,40 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
   });
 }
 
+// The overlap test of the composite section on the doubles of Float
+// rectangles, step for step with the counts of its steps: whether it found
+// no two rectangles that overlap. False when a value is not a Float, two
+// rectangles overlap (the test on the values names them) or the work limit
+// would stop a step; then the count is taken back.
+bool apart_on_doubles(std::span<const RectangleRow> rectangles) {
+  const auto floats = [](const RectangleRow& r) {
+    return r.b.value().is_float() && r.h.value().is_float() && r.x.value().is_float() && r.y.value().is_float();
+  };
+  if (!std::ranges::all_of(rectangles, floats)) return false;
+  // min(u, w) and max(u, w) by their one comparison, as smaller and larger.
+  const auto low = [](Real u, Real w) { return counted(w.value() < u.value()) ? w : u; };
+  const auto high = [](Real u, Real w) { return counted(u.value() < w.value()) ? w : u; };
+  const auto plain = [](const Val& v) { return Real(v.value().as_float()); };
+  return on_doubles([&] {
+    for (std::size_t i = 0; i < rectangles.size(); ++i) {
+      for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+        const Real b1 = plain(rectangles[i].b), h1 = plain(rectangles[i].h);
+        const Real x1 = plain(rectangles[i].x), y1 = plain(rectangles[i].y);
+        const Real b2 = plain(rectangles[j].b), h2 = plain(rectangles[j].h);
+        const Real x2 = plain(rectangles[j].x), y2 = plain(rectangles[j].y);
+        const Real ox = low(x1 + (b1 / 2), x2 + (b2 / 2)) - high(x1 - (b1 / 2), x2 - (b2 / 2));
+        const Real oy = low(y1 + (h1 / 2), y2 + (h2 / 2)) - high(y1 - (h1 / 2), y2 - (h2 / 2));
+        if (counted((Real(1e-9) * high(b1, b2)).value() < ox.value()) &&
+            counted((Real(1e-9) * high(h1, h2)).value() < oy.value())) {
+          abandon_if(true);
+          return false;
+        }
+      }
+    }
+    return true;
+  }).value_or(false);
+}
+
 // A section of 1 to 20 non-overlapping rectangles given as rows
 // 'b h xc yc' in millimetres; everything stays in millimetres.
 ScriptResult composite_section_properties(Val rects) {
@@ -1008,9 +1042,12 @@ ScriptResult composite_section_properties(Val rects) {
   if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
   for (const RectangleRow& r : rectangles) OV_TRY_VOID(require_positive("each rectangle's b and h", {r.b, r.h}));
 
-  // Ranges that share no more than 1e-9 of the larger side only touch.
-  for (std::size_t i = 0; i < rectangles.size(); ++i) {
-    for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+  // Ranges that share no more than 1e-9 of the larger side only touch; the
+  // pairs are tested on the values unless their test on doubles found them
+  // apart.
+  const std::size_t count = apart_on_doubles(rectangles) ? 0 : rectangles.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
       const auto& [s1, b1, h1, x1, y1] = rectangles[i];
       const auto& [s2, b2, h2, x2, y2] = rectangles[j];
       const Val ox = smaller(x1 + (b1 / Val(2)), x2 + (b2 / Val(2))) - larger(x1 - (b1 / Val(2)), x2 - (b2 / Val(2)));

@@ -899,7 +899,9 @@ TEST(SectionBodies, CountsUnderEveryBudget) {
        "103+4 104+4 105+3 106+3 107+2 108+2 109+2 110+1 111+1 112+1 113+1 116+1 120+1 122+2 "
        "123+2 124+1 125+1 126+1"},
       {"composite of three touching rectangles",
-       [] { return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 195}})); },
+       [] {
+         return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 195}}));
+       },
        "work 229; over 7+8 8+8 9+7 10+7 11+7 12+6 13+6 14+5 15+5 16+5 17+5 18+4 19+4 20+3 21+3 "
        "22+3 23+2 24+2 25+1 26+1 27+1 28+1 35+8 36+8 37+7 38+7 39+7 40+6 41+6 42+5 43+5 44+5 "
        "45+5 46+4 47+4 48+3 49+3 50+3 51+2 52+2 53+1 54+1 55+1 56+1 63+8 64+8 65+7 66+7 67+7 "
@@ -910,7 +912,9 @@ TEST(SectionBodies, CountsUnderEveryBudget) {
        "196+4 197+3 198+3 199+2 200+2 201+2 202+1 203+1 204+1 205+1 208+1 212+1 214+2 215+2 "
        "216+1 217+1 218+1"},
       {"composite with an overlap",
-       [] { return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 186}})); },
+       [] {
+         return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 186}}));
+       },
        "work 91 Value(\"rectangles 2 and 3 overlap: the parts of a composite section must not "
        "overlap\"); over 7+8 8+8 9+7 10+7 11+7 12+6 13+6 14+5 15+5 16+5 17+5 18+4 19+4 20+3 21+3 "
        "22+3 23+2 24+2 25+1 26+1 27+1 28+1 35+8 36+8 37+7 38+7 39+7 40+6 41+6 42+5 43+5 44+5 "
