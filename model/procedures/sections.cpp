@@ -79,18 +79,102 @@ struct Assembly {
   Val A, x_bar, y_bar, Ix, Iy, Ixy;
 };
 
+// The most terms a sum on doubles holds on the stack.
+constexpr std::size_t few_terms = 64;
+
+// fsum_f64 of at most few_terms doubles with its partials on the stack: the
+// same partials and the same rounding of the last step, so the same
+// correctly rounded sum. Items that are not finite, or a running sum that
+// leaves the double range, are summed by fsum_f64 itself.
+rt::MathResult fsum_of_few(std::span<const double> items) {
+  std::array<double, few_terms> partials;  // at most one per item added
+  std::size_t count = 0;
+  for (const double item : items) {
+    double x = item;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      double big = x;
+      double small = partials[j];
+      if (std::fabs(big) < std::fabs(small)) std::swap(big, small);
+      const double hi = big + small;
+      const double lo = small - (hi - big);
+      if (lo != 0.0) partials[kept++] = lo;
+      x = hi;
+    }
+    count = kept;
+    if (!std::isfinite(x)) return rt::fsum_f64(items);
+    if (x != 0.0) partials[count++] = x;
+  }
+  if (count == 0) return 0.0;
+  // The partials from the top down until the sum becomes inexact.
+  double lo = 0.0;
+  double hi = partials[--count];
+  while (count > 0) {
+    const double x = hi;
+    const double y = partials[--count];
+    hi = x + y;
+    lo = y - (hi - x);
+    if (lo != 0.0) break;
+  }
+  // A tie rounded to even while the partials below push the sum past it.
+  if (count > 0 && ((lo < 0.0 && partials[count - 1] < 0.0) || (lo > 0.0 && partials[count - 1] > 0.0))) {
+    const double y = lo * 2.0;
+    const double x = hi + y;
+    if (y == x - hi) hi = x;
+  }
+  return hi;
+}
+
+// ---- Steps on doubles
+
+using rt::detail::Real;
+
+// Steps of Float values taken on doubles (Real), as formula() takes a
+// formula: they count as the Val steps count, and a step that is not what its
+// Val step does abandons them (abandon_if). Their result, or nothing when
+// they were abandoned or the work limit would have stopped one of them: then
+// the count is taken back, and the caller takes the steps on the values.
+template <class Steps>
+auto on_doubles(Steps steps) -> std::optional<decltype(steps())> {
+  const std::uint64_t start = rt::work_state.counter;
+  rt::detail::formula_abandoned = false;
+  auto result = steps();
+  if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
+    rt::work_state.counter = start;
+    return std::nullopt;
+  }
+  return result;
+}
+
+// Abandons the steps on doubles where the Val step would fail.
+void abandon_if(bool fails) {
+  if (fails) rt::detail::formula_abandoned = true;
+}
+
+// A comparison on doubles, counted as the Val comparison counts it.
+bool counted(bool holds) {
+  ++rt::work_state.counter;
+  return holds;
+}
+
+// math.fsum of the terms on doubles (which counts nothing).
+Real fsum_on_doubles(std::span<const double> terms) {
+  const rt::MathResult sum = fsum_of_few(terms);
+  abandon_if(!sum);
+  return sum.value_or(0.0);
+}
+
 // math.fsum([term(i) for i in range(count)]): the terms in order, the first
 // error among them instead. While the terms are Floats they are kept as
 // doubles and summed without the list, as math_fsum sums a list of Floats.
 template <class Term>
 Val fsum_of_terms(std::size_t count, Term term) {
-  constexpr std::size_t few = 64;
-  std::array<double, few> doubles;
+  std::array<double, few_terms> doubles;
   Items items;  // every term, from the first that is not a Float (or past the first few)
   for (std::size_t i = 0; i < count; ++i) {
     const Val t = term(i);
     if (!t.ok()) return t;
-    if (items.empty() && i < few && t.value().is_float()) {
+    if (items.empty() && i < few_terms && t.value().is_float()) {
       doubles[i] = t.value().as_float();
       continue;
     }
@@ -101,7 +185,7 @@ Val fsum_of_terms(std::size_t count, Term term) {
     items.push_back(t.value());
   }
   if (!items.empty()) return fsum(rt::new_list(std::move(items)));
-  const rt::MathResult sum = rt::fsum_f64(std::span<const double>(doubles.data(), count));
+  const rt::MathResult sum = fsum_of_few(std::span<const double>(doubles.data(), count));
   if (!sum) return rt::math_failure_error(sum.error());
   return *sum;
 }
@@ -181,9 +265,55 @@ Val rows_sum(const Val& rows, Term term, const Centroid&... centroid) {
   return fsum(std::move(terms).list());
 }
 
+// The assembly on the doubles of rows whose items are all Floats (the
+// multiplier an Int or a Float, taken as row_term takes it): the terms of
+// every pass through the same formulas on doubles, counting as the Val
+// operators count, their sums by fsum, and the test of the area counted as
+// the comparison counts. Nothing when a step is not what the Val step does
+// (a zero divisor, a power or a sum that overflows, no positive area) or the
+// work limit would stop one: the count is taken back, and the passes run on
+// the values.
+std::optional<Assembly> plain_assembly(std::span<const RectangleRow> rows) {
+  struct PlainRow {
+    double s, b, h, x, y;
+  };
+  std::array<PlainRow, few_terms> plain;
+  if (rows.size() > few_terms) return std::nullopt;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RectangleRow& row = rows[i];
+    const ScriptValue& s = row.s.value();
+    if (!(s.is_float() || s.is_int()) || !row.b.value().is_float() || !row.h.value().is_float() ||
+        !row.x.value().is_float() || !row.y.value().is_float()) {
+      return std::nullopt;
+    }
+    plain[i] = {s.is_int() ? static_cast<double>(s.as_int()) : s.as_float(), row.b.value().as_float(),
+                row.h.value().as_float(), row.x.value().as_float(), row.y.value().as_float()};
+  }
+  // math.fsum([term(s, b, h, x, y, centroid...) for each row])
+  const auto pass = [&](auto term, auto... centroid) -> Real {
+    std::array<double, few_terms> terms;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const PlainRow& r = plain[i];
+      terms[i] = term(Real(r.s), Real(r.b), Real(r.h), Real(r.x), Real(r.y), centroid...).value();
+    }
+    return fsum_on_doubles(std::span<const double>(terms.data(), rows.size()));
+  };
+  return on_doubles([&] {
+    const Real A = pass(area_term);
+    abandon_if(counted(A.value() <= 0.0));
+    const Real x_bar = pass(x_moment_term) / A;
+    const Real y_bar = pass(y_moment_term) / A;
+    const Real Ix = pass(ix_term, y_bar);
+    const Real Iy = pass(iy_term, x_bar);
+    const Real Ixy = pass(ixy_term, x_bar, y_bar);
+    return Assembly{A.value(), x_bar.value(), y_bar.value(), Ix.value(), Iy.value(), Ixy.value()};
+  });
+}
+
 // The assembly of rows whose items are read: the first error among them
 // first, as building their tuples gives it, then the passes.
 Fallible<Assembly> assemble(std::span<const RectangleRow> rows) {
+  if (std::optional<Assembly> plain = plain_assembly(rows)) return *std::move(plain);
   for (const RectangleRow& row : rows) {
     for (const Val* v : {&row.s, &row.b, &row.h, &row.x, &row.y}) {
       if (!v->ok()) return fail(v->error());
@@ -217,11 +347,34 @@ Val smaller(const Val& a, const Val& b) {
   return *later ? b : a;
 }
 
+// The first largest (by best < value) or smallest (by value < best) of
+// count values, value(i) the i-th, each taken as look(its double) gives it,
+// on the doubles of Floats: the count - 1 comparisons counted as the Val
+// comparisons count them. Nothing when there are no values, one is not a
+// Float, or the work limit would stop a comparison.
+template <bool Largest, class Value, class Look>
+std::optional<double> extreme_of_floats(std::size_t count, Value value, Look look) {
+  if (count == 0 || !rt::work_admits(count - 1)) return std::nullopt;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!value(i).value().is_float()) return std::nullopt;
+  }
+  double best = look(value(0).value().as_float());
+  for (std::size_t i = 1; i < count; ++i) {
+    const double v = look(value(i).value().as_float());
+    if (Largest ? best < v : v < best) best = v;
+  }
+  rt::work_state.counter += count - 1;
+  return best;
+}
+constexpr auto as_it_is = [](double v) { return v; };
+
 // max(values) and min(values) of a list of the values: the first error
 // among them, else the first largest (by best < value) or smallest (by
 // value < best), the values taken in order.
 template <bool Largest>
 Val extreme(std::span<const Val> values) {
+  const auto value = [&](std::size_t i) -> const Val& { return values[i]; };
+  if (const std::optional<double> best = extreme_of_floats<Largest>(values.size(), value, as_it_is)) return *best;
   for (const Val& v : values) {
     if (!v.ok()) return v;
   }
@@ -305,6 +458,11 @@ Fallible<bool> segments_share_a_point_in_steps(const Point& p1, const Point& q1,
 
 // max(abs(v) for every coordinate v of every point, in order).
 Val largest_magnitude(const std::vector<Point>& points) {
+  const auto coordinate = [&](std::size_t i) -> const Val& { return i % 2 == 0 ? points[i / 2].x : points[i / 2].y; };
+  const auto magnitude = [](double v) { return std::fabs(v); };
+  if (const std::optional<double> best = extreme_of_floats<true>(2 * points.size(), coordinate, magnitude)) {
+    return *best;
+  }
   std::vector<Val> magnitudes;
   magnitudes.reserve(2 * points.size());
   for (const Point& point : points) {
@@ -312,6 +470,122 @@ Val largest_magnitude(const std::vector<Point>& points) {
     magnitudes.push_back(abs(point.y));
   }
   return largest(magnitudes);
+}
+
+// The terms of the polygon's sums for one edge: c = u0 v1 - u1 v0 and its
+// two ends (u0, v0), (u1, v1), the coordinates taken from the reference
+// corner; written once for Vals and for doubles.
+constexpr auto twice_area_term = [](auto c, auto, auto, auto, auto) { return c; };
+constexpr auto u_moment_term = [](auto c, auto u0, auto, auto u1, auto) { return c * (u0 + u1); };
+constexpr auto v_moment_term = [](auto c, auto, auto v0, auto, auto v1) { return c * (v0 + v1); };
+constexpr auto xx_term = [](auto c, auto, auto v0, auto, auto v1) { return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1)); };
+constexpr auto yy_term = [](auto c, auto u0, auto, auto u1, auto) { return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1)); };
+constexpr auto xy_term = [](auto c, auto u0, auto v0, auto u1, auto v1) {
+  return c * ((((2 * u0) * v0) + ((2 * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
+};
+
+// The polygon's signed area A, its centroid (u_bar, v_bar) from the
+// reference corner and its sums Sxx, Syy, Sxy about that corner, step by
+// step; fails with "the polygon has no area" when A is no more than 1e-12 of
+// the square of the largest coordinate magnitude from the corner.
+Fallible<std::array<Val, 6>> polygon_sums_in_steps(const std::vector<Point>& corners, const Val& x_ref,
+                                                   const Val& y_ref) {
+  const std::size_t count = corners.size();
+  struct Edge {
+    Val c, u0, v0, u1, v1;
+  };
+  std::vector<Edge> edges;
+  std::vector<Point> relative;
+  edges.reserve(count);
+  relative.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Point& start = corners[i];
+    const Point& end = corners[(i + 1) % count];
+    const Val u0 = start.x - x_ref, v0 = start.y - y_ref;
+    const Val u1 = end.x - x_ref, v1 = end.y - y_ref;
+    edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
+    relative.push_back({u0, v0});
+  }
+  // fsum([term(c, u0, v0, u1, v1) for each edge])
+  const auto edge_sum = [&](auto term) -> Val {
+    return fsum_of_terms(count, [&](std::size_t i) {
+      const Edge& e = edges[i];
+      return rt::formula(term, e.c, e.u0, e.v0, e.u1, e.v1);
+    });
+  };
+
+  const Val A = edge_sum(twice_area_term) / Val(2);
+  // No area, measured against the polygon's own size.
+  const Val size = largest_magnitude(relative);
+  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
+  const Val u_bar = edge_sum(u_moment_term) / (Val(6) * A);
+  const Val v_bar = edge_sum(v_moment_term) / (Val(6) * A);
+  const Val Sxx = edge_sum(xx_term) / Val(12);
+  const Val Syy = edge_sum(yy_term) / Val(12);
+  const Val Sxy = edge_sum(xy_term) / Val(24);
+  return std::array<Val, 6>{A, u_bar, v_bar, Sxx, Syy, Sxy};
+}
+
+// The same on the doubles of Float corners, step for step: the same
+// operations and counts, the comparisons of the largest magnitude and of the
+// area test counted as the Val comparisons count them. Nothing when a step is
+// not what the Val step does (a zero divisor, a power or a sum that
+// overflows, no area) or the work limit would stop one: the count is taken
+// back.
+std::optional<std::array<double, 6>> plain_polygon_sums(const std::vector<Point>& corners, const Val& x_ref,
+                                                        const Val& y_ref) {
+  const std::size_t count = corners.size();
+  const auto floats = [](const Point& p) { return p.x.value().is_float() && p.y.value().is_float(); };
+  if (count == 0 || count > few_terms || !floats({x_ref, y_ref}) || !std::ranges::all_of(corners, floats)) {
+    return std::nullopt;
+  }
+  struct PlainEdge {
+    double c, u0, v0, u1, v1;
+  };
+  std::array<PlainEdge, few_terms> edges;
+  const auto edge_sum = [&](auto term) -> Real {
+    std::array<double, few_terms> terms;
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlainEdge& e = edges[i];
+      terms[i] = term(Real(e.c), Real(e.u0), Real(e.v0), Real(e.u1), Real(e.v1)).value();
+    }
+    return fsum_on_doubles(std::span<const double>(terms.data(), count));
+  };
+  return on_doubles([&] {
+    const Real x0 = x_ref.value().as_float();
+    const Real y0 = y_ref.value().as_float();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Point& from = corners[i];
+      const Point& to = corners[(i + 1) % count];
+      const Real u0 = Real(from.x.value().as_float()) - x0, v0 = Real(from.y.value().as_float()) - y0;
+      const Real u1 = Real(to.x.value().as_float()) - x0, v1 = Real(to.y.value().as_float()) - y0;
+      edges[i] = {((u0 * v1) - (u1 * v0)).value(), u0.value(), v0.value(), u1.value(), v1.value()};
+    }
+    const Real A = edge_sum(twice_area_term) / 2;
+    // max(abs(u0), abs(v0) of every edge), the first largest.
+    double size = std::fabs(edges[0].u0);
+    for (std::size_t k = 1; k < 2 * count; ++k) {
+      const double v = std::fabs(k % 2 == 0 ? edges[k / 2].u0 : edges[k / 2].v0);
+      if (counted(size < v)) size = v;
+    }
+    const Real bound = Real(1e-12) * pow(Real(size), 2);
+    abandon_if(counted(std::fabs(A.value()) <= bound.value()));
+    const Real u_bar = edge_sum(u_moment_term) / (Real(6) * A);
+    const Real v_bar = edge_sum(v_moment_term) / (Real(6) * A);
+    const Real Sxx = edge_sum(xx_term) / 12;
+    const Real Syy = edge_sum(yy_term) / 12;
+    const Real Sxy = edge_sum(xy_term) / 24;
+    return std::array<double, 6>{A.value(), u_bar.value(), v_bar.value(), Sxx.value(), Syy.value(), Sxy.value()};
+  });
+}
+
+// The polygon's sums, on doubles when they can be.
+Fallible<std::array<Val, 6>> polygon_sums(const std::vector<Point>& corners, const Val& x_ref, const Val& y_ref) {
+  if (const auto plain = plain_polygon_sums(corners, x_ref, y_ref)) {
+    const auto [A, u_bar, v_bar, Sxx, Syy, Sxy] = *plain;
+    return std::array<Val, 6>{A, u_bar, v_bar, Sxx, Syy, Sxy};
+  }
+  return polygon_sums_in_steps(corners, x_ref, y_ref);
 }
 
 // The same test on the doubles of Float coordinates, step for step: each
@@ -400,17 +674,58 @@ Fallible<std::array<Val, 3>> principal_values(const Val& Ix, const Val& Iy, cons
   return checked({c + R, c - R, angle});
 }
 
+// principal_moments on the doubles of Float moments, step for step: the
+// same operations and counts, the comparisons counted as the Val comparisons
+// count them, hypot, atan2 and degrees as the math module computes them
+// (none counts). Nothing when a step is not what the Val step does (a zero
+// divisor, a moment that cannot be represented) or the work limit would stop
+// one: the count is taken back.
+std::optional<std::array<double, 3>> plain_principal_moments(const Val& Ix_value, const Val& Iy_value,
+                                                             const Val& Ixy_value) {
+  if (!Ix_value.value().is_float() || !Iy_value.value().is_float() || !Ixy_value.value().is_float()) {
+    return std::nullopt;
+  }
+  const Real Ix = Ix_value.value().as_float();
+  const Real Iy = Iy_value.value().as_float();
+  const Real Ixy = Ixy_value.value().as_float();
+  return on_doubles([&] {
+    const Real c = (Ix + Iy) / 2;
+    const Real R = rt::euclidean_norm_f64(((Ix - Iy) / 2).value(), Ixy.value());
+    Real I1 = c;
+    Real c_minus_R = c;
+    Real angle = 0.0;
+    if (!counted(R.value() <= (Real(1e-12) * c).value())) {
+      angle = Real(0.5) * (std::atan2((Real(-2) * Ixy).value(), (Ix - Iy).value()) * (180.0 / pi));
+      if (counted(angle.value() <= -90)) angle = angle + 180;
+      I1 = c + R;
+      c_minus_R = c - R;
+    }
+    const Real I2 = I1.value() == c_minus_R.value() ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
+    for (const Real I : {Ix, Iy, I2}) abandon_if(counted(std::fabs(I.value()) < std::numeric_limits<double>::min()));
+    return std::array<double, 3>{I1.value(), I2.value(), angle.value()};
+  });
+}
+
 // The principal second moments and the angle of the major axis: I1 and the
 // angle as principal_axes gives them, the minor moment from the invariant
 // I1 I2 = Ix Iy - Ixy^2 with each product divided by I1 first, so that
 // neither overflows nor underflows. For a slender section c - R cancels to
 // nothing; this quotient keeps its digits. Equal principal moments (no
 // principal direction) stay equal.
-Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+Fallible<std::array<Val, 3>> principal_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
   const auto [I1, c_minus_R, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
   const Val I2 = OV_TRY(truthy(I1 == c_minus_R)) ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
   OV_TRY_VOID(require_representable({Ix, Iy, I2}));
   return std::array<Val, 3>{I1, I2, angle};
+}
+
+// The same on doubles when it can.
+Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  if (const auto plain = plain_principal_moments(Ix, Iy, Ixy)) {
+    const auto [I1, I2, angle] = *plain;
+    return std::array<Val, 3>{I1, I2, angle};
+  }
+  return principal_moments_in_steps(Ix, Iy, Ixy);
 }
 
 // The outputs of a section given by rows in millimetres.
@@ -454,6 +769,16 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy) {
   return tuple_of({I1, I2, angle}).result();
 }
 
+ScriptResult principal_second_moments(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments(Ix, Iy, Ixy));
+  return tuple_of({I1, I2, angle}).result();
+}
+
+ScriptResult principal_second_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments_in_steps(Ix, Iy, Ixy));
+  return tuple_of({I1, I2, angle}).result();
+}
+
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
   return on_coordinates(segments_share_a_point, p1, q1, p2, q2);
 }
@@ -461,6 +786,12 @@ Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, c
 Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
   return on_coordinates(segments_share_a_point_in_steps, p1, q1, p2, q2);
 }
+
+// The section modulus I / (d / 2) about the axis halfway across a depth d,
+// and I / (edge - centroid) at an edge beyond the centroid; written once for
+// Vals and for doubles.
+constexpr auto section_modulus = [](auto I, auto d) { return I / (d / 2); };
+constexpr auto modulus_at_edge = [](auto I, auto edge, auto centroid) { return I / (edge - centroid); };
 
 // A solid rectangle b wide and h deep. The moduli are I over the distance to
 // the extreme fibre; J_polar is Ix + Iy, not the torsion constant.
@@ -474,8 +805,8 @@ ScriptResult rectangular_section_properties(Val b, Val h) {
       {"A", A},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (h / Val(2))},
-      {"Zy", Iy / (b / Val(2))},
+      {"Zx", rt::formula(section_modulus, Ix, h)},
+      {"Zy", rt::formula(section_modulus, Iy, b)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
       {"J_polar", Ix + Iy},
@@ -501,8 +832,8 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
       {"A", A},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (H / Val(2))},
-      {"Zy", Iy / (B / Val(2))},
+      {"Zx", rt::formula(section_modulus, Ix, H)},
+      {"Zy", rt::formula(section_modulus, Iy, B)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
       {"Zpx", Zpx},
@@ -519,7 +850,7 @@ ScriptResult circular_section_properties(Val d) {
       {"A", A},
       {"I", I},
       {"J", Val(2) * I},
-      {"Z", I / (d / Val(2))},
+      {"Z", rt::formula(section_modulus, I, d)},
       {"Zp", pow(d, Val(3)) / Val(6)},
       {"r", d / Val(4)},
   });
@@ -537,7 +868,7 @@ ScriptResult hollow_circular_section_properties(Val D, Val d) {
       {"A", A},
       {"I", I},
       {"J", Val(2) * I},
-      {"Z", I / (D / Val(2))},
+      {"Z", rt::formula(section_modulus, I, D)},
       {"Zp", (pow(D, Val(3)) - pow(d, Val(3))) / Val(6)},
       {"r", math("sqrt", (D * D) + (d * d)) / Val(4)},
   });
@@ -561,7 +892,7 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
       {"y_bar", y_bar},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Z_top", Ix / (h - y_bar)},
+      {"Z_top", rt::formula(modulus_at_edge, Ix, h, y_bar)},
       {"Z_bottom", Ix / y_bar},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
@@ -584,10 +915,14 @@ ScriptResult i_section_properties(Val b, Val h, Val tf, Val tw) {
   };
   const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
-  const Val Zx = Ix / (h / Val(2));
-  const Val Zy = Iy / (b / Val(2));
-  const Val Zpx = ((b * tf) * (h - tf)) + (((tw * hw) * hw) / Val(4));
-  const Val Zpy = (((tf * b) * b) / Val(2)) + (((hw * tw) * tw) / Val(4));
+  const Val Zx = rt::formula(section_modulus, Ix, h);
+  const Val Zy = rt::formula(section_modulus, Iy, b);
+  const Val Zpx = rt::formula([](auto b, auto h, auto tf, auto tw, auto hw) {
+    return ((b * tf) * (h - tf)) + (((tw * hw) * hw) / 4);
+  }, b, h, tf, tw, hw);
+  const Val Zpy = rt::formula([](auto b, auto tf, auto tw, auto hw) {
+    return (((tf * b) * b) / 2) + (((hw * tw) * tw) / 4);
+  }, b, tf, tw, hw);
   return finish_outputs({
       {"A", A},
       {"Ix", Ix},
@@ -622,8 +957,8 @@ ScriptResult channel_section_properties(Val b, Val h, Val tf, Val tw) {
       {"x_bar", x_bar},
       {"Ix", Ix},
       {"Iy", Iy},
-      {"Zx", Ix / (h / Val(2))},
-      {"Zy_min", Iy / (b - x_bar)},
+      {"Zx", rt::formula(section_modulus, Ix, h)},
+      {"Zy_min", rt::formula(modulus_at_edge, Iy, b, x_bar)},
       {"rx", math("sqrt", Ix / A)},
       {"ry", math("sqrt", Iy / A)},
   });
@@ -654,6 +989,40 @@ ScriptResult angle_section_properties(Val b, Val h, Val t) {
   });
 }
 
+// The overlap test of the composite section on the doubles of Float
+// rectangles, step for step with the counts of its steps: whether it found
+// no two rectangles that overlap. False when a value is not a Float, two
+// rectangles overlap (the test on the values names them) or the work limit
+// would stop a step; then the count is taken back.
+bool apart_on_doubles(std::span<const RectangleRow> rectangles) {
+  const auto floats = [](const RectangleRow& r) {
+    return r.b.value().is_float() && r.h.value().is_float() && r.x.value().is_float() && r.y.value().is_float();
+  };
+  if (!std::ranges::all_of(rectangles, floats)) return false;
+  // min(u, w) and max(u, w) by their one comparison, as smaller and larger.
+  const auto low = [](Real u, Real w) { return counted(w.value() < u.value()) ? w : u; };
+  const auto high = [](Real u, Real w) { return counted(u.value() < w.value()) ? w : u; };
+  const auto plain = [](const Val& v) { return Real(v.value().as_float()); };
+  return on_doubles([&] {
+    for (std::size_t i = 0; i < rectangles.size(); ++i) {
+      for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+        const Real b1 = plain(rectangles[i].b), h1 = plain(rectangles[i].h);
+        const Real x1 = plain(rectangles[i].x), y1 = plain(rectangles[i].y);
+        const Real b2 = plain(rectangles[j].b), h2 = plain(rectangles[j].h);
+        const Real x2 = plain(rectangles[j].x), y2 = plain(rectangles[j].y);
+        const Real ox = low(x1 + (b1 / 2), x2 + (b2 / 2)) - high(x1 - (b1 / 2), x2 - (b2 / 2));
+        const Real oy = low(y1 + (h1 / 2), y2 + (h2 / 2)) - high(y1 - (h1 / 2), y2 - (h2 / 2));
+        if (counted((Real(1e-9) * high(b1, b2)).value() < ox.value()) &&
+            counted((Real(1e-9) * high(h1, h2)).value() < oy.value())) {
+          abandon_if(true);
+          return false;
+        }
+      }
+    }
+    return true;
+  }).value_or(false);
+}
+
 // A section of 1 to 20 non-overlapping rectangles given as rows
 // 'b h xc yc' in millimetres; everything stays in millimetres.
 ScriptResult composite_section_properties(Val rects) {
@@ -661,8 +1030,10 @@ ScriptResult composite_section_properties(Val rects) {
   // it stands, as the copies would read.
   const Val rows = OV_TRY(rows_of_sequences(rects)) ? rects : map_list(rects, to_list);
   // Each row b, h, xc, yc as the rectangle row (1, b, h, xc, yc).
+  const Items& row_items = *OV_TRY(items_of(rows));
   std::vector<RectangleRow> rectangles;
-  for (const ScriptValue& row : *OV_TRY(items_of(rows))) {
+  rectangles.reserve(row_items.size());
+  for (const ScriptValue& row : row_items) {
     const Items& items = row.is_tuple() ? row.tuple().items : row.list().items;
     if (items.size() != 4) return fail(value_error(composite_row_message));
     rectangles.push_back({Val(1), items[0], items[1], items[2], items[3]});
@@ -671,9 +1042,12 @@ ScriptResult composite_section_properties(Val rects) {
   if (!OV_TRY(truthy(n)) || OV_TRY(truthy(Val(20) < n))) return fail(value_error("give 1 to 20 rectangles"));
   for (const RectangleRow& r : rectangles) OV_TRY_VOID(require_positive("each rectangle's b and h", {r.b, r.h}));
 
-  // Ranges that share no more than 1e-9 of the larger side only touch.
-  for (std::size_t i = 0; i < rectangles.size(); ++i) {
-    for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+  // Ranges that share no more than 1e-9 of the larger side only touch; the
+  // pairs are tested on the values unless their test on doubles found them
+  // apart.
+  const std::size_t count = apart_on_doubles(rectangles) ? 0 : rectangles.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
       const auto& [s1, b1, h1, x1, y1] = rectangles[i];
       const auto& [s2, b2, h2, x2, y2] = rectangles[j];
       const Val ox = smaller(x1 + (b1 / Val(2)), x2 + (b2 / Val(2))) - larger(x1 - (b1 / Val(2)), x2 - (b2 / Val(2)));
@@ -691,6 +1065,7 @@ ScriptResult composite_section_properties(Val rects) {
   // The centroid is cleaned against the farthest corner (|x| + |y|) of any
   // rectangle, the product of inertia against the larger second moment.
   std::vector<Val> reaches;
+  reaches.reserve(rectangles.size());
   for (const RectangleRow& r : rectangles) reaches.push_back(((abs(r.x) + (r.b / Val(2))) + abs(r.y)) + (r.h / Val(2)));
   const Val extent = largest(reaches);
   const Val x_clean = snap_to_zero(x_bar, extent);
@@ -740,60 +1115,18 @@ ScriptResult polygon_section_properties(Val vertices) {
   }
 
   // The reference corner: the smallest x and the smallest y of the vertices.
-  std::vector<Val> xs, ys;
-  xs.reserve(count);
-  ys.reserve(count);
-  for (const Point& corner : corners) {
-    xs.push_back(corner.x);
-    ys.push_back(corner.y);
-  }
-  const Val x_ref = smallest(xs);
-  const Val y_ref = smallest(ys);
-
-  // Per edge c = u0 v1 - u1 v0 and its two ends (u0, v0), (u1, v1), the
-  // coordinates taken from the reference corner.
-  struct Edge {
-    Val c, u0, v0, u1, v1;
+  const auto smallest_of = [&](Val Point::*coordinate) -> Val {
+    const auto value = [&](std::size_t i) -> const Val& { return corners[i].*coordinate; };
+    if (const std::optional<double> least = extreme_of_floats<false>(count, value, as_it_is)) return *least;
+    std::vector<Val> values;
+    values.reserve(count);
+    for (const Point& corner : corners) values.push_back(corner.*coordinate);
+    return smallest(values);
   };
-  std::vector<Edge> edges;
-  std::vector<Point> relative;
-  edges.reserve(count);
-  relative.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Point& start = corners[i];
-    const Point& end = corners[(i + 1) % count];
-    const Val u0 = start.x - x_ref, v0 = start.y - y_ref;
-    const Val u1 = end.x - x_ref, v1 = end.y - y_ref;
-    edges.push_back({(u0 * v1) - (u1 * v0), u0, v0, u1, v1});
-    relative.push_back({u0, v0});
-  }
-  // fsum([term(c, u0, v0, u1, v1) for each edge])
-  const auto edge_sum = [&](auto term) -> Val {
-    return fsum_of_terms(count, [&](std::size_t i) {
-      const Edge& e = edges[i];
-      return rt::formula(term, e.c, e.u0, e.v0, e.u1, e.v1);
-    });
-  };
+  const Val x_ref = smallest_of(&Point::x);
+  const Val y_ref = smallest_of(&Point::y);
 
-  Val A = edge_sum([](auto c, auto, auto, auto, auto) { return c; }) / Val(2);
-  // No area, measured against the polygon's own size.
-  const Val size = largest_magnitude(relative);
-  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
-
-  const Val u_bar = edge_sum([](auto c, auto u0, auto, auto u1, auto) { return c * (u0 + u1); }) / (Val(6) * A);
-  const Val v_bar = edge_sum([](auto c, auto, auto v0, auto, auto v1) { return c * (v0 + v1); }) / (Val(6) * A);
-  const Val Sxx = edge_sum([](auto c, auto, auto v0, auto, auto v1) {
-                    return c * (((v0 * v0) + (v1 * v1)) + (v0 * v1));
-                  }) /
-                  Val(12);
-  const Val Syy = edge_sum([](auto c, auto u0, auto, auto u1, auto) {
-                    return c * (((u0 * u0) + (u1 * u1)) + (u0 * u1));
-                  }) /
-                  Val(12);
-  const Val Sxy = edge_sum([](auto c, auto u0, auto v0, auto u1, auto v1) {
-                    return c * ((((2 * u0) * v0) + ((2 * u1) * v1)) + ((u0 * v1) + (u1 * v0)));
-                  }) /
-                  Val(24);
+  auto [A, u_bar, v_bar, Sxx, Syy, Sxy] = OV_TRY(polygon_sums(corners, x_ref, y_ref));
 
   // Either sense of the vertex list.
   const Val s = OV_TRY(truthy(Val(0) < A)) ? Val(1.0) : -Val(1.0);

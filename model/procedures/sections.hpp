@@ -37,6 +37,15 @@ ScriptResult section_from_rectangles_in_steps(const Val& rows);
 // major axis: the tuple (I1, I2, angle in degrees in (-90, 90]).
 ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy);
 
+// The principal second moments the sections report: the tuple (I1, I2,
+// angle) of principal_axes, with I2 from the invariant I1 I2 = Ix Iy - Ixy^2
+// (each product divided by I1 first); fails when Ix, Iy or I2 cannot be
+// represented as a normal double.
+ScriptResult principal_second_moments(const Val& Ix, const Val& Iy, const Val& Ixy);
+// The same step by step on the values; principal_second_moments runs on
+// doubles when it can, and must give what this gives.
+ScriptResult principal_second_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy);
+
 // Whether the closed segments p1-q1 and p2-q2 share a point (crossing,
 // touching or overlapping); points are pairs (x, y).
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #include "model/procedures/sections.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
@@ -164,11 +166,35 @@ TEST(SectionFromRectangles, ReadRowsAgreeWithTheStepByStepPasses) {
       {"a row of four", {row(1, 1.0, 1.0, 0.0, 0.0), tuple({Val(1), Val(1.0), Val(1.0), Val(0.0)}).value()}},
       {"a row that is a number", {row(1, 1.0, 1.0, 0.0, 0.0), ScriptValue::from_float(1.0)}},
       {"no rows", {}},
+      // Areas whose plain sums lose what fsum keeps: 1 between 1e16 and
+      // -1e16, and a tie that the partials below push up.
+      {"areas that cancel", {row(1, 1.0, 1e16, 0.0, 1.0), row(1, 1.0, 1.0, 0.0, 2.0), row(-1, 1.0, 1e16, 0.0, 3.0)}},
+      {"a tie pushed up", {row(1, 1.0, 1e16, 1.0, 0.0), row(1, 1.0, 1.0, 2.0, 0.0), row(1, 1.0, 1e-16, 3.0, 0.0)}},
   };
   for (const Case& c : cases) {
     const ScriptValue rows = ov::rt::new_list(c.rows);
     expect_forms_agree([&] { return outcome(me::section_from_rectangles(rows)); },
                        [&] { return outcome(me::section_from_rectangles_in_steps(rows)); }, c.name);
+  }
+}
+
+// The same on random rows of every sign and a wide range of magnitudes, up
+// to more rows than the sums on doubles hold, without a work limit.
+TEST(SectionFromRectangles, RandomRowsAgreeWithTheStepByStepPasses) {
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  const auto number = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+  for (int set = 0; set < 300; ++set) {
+    Items rows(static_cast<std::size_t>(set % 70) + 1);
+    for (ScriptValue& r : rows) {
+      const Val s = set % 3 == 0 ? Val(number()) : Val(set % 2 == 0 ? 1 : -1);
+      r = tuple({s, Val(number()), Val(number()), Val(number()), Val(number())}).value();
+    }
+    const ScriptValue list = ov::rt::new_list(rows);
+    EXPECT_EQ(budgeted([&] { return outcome(me::section_from_rectangles(list)); }, ov::rt::no_work_limit),
+              budgeted([&] { return outcome(me::section_from_rectangles_in_steps(list)); }, ov::rt::no_work_limit))
+        << "set " << set;
   }
 }
 
@@ -195,6 +221,33 @@ TEST(PrincipalAxes, MomentsAndAngle) {
       EXPECT_EQ(got[k], c.expected[k]) << c.Ix << " " << c.Iy << " " << c.Ixy << " [" << k << "]";
       EXPECT_EQ(std::signbit(got[k]), std::signbit(c.expected[k])) << c.Ix << " " << c.Iy << " " << c.Ixy;
     }
+  }
+}
+
+// The principal moments on doubles give what their steps give: values,
+// errors and counts under every budget, through every branch.
+TEST(PrincipalAxes, SecondMomentsOnDoublesAgreeWithTheSteps) {
+  const struct {
+    const char* name;
+    Val Ix, Iy, Ixy;
+  } cases[] = {
+      {"an equal angle", 1.80004385965e-06, 1.80004385965e-06, -1.06578947368e-06},
+      {"an unequal angle", 5.57625e-06, 2.02625e-06, -1.96875e-06},
+      {"a slender angle", 8.33333335833e-11, 8.33333344167e-29, -4.99999999e-28},
+      {"equal moments, no product", 2.0, 2.0, 0.0},
+      {"the major axis at -90 degrees, turned to 90", 1.0, 2.0, 0.0},
+      {"moments of both signs", 1.0, -1.0, 0.0},
+      {"no moments: too small", 0.0, 0.0, 0.0},
+      {"I1 zero: a zero divisor", 0.0, -2.0, 0.0},
+      {"a subnormal minor moment", 1.0, 1e-310, 0.0},
+      {"a NaN moment", nan, 1.0, 0.0},
+      {"infinite moments", inf, inf, 0.0},
+      {"a difference that overflows", 1e308, -1e308, 1e308},
+      {"an int moment", Val(2), 1.0, 0.5},
+  };
+  for (const auto& c : cases) {
+    expect_forms_agree([&] { return outcome(me::principal_second_moments(c.Ix, c.Iy, c.Ixy)); },
+                       [&] { return outcome(me::principal_second_moments_in_steps(c.Ix, c.Iy, c.Ixy)); }, c.name);
   }
 }
 
@@ -791,6 +844,118 @@ TEST(SectionsThroughTheEngine, ExtremeMatrixEntriesNeverGiveMissingValues) {
                   extremes);
   expect_extremes("polygon_section_properties",
                   {number_rows("vertices", {{0, 0}, {100, 0}, {100, 200}, {0, 200}})}, extremes);
+}
+
+// The counted work of the bodies under every budget up to the whole count
+// (see work_trace.hpp), whatever form their steps take: the worked examples,
+// a refusal after the assembly and sections whose steps overflow.
+TEST(SectionBodies, CountsUnderEveryBudget) {
+  const struct {
+    const char* name;
+    std::function<ScriptResult()> body;
+    const char* trace;
+  } cases[] = {
+      {"rectangle", [] { return me::rectangular_section_properties(0.05, 0.1); },
+       "work 24; over 2+2 3+1 4+1 5+1 6+1 9+4 10+4 11+3 12+3 13+2 14+1"},
+      {"box", [] { return me::hollow_rectangular_section_properties(0.1, 0.2, 0.01); },
+       "work 43; over 3+1 6+5 7+5 8+4 9+4 10+7 11+6 12+6 13+5 14+4 15+4 16+4 17+4 18+3 19+3 20+3 "
+       "21+2 22+2 23+1 24+1 25+1 26+1 29+3 30+3 31+2 32+2 33+1"},
+      {"circle", [] { return me::circular_section_properties(0.05); },
+       "work 18; over 1+1 2+1 3+1 7+3 8+2 9+2 10+1"},
+      {"tube", [] { return me::hollow_circular_section_properties(0.06, 0.05); },
+       "work 27; over 3+2 4+1 5+1 6+1 7+1 12+4 13+3 14+3 15+2 16+2 17+1"},
+      {"T", [] { return me::t_section_properties(0.12, 0.02, 0.15, 0.015); },
+       "work 84; over 6+1 7+1 8+1 29+2 30+1 31+1 36+2 37+1 38+1 43+2 44+1 45+1 50+2 51+1 52+1 "
+       "57+2 58+1 63+2 64+1 71+3 72+3 73+2 74+1"},
+      {"T too small", [] { return me::t_section_properties(1.2e-101, 2e-102, 1.5e-101, 1.5e-102); },
+       "work 70 Value(\"the section is too small or too thin: its second moments cannot be "
+       "represented\"); over 6+1 7+1 8+1 29+2 30+1 31+1 36+2 37+1 38+1 43+2 44+1 45+1 50+2 51+1 "
+       "52+1 57+2 58+1 63+2 64+1"},
+      {"I", [] { return me::i_section_properties(0.15, 0.3, 0.012, 0.008); },
+       "work 133; over 7+2 8+2 9+1 10+1 40+2 41+1 42+1 47+2 48+1 49+1 54+2 55+1 56+1 61+2 62+1 "
+       "63+1 68+2 69+1 70+1 75+2 76+1 77+1 82+2 83+1 88+2 89+1 94+2 95+1 102+8 103+8 104+7 105+7 "
+       "106+6 107+6 108+6 109+5 110+4 111+4 112+4 113+4 114+4 115+4 116+3 117+3 118+3 119+3 "
+       "120+2 121+1"},
+      {"I with a cube beyond the doubles", [] { return me::i_section_properties(0.15, 6e102, 0.012, 0.008); },
+       "work 57 Overflow; over 7+2 8+2 9+1 10+1 40+2 41+1 42+1 47+2 48+1 49+1 54:Overflow "
+       "55:Overflow 56:Overflow"},
+      {"channel", [] { return me::channel_section_properties(0.08, 0.2, 0.01, 0.007); },
+       "work 119; over 7+6 8+6 9+5 10+4 11+4 12+3 13+2 14+1 43+2 44+1 45+1 50+2 51+1 52+1 57+2 "
+       "58+1 59+1 64+2 65+1 66+1 71+2 72+1 73+1 78+2 79+1 80+1 85+2 86+1 91+2 92+1 97+2 98+1 "
+       "105+3 106+3 107+2 108+2 109+1"},
+      {"angle", [] { return me::angle_section_properties(0.1, 0.15, 0.01); },
+       "work 102; over 5+4 6+3 7+2 8+1 31+2 32+1 33+1 38+2 39+1 40+1 45+2 46+1 47+1 52+2 53+1 "
+       "54+1 59+2 60+1 65+2 66+1 71+1 72+1 73+1 74+1 77+1 81+1 83+2 84+2 85+1 86+1 87+1"},
+      {"angle, equal legs", [] { return me::angle_section_properties(0.1, 0.1, 0.01); },
+       "work 102; over 5+4 6+3 7+2 8+1 31+2 32+1 33+1 38+2 39+1 40+1 45+2 46+1 47+1 52+2 53+1 "
+       "54+1 59+2 60+1 65+2 66+1 71+1 72+1 73+1 74+1 77+1 81+1 83+2 84+2 85+1 86+1 87+1"},
+      {"angle, slender legs", [] { return me::angle_section_properties(2e-9, 1.0, 1e-9); },
+       "work 102; over 5+4 6+3 7+2 8+1 31+2 32+1 33+1 38+2 39+1 40+1 45+2 46+1 47+1 52+2 53+1 "
+       "54+1 59+2 60+1 65+2 66+1 71+1 72+1 73+1 74+1 77+1 81+1 83+2 84+2 85+1 86+1 87+1"},
+      {"composite", [] { return me::composite_section_properties(matrix({{200, 20, 0, 10}, {20, 300, 0, 170}})); },
+       "work 136; over 5+8 6+8 7+7 8+7 9+7 10+6 11+6 12+5 13+5 14+5 15+5 16+4 17+4 18+3 19+3 "
+       "20+3 21+2 22+2 23+1 24+1 25+1 26+1 52+2 53+1 54+1 59+2 60+1 61+1 66+2 67+1 68+1 73+2 "
+       "74+1 75+1 80+2 81+1 86+2 87+1 92+6 93+5 94+5 95+5 96+5 97+4 98+3 99+3 100+3 101+3 102+3 "
+       "103+4 104+4 105+3 106+3 107+2 108+2 109+2 110+1 111+1 112+1 113+1 116+1 120+1 122+2 "
+       "123+2 124+1 125+1 126+1"},
+      {"composite of three touching rectangles",
+       [] {
+         return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 195}}));
+       },
+       "work 229; over 7+8 8+8 9+7 10+7 11+7 12+6 13+6 14+5 15+5 16+5 17+5 18+4 19+4 20+3 21+3 "
+       "22+3 23+2 24+2 25+1 26+1 27+1 28+1 35+8 36+8 37+7 38+7 39+7 40+6 41+6 42+5 43+5 44+5 "
+       "45+5 46+4 47+4 48+3 49+3 50+3 51+2 52+2 53+1 54+1 55+1 56+1 63+8 64+8 65+7 66+7 67+7 "
+       "68+6 69+6 70+5 71+5 72+5 73+5 74+4 75+4 76+3 77+3 78+3 79+2 80+2 81+1 82+1 83+1 84+1 "
+       "118+2 119+1 120+1 125+2 126+1 127+1 132+2 133+1 134+1 139+2 140+1 141+1 146+2 147+1 "
+       "148+1 153+2 154+1 155+1 160+2 161+1 166+2 167+1 172+2 173+1 178+8 179+7 180+7 181+7 "
+       "182+7 183+6 184+5 185+5 186+5 187+5 188+4 189+3 190+3 191+3 192+3 193+3 194+3 195+4 "
+       "196+4 197+3 198+3 199+2 200+2 201+2 202+1 203+1 204+1 205+1 208+1 212+1 214+2 215+2 "
+       "216+1 217+1 218+1"},
+      {"composite with an overlap",
+       [] {
+         return me::composite_section_properties(matrix({{80, 10, 40, 5}, {7, 180, 3.5, 100}, {80, 10, 40, 186}}));
+       },
+       "work 91 Value(\"rectangles 2 and 3 overlap: the parts of a composite section must not "
+       "overlap\"); over 7+8 8+8 9+7 10+7 11+7 12+6 13+6 14+5 15+5 16+5 17+5 18+4 19+4 20+3 21+3 "
+       "22+3 23+2 24+2 25+1 26+1 27+1 28+1 35+8 36+8 37+7 38+7 39+7 40+6 41+6 42+5 43+5 44+5 "
+       "45+5 46+4 47+4 48+3 49+3 50+3 51+2 52+2 53+1 54+1 55+1 56+1 63+8 64+8 65+7 66+7 67+7 "
+       "68+6 69+6 70+5 71+5 72+5 73+5 74+4 75+4 76+3 77+3 78+3 79+2 80+2 81+1 82+1 83+1 84+1"},
+      {"polygon", [] { return me::polygon_section_properties(matrix({{0, 0}, {100, 0}, {100, 200}, {0, 200}})); },
+       "work 277; over 2+15 3+14 4+14 5+13 6+12 7+12 8+12 9+12 10+11 11+10 12+10 13+9 14+8 15+8 "
+       "16+8 17+8 18+7 19+6 20+6 21+5 22+4 23+4 24+4 25+4 26+3 27+2 28+2 29+1 34+15 35+14 36+14 "
+       "37+13 38+12 39+12 40+12 41+12 42+11 43+10 44+10 45+9 46+8 47+8 48+8 49+8 50+7 51+6 52+6 "
+       "53+5 54+4 55+4 56+4 57+4 58+3 59+2 60+2 61+1 66+1 67+1 68+1 69+8 70+8 71+8 72+15 73+14 "
+       "74+13 75+13 76+13 77+12 78+12 79+11 80+10 81+9 82+9 83+9 84+8 85+8 86+7 87+6 88+5 89+5 "
+       "90+5 91+4 92+4 93+3 94+2 95+2 96+2 97+2 98+1 99+1 100+1 110+14 111+13 112+13 113+13 "
+       "114+13 115+13 116+13 117+13 118+13 119+13 120+12 121+11 122+11 123+11 124+11 125+11 "
+       "126+11 127+11 128+11 129+11 130+10 131+9 132+8 133+8 134+8 135+8 136+10 137+9 138+8 "
+       "139+8 140+8 141+8 142+10 143+9 144+8 145+8 146+8 147+8 148+10 149+9 150+8 151+8 152+8 "
+       "153+8 154+8 155+7 156+6 157+5 158+5 159+5 160+5 161+7 162+6 163+5 164+5 165+5 166+5 "
+       "167+7 168+6 169+5 170+5 171+5 172+5 173+7 174+6 175+5 176+5 177+5 178+5 179+5 180+4 "
+       "181+3 182+3 183+2 184+2 185+1 186+1 187+1 188+1 189+1 190+4 191+3 192+3 193+2 194+2 "
+       "195+1 196+1 197+1 198+1 199+1 200+4 201+3 202+3 203+2 204+2 205+1 206+1 207+1 208+1 "
+       "209+1 210+4 211+3 212+3 213+2 214+2 215+1 216+1 217+1 218+1 219+1 220+1 222+8 223+8 "
+       "224+7 225+7 226+6 227+6 228+5 229+5 230+7 231+7 232+7 233+6 234+6 235+5 236+5 237+4 "
+       "238+4 239+4 240+4 241+4 242+4 243+4 244+5 245+4 246+4 247+3 248+2 249+2 250+1 251+1 "
+       "252+1 253+1 256+1 260+1 262+2 263+2 264+1 265+1 266+1"},
+      {"polygon, clockwise, far from the origin",
+       [] { return me::polygon_section_properties(matrix({{-1000, -990}, {-1003, -960}, {-970, -985}})); },
+       "work 175; over 2+1 3+1 4+6 5+6 6+11 7+10 8+9 9+9 10+9 11+8 12+8 13+7 14+6 15+5 16+5 17+5 "
+       "18+4 19+4 20+3 21+2 22+2 23+2 24+2 25+1 26+1 27+1 35+14 36+13 37+13 38+13 39+13 40+13 "
+       "41+13 42+13 43+12 44+11 45+11 46+11 47+11 48+11 49+11 50+11 51+10 52+9 53+8 54+8 55+8 "
+       "56+8 57+10 58+9 59+8 60+8 61+8 62+8 63+10 64+9 65+8 66+8 67+8 68+8 69+8 70+7 71+6 72+5 "
+       "73+5 74+5 75+5 76+7 77+6 78+5 79+5 80+5 81+5 82+7 83+6 84+5 85+5 86+5 87+5 88+5 89+4 "
+       "90+3 91+3 92+2 93+2 94+1 95+1 96+1 97+1 98+1 99+4 100+3 101+3 102+2 103+2 104+1 105+1 "
+       "106+1 107+1 108+1 109+4 110+3 111+3 112+2 113+2 114+1 115+1 116+1 117+1 118+1 119+1 "
+       "121+8 122+8 123+7 124+7 125+6 126+6 127+5 128+5 129+7 130+7 131+7 132+6 133+6 134+5 "
+       "135+5 136+4 137+4 138+4 139+4 140+4 141+5 142+4 143+4 144+3 145+2 146+2 147+1 148+1 "
+       "149+1 150+1 153+1 157+1 159+2 160+2 161+1 162+1 163+1"},
+      {"polygon without area",
+       [] { return me::polygon_section_properties(matrix({{0, 0}, {1, 1}, {2, 2.000000000000001}})); },
+       "work 35 Value(\"the polygon has no area\"); over 2+1 3+1 4+6 5+6 6+11 7+10 8+9 9+9 10+9 "
+       "11+8 12+8 13+7 14+6 15+5 16+5 17+5 18+4 19+4 20+3 21+2 22+2 23+2 24+2 25+1 26+1 27+1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.name;
 }
 
 }  // namespace
