@@ -6,6 +6,7 @@
 #include "model/procedures/structures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -111,26 +112,20 @@ std::optional<std::vector<double>> augmented_doubles(const Val& A, const Val& b)
   return M;
 }
 
-// solve_linear_system's steps on doubles, each counted where the step through
-// the runtime counts it, the count kept here and stored once at the end. No
-// answer (and nothing counted) when the inputs are not all Floats, when a
-// divisor is zero or fsum fails (the runtime's step raises there), or when
-// the count passes the work limit: then the steps through the runtime run
-// from the start and fail where they fail.
-std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
-  std::optional<std::vector<double>> augmented = augmented_doubles(A, b);
-  if (!augmented) return std::nullopt;
-  std::vector<double>& M = *augmented;
-  const std::size_t n = A.value().list().items.size();
+// What the elimination on doubles came to: a solution, the singular
+// equations (counted up to the test that found them), or a step that the
+// runtime refuses (a zero divisor, an fsum that fails), where nothing is
+// decided and the steps through the runtime must run instead.
+enum class Elimination { solved, singular, refused };
+
+// solve_linear_system's steps on the augmented rows M (n rows of n + 1
+// doubles, used as scratch), each counted where the step through the runtime
+// counts it, onto `counter`; the solution goes to x (n doubles).
+Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<double> x, std::uint64_t& counter) {
   const std::size_t width = n + 1;
   const auto at = [&](std::size_t r, std::size_t c) -> double& { return M[r * width + c]; };
-  const auto finished = [&](std::uint64_t counter, ScriptResult result) -> std::optional<ScriptResult> {
-    if (counter > ov::rt::work_state.limit) return std::nullopt;
-    ov::rt::work_state.counter = counter;
-    return result;
-  };
   // M = [row[:] + [b[i]] for i, row in enumerate(A)]: one + per row.
-  std::uint64_t counter = ov::rt::work_state.counter + n;
+  counter += n;
 
   // scale = max([abs(v) for row in A for v in row]) or 1.0
   double largest = std::fabs(at(0, 0));
@@ -157,13 +152,13 @@ std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
     counter += n - col - 1;
     // abs(M[p][col]) <= 1e-12 * scale
     counter += 2;
-    if (std::fabs(at(p, col)) <= 1e-12 * scale) return finished(counter, fail(value_error(singular_message)));
+    if (std::fabs(at(p, col)) <= 1e-12 * scale) return Elimination::singular;
     std::swap_ranges(&at(col, 0), &at(col, 0) + width, &at(p, 0));
 
     const double pivot = at(col, col);
     counter += 1;  // col + 1
     for (std::size_t r = col + 1; r < n; ++r) {
-      if (pivot == 0.0) return std::nullopt;
+      if (pivot == 0.0) return Elimination::refused;
       const double f = at(r, col) / pivot;
       counter += 1;
       if (f == 0.0) continue;
@@ -175,20 +170,141 @@ std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
 
   // x = [0.0] * n; range(n - 1, -1, -1)
   counter += 2;
-  std::vector<double> x(n, 0.0);
-  std::vector<double> terms;
-  terms.reserve(n);
+  std::fill(x.begin(), x.end(), 0.0);
   for (std::size_t i = n; i-- > 0;) {
     counter += 1;  // i + 1
-    terms.clear();
-    for (std::size_t j = i + 1; j < n; ++j) terms.push_back(at(i, j) * x[j]);
+    // The terms M[i][j] * x[j] in the places of M[i][j], which nothing reads
+    // again.
+    for (std::size_t j = i + 1; j < n; ++j) at(i, j) = at(i, j) * x[j];
     counter += n - i - 1;
-    const ov::rt::MathResult s = ov::rt::fsum_f64(terms);
-    if (!s || at(i, i) == 0.0) return std::nullopt;
+    const ov::rt::MathResult s = ov::rt::fsum_f64(M.subspan(i * width + i + 1, n - i - 1));
+    if (!s || at(i, i) == 0.0) return Elimination::refused;
     counter += 2;
     x[i] = (at(i, n) - *s) / at(i, i);
   }
-  return finished(counter, ov::rt::float_list_value(x));
+  return Elimination::solved;
+}
+
+// solve_linear_system on doubles, the count stored once at the end. No
+// answer (and nothing counted) when the inputs are not all Floats, when a
+// step is one the runtime refuses, or when the count passes the work limit:
+// then the steps through the runtime run from the start and fail where they
+// fail.
+std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
+  std::optional<std::vector<double>> augmented = augmented_doubles(A, b);
+  if (!augmented) return std::nullopt;
+  const std::size_t n = A.value().list().items.size();
+  std::vector<double> x(n);
+  std::uint64_t counter = ov::rt::work_state.counter;
+  const Elimination outcome = eliminate_on_doubles(*augmented, n, x, counter);
+  if (outcome == Elimination::refused || counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  if (outcome == Elimination::singular) return fail(value_error(singular_message));
+  return ov::rt::float_list_value(x);
+}
+
+// The support moments and the reactions of a continuous beam, as the steps
+// of continuous_beam_three_moment compute them, on doubles: when spans and w
+// are lists of 2 to 6 Floats each that pass the checks, the equations are not
+// singular and no step is one the runtime refuses (a cube or square that
+// overflows). The count is stored once, at the end; with no answer nothing
+// is counted and the steps run from the start.
+struct BeamResults {
+  ScriptValue moments;
+  ScriptValue reactions;
+};
+
+std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Val& w) {
+  constexpr std::size_t most_spans = 6;
+  using Row = std::array<double, most_spans>;
+  const auto read = [](const Val& v, Row& out) -> std::size_t {
+    if (!v.ok() || !v.value().is_list() || !v.value().list().borrow.readable()) return 0;
+    const Items& items = v.value().list().items;
+    if (items.size() > most_spans) return 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].is_float()) return 0;
+      out[i] = items[i].as_float();
+    }
+    return items.size();
+  };
+  Row L;
+  Row q;
+  const std::size_t n = read(spans, L);
+  if (n < 2 || read(w, q) != n) return std::nullopt;
+  // len(w) != n or not (2 <= n <= 6); then every span, then every load.
+  std::uint64_t counter = ov::rt::work_state.counter + 2 + 2 * n;
+  bool any_load = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(L[i]) || !(0.0 < L[i]) || !std::isfinite(q[i]) || !(0.0 <= q[i])) return std::nullopt;
+    any_load = any_load || q[i] != 0.0;
+  }
+  if (!any_load) return std::nullopt;
+
+  // m = n - 1; A = [[0.0] * m for r in range(m)]; rhs = [0.0] * m; here the
+  // rows of A with rhs's item appended, as the solver takes them.
+  const std::size_t m = n - 1;
+  const std::size_t width = m + 1;
+  counter += 1 + m + 1;
+  std::array<double, (most_spans - 1) * most_spans> M{};
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::size_t r = i - 1;
+    const double Ll = L[i - 1];
+    const double Lr = L[i];
+    M[r * width + r] = 2.0 * (Ll + Lr);
+    if (r > 0) M[r * width + r - 1] = Ll;
+    if (r < m - 1) M[r * width + r + 1] = Lr;
+    // (w[i - 1] * Ll ** 3) + (w[i] * Lr ** 3), whose powers raise on overflow
+    const double left = ov::rt::detail::library_pow(Ll, 3.0);
+    const double right = ov::rt::detail::library_pow(Lr, 3.0);
+    if (std::isinf(left) || std::isinf(right)) return std::nullopt;
+    M[r * width + m] = (-((q[i - 1] * left) + (q[i] * right))) / 4.0;
+    counter += 12 + (r > 0 ? 1 : 0) + (r < m - 1 ? 1 : 0);
+  }
+  std::array<double, most_spans + 1> Ms{};  // [0.0] + x + [0.0]
+  const std::span<double> x(Ms.data() + 1, m);
+  if (eliminate_on_doubles(std::span(M.data(), m * width), m, x, counter) != Elimination::solved) {
+    return std::nullopt;
+  }
+  counter += 2;
+
+  // R = [0.0] * (n + 1); each span's end shears.
+  std::array<double, most_spans + 1> R{};
+  counter += 2;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double VL = ((q[k] * L[k]) / 2.0) + ((Ms[k + 1] - Ms[k]) / L[k]);
+    R[k] = R[k] + VL;
+    R[k + 1] = R[k + 1] + ((q[k] * L[k]) - VL);
+    counter += 11;
+  }
+
+  // max(xs): the first largest, by best < x.
+  const auto largest = [&](const Row& values) {
+    double best = values[0];
+    for (std::size_t i = 1; i < n; ++i) best = best < values[i] ? values[i] : best;
+    counter += n - 1;
+    return best;
+  };
+  // [snap_to_zero(v, reference) for v in values]
+  const auto snapped = [&](std::span<double> values, double reference) {
+    const double bound = 1e-12 * std::fabs(reference);
+    counter += (std::isinf(bound) ? 1 : 2) * values.size();
+    for (double& v : values) v = !std::isinf(bound) && std::fabs(v) <= bound ? 0.0 : v;
+  };
+  // ref = max(w) * max(spans) ** 2; the square raises on overflow.
+  const double load_largest = largest(q);
+  const double square = ov::rt::detail::library_pow(largest(L), 2.0);
+  if (std::isinf(square)) return std::nullopt;
+  const double ref = load_largest * square;
+  counter += 1;
+  snapped(std::span(Ms.data(), n + 1), ref);
+  const double shear_ref = ref / largest(L);
+  counter += 1;
+  snapped(std::span(R.data(), n + 1), shear_ref);
+
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  return BeamResults{ov::rt::float_list_value(std::span(Ms.data(), n + 1)),
+                     ov::rt::float_list_value(std::span(R.data(), n + 1))};
 }
 
 }  // namespace
@@ -433,6 +549,16 @@ ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Va
 //   M(i-1) L(i) + 2 M(i) (L(i) + L(i+1)) + M(i+1) L(i+1) = -(w(i) L(i)^3 + w(i+1) L(i+1)^3) / 4,
 // then the reactions from the end shears of every span.
 ScriptResult continuous_beam_three_moment(Val spans, Val w) {
+  if (std::optional<BeamResults> results = continuous_beam_on_doubles(spans, w)) {
+    return finish_outputs({
+        {"support_moments_kNm", results->moments},
+        {"reactions_kN", results->reactions},
+    });
+  }
+  return detail::continuous_beam_three_moment_steps(spans, w);
+}
+
+ScriptResult detail::continuous_beam_three_moment_steps(const Val& spans, const Val& w) {
   const Val n = len(spans);
   if (OV_TRY(truthy(len(w) != n)) || !OV_TRY(within(Val(2), n, Val(6)))) {
     return fail(value_error("give 2 to 6 spans and one uniform load per span"));

@@ -27,6 +27,10 @@ namespace detail {
 // b a list of floats, and comes here for anything else, or when the doubles
 // meet a zero divisor or the work limit.
 ScriptResult solve_linear_system_steps(const Val& A, const Val& b);
+// The continuous beam's steps one runtime operation at a time.
+// continuous_beam_three_moment takes them on doubles when the spans and loads
+// are lists of Floats that pass its checks, and comes here for anything else.
+ScriptResult continuous_beam_three_moment_steps(const Val& spans, const Val& w);
 }  // namespace detail
 
 }  // namespace me

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -58,6 +59,32 @@ Val node_rows(int n) {
   Items items;
   for (int i = 0; i < n; ++i) items.push_back(list({double(i), double(i * i)}));
   return ov::rt::new_list(std::move(items));
+}
+
+// A faster form of a body against its steps through the runtime: the same
+// result or error, the same count and the same exceeded flag under every
+// work budget up to the steps' whole count and without a limit.
+void expect_steps_taken(const char* name, const std::function<ScriptResult()>& fast,
+                        const std::function<ScriptResult()>& steps) {
+  const auto run = [](const std::function<ScriptResult()>& body, std::uint64_t budget) {
+    const std::uint64_t start = ov::rt::work_counter();
+    ScriptResult result;
+    {
+      ov::rt::WorkBudget limit(budget);
+      result = body();
+    }
+    return outcome(result) + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
+           std::to_string(ov::rt::take_work_exceeded());
+  };
+  const std::uint64_t whole = [&] {
+    const std::uint64_t start = ov::rt::work_counter();
+    (void)steps();
+    return ov::rt::work_counter() - start;
+  }();
+  for (std::uint64_t budget = 0; budget <= whole + 2; ++budget) {
+    const std::uint64_t given = budget == whole + 2 ? ov::rt::no_work_limit : budget;
+    EXPECT_EQ(run(fast, given), run(steps, given)) << name << ", budget " << given;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -123,26 +150,9 @@ TEST(SolveLinearSystem, DoublesTakeTheRuntimeSteps) {
        list({1.0, 2.0})},
       {"empty", matrix({}), list({})},
   };
-  const auto run = [](const Case& c, std::uint64_t budget, bool steps) {
-    const std::uint64_t start = ov::rt::work_counter();
-    ScriptResult result;
-    {
-      ov::rt::WorkBudget limit(budget);
-      result = steps ? me::detail::solve_linear_system_steps(c.A, c.b) : me::solve_linear_system(c.A, c.b);
-    }
-    return outcome(result) + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
-           std::to_string(ov::rt::take_work_exceeded());
-  };
   for (const Case& c : cases) {
-    const std::uint64_t whole = [&] {
-      const std::uint64_t start = ov::rt::work_counter();
-      (void)me::detail::solve_linear_system_steps(c.A, c.b);
-      return ov::rt::work_counter() - start;
-    }();
-    for (std::uint64_t budget = 0; budget <= whole + 2; ++budget) {
-      const std::uint64_t given = budget == whole + 2 ? ov::rt::no_work_limit : budget;
-      EXPECT_EQ(run(c, given, false), run(c, given, true)) << c.name << ", budget " << given;
-    }
+    expect_steps_taken(c.name, [&] { return me::solve_linear_system(c.A, c.b); },
+                       [&] { return me::detail::solve_linear_system_steps(c.A, c.b); });
   }
 }
 
@@ -263,6 +273,41 @@ TEST(ContinuousBeamThreeMoment, OutputsAndRefusals) {
       {"extreme span ratios", {list({1e7, 1e-7, 1e-7, 1e7}), list({1, 1, 1, 1})}, singular},
   };
   check_cases(me::continuous_beam_three_moment, cases);
+}
+
+// The beam on doubles against its steps through the runtime, for inputs it
+// takes and inputs it leaves to the steps.
+TEST(ContinuousBeamThreeMoment, DoublesTakeTheRuntimeSteps) {
+  const Val ints = ov::rt::new_list({ScriptValue::from_int(6), ScriptValue::from_int(6)});
+  const Val tuple_spans = ov::rt::new_tuple({ScriptValue::from_float(6.0), ScriptValue::from_float(6.0)});
+  const struct {
+    const char* name;
+    Val spans;
+    Val w;
+  } cases[] = {
+      {"two equal spans", list({6, 6}), list({10, 10})},
+      {"unequal spans and loads", list({4, 5, 6}), list({10, 20, 15})},
+      {"six spans", list({3, 7, 2.5, 4, 6, 1}), list({1, 0, 8, 2.5, 0, 3})},
+      {"an unloaded span", list({6, 6}), list({10, 0})},
+      {"a load of negative zero", list({6, 4, 5}), list({-0.0, 10, 0})},
+      {"moments whose scale overflows", list({1e100, 1e100}), list({1e300, 1e300})},
+      {"a cube that overflows", list({6, 1e103}), list({10, 10})},
+      {"extreme span ratios, singular", list({1e7, 1e-7, 1e-7, 1e7}), list({1, 1, 1, 1})},
+      {"int spans", ints, list({10, 10})},
+      {"int loads", list({6, 6}), ints},
+      {"a tuple of spans", tuple_spans, list({10, 10})},
+      {"seven spans", list({1, 1, 1, 1, 1, 1, 1}), list({1, 1, 1, 1, 1, 1, 1})},
+      {"one span", list({5}), list({10})},
+      {"loads short", list({5, 5, 5}), list({10, 10})},
+      {"a NaN span", list({nan, 6}), list({10, 10})},
+      {"a negative load", list({6, 6}), list({10, -1})},
+      {"an infinite load", list({6, 6}), list({inf, 10})},
+      {"no load", list({6, 6}), list({0, 0})},
+  };
+  for (const auto& c : cases) {
+    expect_steps_taken(c.name, [&] { return me::continuous_beam_three_moment(c.spans, c.w); },
+                       [&] { return me::detail::continuous_beam_three_moment_steps(c.spans, c.w); });
+  }
 }
 
 TEST(ContinuousBeamThreeMoment, ReactionsCarryTheTotalLoad) {
