@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "engine/runtime/equality.hpp"
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
@@ -37,6 +40,12 @@ Fallible<bool> load_position_inside(const Val& a, const Val& L, bool closed_end 
 // sorted(set(x)). For a list of Floats, none of them NaN, the same list is
 // made without the set: the distinct values in increasing order, each the
 // first of its equals in x (set() keeps the first, sorted() is stable).
+void sort_distinct(std::vector<double>& values) {
+  std::ranges::stable_sort(values);
+  const auto repeats = std::ranges::unique(values);
+  values.erase(repeats.begin(), repeats.end());
+}
+
 Val sorted_distinct(const Val& x) {
   if (x.ok() && x.value().is_list() && x.value().list().borrow.readable()) {
     std::vector<double> values;
@@ -45,12 +54,97 @@ Val sorted_distinct(const Val& x) {
       if (!v.is_float() || std::isnan(v.as_float())) return sorted(set_of(x));
       values.push_back(v.as_float());
     }
-    std::ranges::stable_sort(values);
-    const auto repeats = std::ranges::unique(values);
-    values.erase(repeats.begin(), repeats.end());
+    sort_distinct(values);
     return ov::rt::float_list_value(values);
   }
   return sorted(set_of(x));
+}
+
+// The Floats of a list that is free to read, or nothing when it holds
+// anything else.
+std::optional<std::vector<double>> float_items(const Val& v) {
+  if (!v.ok() || !v.value().is_list() || !v.value().list().borrow.readable()) return std::nullopt;
+  const Items& items = v.value().list().items;
+  std::vector<double> values(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].is_float()) return std::nullopt;
+    values[i] = items[i].as_float();
+  }
+  return values;
+}
+
+// The outputs of a span under several point loads, as the steps of
+// simply_supported_beam_point_loads compute them, on doubles: when L is a
+// Float, x and P lists of Floats of one length that pass the checks, and no
+// fsum fails. The count is stored once, at the end; with no answer nothing
+// is counted and the steps run from the start.
+struct PointLoadsResults {
+  double RA, RB, M_max, x_Mmax, V_max;
+};
+
+std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val& x, const Val& P) {
+  if (!L.ok() || !L.value().is_float()) return std::nullopt;
+  const double span = L.value().as_float();
+  std::optional<std::vector<double>> positions = float_items(x);
+  const std::optional<std::vector<double>> loads = float_items(P);
+  if (!positions || !loads || positions->size() != loads->size()) return std::nullopt;
+  const std::size_t count = loads->size();
+  const std::vector<double>& xs = *positions;
+  const std::vector<double>& Ps = *loads;
+  // 0 < L; 0 <= xi <= L for every position; 0 < Pi for every load.
+  if (!std::isfinite(span) || !(0.0 < span)) return std::nullopt;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!(0.0 <= xs[i] && xs[i] <= span) || !std::isfinite(Ps[i]) || !(0.0 < Ps[i])) return std::nullopt;
+  }
+  std::uint64_t counter = ov::rt::work_state.counter + 1 + 3 * count;
+
+  // snap_to_zero(v, reference)
+  const auto snapped = [&](double v, double reference) {
+    const double bound = 1e-12 * std::fabs(reference);
+    counter += std::isinf(bound) ? 1 : 2;
+    return !std::isinf(bound) && std::fabs(v) <= bound ? 0.0 : v;
+  };
+  std::vector<double> terms(count);
+  for (std::size_t i = 0; i < count; ++i) terms[i] = Ps[i] * xs[i];
+  const ov::rt::MathResult moment_sum = ov::rt::fsum_f64(terms);
+  const ov::rt::MathResult total = ov::rt::fsum_f64(Ps);
+  if (!moment_sum || !total) return std::nullopt;
+  double RB = *moment_sum / span;
+  double RA = *total - RB;
+  counter += count + 2;
+  RB = snapped(RB, *total);
+  RA = snapped(RA, *total);
+
+  double M_max = 0.0;
+  double x_Mmax = 0.0;
+  std::vector<double> cuts = xs;
+  sort_distinct(cuts);
+  for (const double c : cuts) {
+    terms.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (xs[i] < c) terms.push_back(Ps[i] * (c - xs[i]));
+    }
+    counter += count + 2 * terms.size();
+    const ov::rt::MathResult left_sum = ov::rt::fsum_f64(terms);
+    if (!left_sum) return std::nullopt;
+    const double M = (RA * c) - *left_sum;
+    counter += 3;
+    const double reference = *total * c;
+    const double snapped_M = snapped(M, reference);
+    // (M_max * (1 + 1e-9)) < M
+    counter += 3;
+    if ((M_max * (1.0 + 1e-9)) < snapped_M) {
+      M_max = snapped_M;
+      x_Mmax = c;
+    }
+  }
+  // max(abs(RA), abs(RB))
+  const double V_max = std::fabs(RA) < std::fabs(RB) ? std::fabs(RB) : std::fabs(RA);
+  counter += 1;
+
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  return PointLoadsResults{RA, RB, M_max, x_Mmax, V_max};
 }
 
 }  // namespace
@@ -121,6 +215,19 @@ ScriptResult simply_supported_beam_point_load(Val L, Val P, Val a, Val E, Val I)
 // in kN: the reactions by moments about A, and the largest moment searched
 // over the load positions (the moment is linear between loads).
 ScriptResult simply_supported_beam_point_loads(Val L, Val x, Val P) {
+  if (const std::optional<PointLoadsResults> results = point_loads_on_doubles(L, x, P)) {
+    return finish_outputs({
+        {"RA", results->RA},
+        {"RB", results->RB},
+        {"M_max", results->M_max},
+        {"x_Mmax", results->x_Mmax},
+        {"V_max", results->V_max},
+    });
+  }
+  return detail::simply_supported_beam_point_loads_steps(L, x, P);
+}
+
+ScriptResult detail::simply_supported_beam_point_loads_steps(const Val& L, const Val& x, const Val& P) {
   OV_TRY_VOID(require_positive("the span L", {L}));
   if (OV_TRY(truthy(len(x) != len(P)))) return fail(value_error("x and P must have the same number of entries"));
   // Every entry is tested before the message is given.

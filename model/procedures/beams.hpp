@@ -26,4 +26,12 @@ ScriptResult propped_cantilever_point_load(Val L, Val P, Val a, Val E, Val I);
 ScriptResult fixed_fixed_beam_udl(Val L, Val w, Val E, Val I);
 ScriptResult fixed_fixed_beam_point_load(Val L, Val P, Val a, Val E, Val I);
 
+namespace detail {
+// The steps of the span under several point loads one runtime operation at a
+// time. simply_supported_beam_point_loads takes them on doubles when L is a
+// Float and x and P are lists of Floats that pass its checks, and comes here
+// for anything else.
+ScriptResult simply_supported_beam_point_loads_steps(const Val& L, const Val& x, const Val& P);
+}  // namespace detail
+
 }  // namespace me

@@ -10,11 +10,14 @@
 #include "model/procedures/beams.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
+#include "model/tests/work_trace.hpp"
 
 namespace {
 
 using namespace me::test;
 using me::test::nan;  // not the C library's nan()
+using ov::rt::ScriptValue;
+using ov::rt::Val;
 
 TEST(SimplySupportedBeamUdl, OutputsAndRefusals) {
   const ProcedureCase<4> cases[] = {
@@ -116,6 +119,40 @@ TEST(SimplySupportedBeamPointLoads, OutputsAndRefusals) {
       {"loads whose sum overflows", {8.0, list({2.0, 5.0}), list({1e308, 1e308})}, "Overflow"},
   };
   check_cases(me::simply_supported_beam_point_loads, cases);
+}
+
+// The span on doubles against its steps through the runtime: the same
+// outcome, and the same count and exceeded flag under every work budget, for
+// inputs it takes and inputs it leaves to the steps.
+TEST(SimplySupportedBeamPointLoads, DoublesTakeTheRuntimeSteps) {
+  const Val int_loads = ov::rt::new_list({ScriptValue::from_int(10), ScriptValue::from_int(20)});
+  const struct {
+    const char* name;
+    Val L, x, P;
+  } cases[] = {
+      {"two loads", 8.0, list({2.0, 5.0}), list({10.0, 20.0})},
+      {"repeated and unsorted positions", 8.0, list({5.0, 2.0, 5.0, 0.0, 8.0}), list({5.0, 10.0, 20.0, 1.0, 2.0})},
+      {"a load on each support", 3.0, list({0.0, 3.0}), list({0.1, 0.7})},
+      {"a position of negative zero", 3.0, list({-0.0, 0.0, 1.5}), list({1.0, 2.0, 3.0})},
+      {"a moment that is round-off", 1e160, list({2.0, 5.0}), list({10.0, 20.0})},
+      {"an infinite moment scale", 1e300, list({1e300, 5e299}), list({1e10, 1e10})},
+      {"no loads", 8.0, list({}), list({})},
+      {"loads whose sum overflows", 8.0, list({2.0, 5.0}), list({1e308, 1e308})},
+      {"moments whose sum overflows", 8.0, list({8.0, 8.0}), list({1e308, 1e308})},
+      {"an int span", Val(8), list({2.0, 5.0}), list({10.0, 20.0})},
+      {"int loads", 8.0, list({2.0, 5.0}), int_loads},
+      {"a position beyond the span", 8.0, list({2.0, 9.0}), list({10.0, 20.0})},
+      {"a NaN position", 8.0, list({nan, 5.0}), list({10.0, 20.0})},
+      {"an infinite load", 8.0, list({2.0, 5.0}), list({inf, 20.0})},
+      {"lists of different lengths", 8.0, list({2.0, 5.0}), list({10.0})},
+      {"an infinite span", inf, list({2.0}), list({10.0})},
+  };
+  for (const auto& c : cases) {
+    const auto fast = [&] { return me::simply_supported_beam_point_loads(c.L, c.x, c.P); };
+    const auto steps = [&] { return me::detail::simply_supported_beam_point_loads_steps(c.L, c.x, c.P); };
+    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
+  }
 }
 
 TEST(CantileverUdl, OutputsAndRefusals) {
