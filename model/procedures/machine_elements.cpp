@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
+
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
@@ -491,9 +495,115 @@ ScriptResult belt_drive_power(Val T1, Val m, Val v, Val mu, Val theta, Val beta)
 // ---------------------------------------------------------------------------
 // Bolted joints
 
+namespace {
+
+// The outputs of a bolt group, as the steps of eccentric_bolt_group compute
+// them, on doubles: when bolts is a list of 2 to 40 rows (lists or tuples) of
+// two Floats, P and e are Floats that pass the checks, and no step fails (a
+// square or fsum that overflows, bolts that coincide or a polar sum that
+// underflows, no bolt at the largest force). The count is stored once, at
+// the end; with no answer nothing is counted and the steps run from the
+// start.
+struct BoltGroupResults {
+  double direct_kN, max_bolt_force_kN;
+  std::int64_t critical_bolt;
+  double polar_sum_mm2;
+};
+
+std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Val& P, const Val& e) {
+  constexpr std::size_t most_bolts = 40;
+  if (!bolts.ok() || !P.ok() || !e.ok() || !P.value().is_float() || !e.value().is_float()) return std::nullopt;
+  if (!bolts.value().is_list() || !bolts.value().list().borrow.readable()) return std::nullopt;
+  const Items& rows = bolts.value().list().items;
+  const std::size_t n = rows.size();
+  if (n < 2 || n > most_bolts) return std::nullopt;
+  std::array<double, most_bolts> xs;
+  std::array<double, most_bolts> ys;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ScriptValue& row = rows[i];
+    if (row.is_list() && !row.list().borrow.readable()) return std::nullopt;
+    if (!row.is_list() && !row.is_tuple()) return std::nullopt;
+    const Items& xy = row.is_list() ? row.list().items : row.tuple().items;
+    if (xy.size() != 2 || !xy[0].is_float() || !xy[1].is_float()) return std::nullopt;
+    xs[i] = xy[0].as_float();
+    ys[i] = xy[1].as_float();
+  }
+  const double load = P.value().as_float();
+  const double eccentricity = e.value().as_float();
+  // 2 <= n <= 40; P positive; e finite.
+  if (!std::isfinite(load) || !(0.0 < load) || !std::isfinite(eccentricity)) return std::nullopt;
+  std::uint64_t counter = ov::rt::work_state.counter + 3;
+
+  const auto count = static_cast<double>(n);
+  const ov::rt::MathResult x_sum = ov::rt::fsum_f64(std::span(xs.data(), n));
+  const ov::rt::MathResult y_sum = ov::rt::fsum_f64(std::span(ys.data(), n));
+  if (!x_sum || !y_sum) return std::nullopt;
+  const double xc = *x_sum / count;
+  const double yc = *y_sum / count;
+  counter += 2;
+  // (x - xc) ** 2 + (y - yc) ** 2 for each bolt; a square raises on overflow.
+  std::array<double, most_bolts> squares;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = xs[i] - xc;
+    const double dy = ys[i] - yc;
+    const double x_square = ov::rt::detail::library_pow(dx, 2.0);
+    const double y_square = ov::rt::detail::library_pow(dy, 2.0);
+    if ((std::isinf(x_square) && std::isfinite(dx)) || (std::isinf(y_square) && std::isfinite(dy))) {
+      return std::nullopt;
+    }
+    squares[i] = x_square + y_square;
+  }
+  counter += 3 * n;
+  const ov::rt::MathResult polar_sum = ov::rt::fsum_f64(std::span(squares.data(), n));
+  // J <= 0, then J < the least normal double
+  if (!polar_sum || !(*polar_sum > 0.0) || !(*polar_sum >= std::numeric_limits<double>::min())) return std::nullopt;
+  const double J = *polar_sum;
+  counter += 2;
+
+  const double M = load * (eccentricity * 1000.0);
+  counter += 2;
+  std::array<double, most_bolts> forces;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double fx = (M * (ys[i] - yc)) / J;
+    const double fy = (-load) / count - (M * (xs[i] - xc)) / J;
+    forces[i] = ov::rt::euclidean_norm_f64(fx, fy);
+  }
+  counter += 8 * n;
+  // max(forces): the first largest, by best < f.
+  double F_max = forces[0];
+  for (std::size_t i = 1; i < n; ++i) F_max = F_max < forces[i] ? forces[i] : F_max;
+  counter += n - 1;
+  const double threshold = F_max * (1.0 - 1e-9);
+  counter += 2;
+  std::size_t critical = 0;
+  while (critical < n && !(threshold <= forces[critical])) ++critical;
+  if (critical == n) return std::nullopt;  // StopIteration
+  counter += critical + 1;
+  // (P / n) / 1000.0, F_max / 1000.0, 1 + i
+  counter += 4;
+
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  return BoltGroupResults{(load / count) / 1000.0, F_max / 1000.0, static_cast<std::int64_t>(critical) + 1, J};
+}
+
+}  // namespace
+
 // The elastic method: each bolt carries P/n downward and M r/J perpendicular
 // to its radius from the centroid, M = P e, J = sum of r^2.
 ScriptResult eccentric_bolt_group(Val bolts, Val P, Val e) {
+  if (const std::optional<BoltGroupResults> results = bolt_group_on_doubles(bolts, P, e)) {
+    return finish_outputs({
+        {"direct_kN", results->direct_kN},
+        {"max_bolt_force_kN", results->max_bolt_force_kN},
+        {"critical_bolt", Val(results->critical_bolt)},
+        {"polar_sum_mm2", results->polar_sum_mm2},
+    });
+  }
+  return detail::eccentric_bolt_group_steps(bolts, P, e);
+}
+
+ScriptResult detail::eccentric_bolt_group_steps(const Val& bolts, const Val& P, const Val& e) {
   // bolt_list = [tuple(row) for row in bolts]. A list or tuple row is read in
   // place (nothing here changes it, so it reads as its tuple would); another
   // iterable is collected into a tuple.

@@ -45,4 +45,12 @@ ScriptValue weibull_defaults();
 // refused when mu * theta in the exponent exceeds 50.
 ScriptResult effective_friction(const Val& mu, const Val& theta, const Val& beta);
 
+namespace detail {
+// The bolt group's steps one runtime operation at a time.
+// eccentric_bolt_group takes them on doubles when the bolts are rows of two
+// Floats and P and e Floats that pass its checks, and comes here for anything
+// else.
+ScriptResult eccentric_bolt_group_steps(const Val& bolts, const Val& P, const Val& e);
+}  // namespace detail
+
 }  // namespace me

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
@@ -698,6 +699,60 @@ TEST(MachineElementsWorkedExamples, MendedFaultsThroughTheEngine) {
        "INVALID_INPUT Required catalogue rating of a rolling bearing: the rating life LR must be a positive number."},
   };
   check_requests(cases);
+}
+
+// The bolt group on doubles against its steps through the runtime: the same
+// outcome, and the same count and exceeded flag under every work budget, for
+// inputs it takes and inputs it leaves to the steps.
+TEST(BoltedJoints, DoublesTakeTheRuntimeSteps) {
+  const auto row = [](ScriptValue x, ScriptValue y) { return ov::rt::new_list({x, y}); };
+  const ScriptValue F0 = ScriptValue::from_float(0.0);
+  const ScriptValue F100 = ScriptValue::from_float(100.0);
+  const Val tuple_row = ov::rt::new_list(
+      {row(F0, F0), ov::rt::new_tuple({F0, F100}), row(F100, F0), row(F100, F100)});
+  const Val int_row = ov::rt::new_list({row(F0, F0), row(ScriptValue::from_int(0), F100), row(F100, F0)});
+  const Val text_row = ov::rt::new_list({row(F0, F0), ov::rt::new_str("ab")});
+  const auto line_of = [](int n) {
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({0.5 * i, 0.25 * i * i});
+    return Val(matrix(rows));
+  };
+  const struct {
+    const char* name;
+    Val bolts;
+    double P, e;
+  } cases[] = {
+      {"worked example", matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), 20000.0, 0.25},
+      {"load to the left", matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), 20000.0, -0.25},
+      {"no eccentricity, every bolt alike", matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100}}), 20000.0, 0.0},
+      {"near tie", matrix({{0, 0}, {0, 100}, {100, 0}, {100, 100.0000001}}), 20000.0, 0.25},
+      {"forty bolts on a parabola", line_of(40), 1500.0, 0.03},
+      {"41 bolts", line_of(41), 1500.0, 0.03},
+      {"one bolt", line_of(1), 1500.0, 0.03},
+      {"a tuple row", tuple_row, 20000.0, 0.25},
+      {"an int coordinate", int_row, 20000.0, 0.25},
+      {"a row that is a text", text_row, 20000.0, 0.25},
+      {"a row of three", matrix({{0, 0}, {0, 100, 1}}), 20000.0, 0.25},
+      {"bolts that coincide", matrix({{0, 0}, {0, 0}}), 20000.0, 0.25},
+      {"a polar sum that underflows", matrix({{0, 0}, {1e-160, 1e-160}}), 20000.0, 0.25},
+      {"bolts 1e-150 mm apart", matrix({{0, 0}, {1e-150, 1e-150}}), 20000.0, 0.25},
+      {"squares that overflow", matrix({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25},
+      {"an infinite coordinate", matrix({{0, 0}, {inf, 0}}), 20000.0, 0.25},
+      {"a NaN coordinate", matrix({{0, 0}, {nan, 0}}), 20000.0, 0.25},
+      {"forces that overflow", matrix({{0, 0}, {1e150, 0}}), 1e300, 1e300},
+      // An infinite moment times a zero lever: the first force is NaN, so is
+      // the largest, and no bolt reaches it.
+      {"a NaN first force", matrix({{1, 0}, {0, 0}, {2, 0}}), 1e300, 1e300},
+      {"P zero", matrix({{0, 0}, {0, 100}}), 0.0, 0.25},
+      {"P infinite", matrix({{0, 0}, {0, 100}}), inf, 0.25},
+      {"e NaN", matrix({{0, 0}, {0, 100}}), 20000.0, nan},
+  };
+  for (const auto& c : cases) {
+    const auto fast = [&] { return me::eccentric_bolt_group(c.bolts, c.P, c.e); };
+    const auto steps = [&] { return me::detail::eccentric_bolt_group_steps(c.bolts, c.P, c.e); };
+    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------
