@@ -7,13 +7,18 @@
 // categories), which are in MPa.
 #include "model/procedures/fatigue.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/base/number_text.hpp"
 
 namespace me {
 
@@ -524,11 +529,154 @@ Fallible<std::vector<std::pair<Val, Val>>> counted_ranges(const Val& history) {
   return counted;
 }
 
+// counted_ranges(history) after validate_history(history), their steps on
+// doubles, counted onto `counter`: when the history is a list of Floats that
+// passes the checks and has cycles to count. Nothing otherwise (nothing is
+// decided then, and the steps must run).
+std::optional<std::vector<std::pair<double, double>>> counted_ranges_on_doubles(const Val& history,
+                                                                               std::uint64_t& counter) {
+  if (!history.ok() || !history.value().is_list() || !history.value().list().borrow.readable()) return std::nullopt;
+  const Items& items = history.value().list().items;
+  const std::size_t n = items.size();
+  std::vector<double> points(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!items[i].is_float() || !std::isfinite(items[i].as_float())) return std::nullopt;
+    points[i] = items[i].as_float();
+  }
+  // len(history) < 3; every point finite; max(history) == min(history)
+  if (n < 3) return std::nullopt;
+  counter += 1 + 2 * (n - 1);
+  if (std::ranges::all_of(points, [&](double v) { return v == points[0]; })) return std::nullopt;
+
+  // a < b, counted as the runtime's < counts it.
+  const auto less = [&](double a, double b) {
+    ++counter;
+    return a < b;
+  };
+  // The turning points, as rainflow_records finds them.
+  std::vector<double> T = {points[0]};
+  T.reserve(n);
+  double prev = points[1];
+  double d = prev - points[0];
+  ++counter;
+  for (std::size_t i = 2; i < n; ++i) {
+    const double v = points[i];
+    if (v == prev) continue;
+    const double d2 = v - prev;
+    ++counter;
+    if ((less(0.0, d) && less(d2, 0.0)) || (less(d, 0.0) && less(0.0, d2))) T.push_back(prev);
+    prev = v;
+    d = d2;
+  }
+  T.push_back(points[n - 1]);
+
+  // The three-point rule and the residue, as rainflow_records takes them;
+  // each record's mean costs its two counted steps and is not kept.
+  std::vector<std::pair<double, double>> records;  // (range, count)
+  records.reserve(T.size());
+  std::vector<double> stack;
+  stack.reserve(T.size());
+  const auto at = [&](std::ptrdiff_t i) { return stack[stack.size() - static_cast<std::size_t>(-i)]; };
+  for (const double p : T) {
+    stack.push_back(p);
+    // while 3 <= len(stack)
+    while (++counter, stack.size() >= 3) {
+      const double X = std::fabs(at(-1) - at(-2));
+      const double Y = std::fabs(at(-2) - at(-3));
+      counter += 2;
+      if (less(X, Y)) break;
+      counter += 2;
+      if (stack.size() == 3) {
+        records.emplace_back(Y, 0.5);
+        stack.erase(stack.begin());
+      } else {
+        records.emplace_back(Y, 1.0);
+        stack.erase(stack.end() - 3, stack.end() - 1);
+      }
+    }
+  }
+  ++counter;  // len(stack) - 1
+  for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
+    records.emplace_back(std::fabs(stack[i + 1] - stack[i]), 0.5);
+    counter += 4;
+  }
+
+  // The records of a range above zero.
+  std::vector<std::pair<double, double>> counted;
+  counted.reserve(records.size());
+  for (const auto& [range, count] : records) {
+    if (less(0.0, range)) counted.emplace_back(range, count);
+  }
+  if (counted.empty()) return std::nullopt;
+  return counted;
+}
+
+// The outputs of rainflow_counting, its steps on doubles: when its history is
+// one that counted_ranges_on_doubles takes. The count is stored once, at the
+// end; with no answer nothing is counted and the steps run from the start.
+struct RainflowTotals {
+  std::vector<double> ranges;
+  std::vector<double> counts;
+  double total_cycles;
+};
+
+std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
+  std::uint64_t counter = ov::rt::work_state.counter;
+  const std::optional<std::vector<std::pair<double, double>>> counted = counted_ranges_on_doubles(history, counter);
+  if (!counted) return std::nullopt;
+  // totals[key] = totals.get(key, 0.0) + c with key = round_output(r): the
+  // pairs in the order of insertion.
+  std::vector<std::pair<double, double>> totals;
+  totals.reserve(counted->size());
+  for (const auto& [r, c] : *counted) {
+    double key = r;  // r > 0; an infinite range is its own key
+    if (std::isfinite(r)) {
+      key = ov::base::round_to_significant(r, 12) + 0.0;
+      ++counter;
+    }
+    const auto found = std::ranges::find_if(totals, [&](const auto& entry) { return entry.first == key; });
+    ++counter;
+    if (found != totals.end()) {
+      found->second = found->second + c;
+    } else {
+      totals.emplace_back(key, 0.0 + c);
+    }
+  }
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+
+  // sorted(totals, reverse=True) (the keys are distinct), their totals, and
+  // sum(totals.values()) in the order of insertion.
+  ov::rt::CompensatedSum total_cycles;
+  for (const auto& entry : totals) total_cycles.add(entry.second);
+  std::ranges::sort(totals, [](const auto& a, const auto& b) { return a.first > b.first; });
+  RainflowTotals result{{}, {}, total_cycles.total()};
+  result.ranges.reserve(totals.size());
+  result.counts.reserve(totals.size());
+  for (const auto& [key, total] : totals) {
+    result.ranges.push_back(key);
+    result.counts.push_back(total);
+  }
+  return result;
+}
+
 }  // namespace
 
 // The distinct ranges of a history, largest first, with their cycle counts;
 // ranges equal to 12 significant digits share one entry.
 ScriptResult rainflow_counting(Val history) {
+  if (const std::optional<RainflowTotals> totals = rainflow_counting_on_doubles(history)) {
+    return finish_outputs({
+        {"ranges", ov::rt::float_list_value(totals->ranges)},
+        {"counts", ov::rt::float_list_value(totals->counts)},
+        {"total_cycles", totals->total_cycles},
+        {"max_range", totals->ranges.front()},
+    });
+  }
+  return detail::rainflow_counting_steps(history);
+}
+
+ScriptResult detail::rainflow_counting_steps(const Val& history) {
   OV_TRY_VOID(validate_history(history));
   // totals = {}: the dict never leaves the body, so it is kept as its pairs
   // in the order of insertion, its keys found as the dict finds them.

@@ -35,4 +35,11 @@ Fallible<void> validate_history(const Val& history);
 // in the order counted, then the residue from the bottom of the stack up.
 ScriptResult rainflow_cycles(const Val& points);
 
+namespace detail {
+// Rainflow counting's steps one runtime operation at a time.
+// rainflow_counting takes them on doubles when the history is a list of
+// Floats that passes its checks, and comes here for anything else.
+ScriptResult rainflow_counting_steps(const Val& history);
+}  // namespace detail
+
 }  // namespace me

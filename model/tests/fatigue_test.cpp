@@ -384,6 +384,44 @@ TEST(Rainflow, CountsAndRefusals) {
   check_cases(me::rainflow_counting, cases);
 }
 
+// Rainflow counting on doubles against its steps through the runtime: the
+// same outcome, and the same count and exceeded flag under every work
+// budget, for histories it takes and histories it leaves to the steps.
+TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
+  const Val int_history = ov::rt::new_list({ScriptValue::from_int(0), ScriptValue::from_int(5),
+                                            ScriptValue::from_float(-3.0), ScriptValue::from_int(4)});
+  const Val tuple_history =
+      ov::rt::new_tuple({ScriptValue::from_float(0.0), ScriptValue::from_float(5.0), ScriptValue::from_float(-3.0)});
+  const struct {
+    const char* name;
+    Val history;
+  } cases[] = {
+      {"worked example", list({0, 5, -3, 4, -2, 6, -4, 1, 0})},
+      {"ASTM E1049 example", list({-2, 1, -3, 5, -1, 3, -4, 4, -2})},
+      {"plateaus and a level start", list({1, 1, 0, 0, 5, 5, 0, 3, 3})},
+      {"equal ranges", list({0, 4, 0, 4, 0, 4, 1, 3})},
+      {"ranges equal to 12 digits", list({0, 3, 1, 3, 1e-13, 2, 0})},
+      {"tiny reversals", list({0, 1e-200, 0, 5, 5 - 1e-15, 5})},
+      {"smallest steps", list({0, 5e-324, 0, -5e-324, 0})},
+      {"an infinite range", list({0, 1e308, -1e308, 0})},
+      {"monotone", list({0, 2, 4})},
+      {"a long history",
+       list({0, 3, -1, 7, 2, 2, -6, 4, 4.5, -2, 8, -8, 1, 0.5, 6, -3, 3, -3, 9, 0})},
+      {"constant", list({2, 2, 2})},
+      {"two points", list({0, 90})},
+      {"a NaN point", list({0, nan, 2, 2})},
+      {"an infinite point", list({0, inf, 2})},
+      {"an int point", int_history},
+      {"a tuple", tuple_history},
+  };
+  for (const auto& c : cases) {
+    const auto fast = [&] { return me::rainflow_counting(c.history); };
+    const auto steps = [&] { return me::detail::rainflow_counting_steps(c.history); };
+    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
+  }
+}
+
 TEST(Rainflow, DamageAndRefusals) {
   const ProcedureCase<4> cases[] = {
       {"one cycle", {list({0, 90, 0}), 90.0, 3.0, 2e6},
