@@ -307,6 +307,137 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
                      ov::rt::float_list_value(std::span(R.data(), n + 1))};
 }
 
+// The outputs of the method of joints, as the steps of truss_member_forces
+// compute them from the checked truss, on doubles: when the nodes are pairs
+// of Floats, the members pairs of node indices, the loads an index and two
+// Floats each, no member has a zero length and the equations are not
+// singular. The count is stored once, at the end; with no answer nothing is
+// counted and the steps run from the start.
+struct TrussResults {
+  std::vector<double> forces;
+  double pin_Rx, pin_Ry, roller_Ry, max_tension, max_compression;
+};
+
+std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& member_pairs, const Val& pin_index,
+                                             const Val& roller_index, const Val& load_triples) {
+  // The items of a list free to read, or of a tuple; nothing for anything else.
+  const auto items_of = [](const ScriptValue& v) -> const Items* {
+    if (v.is_tuple()) return &v.tuple().items;
+    if (v.is_list() && v.list().borrow.readable()) return &v.list().items;
+    return nullptr;
+  };
+  if (!points.ok() || !member_pairs.ok() || !pin_index.ok() || !roller_index.ok() || !load_triples.ok()) {
+    return std::nullopt;
+  }
+  const Items* nodes = items_of(points.value());
+  const Items* members = items_of(member_pairs.value());
+  const Items* loads = items_of(load_triples.value());
+  if (!nodes || !members || !loads) return std::nullopt;
+  const std::size_t n = nodes->size();
+  const std::size_t m = members->size();
+  const auto index = [&](const ScriptValue& v, std::size_t& out) {
+    if (!v.is_int() || v.as_int() < 0 || static_cast<std::uint64_t>(v.as_int()) >= n) return false;
+    out = static_cast<std::size_t>(v.as_int());
+    return true;
+  };
+  std::vector<std::array<double, 2>> xy(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Items* node = items_of((*nodes)[i]);
+    if (!node || node->size() != 2 || !(*node)[0].is_float() || !(*node)[1].is_float()) return std::nullopt;
+    xy[i] = {(*node)[0].as_float(), (*node)[1].as_float()};
+  }
+  std::size_t pin = 0;
+  std::size_t roller = 0;
+  if (m + 3 != 2 * n || !index(pin_index.value(), pin) || !index(roller_index.value(), roller)) return std::nullopt;
+
+  // A = [[0.0] * (m + 3) for _ in range(2 * n)]; b = [0.0] * (2 * n); here
+  // the rows of A with b's item appended, as the solver takes them.
+  const std::size_t rows = 2 * n;
+  const std::size_t width = rows + 1;
+  std::vector<double> M(rows * width, 0.0);
+  const auto at = [&](std::size_t r, std::size_t c) -> double& { return M[r * width + c]; };
+  std::uint64_t counter = ov::rt::work_state.counter + 1 + 2 * rows + 2;
+
+  for (std::size_t k = 0; k < m; ++k) {
+    const Items* ends = items_of((*members)[k]);
+    std::size_t a = 0;
+    std::size_t bn = 0;
+    if (!ends || ends->size() != 2 || !index((*ends)[0], a) || !index((*ends)[1], bn)) return std::nullopt;
+    const double dx = xy[bn][0] - xy[a][0];
+    const double dy = xy[bn][1] - xy[a][1];
+    const double L = ov::rt::euclidean_norm_f64(dx, dy);
+    if (L == 0.0) return std::nullopt;
+    const double c = dx / L;
+    const double s = dy / L;
+    at(2 * a, k) = at(2 * a, k) + c;
+    at(2 * a + 1, k) = at(2 * a + 1, k) + s;
+    at(2 * bn, k) = at(2 * bn, k) - c;
+    at(2 * bn + 1, k) = at(2 * bn + 1, k) - s;
+    counter += 14;
+  }
+  // The pin holds its node both ways, the roller only vertically.
+  at(2 * pin, m) = 1.0;
+  at(2 * pin + 1, m + 1) = 1.0;
+  at(2 * roller + 1, m + 2) = 1.0;
+  counter += 7;
+
+  // b[2 j] - Fx and b[2 j + 1] - Fy for each load; and the loads' largest
+  // component for the snapping scale.
+  std::vector<double> magnitudes;
+  magnitudes.reserve(2 * loads->size() + 1);
+  for (const ScriptValue& load : *loads) {
+    const Items* parts = items_of(load);
+    std::size_t j = 0;
+    if (!parts || parts->size() != 3 || !index((*parts)[0], j) || !(*parts)[1].is_float() || !(*parts)[2].is_float()) {
+      return std::nullopt;
+    }
+    at(2 * j, rows) = at(2 * j, rows) - (*parts)[1].as_float();
+    at(2 * j + 1, rows) = at(2 * j + 1, rows) - (*parts)[2].as_float();
+    counter += 5;
+  }
+
+  std::vector<double> x(rows);
+  if (eliminate_on_doubles(M, rows, x, counter) != Elimination::solved) return std::nullopt;
+
+  // scale = max([abs(t[1]) for t in loads] + [abs(t[2]) for t in loads] + [1e-300])
+  for (std::size_t component = 1; component <= 2; ++component) {
+    for (const ScriptValue& load : *loads) magnitudes.push_back(std::fabs(items_of(load)->at(component).as_float()));
+  }
+  magnitudes.push_back(1e-300);
+  double scale = magnitudes[0];
+  for (const double v : magnitudes) scale = scale < v ? v : scale;
+  counter += magnitudes.size() - 1;
+  // [snap_to_zero(v, scale) for v in x]
+  const double bound = 1e-12 * std::fabs(scale);
+  counter += (std::isinf(bound) ? 1 : 2) * rows;
+  for (double& v : x) v = !std::isinf(bound) && std::fabs(v) <= bound ? 0.0 : v;
+
+  // The largest tension and compression: max of the forces above zero, min
+  // of those below, each 0.0 when there are none.
+  TrussResults results{std::vector<double>(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(m)), x[m], x[m + 1],
+                       x[m + 2], 0.0, 0.0};
+  std::size_t tensions = 0;
+  std::size_t compressions = 0;
+  double most_tension = 0.0;
+  double most_compression = 0.0;
+  for (const double f : results.forces) {
+    if (f > 0.0) {
+      most_tension = tensions++ == 0 || most_tension < f ? f : most_tension;
+    }
+    if (f < 0.0) {
+      most_compression = compressions++ == 0 || f < most_compression ? f : most_compression;
+    }
+  }
+  counter += 2 * m + (tensions > 0 ? tensions - 1 : 0) + (compressions > 0 ? compressions - 1 : 0);
+  results.max_tension = most_tension;
+  results.max_compression = -most_compression;
+  counter += 2;  // m + 1, m + 2
+
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  return results;
+}
+
 }  // namespace
 
 ScriptResult solve_linear_system(const Val& A, const Val& b) {
@@ -470,6 +601,22 @@ ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, c
 ScriptResult truss_member_forces(Val nodes, Val members, Val pin, Val roller, Val loads) {
   const auto [points, member_pairs, pin_index, roller_index, load_triples] =
       OV_TRY(unpack<5>(parse_truss(nodes, members, pin, roller, loads)));
+  if (std::optional<TrussResults> results =
+          truss_on_doubles(points, member_pairs, pin_index, roller_index, load_triples)) {
+    return finish_outputs({
+        {"forces_kN", ov::rt::float_list_value(results->forces)},
+        {"pin_Rx_kN", results->pin_Rx},
+        {"pin_Ry_kN", results->pin_Ry},
+        {"roller_Ry_kN", results->roller_Ry},
+        {"max_tension_kN", results->max_tension},
+        {"max_compression_kN", results->max_compression},
+    });
+  }
+  return detail::truss_member_forces_steps(points, member_pairs, pin_index, roller_index, load_triples);
+}
+
+ScriptResult detail::truss_member_forces_steps(const Val& points, const Val& member_pairs, const Val& pin_index,
+                                               const Val& roller_index, const Val& load_triples) {
   const Val n = len(points);
   const Val m = len(member_pairs);
 

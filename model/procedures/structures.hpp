@@ -27,6 +27,12 @@ namespace detail {
 // b a list of floats, and comes here for anything else, or when the doubles
 // meet a zero divisor or the work limit.
 ScriptResult solve_linear_system_steps(const Val& A, const Val& b);
+// The method of joints on the checked truss (the parts of parse_truss's
+// tuple), one runtime operation at a time. truss_member_forces takes the same
+// steps on doubles when the nodes and loads are Floats, and comes here for
+// anything else.
+ScriptResult truss_member_forces_steps(const Val& points, const Val& member_pairs, const Val& pin_index,
+                                       const Val& roller_index, const Val& load_triples);
 // The continuous beam's steps one runtime operation at a time.
 // continuous_beam_three_moment takes them on doubles when the spans and loads
 // are lists of Floats that pass its checks, and comes here for anything else.

@@ -240,6 +240,48 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
   check_cases(me::truss_member_forces, cases);
 }
 
+// The method of joints on doubles against its steps through the runtime,
+// from the same checked truss: the same outcome, and the same count and
+// exceeded flag under every work budget, for trusses it takes and trusses it
+// leaves to the steps.
+TEST(TrussMemberForces, DoublesTakeTheRuntimeSteps) {
+  const Val triangle = matrix({{0, 0}, {4, 0}, {2, 3}});
+  const Val three_members = edges({{"1", "2"}, {"2", "3"}, {"3", "1"}});
+  // A truss of three square panels with one diagonal each, loaded at the top.
+  const Val panel_nodes = matrix({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}});
+  const Val panel_members = edges({{"1", "2"}, {"2", "3"}, {"3", "4"}, {"5", "6"}, {"6", "7"}, {"7", "8"}, {"1", "5"},
+                                   {"2", "6"}, {"3", "7"}, {"4", "8"}, {"1", "6"}, {"2", "7"}, {"3", "8"}});
+  const struct {
+    const char* name;
+    Val nodes, members, pin, roller, loads;
+  } cases[] = {
+      {"worked example", triangle, three_members, Val(1), Val(2), matrix({{3, 0, -10}})},
+      {"horizontal load", triangle, three_members, Val(1), Val(2), matrix({{3, 5, 0}})},
+      {"two loads on one node", triangle, three_members, Val(3), Val(2), matrix({{3, 0, -4}, {1, 2.5, -6}})},
+      {"all loads zero", triangle, three_members, Val(1), Val(2), matrix({{3, 0, 0}})},
+      {"no loads", triangle, three_members, Val(1), Val(2), matrix({})},
+      {"three panels", panel_nodes, panel_members, Val(1), Val(4),
+       matrix({{5, 1, -10}, {6, 0, -10}, {7, 0, -10}, {8, 0, -10}})},
+      {"an infinite load", triangle, three_members, Val(1), Val(2), matrix({{3, inf, -10}})},
+      {"a NaN load", triangle, three_members, Val(1), Val(2), matrix({{3, 0, nan}})},
+      {"a load of ints", triangle, three_members, Val(1), Val(2), int_mat({{3, 0, -10}})},
+      {"nodes of ints", int_mat({{0, 0}, {4, 0}, {2, 3}}), three_members, Val(1), Val(2), matrix({{3, 0, -10}})},
+      {"three nodes on a line, singular", matrix({{0, 0}, {1, 0}, {2, 0}}), three_members, Val(1), Val(3),
+       matrix({{2, 0, -1}})},
+      {"a refused member", triangle, edges({{"1", "1"}, {"2", "3"}, {"3", "1"}}), Val(1), Val(2),
+       matrix({{3, 0, -10}})},
+  };
+  for (const auto& c : cases) {
+    expect_steps_taken(
+        c.name, [&] { return me::truss_member_forces(c.nodes, c.members, c.pin, c.roller, c.loads); },
+        [&]() -> ScriptResult {
+          const auto [points, pairs, pin, roller, loads] =
+              OV_TRY(ov::rt::unpack<5>(me::parse_truss(c.nodes, c.members, c.pin, c.roller, c.loads)));
+          return me::detail::truss_member_forces_steps(points, pairs, pin, roller, loads);
+        });
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Continuous beam
 
