@@ -503,6 +503,20 @@ ScriptResult detail::solve_linear_system_steps(const Val& A, const Val& b) {
   return x.result();
 }
 
+Val detail::node_number(const Val& v) {
+  constexpr std::size_t most_digits = 18;  // any such number fits an Int
+  if (v.ok() && v.value().is_str()) {
+    const std::string_view text = v.value().as_str();
+    if (!text.empty() && text.size() <= most_digits &&
+        std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+      std::int64_t number = 0;
+      for (const char c : text) number = number * 10 + (c - '0');
+      return Val(number);
+    }
+  }
+  return ov::rt::to_int(v);
+}
+
 ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, const Val& roller, const Val& loads) {
   // 1. Nodes: one tuple per row, each of two coordinates.
   const Val node_list = map_list(nodes, ov::rt::to_tuple);
@@ -530,7 +544,7 @@ ScriptResult parse_truss(const Val& nodes, const Val& members, const Val& pin, c
     // not a node number.
     std::array<Val, 2> ends{Val(0), Val(0)};
     for (int end = 0; end < 2; ++end) {
-      ends[end] = to_int(item(e, Val(end)));
+      ends[end] = detail::node_number(item(e, Val(end)));
       if (!ends[end].ok()) {
         if (ends[end].error().variant == ov::rt::ScriptError::Variant::Value) {
           return fail(value_error(member_pair_message));

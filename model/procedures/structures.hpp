@@ -27,6 +27,10 @@ namespace detail {
 // b a list of floats, and comes here for anything else, or when the doubles
 // meet a zero divisor or the work limit.
 ScriptResult solve_linear_system_steps(const Val& A, const Val& b);
+// int(v) for a member's end: a text of one to eighteen ASCII digits and
+// nothing else is the number they write, as int() reads it; anything else
+// goes to int() itself.
+Val node_number(const Val& v);
 // The method of joints on the checked truss (the parts of parse_truss's
 // tuple), one runtime operation at a time. truss_member_forces takes the same
 // steps on doubles when the nodes and loads are Floats, and comes here for

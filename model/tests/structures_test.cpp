@@ -240,6 +240,19 @@ TEST(TrussMemberForces, OutputsAndRefusals) {
   check_cases(me::truss_member_forces, cases);
 }
 
+// A member's end read as int() reads it, whatever the text.
+TEST(ParseTruss, NodeNumbersReadAsIntReadsThem) {
+  const Val ends[] = {
+      ov::rt::new_str("1"), ov::rt::new_str("30"), ov::rt::new_str("007"), ov::rt::new_str("0"),
+      ov::rt::new_str("123456789012345678"), ov::rt::new_str("1234567890123456789"),
+      ov::rt::new_str("99999999999999999999"), ov::rt::new_str(" 1"), ov::rt::new_str("2 "), ov::rt::new_str("+3"),
+      ov::rt::new_str("-4"), ov::rt::new_str("1_0"), ov::rt::new_str("1.5"), ov::rt::new_str(""),
+      ov::rt::new_str("a"), ov::rt::new_str("\u0661\u0662"), ov::rt::new_str("\uff17"), Val(2.0), Val(2.5), Val(nan),
+      Val(5), Val(ScriptError::overflow()),
+  };
+  for (const Val& end : ends) EXPECT_EQ(outcome(me::detail::node_number(end)), outcome(ov::rt::to_int(end))) << written(end);
+}
+
 // The method of joints on doubles against its steps through the runtime,
 // from the same checked truss: the same outcome, and the same count and
 // exceeded flag under every work budget, for trusses it takes and trusses it
