@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/base/number_text.hpp"
+#include "engine/runtime/math_kernels.hpp"
 
 namespace me {
 
@@ -660,6 +661,51 @@ std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
   return result;
 }
 
+// The outputs of rainflow_fatigue_damage, its steps on doubles: when its
+// history is one that counted_ranges_on_doubles takes, Sc, m and Nc are
+// Floats that pass the checks, and no step fails (a power that overflows, an
+// fsum that fails, a damage of zero). The count is stored once, at the end;
+// with no answer nothing is counted and the steps run from the start.
+struct RainflowDamage {
+  double damage, repeats, cycles;
+};
+
+std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, const Val& Sc, const Val& m,
+                                                         const Val& Nc) {
+  for (const Val* v : {&Sc, &m, &Nc}) {
+    if (!v->ok() || !v->value().is_float() || !std::isfinite(v->value().as_float()) || !(0.0 < v->value().as_float())) {
+      return std::nullopt;
+    }
+  }
+  const double strength = Sc.value().as_float();
+  const double slope = m.value().as_float();
+  const double cycles_at_strength = Nc.value().as_float();
+  std::uint64_t counter = ov::rt::work_state.counter + 3;
+  const std::optional<std::vector<std::pair<double, double>>> counted = counted_ranges_on_doubles(history, counter);
+  if (!counted) return std::nullopt;
+  // (n * (S / Sc) ** m) / Nc for each cycle; the power as ** takes it on a
+  // finite base, or not at all.
+  std::vector<double> terms;
+  terms.reserve(counted->size());
+  ov::rt::CompensatedSum cycles;
+  for (const auto& [S, n] : *counted) {
+    const double ratio = S / strength;
+    if (!std::isfinite(ratio)) return std::nullopt;
+    const double power = ov::rt::detail::library_pow(ratio, slope);
+    if (std::isinf(power)) return std::nullopt;
+    terms.push_back((n * power) / cycles_at_strength);
+    cycles.add(n);
+  }
+  counter += 3 * counted->size();
+  const ov::rt::MathResult damage = ov::rt::fsum_f64(terms);
+  if (!damage || *damage == 0.0) return std::nullopt;
+  const double repeats = 1.0 / *damage;
+  counter += 1;
+  if (counter > ov::rt::work_state.limit) return std::nullopt;
+  ov::rt::work_state.counter = counter;
+  return RainflowDamage{*damage, repeats, cycles.total()};
+}
+
 }  // namespace
 
 // The distinct ranges of a history, largest first, with their cycle counts;
@@ -723,6 +769,14 @@ ScriptResult detail::rainflow_counting_steps(const Val& history) {
 // Miner's damage of one pass of a stress history: its rainflow cycles on the
 // single-slope curve N = Nc (Sc/S)^m, half cycles weighted 0.5.
 ScriptResult rainflow_fatigue_damage(Val history, Val Sc, Val m, Val Nc) {
+  if (const std::optional<RainflowDamage> outputs = rainflow_damage_on_doubles(history, Sc, m, Nc)) {
+    return finish_outputs(
+        {{"damage", outputs->damage}, {"repeats_to_failure", outputs->repeats}, {"cycles", outputs->cycles}});
+  }
+  return detail::rainflow_fatigue_damage_steps(history, Sc, m, Nc);
+}
+
+ScriptResult detail::rainflow_fatigue_damage_steps(const Val& history, const Val& Sc, const Val& m, const Val& Nc) {
   OV_TRY_VOID(validate_history(history));
   OV_TRY_VOID(require_positive("Sc, m and Nc", {Sc, m, Nc}));
   const auto pairs = OV_TRY(counted_ranges(history));

@@ -40,6 +40,10 @@ namespace detail {
 // rainflow_counting takes them on doubles when the history is a list of
 // Floats that passes its checks, and comes here for anything else.
 ScriptResult rainflow_counting_steps(const Val& history);
+// The same for the damage of a history: rainflow_fatigue_damage takes its
+// steps on doubles when the history passes as above and Sc, m and Nc are
+// Floats that pass its checks.
+ScriptResult rainflow_fatigue_damage_steps(const Val& history, const Val& Sc, const Val& m, const Val& Nc);
 }  // namespace detail
 
 }  // namespace me

@@ -422,6 +422,34 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
   }
 }
 
+// The damage on doubles against its steps through the runtime, in the same
+// way.
+TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
+  const struct {
+    const char* name;
+    Val history;
+    Val Sc, m, Nc;
+  } cases[] = {
+      {"worked example", list({0, 120, -40, 80, -100, 60, 0}), 90.0, 3.0, 2e6},
+      {"a long history", list({0, 3, -1, 7, 2, 2, -6, 4, 4.5, -2, 8, -8, 1, 0.5, 6, -3, 3, -3, 9, 0}), 5.0, 4.5, 1e7},
+      {"terms that underflow", list({0, 1e-200, 0, 1e-200}), 1e100, 8.0, 2e6},
+      {"a power that overflows", list({0, 1e200, 0}), 1e-100, 3.0, 2e6},
+      {"an infinite range", list({0, 1e308, -1e308, 0}), 90.0, 3.0, 2e6},
+      {"an int Sc", list({0, 120, -40, 80}), Val(90), 3.0, 2e6},
+      {"Sc zero", list({0, 120, -40, 80}), 0.0, 3.0, 2e6},
+      {"m NaN", list({0, 120, -40, 80}), 90.0, nan, 2e6},
+      {"a constant history", list({1, 1, 1}), 90.0, 3.0, 2e6},
+      {"an int point", ov::rt::new_list({ScriptValue::from_int(0), ScriptValue::from_float(5.0),
+                                         ScriptValue::from_float(-3.0)}), 90.0, 3.0, 2e6},
+  };
+  for (const auto& c : cases) {
+    const auto fast = [&] { return me::rainflow_fatigue_damage(c.history, c.Sc, c.m, c.Nc); };
+    const auto steps = [&] { return me::detail::rainflow_fatigue_damage_steps(c.history, c.Sc, c.m, c.Nc); };
+    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
+  }
+}
+
 TEST(Rainflow, DamageAndRefusals) {
   const ProcedureCase<4> cases[] = {
       {"one cycle", {list({0, 90, 0}), 90.0, 3.0, 2e6},
