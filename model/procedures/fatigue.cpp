@@ -201,6 +201,23 @@ Fallible<const ScriptValue*> table_entry(const ScriptValue& table, const Val& ke
   return nullptr;
 }
 
+// math.isfinite(x), a Float read as it stands.
+Val is_finite(const Val& x) {
+  if (x.ok() && x.value().is_float()) return Val::boolean(std::isfinite(x.value().as_float()));
+  return math("isfinite", x);
+}
+
+// The standard normal quantile of R, normal_inv_cdf(R, 0.0, 1.0), a Float R
+// read as it stands.
+Val standard_normal_quantile(const Val& R) {
+  if (R.ok() && R.value().is_float()) {
+    const ov::rt::MathResult z = ov::rt::normal_inv_cdf_f64(R.value().as_float(), 0.0, 1.0);
+    if (!z) return ov::rt::math_failure_error(z.error());
+    return *z;
+  }
+  return lift(ov::rt::normal_inv_cdf, R, Val(0.0), Val(1.0));
+}
+
 Fallible<bool> contains(const Val& container, const Val& key) {
   const ScriptValue c = OV_TRY(container.result());
   const ScriptValue k = OV_TRY(key.result());
@@ -224,7 +241,7 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
   const std::pair<std::string_view, const Val&> factors[] = {{"kd", kd}, {"kf", kf}};
   for (const auto& [name, value] : factors) {
     const bool passes =
-        OV_TRY(truthy(math("isfinite", value))) && OV_TRY(truthy(Val(0) < value)) && OV_TRY(truthy(value <= Val(1.5)));
+        OV_TRY(truthy(is_finite(value))) && OV_TRY(truthy(Val(0) < value)) && OV_TRY(truthy(value <= Val(1.5)));
     if (!passes) return fail(value_error(std::string(name) + " must lie in (0, 1.5]"));
   }
 
@@ -242,7 +259,7 @@ ScriptResult marin_endurance_limit(Val Sut, Val surface, Val load, Val d, Val R,
     kb = OV_TRY(truthy(dm <= Val(51))) ? Val(1.24) * pow(dm, -Val(0.107)) : Val(1.51) * pow(dm, -Val(0.157));
   }
   const Val kc = *load_factor;  // load_table[load]
-  const Val z = lift(ov::rt::normal_inv_cdf, R, Val(0.0), Val(1.0));
+  const Val z = standard_normal_quantile(R);
   const Val ke = Val(1) - (Val(0.08) * z);
   const Val Se_prime = OV_TRY(truthy(s <= Val(1400))) ? Val(0.5) * s : Val(700.0);
   const auto corrected = [&] { return (((((ka * kb) * kc) * kd) * ke) * kf) * Se_prime; };

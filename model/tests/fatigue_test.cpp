@@ -186,6 +186,11 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
       {"kd infinite", [&] { return marin(690 * MPa, "machined", "bending", 0.032, 0.99, inf); }, kd_range},
       {"kf NaN", [&] { return marin(690 * MPa, "machined", "bending", 0.032, 0.99, 1.0, nan); },
        refusal("kf must lie in (0, 1.5]")},
+      {"kd and kf as ints",
+       [] {
+         return me::marin_endurance_limit(690 * MPa, text("machined"), text("bending"), 0.032, 0.99, Val(1), Val(1));
+       },
+       worked},
       {"R before kd and d", [&] { return marin(690 * MPa, "machined", "bending", none, 1.0, 0.0); }, reliability},
       {"kd before a missing d", [&] { return marin(690 * MPa, "machined", "bending", none, 0.99, 0.0); }, kd_range},
       {"unknown surface before load", [&] { return marin(690 * MPa, "Machined", "twisting", 0.032); }, surface},
