@@ -191,22 +191,37 @@ MathResult lgamma_f64(double x) {
   return r;
 }
 
+void FsumAccumulator::push_partial(double x) {
+  if (!on_heap_ && count_ < inline_partials) {
+    inline_[count_++] = x;
+    return;
+  }
+  if (!on_heap_) {
+    heap_.assign(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(count_));
+    on_heap_ = true;
+  }
+  heap_.resize(count_);
+  heap_.push_back(x);
+  ++count_;
+}
+
 std::expected<void, MathFailure> FsumAccumulator::add(double item) {
   double x = item;
+  double* const partials = this->partials();
   std::size_t kept = 0;
-  for (const double partial : partials_) {
+  for (std::size_t j = 0; j < count_; ++j) {
     double big = x;
-    double small = partial;
+    double small = partials[j];
     if (std::fabs(big) < std::fabs(small)) std::swap(big, small);
     const double hi = big + small;
     const double lo = small - (hi - big);
-    if (lo != 0.0) partials_[kept++] = lo;
+    if (lo != 0.0) partials[kept++] = lo;
     x = hi;
   }
-  partials_.resize(kept);
+  count_ = kept;
   if (x == 0.0) return {};
   if (std::isfinite(x)) {
-    partials_.push_back(x);
+    push_partial(x);
     return {};
   }
   // A non-finite running sum comes either from a non-finite item or from
@@ -214,7 +229,7 @@ std::expected<void, MathFailure> FsumAccumulator::add(double item) {
   if (std::isfinite(item)) return std::unexpected(MathFailure::FsumOverflow);
   if (std::isinf(item)) inf_sum_ += item;
   special_sum_ += item;
-  partials_.clear();
+  count_ = 0;
   return {};
 }
 
@@ -223,22 +238,23 @@ MathResult FsumAccumulator::sum() const {
     if (std::isnan(inf_sum_)) return std::unexpected(MathFailure::FsumInfinities);
     return special_sum_;
   }
+  const double* const partials = this->partials();
   double hi = 0.0;
-  std::size_t n = partials_.size();
+  std::size_t n = count_;
   if (n > 0) {
     // Add the partials from the top down until the sum becomes inexact.
     double lo = 0.0;
-    hi = partials_[--n];
+    hi = partials[--n];
     while (n > 0) {
       const double x = hi;
-      const double y = partials_[--n];
+      const double y = partials[--n];
       hi = x + y;
       lo = y - (hi - x);
       if (lo != 0.0) break;
     }
     // Rounding hi + lo to hi may have broken a tie to even while the partials
     // below push the exact sum past the halfway point: then round away.
-    if (n > 0 && ((lo < 0.0 && partials_[n - 1] < 0.0) || (lo > 0.0 && partials_[n - 1] > 0.0))) {
+    if (n > 0 && ((lo < 0.0 && partials[n - 1] < 0.0) || (lo > 0.0 && partials[n - 1] > 0.0))) {
       const double y = lo * 2.0;
       const double x = hi + y;
       if (y == x - hi) hi = x;

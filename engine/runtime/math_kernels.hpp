@@ -6,6 +6,7 @@
 // wherever the C library's exp, log, pow, sin and cos agree.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -53,8 +54,18 @@ class FsumAccumulator {
 
  private:
   // Non-overlapping partials in increasing magnitude; their exact sum is the
-  // sum of the finite items added since the last non-finite one.
-  std::vector<double> partials_;
+  // sum of the finite items added since the last non-finite one. They stay
+  // in the accumulator itself while they fit, as they do for the few items
+  // of most sums, and move to the heap only past that.
+  static constexpr std::size_t inline_partials = 32;
+  const double* partials() const { return on_heap_ ? heap_.data() : inline_.data(); }
+  double* partials() { return on_heap_ ? heap_.data() : inline_.data(); }
+  void push_partial(double x);
+
+  std::array<double, inline_partials> inline_;
+  std::vector<double> heap_;
+  std::size_t count_ = 0;
+  bool on_heap_ = false;
   // The sum of the non-finite items, and of the infinite ones alone (a NaN
   // there means infinities of both signs).
   double special_sum_ = 0.0;

@@ -79,51 +79,8 @@ struct Assembly {
   Val A, x_bar, y_bar, Ix, Iy, Ixy;
 };
 
-// The most terms a sum on doubles holds on the stack.
+// The most rows, corners or terms the steps on doubles keep on the stack.
 constexpr std::size_t few_terms = 64;
-
-// fsum_f64 of at most few_terms doubles with its partials on the stack: the
-// same partials and the same rounding of the last step, so the same
-// correctly rounded sum. Items that are not finite, or a running sum that
-// leaves the double range, are summed by fsum_f64 itself.
-rt::MathResult fsum_of_few(std::span<const double> items) {
-  std::array<double, few_terms> partials;  // at most one per item added
-  std::size_t count = 0;
-  for (const double item : items) {
-    double x = item;
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-      double big = x;
-      double small = partials[j];
-      if (std::fabs(big) < std::fabs(small)) std::swap(big, small);
-      const double hi = big + small;
-      const double lo = small - (hi - big);
-      if (lo != 0.0) partials[kept++] = lo;
-      x = hi;
-    }
-    count = kept;
-    if (!std::isfinite(x)) return rt::fsum_f64(items);
-    if (x != 0.0) partials[count++] = x;
-  }
-  if (count == 0) return 0.0;
-  // The partials from the top down until the sum becomes inexact.
-  double lo = 0.0;
-  double hi = partials[--count];
-  while (count > 0) {
-    const double x = hi;
-    const double y = partials[--count];
-    hi = x + y;
-    lo = y - (hi - x);
-    if (lo != 0.0) break;
-  }
-  // A tie rounded to even while the partials below push the sum past it.
-  if (count > 0 && ((lo < 0.0 && partials[count - 1] < 0.0) || (lo > 0.0 && partials[count - 1] > 0.0))) {
-    const double y = lo * 2.0;
-    const double x = hi + y;
-    if (y == x - hi) hi = x;
-  }
-  return hi;
-}
 
 // ---- Steps on doubles
 
@@ -159,7 +116,7 @@ bool counted(bool holds) {
 
 // math.fsum of the terms on doubles (which counts nothing).
 Real fsum_on_doubles(std::span<const double> terms) {
-  const rt::MathResult sum = fsum_of_few(terms);
+  const rt::MathResult sum = rt::fsum_f64(terms);
   abandon_if(!sum);
   return sum.value_or(0.0);
 }
@@ -185,7 +142,7 @@ Val fsum_of_terms(std::size_t count, Term term) {
     items.push_back(t.value());
   }
   if (!items.empty()) return fsum(rt::new_list(std::move(items)));
-  const rt::MathResult sum = fsum_of_few(std::span<const double>(doubles.data(), count));
+  const rt::MathResult sum = rt::fsum_f64(std::span<const double>(doubles.data(), count));
   if (!sum) return rt::math_failure_error(sum.error());
   return *sum;
 }

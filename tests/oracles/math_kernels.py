@@ -196,6 +196,13 @@ def fsum_arguments(rng):
         [0.3, 0.3, 0.3, -0.9], [1.0, 2.0 ** -53, 2.0 ** -53], [1.0, 2.0 ** -53, 2.0 ** -106],
         [1.0, -(2.0 ** -53), -(2.0 ** -106)], [-1.0, -(2.0 ** -53), -(2.0 ** -106)],
         [1.0, 1e100, 1.0, -1e100] * 5, [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0],
+        # Single bits far apart: one partial each, more than the accumulator
+        # keeps in itself before it moves them to the heap. In the second all
+        # but the first are taken away again, and that first, smallest bit
+        # alone makes the tie 2**1000 + 2**947 round up.
+        [2.0 ** e for e in range(-1074, 1000, 55)],
+        [2.0 ** e for e in range(-1074, 1000, 55)] + [-(2.0 ** e) for e in range(-1019, 1000, 55)]
+        + [2.0 ** 1000, 2.0 ** 947],
     ]
     # Random lists with heavy cancellation across wide exponent ranges.
     for _ in range(120):
