@@ -399,7 +399,7 @@ Fallible<bool> on_segment(const Point& a, const Point& b, const Point& c) {
 
 // The crossing test on points whose coordinates are read: four orientations
 // decide the general case, the boxes the collinear ones.
-Fallible<bool> segments_share_a_point_in_steps(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
+Fallible<bool> segments_share_a_point_steps(const Point& p1, const Point& q1, const Point& p2, const Point& q2) {
   const Val o1 = orientation(p1, q1, p2);
   const Val o2 = orientation(p1, q1, q2);
   const Val o3 = orientation(p2, q2, p1);
@@ -445,7 +445,7 @@ constexpr auto xy_term = [](auto c, auto u0, auto v0, auto u1, auto v1) {
 // reference corner and its sums Sxx, Syy, Sxy about that corner, step by
 // step; fails with "the polygon has no area" when A is no more than 1e-12 of
 // the square of the largest coordinate magnitude from the corner.
-Fallible<std::array<Val, 6>> polygon_sums_in_steps(const std::vector<Point>& corners, const Val& x_ref,
+Fallible<std::array<Val, 6>> polygon_sums_steps(const std::vector<Point>& corners, const Val& x_ref,
                                                    const Val& y_ref) {
   const std::size_t count = corners.size();
   struct Edge {
@@ -542,7 +542,7 @@ Fallible<std::array<Val, 6>> polygon_sums(const std::vector<Point>& corners, con
     const auto [A, u_bar, v_bar, Sxx, Syy, Sxy] = *plain;
     return std::array<Val, 6>{A, u_bar, v_bar, Sxx, Syy, Sxy};
   }
-  return polygon_sums_in_steps(corners, x_ref, y_ref);
+  return polygon_sums_steps(corners, x_ref, y_ref);
 }
 
 // The same test on the doubles of Float coordinates, step for step: each
@@ -595,7 +595,7 @@ Fallible<bool> segments_share_a_point(const Point& p1, const Point& q1, const Po
       return share;
     }
   }
-  return segments_share_a_point_in_steps(p1, q1, p2, q2);
+  return segments_share_a_point_steps(p1, q1, p2, q2);
 }
 
 // A crossing test on the coordinates of the four points, read in order.
@@ -669,7 +669,7 @@ std::optional<std::array<double, 3>> plain_principal_moments(const Val& Ix_value
 // neither overflows nor underflows. For a slender section c - R cancels to
 // nothing; this quotient keeps its digits. Equal principal moments (no
 // principal direction) stay equal.
-Fallible<std::array<Val, 3>> principal_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
+Fallible<std::array<Val, 3>> principal_moments_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
   const auto [I1, c_minus_R, angle] = OV_TRY(principal_values(Ix, Iy, Ixy));
   const Val I2 = OV_TRY(truthy(I1 == c_minus_R)) ? c_minus_R : ((Ix / I1) * Iy) - ((Ixy / I1) * Ixy);
   OV_TRY_VOID(require_representable({Ix, Iy, I2}));
@@ -682,7 +682,7 @@ Fallible<std::array<Val, 3>> principal_moments(const Val& Ix, const Val& Iy, con
     const auto [I1, I2, angle] = *plain;
     return std::array<Val, 3>{I1, I2, angle};
   }
-  return principal_moments_in_steps(Ix, Iy, Ixy);
+  return principal_moments_steps(Ix, Iy, Ixy);
 }
 
 // The outputs of a section given by rows in millimetres.
@@ -711,11 +711,11 @@ ScriptResult section_from_rectangles(const Val& rows) {
   // Every pass takes every row apart again; rows that are tuples or lists of
   // five give the same items each time, so they are read once.
   const std::optional<std::vector<RectangleRow>> read = read_rows(rows);
-  if (!read) return section_from_rectangles_in_steps(rows);
+  if (!read) return section_from_rectangles_steps(rows);
   return as_tuple(OV_TRY(assemble(*read)));
 }
 
-ScriptResult section_from_rectangles_in_steps(const Val& rows) {
+ScriptResult section_from_rectangles_steps(const Val& rows) {
   return as_tuple(OV_TRY(assembly([&](auto term, const auto&... centroid) {
     return rows_sum(rows, term, centroid...);
   })));
@@ -731,8 +731,8 @@ ScriptResult principal_second_moments(const Val& Ix, const Val& Iy, const Val& I
   return tuple_of({I1, I2, angle}).result();
 }
 
-ScriptResult principal_second_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
-  const auto [I1, I2, angle] = OV_TRY(principal_moments_in_steps(Ix, Iy, Ixy));
+ScriptResult principal_second_moments_steps(const Val& Ix, const Val& Iy, const Val& Ixy) {
+  const auto [I1, I2, angle] = OV_TRY(principal_moments_steps(Ix, Iy, Ixy));
   return tuple_of({I1, I2, angle}).result();
 }
 
@@ -740,8 +740,8 @@ Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, c
   return on_coordinates(segments_share_a_point, p1, q1, p2, q2);
 }
 
-Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
-  return on_coordinates(segments_share_a_point_in_steps, p1, q1, p2, q2);
+Fallible<bool> segments_intersect_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2) {
+  return on_coordinates(segments_share_a_point_steps, p1, q1, p2, q2);
 }
 
 // The section modulus I / (d / 2) about the axis halfway across a depth d,

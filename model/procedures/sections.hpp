@@ -31,7 +31,7 @@ ScriptResult section_from_rectangles(const Val& rows);
 // The same with every row taken apart again in every pass, step by step as
 // written; section_from_rectangles reads rows of five once instead, and must
 // give what this gives.
-ScriptResult section_from_rectangles_in_steps(const Val& rows);
+ScriptResult section_from_rectangles_steps(const Val& rows);
 
 // The principal second moments of (Ix, Iy, Ixy) and the direction of the
 // major axis: the tuple (I1, I2, angle in degrees in (-90, 90]).
@@ -44,13 +44,13 @@ ScriptResult principal_axes(const Val& Ix, const Val& Iy, const Val& Ixy);
 ScriptResult principal_second_moments(const Val& Ix, const Val& Iy, const Val& Ixy);
 // The same step by step on the values; principal_second_moments runs on
 // doubles when it can, and must give what this gives.
-ScriptResult principal_second_moments_in_steps(const Val& Ix, const Val& Iy, const Val& Ixy);
+ScriptResult principal_second_moments_steps(const Val& Ix, const Val& Iy, const Val& Ixy);
 
 // Whether the closed segments p1-q1 and p2-q2 share a point (crossing,
 // touching or overlapping); points are pairs (x, y).
 Fallible<bool> segments_intersect(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
 // The same step by step on the values; segments_intersect runs on doubles
 // when it can, and must give what this gives.
-Fallible<bool> segments_intersect_in_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
+Fallible<bool> segments_intersect_steps(const Val& p1, const Val& q1, const Val& p2, const Val& q2);
 
 }  // namespace me

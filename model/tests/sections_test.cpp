@@ -174,7 +174,7 @@ TEST(SectionFromRectangles, ReadRowsAgreeWithTheStepByStepPasses) {
   for (const Case& c : cases) {
     const ScriptValue rows = ov::rt::new_list(c.rows);
     expect_forms_agree([&] { return outcome(me::section_from_rectangles(rows)); },
-                       [&] { return outcome(me::section_from_rectangles_in_steps(rows)); }, c.name);
+                       [&] { return outcome(me::section_from_rectangles_steps(rows)); }, c.name);
   }
 }
 
@@ -193,7 +193,7 @@ TEST(SectionFromRectangles, RandomRowsAgreeWithTheStepByStepPasses) {
     }
     const ScriptValue list = ov::rt::new_list(rows);
     EXPECT_EQ(budgeted([&] { return outcome(me::section_from_rectangles(list)); }, ov::rt::no_work_limit),
-              budgeted([&] { return outcome(me::section_from_rectangles_in_steps(list)); }, ov::rt::no_work_limit))
+              budgeted([&] { return outcome(me::section_from_rectangles_steps(list)); }, ov::rt::no_work_limit))
         << "set " << set;
   }
 }
@@ -247,7 +247,7 @@ TEST(PrincipalAxes, SecondMomentsOnDoublesAgreeWithTheSteps) {
   };
   for (const auto& c : cases) {
     expect_forms_agree([&] { return outcome(me::principal_second_moments(c.Ix, c.Iy, c.Ixy)); },
-                       [&] { return outcome(me::principal_second_moments_in_steps(c.Ix, c.Iy, c.Ixy)); }, c.name);
+                       [&] { return outcome(me::principal_second_moments_steps(c.Ix, c.Iy, c.Ixy)); }, c.name);
   }
 }
 
@@ -309,7 +309,7 @@ TEST(SegmentsIntersect, OnDoublesAgreesWithTheStepByStepTest) {
     }
     expect_forms_agree([&] { return outcome_of(me::segments_intersect(points[0], points[1], points[2], points[3])); },
                        [&] {
-                         return outcome_of(me::segments_intersect_in_steps(points[0], points[1], points[2], points[3]));
+                         return outcome_of(me::segments_intersect_steps(points[0], points[1], points[2], points[3]));
                        },
                        "trial " + std::to_string(trial));
   }
