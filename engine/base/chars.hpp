@@ -36,6 +36,16 @@ std::string underscores_as_spaces(std::string_view name);
 // Whether an ASCII text equals a lower-case one, ignoring the case of A-Z.
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
 
+// Whether two short texts, such as the symbols of inputs, are equal,
+// compared in place: quicker than a call to the library's compare.
+inline bool same_short_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Hashes a text held as a string or seen through a view alike, so that maps
 // keyed by strings are searched with a view (with std::equal_to<>).
 struct TextHash {

@@ -1,7 +1,9 @@
 #include "engine/core/knowledge_base.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
@@ -10,7 +12,7 @@ namespace ov::core {
 
 const InputSpec* Procedure::find_input(std::string_view symbol) const {
   for (const InputSpec& spec : inputs) {
-    if (spec.symbol == symbol) return &spec;
+    if (base::same_short_text(spec.symbol, symbol)) return &spec;
   }
   return nullptr;
 }
@@ -23,6 +25,9 @@ const OutputSpec* Procedure::find_output(std::string_view symbol) const {
 }
 
 const Procedure* Engine::find_procedure(std::string_view key) const {
+  if (const auto place = procedure_places.find(key); place != procedure_places.end()) {
+    if (place->second < procedures.size() && procedures[place->second].key == key) return &procedures[place->second];
+  }
   for (const Procedure& procedure : procedures) {
     if (procedure.key == key) return &procedure;
   }
@@ -46,6 +51,44 @@ const RelationSymbol* Relation::find_symbol(std::string_view name) const {
 const Kind* Engine::find_kind(std::string_view name) const {
   auto found = kinds.find(name);
   return found == kinds.end() ? nullptr : &found->second;
+}
+
+InputMap::InputMap(std::initializer_list<value_type> entries) {
+  entries_.reserve(entries.size());
+  for (const value_type& entry : entries) emplace(entry.first, entry.second);
+}
+
+InputMap::iterator InputMap::find(std::string_view symbol) {
+  return std::find_if(begin(), end(), [&](const value_type& entry) { return base::same_short_text(entry.first, symbol); });
+}
+
+InputMap::const_iterator InputMap::find(std::string_view symbol) const {
+  return std::find_if(begin(), end(), [&](const value_type& entry) { return base::same_short_text(entry.first, symbol); });
+}
+
+InputMap::const_iterator InputMap::find(std::string_view symbol, const_iterator expected) const {
+  if (expected != end() && base::same_short_text(expected->first, symbol)) return expected;
+  return find(symbol);
+}
+
+const rt::NativeInput& InputMap::at(std::string_view symbol) const {
+  const auto found = find(symbol);
+  if (found == end()) throw std::out_of_range("no input " + std::string(symbol));
+  return found->second;
+}
+
+std::pair<InputMap::iterator, bool> InputMap::emplace(std::string symbol, rt::NativeInput input) {
+  if (const auto found = find(symbol); found != end()) return {found, false};
+  entries_.emplace_back(std::move(symbol), std::move(input));
+  return {std::prev(end()), true};
+}
+
+void InputMap::insert_or_assign(std::string_view symbol, rt::NativeInput input) {
+  if (const auto found = find(symbol); found != end()) {
+    found->second = std::move(input);
+  } else {
+    entries_.emplace_back(std::string(symbol), std::move(input));
+  }
 }
 
 namespace {
@@ -366,6 +409,21 @@ std::expected<Engine, std::string> load_model_pack(std::string_view text) {
       auto procedure = read_procedure(item);
       if (!procedure) return std::unexpected(std::move(procedure.error()));
       engine.procedures.push_back(std::move(*procedure));
+    }
+  }
+  for (std::size_t place = 0; place < engine.procedures.size(); ++place) {
+    engine.procedure_places.emplace(engine.procedures[place].key, place);
+  }
+  // Every input's kind found once; the inputs of one kind share one copy.
+  std::unordered_map<std::string_view, std::shared_ptr<const Kind>> found_kinds;
+  for (Procedure& procedure : engine.procedures) {
+    for (InputSpec& spec : procedure.inputs) {
+      if (spec.kind == "number") continue;
+      const Kind* kind = engine.find_kind(spec.kind);
+      if (!kind) continue;
+      std::shared_ptr<const Kind>& shared = found_kinds[spec.kind];
+      if (!shared) shared = std::make_shared<const Kind>(*kind);
+      spec.found_kind = shared;
     }
   }
 

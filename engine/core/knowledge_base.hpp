@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,10 @@ struct InputSpec {
   std::optional<Bound> min;
   std::optional<Bound> max;
   bool required = true;
+  // The kind `kind` names, found once when the knowledge base is loaded, so a
+  // solve need not look it up; empty for "number", for a kind the engine does
+  // not know and for a declaration made elsewhere.
+  std::shared_ptr<const Kind> found_kind;
 };
 
 // One declared output; expr is the formula of a procedure that is not native.
@@ -154,8 +160,49 @@ struct Label {
   std::string role;
 };
 
-// The coerced inputs of a native call, by input symbol.
-using InputMap = std::unordered_map<std::string, rt::NativeInput>;
+// The coerced inputs of a native call by input symbol, each symbol once, in
+// the order the symbols were first given. A call has a few inputs, so they
+// are kept as one flat list and a symbol is found by comparing texts, with
+// neither a hash nor an allocation per input.
+class InputMap {
+ public:
+  using value_type = std::pair<std::string, rt::NativeInput>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  InputMap() = default;
+  // The entries in order; a symbol listed again keeps its first input.
+  InputMap(std::initializer_list<value_type> entries);
+
+  iterator find(std::string_view symbol);
+  const_iterator find(std::string_view symbol) const;
+  // The same, looking first at the entry where the symbol is expected.
+  const_iterator find(std::string_view symbol, const_iterator expected) const;
+  bool contains(std::string_view symbol) const { return find(symbol) != end(); }
+  // The input of this symbol; std::out_of_range when there is none.
+  const rt::NativeInput& at(std::string_view symbol) const;
+
+  // Adds the input unless the symbol has one; the symbol's entry and whether
+  // it was added.
+  std::pair<iterator, bool> emplace(std::string symbol, rt::NativeInput input);
+  // Adds the input, or replaces the input of a symbol that has one in place.
+  void insert_or_assign(std::string_view symbol, rt::NativeInput input);
+  // Adds the input of a symbol that has none.
+  void append(std::string_view symbol, rt::NativeInput input) {
+    entries_.emplace_back(std::string(symbol), std::move(input));
+  }
+
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 // What a native procedure gives back: the outputs with the residual of the
 // check run, a validation message, or a sign that the call was not handled.
@@ -190,12 +237,21 @@ struct Engine {
   std::unordered_map<std::string, Kind, TextHash, std::equal_to<>> kinds;
   std::unordered_map<std::string, Label> labels;
   NativeHook native_hook = nullptr;
+  // The place of the first procedure of each key, made when the knowledge
+  // base is loaded; a key it lacks or places wrongly (procedures added or
+  // moved since) is looked for along the list.
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> procedure_places;
 
   // The first procedure or relation with this key, or nullptr.
   const Procedure* find_procedure(std::string_view key) const;
   const Relation* find_relation(std::string_view key) const;
   // The kind of this name, or nullptr.
   const Kind* find_kind(std::string_view name) const;
+  // The kind of an input: the one found at loading, else the one of its
+  // kind's name.
+  const Kind* input_kind(const InputSpec& spec) const {
+    return spec.found_kind ? spec.found_kind.get() : find_kind(spec.kind);
+  }
 };
 
 // Builds the Engine from the knowledge-base text, or gives the one message

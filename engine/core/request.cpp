@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/chars.hpp"
 #include "engine/core/answer.hpp"
 #include "engine/base/number_text.hpp"
+#include "engine/base/short_decimal.hpp"
 #include "engine/core/solve.hpp"
 
 namespace ov::core {
@@ -32,6 +34,7 @@ InputValue number_input(std::string_view text) {
     auto [ptr, ec] = std::from_chars(digits.data(), end, whole);
     if (ec == std::errc() && ptr == end) return whole;
   }
+  if (const std::optional<double> exact = base::read_short_decimal(text)) return *exact;
   std::optional<double> x = base::parse_float_text(text);
   if (!x || !std::isfinite(*x)) return std::numeric_limits<double>::quiet_NaN();
   return *x;
@@ -88,7 +91,10 @@ class PlainRequestReader {
   };
 
   void skip_white_space() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    // Every white space character lies at or below the space.
+    while (p_ != end_ && static_cast<unsigned char>(*p_) <= ' ' &&
+           (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+      ++p_;
   }
   bool peek(char c) {
     skip_white_space();
@@ -188,8 +194,8 @@ class PlainRequestReader {
       if (!name || !take(':')) return false;
       const std::optional<Scalar> value = scalar();
       if (!value) return false;
-      const auto earlier =
-          std::find_if(out.begin(), out.end(), [&](const auto& input) { return input.first == *name; });
+      const auto earlier = std::find_if(out.begin(), out.end(),
+                                        [&](const auto& input) { return base::same_short_text(input.first, *name); });
       if (earlier != out.end()) {
         earlier->second = input_value(*value);
       } else {

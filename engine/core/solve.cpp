@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/chars.hpp"
+#include "engine/base/short_decimal.hpp"
 #include "engine/core/coerce.hpp"
 #include "engine/core/expr_bounds.hpp"
 #include "engine/core/num_expr.hpp"
@@ -13,6 +14,8 @@
 #include "engine/core/units.hpp"
 
 namespace ov::core {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 // optional fraction and exponent, or inf, infinity and nan in any case.
 // Digit separators are not part of it.
 std::optional<double> read_decimal(std::string_view text) {
+  if (const std::optional<double> exact = base::read_short_decimal(text)) return exact;
   if (text.empty() || text.find('_') != std::string_view::npos) return std::nullopt;
   return base::parse_float_text(text);
 }
@@ -93,6 +97,39 @@ std::size_t number_length(std::string_view text) {
   return i;
 }
 
+// A quantity value as a number and its unit text, which is the value's own
+// (a view into it) or the default unit.
+struct QuantityText {
+  double number = 0.0;
+  std::string_view unit;
+  bool unit_given = false;
+};
+
+std::optional<QuantityText> read_quantity_text(const InputValue& value, std::string_view default_unit) {
+  switch (input_value_kind(value)) {
+    case InputValueKind::Int:
+      return QuantityText{static_cast<double>(std::get<std::int64_t>(value)), default_unit};
+    case InputValueKind::Float:
+      return QuantityText{std::get<double>(value), default_unit};
+    case InputValueKind::Str: {
+      std::string_view text = std::get<std::string>(value);
+      std::string_view without_space = trimmed(text);
+      if (without_space.empty()) return std::nullopt;
+      // Leading white space only: the number starts where the trimmed text does.
+      std::string_view rest = text.substr(static_cast<std::size_t>(without_space.data() - text.data()));
+      std::size_t length = number_length(rest);
+      if (length == 0) return std::nullopt;
+      std::optional<double> number = read_decimal(rest.substr(0, length));
+      if (!number) return std::nullopt;
+      std::string_view unit = trimmed(rest.substr(length));
+      return QuantityText{*number, unit.empty() ? default_unit : unit, !unit.empty()};
+    }
+    case InputValueKind::Json:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // The working state of one call: the SI value of every quantity given in
 // first-given order, the accepted texts of text inputs, and every converted
 // input for the native procedure.
@@ -108,15 +145,22 @@ SiList::iterator find_quantity(SiList& quantities, std::string_view name) {
   return std::find_if(quantities.begin(), quantities.end(), [&](const auto& quantity) { return quantity.first == name; });
 }
 
-void record_quantity(Working& work, const std::string& name, double si_value) {
-  // A repeated name takes the later value but keeps its first place.
-  const auto earlier = find_quantity(work.quantities, name);
-  if (earlier != work.quantities.end()) {
-    earlier->second = si_value;
+void record_quantity(Working& work, std::string_view name, double si_value) {
+  // A repeated name takes the later value but keeps its first place. A
+  // quantity enters the list and the input map together, and a name is a
+  // quantity or a text input for good, so a name new to the map is new to
+  // the list.
+  if (const auto given = work.input_map.find(name); given != work.input_map.end()) {
+    given->second = si_value;
+    const auto earlier = find_quantity(work.quantities, name);
+    if (earlier != work.quantities.end()) {
+      earlier->second = si_value;
+      return;
+    }
   } else {
-    work.quantities.emplace_back(name, si_value);
+    work.input_map.append(name, si_value);
   }
-  work.input_map.insert_or_assign(name, rt::NativeInput(si_value));
+  work.quantities.emplace_back(name, si_value);
 }
 
 // The quantities by name, for the formulas and conditions.
@@ -139,9 +183,9 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
                                               ". It takes: " + base::join_texts(takes, ", ") + ".");
   }
 
-  const bool quantity = spec->type.empty() || spec->type == "number";
+  const bool quantity = spec->type.empty() || spec->type == "number"sv;
   if (!quantity) {
-    if (spec->type != "choice" && !procedure.native) {
+    if (spec->type != "choice"sv && !procedure.native) {
       return failed_answer("INVALID_INPUT", name + ": a " + spec->type + " input is not supported by this build.");
     }
     auto coerced = coerce_input(*spec, value);
@@ -155,7 +199,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
     return std::nullopt;
   }
 
-  const Kind* kind = spec->kind == "number" ? nullptr : engine.find_kind(spec->kind);
+  const Kind* kind = spec->kind == "number"sv ? nullptr : engine.input_kind(*spec);
   if (!kind) {
     std::optional<double> x = read_plain_number(value);
     if (!x) return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
@@ -168,13 +212,14 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
                                               ": give a number and a unit of " + base::underscores_as_spaces(kind->name) +
                                               " (e.g. '3 " + kind->unit + "').");
   };
-  std::optional<NumberAndUnit> given = read_number_and_unit(value, kind->unit);
+  std::optional<QuantityText> given = read_quantity_text(value, kind->unit);
   if (!given) return cannot_read();
-  auto unit = parse_unit(given->unit);
+  const std::expected<Unit, std::string>& unit = kept_unit_reading(given->unit);
   if (!unit) return cannot_read();
   if (!same_dimensions(unit->dims, kind->dims)) {
-    return failed_answer("INVALID_INPUT", name + " is a " + base::underscores_as_spaces(kind->name) + ": its unit must be like " +
-                                              kind->unit + ", not '" + given->unit + "'.");
+    return failed_answer("INVALID_INPUT", name + " is a " + base::underscores_as_spaces(kind->name) +
+                                              ": its unit must be like " + kind->unit + ", not '" +
+                                              std::string(given->unit) + "'.");
   }
   record_quantity(work, name, to_si(given->number, *unit, kind->difference));
   return std::nullopt;
@@ -280,28 +325,9 @@ std::optional<double> read_plain_number(const InputValue& value) {
 }
 
 std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit) {
-  switch (input_value_kind(value)) {
-    case InputValueKind::Int:
-      return NumberAndUnit{static_cast<double>(std::get<std::int64_t>(value)), std::string(default_unit)};
-    case InputValueKind::Float:
-      return NumberAndUnit{std::get<double>(value), std::string(default_unit)};
-    case InputValueKind::Str: {
-      std::string_view text = std::get<std::string>(value);
-      std::string_view without_space = trimmed(text);
-      if (without_space.empty()) return std::nullopt;
-      // Leading white space only: the number starts where the trimmed text does.
-      std::string_view rest = text.substr(static_cast<std::size_t>(without_space.data() - text.data()));
-      std::size_t length = number_length(rest);
-      if (length == 0) return std::nullopt;
-      std::optional<double> number = read_decimal(rest.substr(0, length));
-      if (!number) return std::nullopt;
-      std::string_view unit = trimmed(rest.substr(length));
-      return NumberAndUnit{*number, std::string(unit.empty() ? default_unit : unit), !unit.empty()};
-    }
-    case InputValueKind::Json:
-      return std::nullopt;
-  }
-  return std::nullopt;
+  const std::optional<QuantityText> read = read_quantity_text(value, default_unit);
+  if (!read) return std::nullopt;
+  return NumberAndUnit{read->number, std::string(read->unit), read->unit_given};
 }
 
 // The target matters only to relations; a procedure computes all its outputs.
@@ -336,7 +362,7 @@ Answer solve(const Engine& engine, std::string_view key, const RequestInputs& in
 
   SiList& si = work.quantities;
   for (const InputSpec& spec : procedure->inputs) {
-    if (spec.kind != "integer") continue;
+    if (spec.kind != "integer"sv) continue;
     const auto found = find_quantity(si, spec.symbol);
     if (found == si.end()) continue;
     const double x = found->second;

@@ -478,6 +478,16 @@ std::expected<Unit, std::string> parse_unit_product(const UnitTokens& tokens, st
 
 namespace {
 
+// Unit texts are a few characters long: FNV-1a over their bytes, in place.
+struct ShortTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    return hash;
+  }
+};
+
 std::expected<Unit, std::string> read_unit(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
@@ -501,19 +511,25 @@ std::expected<Unit, std::string> read_unit(std::string_view text) {
 
 }  // namespace
 
-std::expected<Unit, std::string> parse_unit(std::string_view text) {
+const std::expected<Unit, std::string>& kept_unit_reading(std::string_view text) {
   // The same few unit texts come with every request, and a figure repeats a
   // request hundreds of times: the results of this thread's recent texts are
   // kept by text (a reading depends on the text alone). Long texts are read
   // afresh, and the store starts over when it fills.
   constexpr std::size_t longest_kept = 64;
   constexpr std::size_t most_kept = 256;
-  if (text.size() > longest_kept) return read_unit(text);
-  using Store = std::unordered_map<std::string, std::expected<Unit, std::string>, base::TextHash, std::equal_to<>>;
+  thread_local std::expected<Unit, std::string> long_reading;
+  if (text.size() > longest_kept) {
+    long_reading = read_unit(text);
+    return long_reading;
+  }
+  using Store = std::unordered_map<std::string, std::expected<Unit, std::string>, ShortTextHash, std::equal_to<>>;
   thread_local Store recent;
   if (const auto found = recent.find(text); found != recent.end()) return found->second;
   if (recent.size() >= most_kept) recent.clear();
   return recent.emplace(std::string(text), read_unit(text)).first->second;
 }
+
+std::expected<Unit, std::string> parse_unit(std::string_view text) { return kept_unit_reading(text); }
 
 }  // namespace ov::core

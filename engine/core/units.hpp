@@ -78,6 +78,9 @@ const UnitEntry* lookup_unit(std::string_view name);
 // "unbalanced parenthesis", "an offset unit cannot be combined with another
 // unit", "an offset unit cannot be raised to a power".
 std::expected<Unit, std::string> parse_unit(std::string_view text);
+// The same reading as this thread keeps it, without a copy: valid until the
+// thread's next reading of a unit text.
+const std::expected<Unit, std::string>& kept_unit_reading(std::string_view text);
 
 // A token of a unit text. Exponent tokens keep their text from "^" on; words
 // keep their text; the others are single characters.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "engine/tests/solve_fixture.hpp"
 
@@ -150,6 +153,69 @@ TEST(KnowledgeBaseTest, ProceduresLabelsAndDocumentMembers) {
   EXPECT_EQ(odd_label->labels.at("x").role, "plain");
   ASSERT_EQ(odd_label->procedures.size(), 1u);  // not an object: every field at its default
   EXPECT_FALSE(odd_label->procedures[0].native);
+}
+
+TEST(KnowledgeBaseTest, KindsOfInputsAndPlacesOfProceduresAreFoundAtLoading) {
+  const Engine& loaded = ov::core::test_kb::fixture_engine();
+  for (const ov::core::Procedure& procedure : loaded.procedures) {
+    EXPECT_EQ(loaded.find_procedure(procedure.key), &procedure);
+    for (const ov::core::InputSpec& spec : procedure.inputs) {
+      const ov::core::Kind* by_name = spec.kind == "number" ? nullptr : loaded.find_kind(spec.kind);
+      ASSERT_EQ(spec.found_kind != nullptr, by_name != nullptr) << procedure.key << " " << spec.symbol;
+      if (by_name == nullptr) continue;
+      EXPECT_EQ(spec.found_kind->name, by_name->name);
+      EXPECT_EQ(spec.found_kind->unit, by_name->unit);
+      EXPECT_EQ(spec.found_kind->dims, by_name->dims);
+      EXPECT_EQ(spec.found_kind->difference, by_name->difference);
+    }
+  }
+
+  // A copy finds its own procedures; procedures added or moved after loading
+  // and inputs declared by hand are found by name.
+  Engine changed = loaded;
+  const std::size_t count = changed.procedures.size();
+  ov::core::Procedure added = changed.procedures.front();
+  added.key = "added";
+  added.inputs.front().found_kind.reset();
+  changed.procedures.insert(changed.procedures.begin(), added);
+  ASSERT_EQ(changed.procedures.size(), count + 1);
+  for (const ov::core::Procedure& procedure : changed.procedures) {
+    EXPECT_EQ(changed.find_procedure(procedure.key), &procedure) << procedure.key;
+  }
+  EXPECT_EQ(changed.find_procedure("PLATE_STRESS"), nullptr);
+  const ov::core::InputSpec& by_hand = changed.procedures.front().inputs.front();
+  EXPECT_EQ(changed.input_kind(by_hand), changed.find_kind(by_hand.kind));
+}
+
+TEST(InputMapTest, OneInputPerSymbolInTheOrderFirstGiven) {
+  using ov::core::InputMap;
+  const auto listed = [](const InputMap& inputs) {
+    std::string text;
+    for (const auto& [symbol, input] : inputs) {
+      text += symbol + "=" + (std::holds_alternative<double>(input) ? std::to_string(std::get<double>(input)) : "?") + " ";
+    }
+    return text;
+  };
+  InputMap inputs{{"b", 1.0}, {"a", 2.0}, {"b", 3.0}};
+  EXPECT_EQ(listed(inputs), "b=1.000000 a=2.000000 ");
+  EXPECT_FALSE(inputs.emplace("a", 4.0).second);
+  EXPECT_TRUE(inputs.emplace("c", 5.0).second);
+  inputs.insert_or_assign("b", 6.0);
+  inputs.insert_or_assign("ab", 7.0);
+  EXPECT_EQ(listed(inputs), "b=6.000000 a=2.000000 c=5.000000 ab=7.000000 ");
+  EXPECT_EQ(inputs.size(), 4u);
+  EXPECT_TRUE(inputs.contains("ab"));
+  EXPECT_FALSE(inputs.contains("A"));
+  EXPECT_FALSE(inputs.contains(""));
+  EXPECT_EQ(std::get<double>(inputs.at("c")), 5.0);
+  EXPECT_THROW(inputs.at("d"), std::out_of_range);
+  // Looking first where a symbol is expected finds what a search finds.
+  for (const char* symbol : {"a", "b", "c", "ab", "d"}) {
+    for (auto expected = inputs.begin();; ++expected) {
+      EXPECT_EQ(std::as_const(inputs).find(symbol, expected), std::as_const(inputs).find(symbol)) << symbol;
+      if (expected == inputs.end()) break;
+    }
+  }
 }
 
 }  // namespace

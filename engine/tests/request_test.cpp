@@ -216,4 +216,28 @@ TEST(RequestTest, PlainReaderTakesOnlyDocuments) {
   EXPECT_GT(taken, 1000);
 }
 
+// Strings are scanned several characters at a time: a character that ends a
+// string or is refused in one is seen wherever it stands in a long string.
+TEST(RequestTest, PlainReaderSeesEveryCharacterOfALongString) {
+  const std::string value = "0123456789 abcdefghij klmnopq";
+  for (const char special : {'"', '\\', '\x1f', '\t', '\x7f', '\x80', '\xc3', '\0', ' ', '~'}) {
+    for (std::size_t at = 0; at <= value.size(); ++at) {
+      std::string changed = value;
+      changed.insert(at, 1, special);
+      for (const std::string& text : {R"({"key":")" + changed + R"(","inputs":{"a":1}})",
+                                      R"({"key":"k","inputs":{")" + changed + R"(":")" + changed + R"("}})"}) {
+        const std::optional<Request> plain = read_plain_request(text);
+        const auto document = json::parse(text);
+        const bool plain_character = special >= ' ' && special != '"' && special != '\\' &&
+                                     static_cast<unsigned char>(special) < 0x80;
+        EXPECT_EQ(plain.has_value(), plain_character) << text;
+        if (plain) {
+          ASSERT_TRUE(document.has_value()) << text;
+          expect_same_request(*plain, request_of(*document), text);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

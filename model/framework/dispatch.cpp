@@ -108,22 +108,32 @@ const std::vector<DispatchEntry>& dispatch_table() {
 }
 
 const DispatchEntry* find_dispatch_entry(std::string_view key) {
+  // A figure asks for one capability many times over: the entry found last
+  // on this thread is tried first.
+  thread_local const DispatchEntry* last = nullptr;
+  if (last != nullptr && last->key == key) return last;
   static const auto by_key = [] {
     std::unordered_map<std::string_view, const DispatchEntry*> map;
     for (const DispatchEntry& entry : dispatch_table()) map.emplace(entry.key, &entry);
     return map;
   }();
   const auto found = by_key.find(key);
-  return found == by_key.end() ? nullptr : found->second;
+  if (found == by_key.end()) return nullptr;
+  last = found->second;
+  return last;
 }
 
 std::optional<Arguments> dispatch_arguments(const DispatchEntry& entry, const InputMap& inputs) {
   Arguments arguments;
   arguments.reserve(entry.inputs.size());
+  // The inputs are usually given in the entry's order: each is looked for
+  // first just after the one found before it.
+  auto expected = inputs.begin();
   for (const DispatchInput& input : entry.inputs) {
-    const auto given = inputs.find(input.symbol);
+    const auto given = inputs.find(input.symbol, expected);
     if (given != inputs.end()) {
       arguments.push_back(rt::value_from_input(given->second));
+      expected = std::next(given);
     } else if (input.required()) {
       return std::nullopt;
     } else {
