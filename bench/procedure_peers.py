@@ -254,6 +254,21 @@ def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx):
     })
 
 
+def yield_criteria_safety_factor(Sy, sx, sy=0.0, sz=0.0, txy=0.0, tyz=0.0, tzx=0.0):
+    require_positive("the yield strength Sy", (Sy,))
+    p = principal_stresses_3d(sx, sy, sz, txy, tyz, tzx)
+    sigma_vm = p["von_mises_MPa"] * 1e6
+    sigma_T = (p["s1_MPa"] - p["s3_MPa"]) * 1e6
+    if sigma_vm <= 0 or sigma_T <= 0:
+        raise ValueError("the stress state is purely hydrostatic: neither criterion predicts yielding")
+    return finish_outputs({
+        "von_mises_MPa": sigma_vm / 1e6,
+        "tresca_MPa": sigma_T / 1e6,
+        "n_von_mises": Sy / sigma_vm,
+        "n_tresca": Sy / sigma_T,
+    })
+
+
 def eccentric_bolt_group(bolts, P, e):
     bolt_list = [tuple(row) for row in bolts]
     if not all([len(b) == 2 for b in bolt_list]) or not (2 <= len(bolt_list) <= 40):
@@ -454,6 +469,73 @@ def rainflow_counting(history):
     })
 
 
+def eigen_symmetric(matrix):
+    n = len(matrix)
+    a = [row[:] for row in matrix]
+    v = [[1.0 if i == j else 0.0 for j in range(n)] for i in range(n)]
+    for _ in range(100):
+        off = math.sqrt(sum([a[i][j] ** 2 for i in range(n) for j in range(n) if i != j]))
+        norm = math.sqrt(sum([a[i][j] ** 2 for i in range(n) for j in range(n)]))
+        if off <= 1e-17 * norm or off == 0:
+            break
+        for p in range(n - 1):
+            for q in range(p + 1, n):
+                if a[p][q] == 0:
+                    continue
+                theta = (a[q][q] - a[p][p]) / (2 * a[p][q])
+                t = math.copysign(1.0, theta) / (abs(theta) + math.sqrt(theta * theta + 1))
+                c = 1 / math.sqrt(t * t + 1)
+                s = t * c
+                for k in range(n):
+                    a[k][p], a[k][q] = c * a[k][p] - s * a[k][q], s * a[k][p] + c * a[k][q]
+                for k in range(n):
+                    a[p][k], a[q][k] = c * a[p][k] - s * a[q][k], s * a[p][k] + c * a[q][k]
+                for k in range(n):
+                    v[k][p], v[k][q] = c * v[k][p] - s * v[k][q], s * v[k][p] + c * v[k][q]
+    order = sorted(range(0, n), key=lambda i: a[i][i])
+    return ([a[i][i] for i in order], [[row[i] for row in v] for i in order])
+
+
+def chain_stiffness(k, n, ends):
+    K = [[0.0] * n for _ in range(n)]
+    for i in range(n):
+        K[i][i] += k[i]
+        if 0 < i:
+            K[i - 1][i - 1] += k[i]
+            K[i - 1][i] -= k[i]
+            K[i][i - 1] -= k[i]
+    if ends == "fixed-fixed":
+        K[n - 1][n - 1] += k[n]
+    return K
+
+
+def normalize_mode_shape(phi):
+    big = max([abs(x) for x in phi])
+    pivot = next(x for x in phi if big * (1 - 1e-9) <= abs(x))
+    return [snap_to_zero(x / pivot, 1.0) for x in phi]
+
+
+def mdof_spring_mass_chain(masses, springs, ends):
+    n = len(masses)
+    if not (1 <= n <= 12):
+        raise ValueError("give 1 to 12 masses")
+    nk = n if ends == "fixed-free" else n + 1
+    if len(springs) != nk:
+        raise ValueError("a " + format(ends, "") + " chain of " + format(n, "") + " masses needs " +
+                         format(nk, "") + " springs (wall spring first)")
+    for v in masses + springs:
+        require_positive("every mass and spring", (v,))
+    K = chain_stiffness([x for x in springs], n, ends)
+    s = [1 / math.sqrt(m) for m in masses]
+    values, vectors = eigen_symmetric([[K[i][j] * s[i] * s[j] for j in range(n)] for i in range(n)])
+    omega = [math.sqrt(max(lam, 0.0)) for lam in values]
+    first = vectors[0]
+    phi = [first[i] * s[i] for i in range(n)]
+    mode1 = normalize_mode_shape(phi)
+    f_Hz = [w / (2 * math.pi) for w in omega]
+    return finish_outputs({"omega": omega, "f_Hz": f_Hz, "mode1": mode1})
+
+
 # ---- The inputs, as the benchmark gives them ----
 
 def truss_30_nodes():
@@ -501,6 +583,8 @@ CASES = {
     "eccentric_bolt_group": (eccentric_bolt_group, (bolt_group_40(), 20000.0, 0.25)),
     "polygon_section_properties": (polygon_section_properties, (polygon_60(),)),
     "rainflow_counting": (rainflow_counting, (load_history_200(),)),
+    "mdof_spring_mass_chain": (mdof_spring_mass_chain, ([2.0, 1.0], [2000.0, 1000.0], "fixed-free")),
+    "yield_criteria_safety_factor": (yield_criteria_safety_factor, (350e6, 120e6, -40e6, 0.0, 60e6, 0.0, 0.0)),
 }
 
 

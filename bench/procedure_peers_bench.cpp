@@ -33,10 +33,12 @@
 #include <vector>
 
 #include "engine/core/request.hpp"
+#include "engine/runtime/builtins.hpp"
 #include "engine/runtime/math_kernels.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "engine/runtime/value.hpp"
 #include "model/framework/model.hpp"
+#include "model/procedures/failure.hpp"
 #include "model/procedures/fatigue.hpp"
 #include "model/procedures/machine_elements.hpp"
 #include "model/procedures/sections.hpp"
@@ -44,6 +46,7 @@
 #include "model/procedures/stress.hpp"
 #include "model/procedures/structures.hpp"
 #include "model/procedures/vessels.hpp"
+#include "model/procedures/vibrations.hpp"
 
 namespace {
 
@@ -259,6 +262,19 @@ std::optional<Outputs> plain_principal_stresses_3d(double sx, double sy, double 
                  round12(snap(std::sqrt(2.0) / 3 * vm, scale) / 1e6)};
 }
 
+// The yield factors from the principal stresses as they are reported (in MPa,
+// to 12 digits).
+std::optional<Outputs> plain_yield_criteria(double Sy, double sx, double sy, double sz, double txy, double tyz,
+                                            double tzx) {
+  if (!positive(Sy)) return std::nullopt;
+  const std::optional<Outputs> p = plain_principal_stresses_3d(sx, sy, sz, txy, tyz, tzx);
+  if (!p) return std::nullopt;
+  const double sigma_vm = (*p)[4] * 1e6;
+  const double sigma_T = ((*p)[0] - (*p)[2]) * 1e6;
+  if (sigma_vm <= 0 || sigma_T <= 0) return std::nullopt;
+  return Outputs{round12(sigma_vm / 1e6), round12(sigma_T / 1e6), round12(Sy / sigma_vm), round12(Sy / sigma_T)};
+}
+
 using Rows = std::vector<std::array<double, 2>>;
 
 std::optional<Outputs> plain_bolt_group(const Rows& bolts, double P, double e) {
@@ -443,6 +459,109 @@ std::optional<Outputs> plain_rainflow(const std::vector<double>& points) {
   return outputs;
 }
 
+using Matrix = std::vector<std::vector<double>>;
+
+// Cyclic Jacobi rotations of a symmetric matrix: its eigenvalues ascending
+// and the eigenvectors in the same order (the sort is stable).
+std::pair<std::vector<double>, Matrix> plain_eigen_symmetric(Matrix a) {
+  const std::size_t n = a.size();
+  Matrix v(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) v[i][i] = 1.0;
+  const auto root_sum_of_squares = [&](bool with_diagonal) {
+    rt::CompensatedSum sum;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (i != j || with_diagonal) sum.add(std::pow(a[i][j], 2));
+      }
+    }
+    return std::sqrt(sum.total());
+  };
+  const auto rotate = [](double& x, double& y, double c, double s) {
+    const double old_x = x;
+    const double old_y = y;
+    x = c * old_x - s * old_y;
+    y = s * old_x + c * old_y;
+  };
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    const double off = root_sum_of_squares(false);
+    const double norm = root_sum_of_squares(true);
+    if (off <= 1e-17 * norm || off == 0) break;
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (a[p][q] == 0) continue;
+        const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double c = 1 / std::sqrt(t * t + 1);
+        const double s = t * c;
+        for (std::size_t k = 0; k < n; ++k) rotate(a[k][p], a[k][q], c, s);
+        for (std::size_t k = 0; k < n; ++k) rotate(a[p][k], a[q][k], c, s);
+        for (std::size_t k = 0; k < n; ++k) rotate(v[k][p], v[k][q], c, s);
+      }
+    }
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) { return a[i][i] < a[j][j]; });
+  std::vector<double> values;
+  Matrix vectors;
+  for (std::size_t i : order) {
+    values.push_back(a[i][i]);
+    std::vector<double> column;
+    for (std::size_t k = 0; k < n; ++k) column.push_back(v[k][i]);
+    vectors.push_back(std::move(column));
+  }
+  return {std::move(values), std::move(vectors)};
+}
+
+std::optional<Outputs> plain_spring_mass_chain(const std::vector<double>& masses, const std::vector<double>& springs,
+                                               const std::string& ends) {
+  const std::size_t n = masses.size();
+  if (n < 1 || n > 12) return std::nullopt;
+  const bool fixed_free = ends == "fixed-free";
+  if (springs.size() != (fixed_free ? n : n + 1)) return std::nullopt;
+  for (const auto* values : {&masses, &springs}) {
+    for (double v : *values) {
+      if (!positive(v)) return std::nullopt;
+    }
+  }
+  // The tridiagonal stiffness matrix, the wall spring first.
+  Matrix K(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    K[i][i] += springs[i];
+    if (0 < i) {
+      K[i - 1][i - 1] += springs[i];
+      K[i - 1][i] -= springs[i];
+      K[i][i - 1] -= springs[i];
+    }
+  }
+  if (ends == "fixed-fixed") K[n - 1][n - 1] += springs[n];
+  std::vector<double> s;
+  for (double m : masses) s.push_back(1 / std::sqrt(m));
+  Matrix scaled(n, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) scaled[i][j] = K[i][j] * s[i] * s[j];
+  }
+  const auto [values, vectors] = plain_eigen_symmetric(std::move(scaled));
+
+  Outputs omega, f_Hz, mode1;
+  for (double lambda : values) omega.push_back(std::sqrt(0.0 > lambda ? 0.0 : lambda));
+  for (double w : omega) f_Hz.push_back(w / (2 * std::numbers::pi));
+  // The first mode scaled so that its largest entry (the first within a
+  // relative 1e-9 of the largest magnitude) is +1.
+  std::vector<double> phi;
+  for (std::size_t i = 0; i < n; ++i) phi.push_back(vectors[0][i] * s[i]);
+  double big = std::fabs(phi[0]);
+  for (double x : phi) big = big < std::fabs(x) ? std::fabs(x) : big;
+  const double pivot = *std::find_if(phi.begin(), phi.end(), [&](double x) { return big * (1 - 1e-9) <= std::fabs(x); });
+  for (double x : phi) mode1.push_back(snap(x / pivot, 1.0));
+
+  Outputs outputs;
+  for (const Outputs* list : {&omega, &f_Hz, &mode1}) {
+    for (double x : *list) outputs.push_back(round12(x));
+  }
+  return outputs;
+}
+
 // The inputs of the loop-heavy bodies (as procedure_peers.py makes them).
 Rows bolt_group_40() {
   Rows bolts;
@@ -571,6 +690,20 @@ std::vector<Case> cases() {
          static const std::vector<double> history = load_history_200();
          return plain_rainflow(history);
        }},
+      {"mdof_spring_mass_chain",
+       {rt::float_list_value(std::vector{2.0, 1.0}), rt::float_list_value(std::vector{2000.0, 1000.0}),
+        rt::new_str("fixed-free")},
+       [](const std::vector<ScriptValue>& v) { return me::mdof_spring_mass_chain(v[0], v[1], v[2]); },
+       [] {
+         static const std::vector<double> masses{2.0, 1.0}, springs{2000.0, 1000.0};
+         return plain_spring_mass_chain(masses, springs, "fixed-free");
+       }},
+      {"yield_criteria_safety_factor",
+       {F(350e6), F(120e6), F(-40e6), F(0.0), F(60e6), F(0.0), F(0.0)},
+       [](const std::vector<ScriptValue>& v) {
+         return me::yield_criteria_safety_factor(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+       },
+       [] { return plain_yield_criteria(350e6, 120e6, -40e6, 0.0, 60e6, 0.0, 0.0); }},
   };
 }
 
@@ -712,7 +845,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-24s %12s %12s %12s %14s %12s\n", "body", "CPython us", "ours us", "plain us", "CPython/ours",
+  std::printf("\n%-28s %12s %12s %12s %14s %12s\n", "body", "CPython us", "ours us", "plain us", "CPython/ours",
               "ours/plain");
   for (const Case& c : all) {
     const auto ours = reporter.medians.find("ours/" + c.name);
@@ -722,10 +855,10 @@ int main(int argc, char** argv) {
     const double plain_us = plain->second / 1e3;
     const auto py = python.find(c.name);
     if (py != python.end()) {
-      std::printf("%-24s %12.3f %12.3f %12.3f %14.2f %12.2f\n", c.name.c_str(), py->second.microseconds, ours_us,
+      std::printf("%-28s %12.3f %12.3f %12.3f %14.2f %12.2f\n", c.name.c_str(), py->second.microseconds, ours_us,
                   plain_us, py->second.microseconds / ours_us, ours_us / plain_us);
     } else {
-      std::printf("%-24s %12s %12.3f %12.3f %14s %12.2f\n", c.name.c_str(), "-", ours_us, plain_us, "-",
+      std::printf("%-28s %12s %12.3f %12.3f %14s %12.2f\n", c.name.c_str(), "-", ours_us, plain_us, "-",
                   ours_us / plain_us);
     }
   }
