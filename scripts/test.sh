@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh              the release build in build/
-#   scripts/test.sh --sanitize   an ASan+UBSan build in build-sanitize/
+#   scripts/test.sh --sanitize   the ASan+UBSan build in build-sanitize/ (clang),
+#                                which tests/fuzz/run.sh then fuzzes from
+# The benchmarks are left out (scripts/build.sh builds them). The tests run
+# under one virtual X server, which the window's tests and the clipboard's
+# share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install.sh
 if [[ "${1:-}" == "--sanitize" ]]; then
-  export OV_BUILD_DIR=build-sanitize
+  build_dir=build-sanitize
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF
+  OV_BUILD_DIR=$build_dir scripts/build.sh --sanitize
   export OV_ORACLE_SAMPLE=small
 else
-  export OV_BUILD_DIR=build
-  scripts/build.sh -DCMAKE_BUILD_TYPE=Release
+  build_dir=build
+  OV_BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DOV_BUILD_BENCH=OFF
 fi
-ctest --test-dir "$OV_BUILD_DIR" --output-on-failure -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" \
+  env OV_TEST_X_SERVER=1 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

@@ -11,6 +11,7 @@ set -euo pipefail
 # freed nor named in a suppression. The program's own memory is checked for
 # leaks by the headless window tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/with_x_server.sh"
 shot=$1
 app=$2
 work=$(mktemp -d)
@@ -18,14 +19,13 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/cwd"
 cd "$work/cwd"
 
-screen=(-a -s "-screen 0 1400x900x24 -nolisten tcp")
-out=$(xvfb-run "${screen[@]}" "$shot" --frames 10 --timing --out "$work/smoke.png" -- \
+out=$(with_x_server "$shot" --frames 10 --timing --out "$work/smoke.png" -- \
   --theme light --open mechanical_engineering/two_cable_equilibrium)
 echo "$out"
 grep -qx "page two_cable_equilibrium: SOLVED" <<<"$out"
 test -s "$work/smoke.png"
 
-xvfb-run "${screen[@]}" sh -c '
+with_x_server sh -c '
   "$0" --theme dark --open mechanical_engineering/two_cable_equilibrium >"$1" 2>&1 &
   pid=$!
   sleep 3

@@ -5,6 +5,7 @@
 # --write takes new reference pictures instead.
 set -euo pipefail
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/../with_x_server.sh"
 shot=$1
 compare=$2
 write=${3:-}
@@ -16,7 +17,7 @@ cables=mechanical_engineering/two_cable_equilibrium
 take() {  # name, region x y w h, ov-shot options...
   local name=$1 x=$2 y=$3 w=$4 h=$5
   shift 5
-  xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$shot" --out "$work/$name.png" "$@" >/dev/null
+  with_x_server "$shot" --out "$work/$name.png" "$@" >/dev/null
   "$compare" "$work/$name.png" "$here/$name.png" "$x" "$y" "$w" "$h" $write
 }
 
