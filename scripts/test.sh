@@ -12,9 +12,14 @@ scripts/install.sh
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-sanitize
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   OV_BUILD_DIR=$build_dir scripts/build.sh --sanitize
   export OV_ORACLE_SAMPLE=small
+  # Unoptimised, sanitized frames are several times larger than the release
+  # build's: the tests that recurse to the runtime's depth limit on the main
+  # thread get the 64 MiB that the compute threads have.
+  ulimit -s 65536
 else
   build_dir=build
   OV_BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DOV_BUILD_BENCH=OFF

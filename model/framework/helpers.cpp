@@ -116,21 +116,27 @@ Fallible<void> require_all(std::string_view subject, const ScriptValue& values, 
 Fallible<void> require_positive(std::string_view subject, std::initializer_list<Val> values) {
   return require_all(subject, values, Requirement::Positive);
 }
-Fallible<void> require_positive(std::string_view subject, const ScriptValue& values) {
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_positive(std::string_view subject, const List& values) {
   return require_all(subject, values, Requirement::Positive);
 }
+template Fallible<void> require_positive(std::string_view subject, const ScriptValue& values);
 Fallible<void> require_nonnegative(std::string_view subject, std::initializer_list<Val> values) {
   return require_all(subject, values, Requirement::Nonnegative);
 }
-Fallible<void> require_nonnegative(std::string_view subject, const ScriptValue& values) {
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_nonnegative(std::string_view subject, const List& values) {
   return require_all(subject, values, Requirement::Nonnegative);
 }
+template Fallible<void> require_nonnegative(std::string_view subject, const ScriptValue& values);
 Fallible<void> require_finite(std::string_view subject, std::initializer_list<Val> values) {
   return require_all(subject, values, Requirement::Finite);
 }
-Fallible<void> require_finite(std::string_view subject, const ScriptValue& values) {
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_finite(std::string_view subject, const List& values) {
   return require_all(subject, values, Requirement::Finite);
 }
+template Fallible<void> require_finite(std::string_view subject, const ScriptValue& values);
 
 Val snap_to_zero_steps(const Val& x, const Val& reference) {
   const Val size = abs(x);

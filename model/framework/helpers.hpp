@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -40,14 +41,20 @@ inline constexpr double pi = 3.141592653589793;
 // Fail with "{subject} must be a positive number" at the first value that is
 // not a bool, int or float, not finite, or not above zero. The list form
 // reads a list by index and any other value by its items.
+// The list forms are templates only so that a braced list of one
+// ScriptValue, {x}, always means the values form: between two plain
+// overloads, compilers disagree on which one such a list picks.
 Fallible<void> require_positive(std::string_view subject, std::initializer_list<Val> values);
-Fallible<void> require_positive(std::string_view subject, const ScriptValue& values);
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_positive(std::string_view subject, const List& values);
 // The same with the test 0 <= value: "{subject} must be zero or positive".
 Fallible<void> require_nonnegative(std::string_view subject, std::initializer_list<Val> values);
-Fallible<void> require_nonnegative(std::string_view subject, const ScriptValue& values);
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_nonnegative(std::string_view subject, const List& values);
 // The same without the sign test: "{subject} must be a finite number".
 Fallible<void> require_finite(std::string_view subject, std::initializer_list<Val> values);
-Fallible<void> require_finite(std::string_view subject, const ScriptValue& values);
+template <std::same_as<ScriptValue> List>
+Fallible<void> require_finite(std::string_view subject, const List& values);
 
 // The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged. A
 // reference whose bound is infinite snaps nothing. snap_to_zero_steps takes

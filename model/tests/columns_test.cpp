@@ -254,8 +254,8 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
 // count (see work_trace.hpp).
 TEST(SecantColumn, CountsUnderEveryBudget) {
   EXPECT_EQ(work_trace([] { return me::secant_column(200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11); }),
-            "work 35; over 16+5 17+5 18+4 19+4 20+4 21+4 22+3 23+3 24+3 25+2 26+2 27+2 28+1 "
-            "29+1");
+            expected_trace("work 35; over 16+5 17+5 18+4 19+4 20+4 21+4 22+3 23+3 24+3 25+2 26+2 27+2 28+1 "
+                           "29+1"));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(FailureWork, CountsUnderEveryBudget) {
        [] { return me::brittle_failure_mohr(30 * MPa, -90 * MPa, 210 * MPa, 750 * MPa); },
        "work 28; over 2+1 3+1 5+1 7+3 8+3 9+2 10+2 11+2 12+1 13+1 14+1 18+2 19+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }
 
 }  // namespace

@@ -659,7 +659,7 @@ TEST(FatigueWork, CountsUnderEveryBudget) {
        "work 28; over 9+5 10+5 11+4 12+4 13+4 14+4 15+4 16+3 17+3 18+3 19+3 20+2 21+1 "
        "22+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }
 
 }  // namespace

@@ -804,7 +804,7 @@ TEST(MachineElementsWork, CountsUnderEveryBudget) {
        },
        "work 27; over 10+6 11+5 12+5 13+5 14+4 15+3 16+2 17+1 18+1 19+1 20+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }
 
 }  // namespace

@@ -955,7 +955,7 @@ TEST(SectionBodies, CountsUnderEveryBudget) {
        "work 35 Value(\"the polygon has no area\"); over 2+1 3+1 4+6 5+6 6+11 7+10 8+9 9+9 10+9 "
        "11+8 12+8 13+7 14+6 15+5 16+5 17+5 18+4 19+4 20+3 21+2 22+2 23+2 24+2 25+1 26+1 27+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.name;
 }
 
 }  // namespace

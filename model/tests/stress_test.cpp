@@ -699,7 +699,7 @@ TEST(StressWork, CountsUnderEveryBudget) {
        [] { return me::bar_fixed_at_both_ends(60000.0, 0.4, 0.0005, 2e11, 0.4, 0.0005, 2e11); },
        "work 27; over 7+1 8+1 9+1 10+1 11+2 12+1 13+1 14+2 15+2 16+2 17+1 18+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }
 
 }  // namespace

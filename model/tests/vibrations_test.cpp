@@ -503,7 +503,7 @@ TEST(VibrationsWork, CountsUnderEveryBudget) {
       {"whirling, one disk", disks(me::shaft_whirling_speeds, {50}, {0.5}),
        "work 32; over 8+1 10+1 12+3 13+4 14+3 15+2 16+1 17+1 18+1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), c.trace) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }
 
 }  // namespace

@@ -8,16 +8,41 @@
 // count (so "12+1" is a run under budget 12 that counted 14). Every refused
 // run must end with the runtime's "work limit" error and the exceeded flag;
 // a run that ends otherwise is listed with its outcome.
+//
+// How far a refused run counts past the refused operation depends on the
+// order in which the operands of one expression run, which C++ leaves to the
+// compiler. The traces are written as g++ runs them; under clang (the
+// sanitizer build) the extra counts are left out of both sides, and the whole
+// count and every refusal are still compared.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/runtime/work.hpp"
 #include "model/tests/procedure_outcome.hpp"
 
 namespace me::test {
+
+// The trace as this compiler reproduces it (see above).
+inline std::string expected_trace(std::string_view trace) {
+#if defined(__clang__)
+  std::istringstream words{std::string(trace)};
+  std::string kept, word;
+  while (words >> word) {
+    const auto plus = word.find('+');
+    const bool extra = plus != std::string::npos && word.find_first_not_of("0123456789+") == std::string::npos;
+    if (!extra) kept += (kept.empty() ? "" : " ") + word;
+  }
+  if (kept.ends_with(" over")) kept.resize(kept.size() - 5);
+  return kept;
+#else
+  return std::string(trace);
+#endif
+}
 
 inline std::string work_trace(const std::function<ov::rt::ScriptResult()>& body) {
   const std::uint64_t start = ov::rt::work_counter();
@@ -42,7 +67,7 @@ inline std::string work_trace(const std::function<ov::rt::ScriptResult()>& body)
       over += " " + std::to_string(budget) + "+" + std::to_string(counted - budget - 1);
     }
   }
-  return over.empty() ? trace : trace + " over" + over;
+  return expected_trace(over.empty() ? trace : trace + " over" + over);
 }
 
 }  // namespace me::test
