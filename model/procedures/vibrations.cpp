@@ -32,11 +32,11 @@ using ov::rt::zipped;
 [[gnu::always_inline]] inline Val two_pi() { return Val(2) * Val(pi); }
 
 // Whether the difference re = k - m omega^2 is zero within the rounding of
-// its operands: typed in decimals, m, omega and k each carry up to half a
-// unit in the last place, and omega^2 and the product add two roundings, so
-// an exact resonance can leave a residue of about 3 units of k's last place.
-// Four units (2^-50 relative) mark the band; a frequency ratio that differs
-// from 1 in the 12 digits shown lies far outside it.
+// its operands: typed in decimals, m, omega and k each carry a relative error
+// of up to 2^-53 (omega twice, squared), and omega^2 and the product add two
+// roundings, so an exact resonance can leave a residue of up to 3 2^-52 k.
+// The band is 2^-50 k; a frequency ratio that differs from 1 in the 12
+// digits shown lies far outside it.
 Fallible<bool> at_rounding_of(const Val& re, const Val& k) { return truthy(abs(re) <= Val(0x1p-50) * k); }
 
 }  // namespace
