@@ -119,8 +119,6 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
 
   const Val r1 = (N1 * m) / Val(2);
   const Val r2 = (N2 * m) / Val(2);
-  const Val ra1 = r1 + m;
-  const Val ra2 = r2 + m;
   const Val rb1 = r1 * math("cos", phi);
   const Val rb2 = r2 * math("cos", phi);
   const Val C = r1 + r2;
@@ -128,8 +126,9 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
     OV_TRY_VOID(
         require_normal(pow(*rb, Val(2)), "the module is too small to compute (the squares of the radii underflow)"));
   }
-  // ra^2 - rb^2 = (r sin(phi))^2 + m (2r + m): a sum, so the addendum m
-  // keeps its digits when r is many times m.
+  // With the addendum radius ra = r + m, ra^2 - rb^2 = (r sin(phi))^2 +
+  // m (2r + m): a sum, so the addendum keeps its digits when r is many times m
+  // (r + m would lose them).
   const Val part1 = math("sqrt", pow(r1 * math("sin", phi), Val(2)) + m * (Val(2) * r1 + m));
   const Val part2 = math("sqrt", pow(r2 * math("sin", phi), Val(2)) + m * (Val(2) * r2 + m));
   if (OV_TRY(truthy(C * math("sin", phi) < part1)) || OV_TRY(truthy(C * math("sin", phi) < part2))) {

@@ -100,7 +100,6 @@ def spur_gear_contact_ratio(N1, N2, m, phi):
     if not (to_radians(10) <= phi <= to_radians(30)):
         raise Refused("the pressure angle must lie between 10 and 30 degrees")
     r1, r2 = (N1 * m) / 2, (N2 * m) / 2
-    ra1, ra2 = r1 + m, r2 + m
     rb1, rb2 = r1 * math.cos(phi), r2 * math.cos(phi)
     C = r1 + r2
     if rb1 ** 2 < TINY or rb2 ** 2 < TINY:
