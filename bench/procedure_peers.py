@@ -234,7 +234,8 @@ def eigen_symmetric_3x3(m):
     return sorted([a[0][0], a[1][1], a[2][2]])
 
 
-def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx):
+def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx, extremes=None):
+    """extremes, when given, receives s1 and s3 before the outputs' rounding."""
     require_finite("every stress component", (sx, sy, sz, txy, tyz, tzx))
     scale = max_abs((sx, sy, sz, txy, tyz, tzx))
     eigenvalues = eigen_symmetric_3x3([[sx, txy, tzx], [txy, sy, tyz], [tzx, tyz, sz]])
@@ -243,6 +244,8 @@ def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx):
     shears = txy * txy + tyz * tyz + tzx * tzx
     vm = math.sqrt(max(0.5 * differences + 3 * shears, 0.0))
     h = sx + sy + sz
+    if extremes is not None:
+        extremes[:] = [s1, s3]
     return finish_outputs({
         "s1_MPa": s1 / 1e6,
         "s2_MPa": s2 / 1e6,
@@ -256,9 +259,10 @@ def principal_stresses_3d(sx, sy, sz, txy, tyz, tzx):
 
 def yield_criteria_safety_factor(Sy, sx, sy=0.0, sz=0.0, txy=0.0, tyz=0.0, tzx=0.0):
     require_positive("the yield strength Sy", (Sy,))
-    p = principal_stresses_3d(sx, sy, sz, txy, tyz, tzx)
+    extremes = []
+    p = principal_stresses_3d(sx, sy, sz, txy, tyz, tzx, extremes)
     sigma_vm = p["von_mises_MPa"] * 1e6
-    sigma_T = (p["s1_MPa"] - p["s3_MPa"]) * 1e6
+    sigma_T = extremes[0] - extremes[1]
     if sigma_vm <= 0 or sigma_T <= 0:
         raise ValueError("the stress state is purely hydrostatic: neither criterion predicts yielding")
     return finish_outputs({

@@ -195,8 +195,9 @@ std::optional<Outputs> plain_truss(const PlainTruss& t) {
 
 double fsum(std::span<const double> items) { return *rt::fsum_f64(items); }
 
+// extremes, when given, receives s1 and s3 in Pa before the outputs' rounding.
 std::optional<Outputs> plain_principal_stresses_3d(double sx, double sy, double sz, double txy, double tyz,
-                                                   double tzx) {
+                                                   double tzx, std::array<double, 2>* extremes = nullptr) {
   const double components[] = {sx, sy, sz, txy, tyz, tzx};
   double scale = 1e-300;
   for (double v : components) {
@@ -253,6 +254,7 @@ std::optional<Outputs> plain_principal_stresses_3d(double sx, double sy, double 
   const double candidate = 0.5 * differences + 3 * shears;
   const double vm = std::sqrt(0.0 > candidate ? 0.0 : candidate);
   const double h = sx + sy + sz;
+  if (extremes) *extremes = {s1, s3};
   return Outputs{round12(s1 / 1e6),
                  round12(s2 / 1e6),
                  round12(s3 / 1e6),
@@ -262,15 +264,16 @@ std::optional<Outputs> plain_principal_stresses_3d(double sx, double sy, double 
                  round12(snap(std::sqrt(2.0) / 3 * vm, scale) / 1e6)};
 }
 
-// The yield factors from the principal stresses as they are reported (in MPa,
-// to 12 digits).
+// The yield factors: von Mises from its stress as it is reported (in MPa, to
+// 12 digits), Tresca from the unrounded principal stresses.
 std::optional<Outputs> plain_yield_criteria(double Sy, double sx, double sy, double sz, double txy, double tyz,
                                             double tzx) {
   if (!positive(Sy)) return std::nullopt;
-  const std::optional<Outputs> p = plain_principal_stresses_3d(sx, sy, sz, txy, tyz, tzx);
+  std::array<double, 2> extremes{};
+  const std::optional<Outputs> p = plain_principal_stresses_3d(sx, sy, sz, txy, tyz, tzx, &extremes);
   if (!p) return std::nullopt;
   const double sigma_vm = (*p)[4] * 1e6;
-  const double sigma_T = ((*p)[0] - (*p)[2]) * 1e6;
+  const double sigma_T = extremes[0] - extremes[1];
   if (sigma_vm <= 0 || sigma_T <= 0) return std::nullopt;
   return Outputs{round12(sigma_vm / 1e6), round12(sigma_T / 1e6), round12(Sy / sigma_vm), round12(Sy / sigma_T)};
 }

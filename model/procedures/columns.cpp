@@ -106,6 +106,14 @@ ScriptResult secant_column(Val P, Val e, Val L, Val A, Val I, Val c, Val E) {
   // Just below the Euler load k L / 2 rounds to pi / 2 or past it: the
   // cosine is zero or negative, and the load is refused as at the Euler load.
   if (OV_TRY(truthy(cos_half <= Val(0)))) return fail(value_error(no_equilibrium));
+  // Within a relative 2.6e-10 below P_cr, the few units of rounding in P_cr
+  // leave sec(k L / 2) fewer than 6 correct digits (and may put the load past
+  // the true Euler load): such a load is refused as at the Euler load.
+  if (OV_TRY(truthy((P_cr - P) <= Val(2.6e-10) * P_cr))) {
+    return fail(value_error(
+        "the load is within a relative 2.6e-10 of the Euler load of the pinned column: too close to buckling for "
+        "the secant formula to give a reliable stress"));
+  }
   const Val sec = Val(1) / cos_half;
   const Val sigma_max = (P / A) * (Val(1) + (((e * c) / (I / A)) * sec));
 

@@ -20,14 +20,19 @@ using ov::rt::truthy;
 
 }  // namespace
 
-// The equivalent stresses come from the principal stresses as they are
-// reported (in MPa, to 12 digits), so they are what the user can check.
+// The von Mises stress comes as it is reported (in MPa, to 12 digits), so it
+// is what the user can check; the Tresca stress s1 - s3 is taken of the
+// unrounded principal stresses, whose 12-digit values would cancel next to a
+// hydrostatic state.
 ScriptResult yield_criteria_safety_factor(Val Sy, Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
   OV_TRY_VOID(require_positive("the yield strength Sy", {Sy}));
-  const Val p = principal_stresses_3d(sx, sy, sz, txy, tyz, tzx);
+  Val s1 = 0.0;
+  Val s3 = 0.0;
+  const Val p = principal_stresses_3d_with_extremes(sx, sy, sz, txy, tyz, tzx, s1, s3);
+  if (!p.ok()) return fail(p.error());
   const Val sigma_vm = item(p, ov::rt::new_str("von_mises_MPa")) * Val(1e6);
-  const Val sigma_T = (item(p, ov::rt::new_str("s1_MPa")) - item(p, ov::rt::new_str("s3_MPa"))) * Val(1e6);
-  // A state hydrostatic to within the reported digits has no Tresca stress
+  const Val sigma_T = s1 - s3;
+  // A hydrostatic state (equal principal stresses) has no Tresca stress
   // either, even when its von Mises stress escaped the snap to zero.
   if (OV_TRY(truthy(sigma_vm <= Val(0))) || OV_TRY(truthy(sigma_T <= Val(0)))) {
     return fail(value_error("the stress state is purely hydrostatic: neither criterion predicts yielding"));

@@ -119,8 +119,6 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
 
   const Val r1 = (N1 * m) / Val(2);
   const Val r2 = (N2 * m) / Val(2);
-  const Val ra1 = r1 + m;
-  const Val ra2 = r2 + m;
   const Val rb1 = r1 * math("cos", phi);
   const Val rb2 = r2 * math("cos", phi);
   const Val C = r1 + r2;
@@ -128,13 +126,19 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
     OV_TRY_VOID(
         require_normal(pow(*rb, Val(2)), "the module is too small to compute (the squares of the radii underflow)"));
   }
-  const Val part1 = math("sqrt", pow(ra1, Val(2)) - pow(rb1, Val(2)));
-  const Val part2 = math("sqrt", pow(ra2, Val(2)) - pow(rb2, Val(2)));
+  // With the addendum radius ra = r + m, ra^2 - rb^2 = (r sin(phi))^2 +
+  // m (2r + m): a sum, so the addendum keeps its digits when r is many times m
+  // (r + m would lose them).
+  const Val part1 = math("sqrt", pow(r1 * math("sin", phi), Val(2)) + m * (Val(2) * r1 + m));
+  const Val part2 = math("sqrt", pow(r2 * math("sin", phi), Val(2)) + m * (Val(2) * r2 + m));
   if (OV_TRY(truthy(C * math("sin", phi) < part1)) || OV_TRY(truthy(C * math("sin", phi) < part2))) {
     return fail(
         value_error("involute interference: an addendum passes the other gear's base-circle tangency (too few teeth)"));
   }
-  const Val Z = (part1 + part2) - C * math("sin", phi);
+  // Z = (part1 - r1 sin(phi)) + (part2 - r2 sin(phi)), each difference
+  // taken as m (2r + m) / (part + r sin(phi)), which does not cancel.
+  const Val Z = ((m * (Val(2) * r1 + m)) / (part1 + r1 * math("sin", phi))) +
+                ((m * (Val(2) * r2 + m)) / (part2 + r2 * math("sin", phi)));
   const Val pb = (Val(pi) * m) * math("cos", phi);
   return finish_outputs({
       {"d1_mm", (Val(2) * r1) * Val(1000.0)},
@@ -244,7 +248,10 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
 
   const Val s = math("sin", theta);
   const Val c = math("cos", theta);
-  const Val root = math("sqrt", l * l - ((r * r) * s) * s);
+  // l^2 - r^2 sin^2(theta) = (l - r |sin|)(l + r |sin|), with
+  // l - r |sin| = (l - r) + r (1 - |sin|) a sum of two exact differences, so
+  // a rod barely longer than the crank keeps its digits.
+  const Val root = math("sqrt", ((l - r) + r * (Val(1) - abs(s))) * (l + r * abs(s)));
   const Val x = r * c + root;
   const Val dx = (-r) * s - (((r * r) * s) * c) / root;
   const Val d2x = ((-r) * c - ((r * r) * (c * c - s * s)) / root) -
@@ -254,7 +261,9 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
       {"x", x},
       {"v", snap_to_zero(dx * omega, r * abs(omega))},
       {"a", snap_to_zero((d2x * omega) * omega, aref)},
-      {"rod_angle_deg", snap_to_zero(math("degrees", math("asin", (r * s) / l)), Val(90.0))},
+      // asin(r sin(theta) / l) as atan2(r sin(theta), root): next to 90
+      // degrees the quotient's rounding would cost the angle its digits.
+      {"rod_angle_deg", snap_to_zero(math("degrees", atan2_of(r * s, root)), Val(90.0))},
   });
 }
 
@@ -375,7 +384,9 @@ Fallible<Val> life_exponent(const Val& kind) {
 // x0 + (theta - x0) (ln 1/R)^(1/b): the life at reliability R as a multiple
 // of the rating life.
 Val weibull_life_multiple(const Val& R, const Val& x0, const Val& theta, const Val& b) {
-  return x0 + (theta - x0) * pow(math("log", Val(1) / R), Val(1) / b);
+  // ln(1/R) as -ln(1 + (R - 1)): R - 1 is exact next to 1, where 1/R
+  // would round away the digits of a reliability such as 0.9999999.
+  return x0 + (theta - x0) * pow(-math("log1p", R - Val(1)), Val(1) / b);
 }
 
 }  // namespace
@@ -449,8 +460,10 @@ ScriptResult disc_clutch_torque(Val F, Val f, Val D, Val d, Val model, Val pairs
   } else {
     const Val D3 = pow(D, Val(3));
     OV_TRY_VOID(require_normal(D3, tiny_diameters));
-    T1 = ((F * f) * (D3 - pow(d, Val(3)))) / (Val(3) * (D * D - d * d));
-    p = (Val(4) * F) / (Val(pi) * (D * D - d * d));
+    // (D^3 - d^3)/(D^2 - d^2) = (D^2 + D d + d^2)/(D + d), and
+    // D^2 - d^2 = (D - d)(D + d): no difference of nearly equal powers.
+    T1 = ((F * f) * (((D * D) + (D * d)) + (d * d))) / (Val(3) * (D + d));
+    p = (Val(4) * F) / (Val(pi) * ((D - d) * (D + d)));
   }
   return finish_outputs({{"T", T1 * pairs}, {"p_max_MPa", p / Val(1000000.0)}});
 }
@@ -475,7 +488,9 @@ ScriptResult belt_friction_capstan(Val T2, Val mu, Val theta, Val beta) {
   OV_TRY_VOID(require_positive("the slack-side tension T2", {T2}));
   const Val mu_eff = OV_TRY(effective_friction(mu, theta, beta));
   const Val ratio = math("exp", mu_eff * theta);
-  return finish_outputs({{"T1", T2 * ratio}, {"ratio", ratio}, {"friction_force", T2 * (ratio - Val(1))}});
+  // ratio - 1 as expm1(mu theta): a small mu theta keeps its digits.
+  return finish_outputs(
+      {{"T1", T2 * ratio}, {"ratio", ratio}, {"friction_force", T2 * math("expm1", mu_eff * theta)}});
 }
 
 // A belt at its allowable tension T1 with the centrifugal tension Tc = m v^2:
@@ -488,7 +503,9 @@ ScriptResult belt_drive_power(Val T1, Val m, Val v, Val mu, Val theta, Val beta)
     return fail(value_error("the centrifugal tension m v^2 reaches the allowable tension: the belt transmits nothing"));
   }
   const Val T2 = Tc + (T1 - Tc) / math("exp", mu_eff * theta);
-  const Val P = (T1 - T2) * v;
+  // T1 - T2 = (T1 - Tc)(1 - exp(-mu theta)) = -(T1 - Tc) expm1(-mu theta):
+  // a small mu theta keeps its digits.
+  const Val P = ((T1 - Tc) * (-math("expm1", (-mu_eff) * theta))) * v;
   return finish_outputs({{"Tc", Tc}, {"T2", T2}, {"P", P}, {"P_kW", P / Val(1000.0)}});
 }
 

@@ -778,12 +778,18 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
   }
   const Val b = B - Val(2) * t;
   const Val h = H - Val(2) * t;
-  const Val A = (B * H) - (b * h);
-  // ((B H^3) - (b h^3)) / 12, and the same across.
-  const auto box_moment = [](auto B, auto H, auto b, auto h) { return ((B * pow(H, 3)) - (b * pow(h, 3))) / 12; };
-  const Val Ix = rt::formula(box_moment, B, H, b, h);
-  const Val Iy = rt::formula(box_moment, H, B, h, b);
-  const Val Zpx = (((B * H) * H) - ((b * h) * h)) / Val(4);
+  // The differences of the outer and inner rectangles, taken as sums over
+  // the wall (H - h = B - b = 2t), so a thin wall keeps its digits:
+  //   B H - b h = 2t (B + h)
+  //   B H^3 - b h^3 = 2t (H^3 + b (H^2 + H h + h^2))
+  //   B H^2 - b h^2 = 2t (H^2 + b (H + h))
+  const Val A = (Val(2) * t) * (B + h);
+  const auto box_moment = [](auto B, auto H, auto b, auto h, auto t) {
+    return ((2 * t) * (pow(H, 3) + b * (((H * H) + (H * h)) + (h * h)))) / 12;
+  };
+  const Val Ix = rt::formula(box_moment, B, H, b, h, t);
+  const Val Iy = rt::formula(box_moment, H, B, h, b, t);
+  const Val Zpx = ((Val(2) * t) * ((H * H) + (b * (H + h)))) / Val(4);
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
       {"A", A},
@@ -818,15 +824,21 @@ ScriptResult hollow_circular_section_properties(Val D, Val d) {
   OV_TRY_VOID(require_positive("the outer diameter D", {D}));
   OV_TRY_VOID(require_nonnegative("the inner diameter d", {d}));
   if (OV_TRY(truthy(D <= d))) return fail(value_error("the inner diameter must be smaller than the outer diameter"));
-  const Val A = (Val(pi) * ((D * D) - (d * d))) / Val(4);
-  const Val I = (Val(pi) * (pow(D, Val(4)) - pow(d, Val(4)))) / Val(64);
+  // D^2 - d^2, D^4 - d^4 and D^3 - d^3 as products of D - d (exact for a
+  // thin wall), so a thin tube keeps its digits.
+  const Val difference = D - d;
+  const Val squares = difference * (D + d);
+  const Val A = (Val(pi) * squares) / Val(4);
+  const Val I = (Val(pi) * (squares * ((D * D) + (d * d)))) / Val(64);
+  // The product leaves the doubles where D^4 would: the same Overflow.
+  if (OV_TRY(truthy(I == Val(std::numeric_limits<double>::infinity())))) return fail(ScriptError::overflow());
   OV_TRY_VOID(require_representable({I}));
   return finish_outputs({
       {"A", A},
       {"I", I},
       {"J", Val(2) * I},
       {"Z", rt::formula(section_modulus, I, D)},
-      {"Zp", (pow(D, Val(3)) - pow(d, Val(3))) / Val(6)},
+      {"Zp", (difference * (((D * D) + (D * d)) + (d * d))) / Val(6)},
       {"r", math("sqrt", (D * D) + (d * d)) / Val(4)},
   });
 }

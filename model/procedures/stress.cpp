@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <span>
+#include <utility>
 
 #include "engine/runtime/math_kernels.hpp"
 
@@ -308,6 +309,14 @@ ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta) {
 // The principal stresses are the eigenvalues of the stress tensor; the von
 // Mises, hydrostatic and octahedral stresses come from the components.
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx) {
+  Val s1 = 0.0;
+  Val s3 = 0.0;
+  return principal_stresses_3d_with_extremes(std::move(sx), std::move(sy), std::move(sz), std::move(txy),
+                                             std::move(tyz), std::move(tzx), s1, s3);
+}
+
+ScriptResult principal_stresses_3d_with_extremes(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx, Val& s1_Pa,
+                                                 Val& s3_Pa) {
   OV_TRY_VOID(require_finite("every stress component", {sx, sy, sz, txy, tyz, tzx}));
   const Val scale = max_abs_of({sx, sy, sz, txy, tyz, tzx});
   // eigen_symmetric_3x3([[sx, txy, tzx], [txy, sy, tyz], [tzx, tyz, sz]]):
@@ -327,6 +336,8 @@ ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val
   const Val shears = ((txy * txy) + (tyz * tyz)) + (tzx * tzx);
   const Val vm = math("sqrt", max_of({(Val(0.5) * differences) + (Val(3) * shears), Val(0.0)}));
   const Val h = (sx + sy) + sz;
+  s1_Pa = s1;
+  s3_Pa = s3;
   return finish_outputs({
       {"s1_MPa", s1 / Val(1e6)},
       {"s2_MPa", s2 / Val(1e6)},

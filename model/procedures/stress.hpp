@@ -15,9 +15,15 @@ std::span<const DispatchRow> stress_procedures();
 
 ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy);
 ScriptResult plane_stress_transformation(Val sx, Val sy, Val txy, Val theta);
-// Also the source of the principal and von Mises stresses of the yield
-// criteria: s1_MPa, s3_MPa and von_mises_MPa of its dict.
+// Also the source of the von Mises stress of the yield criteria (the
+// von_mises_MPa of its dict).
 ScriptResult principal_stresses_3d(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx);
+// The same dict, and the largest and smallest principal stresses s1 and s3 in
+// Pa as they were before the rounding of the outputs (left as they are when
+// the body fails): their difference is the Tresca stress of the yield
+// criteria, which the 12-digit values would lose next to a hydrostatic state.
+ScriptResult principal_stresses_3d_with_extremes(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx, Val& s1_Pa,
+                                                 Val& s3_Pa);
 ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout);
 ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Val tzx, Val E, Val nu);
 ScriptResult combined_axial_and_bending_stress(Val b, Val h, Val N, Val Mx, Val My);

@@ -3,6 +3,7 @@
 // angles in radians and degrees.
 #include "model/procedures/torsion.hpp"
 
+#include <limits>
 #include <span>
 
 namespace me {
@@ -24,7 +25,11 @@ ScriptResult circular_shaft_torsion(const Val& T, const Val& D, const Val& L, co
   OV_TRY_VOID(require_nonnegative("the inner diameter", {d}));
   if (OV_TRY(truthy(D <= d))) return fail(value_error("the inner diameter must be smaller than the outer diameter"));
 
-  const Val J = (Val(pi) * (pow(D, Val(4)) - pow(d, Val(4)))) / Val(32);
+  // D^4 - d^4 = (D - d)(D + d)(D^2 + d^2): D - d is exact for a thin wall,
+  // so a thin tube keeps its digits.
+  const Val J = (Val(pi) * (((D - d) * (D + d)) * ((D * D) + (d * d)))) / Val(32);
+  // The product leaves the doubles where D^4 would: the same Overflow.
+  if (OV_TRY(truthy(J == Val(std::numeric_limits<double>::infinity())))) return fail(ScriptError::overflow());
   const Val tau = (T * (D / Val(2))) / J;
   const Val twist = (T * L) / (G * J);
   return finish_outputs({

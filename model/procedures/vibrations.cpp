@@ -31,6 +31,14 @@ using ov::rt::zipped;
 // 2 pi, the int 2 times the float pi, formed afresh where a formula has it.
 [[gnu::always_inline]] inline Val two_pi() { return Val(2) * Val(pi); }
 
+// Whether the difference re = k - m omega^2 is zero within the rounding of
+// its operands: typed in decimals, m, omega and k each carry a relative error
+// of up to 2^-53 (omega twice, squared), and omega^2 and the product add two
+// roundings, so an exact resonance can leave a residue of up to 3 2^-52 k.
+// The band is 2^-50 k; a frequency ratio that differs from 1 in the 12
+// digits shown lies far outside it.
+Fallible<bool> at_rounding_of(const Val& re, const Val& k) { return truthy(abs(re) <= Val(0x1p-50) * k); }
+
 }  // namespace
 
 // omega_n = sqrt(k/m), f_n = omega_n/(2 pi), T = 2 pi/omega_n and the static
@@ -113,8 +121,11 @@ ScriptResult sdof_free_response(Val m, Val c, Val k, Val x0, Val v0, Val t) {
   } else {
     // x = A1 e^(r1 t) + A2 e^(r2 t) with the two negative rates r1, r2.
     const Val s = omega_n * math("sqrt", zeta * zeta - Val(1));
-    const Val r1 = (-zeta) * omega_n + s;
+    // The slow rate -zeta wn + s would cancel when zeta is large: it is taken
+    // from the product of the two rates, r1 r2 = wn^2 = k/m, with the fast
+    // rate, a sum of two negative terms.
     const Val r2 = (-zeta) * omega_n - s;
+    const Val r1 = (k / m) / r2;
     const Val A1 = (v0 - r2 * x0) / (r1 - r2);
     const Val A2 = (r1 * x0 - v0) / (r1 - r2);
     x = A1 * math("exp", r1 * t) + A2 * math("exp", r2 * t);
@@ -131,7 +142,7 @@ ScriptResult forced_vibration_amplitude(Val m, Val c, Val k, Val F0, Val omega) 
 
   const Val re = k - (m * pow(omega, Val(2)));
   Val im = c * omega;
-  if (OV_TRY(truthy(re == Val(0))) && OV_TRY(truthy(im == Val(0)))) {
+  if (OV_TRY(at_rounding_of(re, k)) && OV_TRY(truthy(im == Val(0)))) {
     return fail(value_error("undamped resonance: the amplitude grows without bound"));
   }
   // A damping of -0.0 passes the check and would turn the phase of 180
@@ -159,7 +170,7 @@ ScriptResult rotating_unbalance_response(Val M, Val mu, Val e, Val k, Val c, Val
   const Val re = k - (M * pow(omega, Val(2)));
   const Val im = c * omega;
   const Val den = hypot_of(re, im);
-  if (OV_TRY(truthy(den == Val(0)))) return fail(value_error("undamped resonance"));
+  if (OV_TRY(at_rounding_of(re, k)) && OV_TRY(truthy(im == Val(0)))) return fail(value_error("undamped resonance"));
   const Val X = ((mu * e) * pow(omega, Val(2))) / den;
   const Val F_T = X * hypot_of(k, c * omega);
 

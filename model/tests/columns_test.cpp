@@ -118,6 +118,9 @@ TEST(JohnsonColumn, OutputsAndRefusals) {
 }
 
 TEST(SecantColumn, OutputsAndRefusals) {
+  const std::string too_close =
+      refusal("the load is within a relative 2.6e-10 of the Euler load of the pinned column: too close to buckling "
+              "for the secant formula to give a reliable stress");
   const ProcedureCase<7> cases[] = {
       {"worked example", {200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        R"({"sigma_max_MPa":63.7709829711,"deflection_mm":1.01678637685,"M_max":2203.35727537,)"
@@ -131,6 +134,13 @@ TEST(SecantColumn, OutputsAndRefusals) {
       {"one step below the Euler load: the cosine is negative",
        {273829.69008175, 0.01, 8.7, 0.004, 1e-5, 0.075, 2.1e11},
        refusal("the load reaches the Euler load of the pinned column: no equilibrium")},
+      // Within a relative 2.6e-10 of the Euler load the secant keeps fewer
+      // than 6 digits. Here P_cr rounds 2.4e-11 N above the exact Euler load,
+      // which lies below P: once answered with a stress of 9.6e18 MPa.
+      {"past the exact Euler load, below the computed one",
+       {418412.03900735156, 0.01, 3.4002266789207862, 0.004, 5.346092845262755e-07, 0.075, 916819139431.4696},
+       too_close},
+      {"1e-10 below the Euler load", {2631894.5066939727, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11}, too_close},
       {"negative eccentricity", {200000.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
        refusal("the eccentricity e must be zero or positive")},
       {"NaN eccentricity", {200000.0, nan, 3.0, 0.004, 1.2e-5, 0.075, 2e11},
@@ -254,8 +264,8 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
 // count (see work_trace.hpp).
 TEST(SecantColumn, CountsUnderEveryBudget) {
   EXPECT_EQ(work_trace([] { return me::secant_column(200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11); }),
-            expected_trace("work 35; over 16+5 17+5 18+4 19+4 20+4 21+4 22+3 23+3 24+3 25+2 26+2 27+2 28+1 "
-                           "29+1"));
+            expected_trace("work 38; over 16+1 19+5 20+5 21+4 22+4 23+4 24+4 25+3 26+3 27+3 28+2 29+2 30+2 31+1 "
+                           "32+1"));
 }
 
 }  // namespace

@@ -34,9 +34,19 @@ TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
        R"({"von_mises_MPa":173.205080757,"tresca_MPa":200.0,"n_von_mises":1.73205080757,"n_tresca":1.5})"},
       {"hydrostatic", {350 * MPa, 100 * MPa, 100 * MPa, 100 * MPa, 0.0, 0.0, 0.0}, hydrostatic},
       {"zero state", {350 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, hydrostatic},
-      // Hydrostatic to 1e-12: a von Mises stress of 2e-10 MPa survives the
-      // snap, but s1 and s3 agree to 12 digits, so there is no Tresca stress.
-      {"near-hydrostatic", {350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0}, hydrostatic},
+      // Hydrostatic to 1e-12: s1 and s3 agree to 12 digits, but their
+      // difference is taken unrounded. The exact values (mpmath, 50 digits:
+      // tests/oracles/cancellations.py) of a diagonal state, whose principal
+      // stresses are its entries.
+      {"near-hydrostatic", {350 * MPa, 100 * MPa, 100 * MPa, 100.0000000002 * MPa, 0.0, 0.0, 0.0},
+       R"({"von_mises_MPa":2.00003385544e-10,"tresca_MPa":2.00003385544e-10,"n_von_mises":1749970376990.0,)"
+       R"("n_tresca":1749970376990.0})"},
+      // Once a Tresca stress of 1.00000363545e-09 MPa, the difference of the
+      // 12-digit values. n_von_mises is Sy over the von Mises stress as
+      // reported, n_tresca over the exact Tresca stress.
+      {"near-hydrostatic, 5.1e-4 Pa off", {350 * MPa, 100000000.00051, 100 * MPa, 100 * MPa, 0.0, 0.0, 0.0},
+       R"({"von_mises_MPa":5.10007143021e-10,"tresca_MPa":5.10007143021e-10,"n_von_mises":686264898030.0,)"
+       R"("n_tresca":686264898031.0})"},
       {"Sy zero before the stresses", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
        refusal("the yield strength Sy must be a positive number")},
       {"infinite Sy", {inf, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0},
@@ -110,8 +120,8 @@ TEST(FailureWorkedExamples, InputsInOtherUnits) {
        R"(["n_tresca",1.75,""]])"},
       {R"({"key": "yield_criteria_safety_factor", "inputs": {"Sy": "350 MPa", "sx": "100 MPa", "sy": "100 MPa",
           "sz": "100.0000000002 MPa"}})",
-       "INVALID_INPUT Von Mises and Tresca equivalent stresses and safety factors: the stress state is purely "
-       "hydrostatic: neither criterion predicts yielding."},
+       R"(SOLVED [["von_mises_MPa",2.00003385544e-10,""],["tresca_MPa",2.00003385544e-10,""],)"
+       R"(["n_von_mises",1749970376990.0,""],["n_tresca",1749970376990.0,""]])"},
       {R"({"key": "brittle_failure_mohr", "inputs": {"sA": "0.09 GPa", "sB": "-50000 kPa", "Sut": "210 N/mm^2",
           "Suc": "7.5e8 Pa"}})",
        R"(SOLVED [["n_max_normal",2.33333333333,""],["n_coulomb_mohr",2.01923076923,""],)"
@@ -135,15 +145,15 @@ TEST(FailureWork, CountsUnderEveryBudget) {
   } cases[] = {
       {"yield criteria, uniaxial",
        [] { return me::yield_criteria_safety_factor(250 * MPa, 100 * MPa, 0.0, 0.0, 0.0, 0.0, 0.0); },
-       "work 70; over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 22+12 "
-       "23+11 24+11 25+11 26+11 27+10 28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 37+5 "
-       "38+5 39+5 40+4 41+4 42+4 43+3 44+2 45+2 46+2 47+1 48+1 57+1 58+1 59+1 62+3 63+2 64+1"},
+       "work 69; over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 22+12 23+11 24+11 "
+       "25+11 26+11 27+10 28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 37+5 38+5 39+5 40+4 41+4 42+4 43+3 "
+       "44+2 45+2 46+2 47+1 48+1 57+1 58+1 61+3 62+2 63+1"},
       {"yield criteria, hydrostatic",
        [] { return me::yield_criteria_safety_factor(350 * MPa, 50 * MPa, 50 * MPa, 50 * MPa, 0.0, 0.0, 0.0); },
-       "work 60 Value(\"the stress state is purely hydrostatic: neither criterion predicts "
-       "yielding\"); over 1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 "
-       "22+12 23+11 24+11 25+11 26+11 27+10 28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 "
-       "37+5 38+5 39+5 40+4 41+4 42+4 43+3 44+2 45+2 46+2 47+1 48+1 56+1 57+1 58+1"},
+       "work 59 Value(\"the stress state is purely hydrostatic: neither criterion predicts yielding\"); over "
+       "1+1 2+1 3+1 4+1 5+1 6+1 7+1 16+15 17+14 18+13 19+13 20+13 21+13 22+12 23+11 24+11 25+11 26+11 27+10 "
+       "28+10 29+10 30+9 31+9 32+9 33+8 34+7 35+6 36+6 37+5 38+5 39+5 40+4 41+4 42+4 43+3 44+2 45+2 46+2 "
+       "47+1 48+1 56+1 57+1"},
       {"brittle failure", [] { return me::brittle_failure_mohr(90 * MPa, -50 * MPa, 210 * MPa, 750 * MPa); },
        "work 22; over 2+1 3+1 5+1 7+3 8+3 9+2 10+2 11+2 12+1 13+1 14+1"},
       {"brittle failure, compression outweighs",

@@ -474,6 +474,46 @@ TEST(Belts, OutputsAndRefusals) {
   });
 }
 
+// Inputs where a textbook formula takes a difference of nearly equal values:
+// huge tooth counts, a rod barely longer than its crank, a reliability next
+// to 1, a clutch face of 10 nm, a small friction exponent. Expected values
+// are the textbook formulas evaluated by mpmath at 50 digits on the same
+// doubles (tests/oracles/cancellations.py).
+TEST(MachineElements, CancellationsKeepTheirDigits) {
+  const double twenty = 0.3490658503988659;
+  const auto life = [](double R, double x0, double theta, double b) {
+    return [=] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, R, text("ball"), 1e6, x0, theta, b); };
+  };
+  check_calls({
+      {"spur gears of 1e12 teeth", [&] { return me::spur_gear_contact_ratio(1e12, 1e12, 0.004, twenty); },
+       R"({"d1_mm":4000000000000.0,"d2_mm":4000000000000.0,"C_mm":4000000000000.0,"Z_mm":23.3904352011,)"
+       R"("pb_mm":11.8085257364,"contact_ratio":1.98080909703})"},
+      // Once a negative contact ratio.
+      {"a pinion of 1e17 teeth", [&] { return me::spur_gear_contact_ratio(1e17, 50.0, 0.004, twenty); },
+       R"({"d1_mm":4e+17,"d2_mm":200.0,"C_mm":2e+17,"Z_mm":22.0552699213,"pb_mm":11.8085257364,)"
+       R"("contact_ratio":1.86774119087})"},
+      {"rod 0.1 nm longer than the crank", [] { return me::slider_crank_kinematics(0.1, 0.1000000001, pi / 2, 100.0); },
+       R"({"x":4.47213583082e-06,"v":-10.0,"a":22360680.3959,"rod_angle_deg":89.9974376549})"},
+      {"the same rod at 1.5 rad", [] { return me::slider_crank_kinematics(0.1, 0.1000000001, 1.5, 100.0); },
+       R"({"x":0.0141474417472,"v":-19.9498977386,"a":-141.468766983,"rod_angle_deg":85.9436684617})"},
+      {"reliability 0.9999999", life(0.9999999, 0.02, 4.459, 1.483),
+       R"({"L10_rev":421875000.0,"L10_hours":4687.5,"life_multiple":0.0200845518911,"L_rev":8473170.32905,)"
+       R"("L_hours":94.1463369894})"},
+      {"reliability 1 - 1e-15", life(1 - 1e-15, 0.0, 1.0, 1.0),
+       R"({"L10_rev":421875000.0,"L10_hours":4687.5,"life_multiple":9.99200722163e-16,"L_rev":4.21537804662e-07,)"
+       R"("L_hours":4.68375338514e-12})"},
+      {"clutch face of 10 nm, uniform pressure",
+       [] { return me::disc_clutch_torque(4000.0, 0.3, 0.2, 0.19999999, text("uniform pressure"), 1); },
+       R"({"T":119.999997,"p_max_MPa":1273239.5737})"},
+      {"capstan, mu theta 1e-9", [] { return me::belt_friction_capstan(200.0, 1e-9, 1.0, none); },
+       R"({"T1":200.0000002,"ratio":1.000000001,"friction_force":2.000000001e-07})"},
+      {"capstan, mu theta 3e-17", [] { return me::belt_friction_capstan(200.0, 1e-17, 3.0, none); },
+       R"({"T1":200.0,"ratio":1.0,"friction_force":6e-15})"},
+      {"drive, mu theta 1e-9", [] { return me::belt_drive_power(1200.0, 0.4, 20.0, 1e-9, 1.0, none); },
+       R"({"Tc":160.0,"T2":1199.99999896,"P":2.07999999896e-05,"P_kW":2.07999999896e-08})"},
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Bolted joints
 

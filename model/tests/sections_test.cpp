@@ -394,11 +394,35 @@ TEST(HollowRectangularSection, OutputsAndRefusals) {
       {"zero wall", {0.1, 0.2, 0.0}, not_positive},
       {"sign before wall", {-0.1, 0.2, 0.06}, not_positive},
       {"NaN depth", {0.1, nan, 0.01}, not_positive},
-      // The inner sides round back to the outer ones: no area left.
-      {"wall lost in round-off", {0.1, 0.2, 1e-18}, too_small},
+      // The inner sides round back to the outer ones, but the wall is kept
+      // (once no area was left and the section was refused). Exact values:
+      // tests/oracles/cancellations.py.
+      {"wall far below the sides' rounding", {0.1, 0.2, 1e-18},
+       R"({"A":6e-19,"Ix":3.33333333333e-21,"Iy":1.16666666667e-21,"Zx":3.33333333333e-20,"Zy":2.33333333333e-20,)"
+       R"("rx":0.07453559925,"ry":0.0440958551844,"Zpx":4e-20})"},
       {"second moments underflow", {1e-101, 2e-101, 1e-103}, too_small},
   };
   check_cases(me::hollow_rectangular_section_properties, cases);
+}
+
+// Thin walls, where the outer and inner terms of A, I and Zp nearly cancel.
+// Expected values are the textbook formulas evaluated by mpmath at 50 digits
+// on the same doubles (tests/oracles/cancellations.py).
+TEST(Sections, CancellationsKeepTheirDigits) {
+  check_calls({
+      {"box with a 0.1 um wall", [] { return me::hollow_rectangular_section_properties(0.1, 0.2, 1e-7); },
+       R"({"A":5.999996e-08,"Ix":3.33332733334e-10,"Iy":1.16666366667e-10,"Zx":3.33332733334e-09,)"
+       R"("Zy":2.33332733334e-09,"rx":0.0745355570132,"ry":0.0440958131884,"Zpx":3.999995e-09})"},
+      {"box with a 1e-12 m wall", [] { return me::hollow_rectangular_section_properties(1.0, 2.0, 1e-12); },
+       R"({"A":6e-12,"Ix":3.33333333333e-12,"Iy":1.16666666666e-12,"Zx":3.33333333333e-12,)"
+       R"("Zy":2.33333333333e-12,"rx":0.7453559925,"ry":0.440958551844,"Zpx":3.99999999999e-12})"},
+      {"tube with a 5 nm wall", [] { return me::hollow_circular_section_properties(0.06, 0.05999999); },
+       R"({"A":9.42477717041e-10,"I":4.24114901983e-13,"J":8.48229803965e-13,"Z":1.41371633994e-11,)"
+       R"("Zp":1.79999969905e-11,"r":0.0212132016678})"},
+      {"tube with a 1e-14 m wall", [] { return me::hollow_circular_section_properties(1.0, 0.99999999999999); },
+       R"({"A":1.5695408241e-14,"I":1.96192603013e-15,"J":3.92385206026e-15,"Z":3.92385206026e-15,)"
+       R"("Zp":4.99600361081e-15,"r":0.353553390593})"},
+  });
 }
 
 TEST(CircularSection, OutputsAndRefusals) {
@@ -858,12 +882,13 @@ TEST(SectionBodies, CountsUnderEveryBudget) {
       {"rectangle", [] { return me::rectangular_section_properties(0.05, 0.1); },
        "work 24; over 2+2 3+1 4+1 5+1 6+1 9+4 10+4 11+3 12+3 13+2 14+1"},
       {"box", [] { return me::hollow_rectangular_section_properties(0.1, 0.2, 0.01); },
-       "work 43; over 3+1 6+5 7+5 8+4 9+4 10+7 11+6 12+6 13+5 14+4 15+4 16+4 17+4 18+3 19+3 20+3 "
-       "21+2 22+2 23+1 24+1 25+1 26+1 29+3 30+3 31+2 32+2 33+1"},
+       "work 56; over 3+1 6+8 7+8 8+9 9+9 10+12 11+11 12+11 13+10 14+9 15+8 16+8 17+8 18+8 19+8 20+7 21+7 "
+       "22+7 23+7 24+6 25+5 26+5 27+5 28+5 29+5 30+4 31+4 32+4 33+3 34+3 35+2 36+2 37+1 38+1 39+1 42+3 43+3 "
+       "44+2 45+2 46+1"},
       {"circle", [] { return me::circular_section_properties(0.05); },
        "work 18; over 1+1 2+1 3+1 7+3 8+2 9+2 10+1"},
       {"tube", [] { return me::hollow_circular_section_properties(0.06, 0.05); },
-       "work 27; over 3+2 4+1 5+1 6+1 7+1 12+4 13+3 14+3 15+2 16+2 17+1"},
+       "work 35; over 3+3 4+2 5+2 6+2 7+2 8+1 15+6 16+5 17+5 18+4 19+3 20+2 21+2 22+2 23+2 24+2 25+1"},
       {"T", [] { return me::t_section_properties(0.12, 0.02, 0.15, 0.015); },
        "work 84; over 6+1 7+1 8+1 29+2 30+1 31+1 36+2 37+1 38+1 43+2 44+1 45+1 50+2 51+1 52+1 "
        "57+2 58+1 63+2 64+1 71+3 72+3 73+2 74+1"},

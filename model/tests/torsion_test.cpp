@@ -57,6 +57,11 @@ TEST(HollowShaftTorsion, OutputsAndRefusals) {
       {"thin wall", {2000.0, 0.06, 0.059, 2.0, 80000000000.0},
        R"({"tau_max_MPa":725.286844631,"tau_inner_MPa":713.198730554,"twist_rad":0.604405703859,)"
        R"("twist_deg":34.6298959448,"J":8.27258903759e-08})"},
+      // D^4 - d^4 of a 5 nm wall: the exact value (mpmath, 50 digits:
+      // tests/oracles/cancellations.py).
+      {"wall of 5 nm", {2000.0, 0.06, 0.05999999, 2.0, 80000000000.0},
+       R"({"tau_max_MPa":70735547.9842,"tau_inner_MPa":70735536.1949,"twist_rad":58946.2899868,)"
+       R"("twist_deg":3377373.6342,"J":8.48229803965e-13})"},
       {"no bore", {2000.0, 0.06, 0.0, 2.0, 80000000000.0}, bore},
       {"the bore is checked first", {-2000.0, 0.0, 0.0, 0.0, nan}, bore},
       {"NaN bore", {2000.0, 0.06, nan, 2.0, 80000000000.0}, bore},

@@ -118,6 +118,42 @@ TEST(RotatingUnbalanceResponse, OutputsAndRefusals) {
   check_cases(me::rotating_unbalance_response, cases);
 }
 
+// Inputs whose formulas, as first written, take differences of nearly equal
+// values: an undamped resonance typed in decimals (k - m omega^2 is a
+// rounding residue, not 0) and heavy damping (the slow rate of the overdamped
+// response). Expected values are the exact formulas evaluated by mpmath at
+// 50 digits on the same doubles (tests/oracles/cancellations.py).
+TEST(Vibrations, CancellationsKeepTheirDigits) {
+  const std::string forced_resonance = refusal("undamped resonance: the amplitude grows without bound");
+  const auto forced = [](double m, double k, double omega) {
+    return [=] { return me::forced_vibration_amplitude(m, 0.0, k, 100.0, omega); };
+  };
+  const auto unbalance = [](double k, double omega) {
+    return [=] { return me::rotating_unbalance_response(1.0, 0.5, 0.05, k, 0.0, omega); };
+  };
+  const auto free = [](double c, double t) {
+    return [=] { return me::sdof_free_response(1.0, c, 100.0, 0.01, 0.0, t); };
+  };
+  check_calls({
+      {"forced, 1 kg on 0.01 N/m at 0.1 rad/s", forced(1.0, 0.01, 0.1), forced_resonance},
+      {"forced, 0.3 kg on 2.7 N/m at 3 rad/s", forced(0.3, 2.7, 3.0), forced_resonance},
+      {"forced, 2.5 kg on 0.1 N/m at 0.2 rad/s", forced(2.5, 0.1, 0.2), forced_resonance},
+      // A ratio that differs from 1 in the digits shown is answered.
+      {"forced, ratio 1.0001", forced(1.0, 100.0, 10.001),
+       R"({"X":4999.7500125,"X_mm":4999750.0125,"phase_deg":180.0,"magnification":4999.7500125,"r":1.0001})"},
+      {"unbalance, 0.01 N/m at 0.1 rad/s", unbalance(0.01, 0.1), refusal("undamped resonance")},
+      {"unbalance, ratio 1.0001", unbalance(100.0, 10.001),
+       R"({"X":125.018750313,"X_mm":125018.750313,"F_transmitted":12501.8750313,"F_unbalance":2.500500025})"},
+      {"free response, zeta 5e5", free(1e7, 1e5),
+       R"({"x":0.00367879441171,"x_mm":3.67879441171,"v":-3.67879441172e-08})"},
+      {"free response, zeta 5e7", free(1e9, 1e7),
+       R"({"x":0.00367879441171,"x_mm":3.67879441171,"v":-3.67879441171e-10})"},
+      // From zeta 1e8 the slow rate once came out as exactly 0.
+      {"free response, zeta 1e8", free(2e9, 2e7),
+       R"({"x":0.00367879441171,"x_mm":3.67879441171,"v":-1.83939720586e-10})"},
+  });
+}
+
 TEST(VibrationTransmissibility, OutputsAndRefusals) {
   const ProcedureCase<2> cases[] = {
       {"worked example", {0.0, 2.0}, R"({"TR":0.333333333333,"isolation_percent":66.6666666667})"},
@@ -467,9 +503,9 @@ TEST(VibrationsWork, CountsUnderEveryBudget) {
        "work 42; over 4+1 11+2 12+2 13+2 14+1 15+1 16+3 17+3 18+7 19+6 20+6 21+6 22+6 23+5 "
        "24+5 25+5 26+5 27+5 28+4 29+4 30+4 31+4 32+3 33+3 34+2 35+1 36+1 37+1"},
       {"forced amplitude", [] { return me::forced_vibration_amplitude(10.0, 40.0, 4000.0, 100.0, 20.0); },
-       "work 19; over 5+1 6+1 8+1 9+2 10+2 11+1 12+1"},
+       "work 21; over 5+2 6+2 7+1 10+1 11+2 12+2 13+1 14+1"},
       {"unbalance", [] { return me::rotating_unbalance_response(100.0, 0.5, 0.05, 400000.0, 0.0, 100.0); },
-       "work 22; over 7+1 8+1 10+2 11+2 12+2 13+2 14+2 15+1"},
+       "work 24; over 7+2 8+2 9+1 12+2 13+2 14+2 15+2 16+2 17+1"},
       {"transmissibility", [] { return me::vibration_transmissibility(0.0, 2.0); },
        "work 16; over 2+2 3+2 4+2 5+1 6+1"},
       {"isolator", [] { return me::vibration_isolator_design(200.0, 157.07963267948966, 0.1); },

@@ -158,7 +158,8 @@ def johnson(Sy, E, L, r, ends, A=None):
     return finish_outputs(d)
 
 def secant(P, e, L, A, I, c, E, mend=True):
-    """mend=False omits the refusal of a cosine that is not positive."""
+    """mend=False omits the refusals of a cosine that is not positive and of a
+    load within a relative 2.6e-10 of Pcr."""
     require_positive("P, L, A, I, c and E", (P, L, A, I, c, E))
     require_nonnegative("the eccentricity e", (e,))
     Pcr = pi**2*E*I/L**2
@@ -167,6 +168,9 @@ def secant(P, e, L, A, I, c, E, mend=True):
     k = math.sqrt(P/(E*I))
     co = math.cos(k*L/2)
     if mend and co <= 0: raise Refusal(msg)
+    if mend and Pcr - P <= 2.6e-10*Pcr:
+        raise Refusal("the load is within a relative 2.6e-10 of the Euler load of the pinned column: too close to "
+                      "buckling for the secant formula to give a reliable stress")
     sec = 1/co
     sm = P/A*(1 + e*c/(I/A)*sec)
     return finish_outputs(dict(sigma_max_MPa=sm/1000000.0, deflection_mm=e*(sec - 1)*1000.0, M_max=P*e*sec, P_over_Pcr=P/Pcr))
@@ -387,6 +391,9 @@ def body_rows(which):
             ("above the Euler load", (5000000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11)),
             ("the Euler load itself", (273829.69008175004, 0.01, 8.7, 0.004, 1e-5, 0.075, 210e9)),
             ("one step below the Euler load: the cosine is negative", (273829.69008175, 0.01, 8.7, 0.004, 1e-5, 0.075, 210e9)),
+            ("past the exact Euler load, below the computed one",
+             (418412.03900735156, 0.01, 3.4002266789207862, 0.004, 5.346092845262755e-07, 0.075, 916819139431.4696)),
+            ("1e-10 below the Euler load", (2631894.5066939727, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11)),
             ("negative eccentricity", (200000.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11)),
             ("NaN eccentricity", (200000.0, nan, 3.0, 0.004, 1.2e-5, 0.075, 2e11)),
             ("P, L, A, I, c and E checked before e", (0.0, -0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11)),

@@ -100,14 +100,17 @@ def spur_gear_contact_ratio(N1, N2, m, phi):
     if not (to_radians(10) <= phi <= to_radians(30)):
         raise Refused("the pressure angle must lie between 10 and 30 degrees")
     r1, r2 = (N1 * m) / 2, (N2 * m) / 2
-    ra1, ra2 = r1 + m, r2 + m
     rb1, rb2 = r1 * math.cos(phi), r2 * math.cos(phi)
     C = r1 + r2
     if rb1 ** 2 < TINY or rb2 ** 2 < TINY:
         raise Refused("the module is too small to compute (the squares of the radii underflow)")
-    if C * math.sin(phi) < math.sqrt(ra1 ** 2 - rb1 ** 2) or C * math.sin(phi) < math.sqrt(ra2 ** 2 - rb2 ** 2):
+    # ra^2 - rb^2 as (r sin(phi))^2 + m (2r + m), and each part of Z less
+    # r sin(phi) as m (2r + m) / (part + r sin(phi)): no cancellation.
+    part1 = math.sqrt((r1 * math.sin(phi)) ** 2 + m * (2 * r1 + m))
+    part2 = math.sqrt((r2 * math.sin(phi)) ** 2 + m * (2 * r2 + m))
+    if C * math.sin(phi) < part1 or C * math.sin(phi) < part2:
         raise Refused("involute interference: an addendum passes the other gear's base-circle tangency (too few teeth)")
-    Z = (math.sqrt(ra1 ** 2 - rb1 ** 2) + math.sqrt(ra2 ** 2 - rb2 ** 2)) - C * math.sin(phi)
+    Z = (m * (2 * r1 + m)) / (part1 + r1 * math.sin(phi)) + (m * (2 * r2 + m)) / (part2 + r2 * math.sin(phi))
     pb = (PI * m) * math.cos(phi)
     return finish({"d1_mm": (2 * r1) * 1000.0, "d2_mm": (2 * r2) * 1000.0, "C_mm": C * 1000.0, "Z_mm": Z * 1000.0,
                    "pb_mm": pb * 1000.0, "contact_ratio": Z / pb})
@@ -166,13 +169,13 @@ def slider_crank_kinematics(r, l, theta, omega):
     if r ** 4 < TINY:
         raise Refused("the crank radius r is too small to compute the acceleration (r^4 underflows)")
     s, c = math.sin(theta), math.cos(theta)
-    root = math.sqrt(l * l - r * r * s * s)
+    root = math.sqrt(((l - r) + r * (1 - abs(s))) * (l + r * abs(s)))
     x = r * c + root
     dx = (-r) * s - (((r * r) * s) * c) / root
     d2x = ((-r) * c - ((r * r) * (c * c - s * s)) / root) - ((((r ** 4) * s) * s) * c) * c / root ** 3
     aref = r * abs(omega) ** 2
     return finish({"x": x, "v": snap(dx * omega, r * abs(omega)), "a": snap((d2x * omega) * omega, aref),
-                   "rod_angle_deg": snap(math.degrees(math.asin((r * s) / l)), 90.0)})
+                   "rod_angle_deg": snap(math.degrees(math.atan2(r * s, root)), 90.0)})
 
 
 def wrap_degrees(x):
@@ -243,7 +246,7 @@ def bearing_life_reliability(C, F, n, R, kind, LR=1e6, x0=None, theta=None, b=No
     x0, theta, b = weibull_parameters(x0, theta, b)
     a = 3.0 if kind == "ball" else 10 / 3
     L10 = LR * (C / F) ** a
-    x = x0 + (theta - x0) * math.log(1 / R) ** (1 / b)
+    x = x0 + (theta - x0) * (-math.log1p(R - 1)) ** (1 / b)
     # Second opinion: the multiple in 50-digit arithmetic.
     mp.dps = 50
     exact = mpf(x0) + (mpf(theta) - mpf(x0)) * mlog(1 / mpf(R)) ** (1 / mpf(b))
@@ -261,7 +264,7 @@ def bearing_catalog_rating(FD, LD, n, R, kind, af=1.0, LR=1e6, x0=None, theta=No
     a = 3.0 if kind == "ball" else 10 / 3
     xD = ((LD * n) / (2 * PI)) / LR
     load = af * FD
-    x = x0 + (theta - x0) * math.log(1 / R) ** (1 / b)
+    x = x0 + (theta - x0) * (-math.log1p(R - 1)) ** (1 / b)
     C10 = load * (xD / x) ** (1 / a)
     return finish({"C10": C10, "C10_kN": C10 / 1000.0, "design_life_multiple": xD})
 
@@ -282,8 +285,8 @@ def disc_clutch_torque(F, f, D, d, model, pairs=1):
     else:
         if D ** 3 < TINY:
             raise Refused("the diameters are too small to compute (their powers underflow)")
-        T1 = ((F * f) * (D ** 3 - d ** 3)) / (3 * (D * D - d * d))
-        p = (4 * F) / (PI * (D * D - d * d))
+        T1 = ((F * f) * ((D * D + D * d) + d * d)) / (3 * (D + d))
+        p = (4 * F) / (PI * ((D - d) * (D + d)))
     return finish({"T": T1 * pairs, "p_max_MPa": p / 1000000.0})
 
 
@@ -301,7 +304,7 @@ def belt_friction_capstan(T2, mu, theta, beta=None):
     positive("the slack-side tension T2", T2)
     mu_eff = effective_friction(mu, theta, beta)
     ratio = math.exp(mu_eff * theta)
-    return finish({"T1": T2 * ratio, "ratio": ratio, "friction_force": T2 * (ratio - 1)})
+    return finish({"T1": T2 * ratio, "ratio": ratio, "friction_force": T2 * math.expm1(mu_eff * theta)})
 
 
 def belt_drive_power(T1, m, v, mu, theta, beta=None):
@@ -311,7 +314,7 @@ def belt_drive_power(T1, m, v, mu, theta, beta=None):
     if T1 <= Tc:
         raise Refused("the centrifugal tension m v^2 reaches the allowable tension: the belt transmits nothing")
     T2 = Tc + (T1 - Tc) / math.exp(mu_eff * theta)
-    P = (T1 - T2) * v
+    P = ((T1 - Tc) * (-math.expm1((-mu_eff) * theta))) * v
     return finish({"Tc": Tc, "T2": T2, "P": P, "P_kW": P / 1000.0})
 
 

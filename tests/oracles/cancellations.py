@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Exact values, with mpmath at 50 digits, of the cases where a body's
+textbook formula takes a difference of nearly equal values (a thin wall, a
+rod barely longer than its crank, a small friction exponent, a reliability
+next to 1, huge tooth counts, heavy damping, a state next to hydrostatic),
+from the textbook formulas themselves on the inputs as doubles. Prints, for
+each case of the C++ tables (the CancellationsKeepTheirDigits tests of
+model/tests/), the outputs rounded to 12 significant digits as the tests
+expect them, and the digits that follow, so that no case sits on a rounding
+boundary."""
+import math
+from mpmath import mp, mpf, sqrt, exp, expm1, log, cos, sin, asin, pi as mpi, degrees
+
+mp.dps = 50
+
+
+def r12(v):
+    return float(format(float(v), ".12g")) + 0.0
+
+
+def show(name, outputs):
+    body = ",".join('"%s":%r' % (k, r12(v)) for k, v in outputs)
+    print("%s\n  {%s}" % (name, body))
+    for k, v in outputs:
+        print("    %s = %s" % (k, mp.nstr(v, 20)))
+
+
+F = mpf
+
+
+def free_response(m, c, k, x0, v0, t):
+    m, c, k, x0, v0, t = map(F, (m, c, k, x0, v0, t))
+    wn = sqrt(k / m)
+    zeta = c / (2 * sqrt(k * m))
+    s = wn * sqrt(zeta ** 2 - 1)
+    r1, r2 = -zeta * wn + s, -zeta * wn - s
+    A1 = (v0 - r2 * x0) / (r1 - r2)
+    A2 = (r1 * x0 - v0) / (r1 - r2)
+    x = A1 * exp(r1 * t) + A2 * exp(r2 * t)
+    v = A1 * r1 * exp(r1 * t) + A2 * r2 * exp(r2 * t)
+    return [("x", x), ("x_mm", x * 1000), ("v", v)]
+
+
+def forced(m, c, k, F0, w):
+    m, c, k, F0, w = map(F, (m, c, k, F0, w))
+    re, im = k - m * w ** 2, c * w
+    X = F0 / sqrt(re ** 2 + im ** 2)
+    phase = degrees(mp.atan2(im, re))
+    return [("X", X), ("X_mm", X * 1000), ("phase_deg", phase), ("magnification", k * X / F0),
+            ("r", w / sqrt(k / m))]
+
+
+def unbalance(M, mu, e, k, c, w):
+    M, mu, e, k, c, w = map(F, (M, mu, e, k, c, w))
+    X = mu * e * w ** 2 / sqrt((k - M * w ** 2) ** 2 + (c * w) ** 2)
+    return [("X", X), ("X_mm", X * 1000), ("F_transmitted", X * sqrt(k ** 2 + (c * w) ** 2)),
+            ("F_unbalance", mu * e * w ** 2)]
+
+
+def yield_criteria(Sy, sx, sy, sz):
+    # A diagonal tensor: its principal stresses are its entries.
+    Sy, sx, sy, sz = map(F, (Sy, sx, sy, sz))
+    s = sorted([sx, sy, sz])
+    vm = sqrt(((sx - sy) ** 2 + (sy - sz) ** 2 + (sz - sx) ** 2) / 2)
+    tresca = s[2] - s[0]
+    # n_von_mises is Sy over the von Mises stress as reported, to 12 digits.
+    reported_vm = F(r12(vm / 10 ** 6)) * 10 ** 6
+    return [("von_mises_MPa", vm / 10 ** 6), ("tresca_MPa", tresca / 10 ** 6), ("n_von_mises", Sy / reported_vm),
+            ("n_tresca", Sy / tresca)]
+
+
+def hollow_rectangle(B, H, t):
+    B, H, t = map(F, (B, H, t))
+    b, h = B - 2 * t, H - 2 * t
+    A = B * H - b * h
+    Ix = (B * H ** 3 - b * h ** 3) / 12
+    Iy = (H * B ** 3 - h * b ** 3) / 12
+    return [("A", A), ("Ix", Ix), ("Iy", Iy), ("Zx", Ix / (H / 2)), ("Zy", Iy / (B / 2)), ("rx", sqrt(Ix / A)),
+            ("ry", sqrt(Iy / A)), ("Zpx", (B * H ** 2 - b * h ** 2) / 4)]
+
+
+def hollow_circle(D, d):
+    D, d = map(F, (D, d))
+    P = F(math.pi)  # the body's pi, the double
+    I = P * (D ** 4 - d ** 4) / 64
+    return [("A", P * (D ** 2 - d ** 2) / 4), ("I", I), ("J", 2 * I), ("Z", I / (D / 2)),
+            ("Zp", (D ** 3 - d ** 3) / 6), ("r", sqrt(D ** 2 + d ** 2) / 4)]
+
+
+def hollow_shaft(T, D, d, L, G):
+    T, D, d, L, G = map(F, (T, D, d, L, G))
+    J = F(math.pi) * (D ** 4 - d ** 4) / 32
+    tau = T * (D / 2) / J
+    twist = T * L / (G * J)
+    return [("tau_max_MPa", tau / 10 ** 6), ("tau_inner_MPa", tau * d / D / 10 ** 6), ("twist_rad", twist),
+            ("twist_deg", degrees(twist)), ("J", J)]
+
+
+def clutch_uniform_pressure(Fa, f, D, d):
+    Fa, f, D, d = map(F, (Fa, f, D, d))
+    T = Fa * f * (D ** 3 - d ** 3) / (3 * (D ** 2 - d ** 2))
+    p = 4 * Fa / (F(math.pi) * (D ** 2 - d ** 2))
+    return [("T", T), ("p_max_MPa", p / 10 ** 6)]
+
+
+def capstan(T2, mu, theta):
+    T2, mu, theta = map(F, (T2, mu, theta))
+    ratio = exp(mu * theta)
+    return [("T1", T2 * ratio), ("ratio", ratio), ("friction_force", T2 * (ratio - 1))]
+
+
+def drive(T1, m, v, mu, theta):
+    T1, m, v, mu, theta = map(F, (T1, m, v, mu, theta))
+    Tc = m * v ** 2
+    T2 = Tc + (T1 - Tc) / exp(mu * theta)
+    P = (T1 - T2) * v
+    return [("Tc", Tc), ("T2", T2), ("P", P), ("P_kW", P / 1000)]
+
+
+def bearing_life(C, Fr, n, R, a, LR, x0, theta, b):
+    C, Fr, n, R, LR, x0, theta, b = map(F, (C, Fr, n, R, LR, x0, theta, b))
+    L10 = LR * (C / Fr) ** a
+    x = x0 + (theta - x0) * log(1 / R) ** (1 / b)
+    rev_per_hour = n * 3600 / (2 * F(math.pi))
+    return [("L10_rev", L10), ("L10_hours", L10 / rev_per_hour), ("life_multiple", x), ("L_rev", L10 * x),
+            ("L_hours", L10 * x / rev_per_hour)]
+
+
+def slider_crank(r, l, theta, w):
+    r, l, theta, w = map(F, (r, l, theta, w))
+    s, c = sin(theta), cos(theta)
+    root = sqrt(l ** 2 - r ** 2 * s ** 2)
+    dx = -r * s - r ** 2 * s * c / root
+    d2x = -r * c - r ** 2 * (c ** 2 - s ** 2) / root - r ** 4 * s ** 2 * c ** 2 / root ** 3
+    return [("x", r * c + root), ("v", dx * w), ("a", d2x * w ** 2), ("rod_angle_deg", degrees(asin(r * s / l)))]
+
+
+def contact_ratio(N1, N2, m, phi):
+    N1, N2, m, phi = map(F, (N1, N2, m, phi))
+    r1, r2 = N1 * m / 2, N2 * m / 2
+    ra1, ra2 = r1 + m, r2 + m
+    rb1, rb2 = r1 * cos(phi), r2 * cos(phi)
+    C = r1 + r2
+    Z = sqrt(ra1 ** 2 - rb1 ** 2) + sqrt(ra2 ** 2 - rb2 ** 2) - C * sin(phi)
+    pb = F(math.pi) * m * cos(phi)
+    return [("d1_mm", 2 * r1 * 1000), ("d2_mm", 2 * r2 * 1000), ("C_mm", C * 1000), ("Z_mm", Z * 1000),
+            ("pb_mm", pb * 1000), ("contact_ratio", Z / pb)]
+
+
+TWENTY = 0.3490658503988659  # 20 degrees in radians, as the body receives it
+
+show("free response, zeta 5e5", free_response(1.0, 1e7, 100.0, 0.01, 0.0, 1e5))
+show("free response, zeta 5e7", free_response(1.0, 1e9, 100.0, 0.01, 0.0, 1e7))
+show("free response, zeta 1e8", free_response(1.0, 2e9, 100.0, 0.01, 0.0, 2e7))
+show("forced, omega 10.001", forced(1.0, 0.0, 100.0, 100.0, 10.001))
+show("unbalance, omega 10.001", unbalance(1.0, 0.5, 0.05, 100.0, 0.0, 10.001))
+show("tresca, sx 100000000.00051", yield_criteria(350e6, 100000000.00051, 100e6, 100e6))
+show("tresca, sz 100.0000000002 MPa", yield_criteria(350e6, 100e6, 100e6, 100.0000000002 * 1e6))
+show("hollow rectangle, t 1e-7", hollow_rectangle(0.1, 0.2, 1e-7))
+show("hollow rectangle, t 1e-12", hollow_rectangle(1.0, 2.0, 1e-12))
+show("hollow rectangle, t 1e-18", hollow_rectangle(0.1, 0.2, 1e-18))
+show("hollow circle, wall 5e-9", hollow_circle(0.06, 0.05999999))
+show("hollow circle, wall 1e-14", hollow_circle(1.0, 0.99999999999999))
+show("hollow shaft, wall 5e-9", hollow_shaft(2000.0, 0.06, 0.05999999, 2.0, 8e10))
+show("clutch, uniform pressure, D - d 1e-8", clutch_uniform_pressure(4000.0, 0.3, 0.2, 0.19999999))
+show("capstan, mu theta 1e-9", capstan(200.0, 1e-9, 1.0))
+show("capstan, mu theta 3e-17", capstan(200.0, 1e-17, 3.0))
+show("drive, mu theta 1e-9", drive(1200.0, 0.4, 20.0, 1e-9, 1.0))
+show("bearing, R 0.9999999", bearing_life(30000.0, 4000.0, 157.07963267948963, 0.9999999, 3, 1e6, 0.02, 4.459,
+                                           1.483))
+show("bearing, R 1 - 1e-15", bearing_life(30000.0, 4000.0, 157.07963267948963, 1 - 1e-15, 3, 1e6, 0.0, 1.0,
+                                          1.0))
+show("slider-crank, l - r 1e-10", slider_crank(0.1, 0.1000000001, 1.5707963267948966, 100.0))
+show("slider-crank, l - r 1e-10 at 1.5", slider_crank(0.1, 0.1000000001, 1.5, 100.0))
+show("spur gear, N 1e12 each", contact_ratio(1e12, 1e12, 0.004, TWENTY))
+show("spur gear, N1 1e17", contact_ratio(1e17, 50, 0.004, TWENTY))
