@@ -5,6 +5,7 @@
 #include <unicode/stringpiece.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -105,6 +106,18 @@ std::pair<double, double> polish(const Relation& relation, const std::string& ta
   }
   const double bound = (d == 0.0 || !std::isfinite(d)) ? infinity : (eps + std::fabs(r)) / std::fabs(d);
   return {x, bound};
+}
+
+// Whether the relation holds with the target at zero by its residual alone,
+// not merely within the rounding bound of its terms. A value that is smaller
+// than its bound reads as zero only then: it is a difference lost in the
+// rounding of much larger terms. Otherwise the bound swamps the value itself
+// (a tangent next to its pole, say) and no digit of it is known.
+bool relation_holds_at_zero(const Relation& relation, const std::string& target, const Bindings& values) {
+  Bindings trial = values;
+  trial.insert_or_assign(target, 0.0);
+  auto residual = relation_residual(relation, trial);
+  return residual && residual->first <= 1e-9;
 }
 
 }  // namespace
@@ -270,7 +283,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     double x = z.re == 0.0 ? 0.0 : z.re;
     double polish_bound = infinity;
     auto chosen_bounded = eval_bounded(*chosen, values);
-    if (x != 0.0 && chosen_bounded && chosen_bounded->err >= std::fabs(x)) x = 0.0;
+    if (x != 0.0 && chosen_bounded && chosen_bounded->err >= std::fabs(x)) {
+      if (!relation_holds_at_zero(relation, target, values)) {
+        flags.unreliable = true;
+        continue;
+      }
+      x = 0.0;
+    }
     if (x != 0.0) std::tie(x, polish_bound) = polish(relation, target, values, x);
 
     if (inadmissible(sign, x)) {
@@ -293,6 +312,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   if (roots.size() == 1) {
     const RelationRoot root = roots.front();
     if (root.error < std::fabs(root.value) || std::isinf(root.error) || std::isnan(root.error)) return root;
+    if (root.value != 0.0 && !relation_holds_at_zero(relation, target, values)) return F{F::Unreliable{target}};
     if (positive) return F{F::OnlyInadmissible{target, {0.0}}};
     return RelationRoot{0.0, root.error};
   }
@@ -335,7 +355,13 @@ std::string unit_suffix(const std::string& message_unit) {
   return message_unit.empty() ? std::string() : " " + message_unit;
 }
 
-std::string whole_exponent(double m) { return base::format_number(std::floor(m), 17); }
+// floor(m) written out as a whole number, however large: 1e19 reads as
+// 10000000000000000000, never in exponent notation.
+std::string whole_exponent(double m) {
+  char text[400];
+  const auto written = std::to_chars(text, text + sizeof text, std::floor(m), std::chars_format::fixed, 0);
+  return std::string(text, written.ptr);
+}
 
 const RelationSymbol* symbol_named(const std::vector<RelationSymbol>& symbols, std::string_view name) {
   for (const RelationSymbol& symbol : symbols) {

@@ -279,6 +279,22 @@ TEST(RelationSolverTest, ZeroWithinItsBound) {
   EXPECT_EQ(inadmissible->values, std::vector<double>{0.0});
 }
 
+TEST(RelationSolverTest, ValueSwampedByItsBoundIsUnreliable) {
+  // F_f = N*tan(phi) next to the pole: the value is far from zero, but its
+  // bound is larger still, and zero does not satisfy the relation. Under no
+  // sign rule is it answered as 0 or refused as "would come out as 0".
+  using F = RelationFailure;
+  const Relation& friction = *ov::core::test_kb::relation_engine().find_relation("friction");
+  const Bindings pole = {{"N", 10.0}, {"phi", 90 * (3.141592653589793 / 180)}};
+  for (const char* sign : {"any", "nonnegative", "positive"}) {
+    Relation r = friction;
+    r.symbols[0].sign = sign;
+    auto refused = solve_for_target(r, "F_f", pole);
+    ASSERT_TRUE(std::holds_alternative<F>(refused)) << sign;
+    EXPECT_TRUE(std::holds_alternative<F::Unreliable>(std::get<F>(refused).failure)) << sign;
+  }
+}
+
 TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   // The form is off by 1e-5 relative; the residual x^2 - r, polished by
   // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
@@ -403,6 +419,20 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
        "Compound growth: with these inputs number of periods (n) cannot be computed reliably: nearly equal "
        "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
        "and its unit."},
+      // Exponents of any size are written as whole numbers (1e20 periods at a factor of 10).
+      {R"({"key": "growth", "inputs": {"n": 1e20, "P": 1, "i": 9}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e100000000000000000000, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"key": "growth", "inputs": {"n": -1e20, "P": 1, "i": 9}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e-100000000000000000000, smaller "
+       "than the smallest number this program can represent (about 1e-308): it is effectively zero."},
+      // tan at the double nearest 90 degrees is about 1.6e16, but the bound of the
+      // angle's last bit swamps it: refused, not answered as 0.
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "90 deg"}})", "OUT_OF_SCOPE",
+       "Limiting friction: with these inputs friction force (F_f) cannot be computed reliably: nearly equal "
+       "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
+       "and its unit."},
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "30 deg"}})", "SOLVED", "", 10 / std::sqrt(3.0)},
       // Cancellation: the digits that survive, or none.
       {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
        "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
