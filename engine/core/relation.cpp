@@ -5,7 +5,6 @@
 #include <unicode/stringpiece.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -355,14 +354,6 @@ std::string unit_suffix(const std::string& message_unit) {
   return message_unit.empty() ? std::string() : " " + message_unit;
 }
 
-// floor(m) written out as a whole number, however large: 1e19 reads as
-// 10000000000000000000, never in exponent notation.
-std::string whole_exponent(double m) {
-  char text[400];
-  const auto written = std::to_chars(text, text + sizeof text, std::floor(m), std::chars_format::fixed, 0);
-  return std::string(text, written.ptr);
-}
-
 const RelationSymbol* symbol_named(const std::vector<RelationSymbol>& symbols, std::string_view name) {
   for (const RelationSymbol& symbol : symbols) {
     if (symbol.name == name) return &symbol;
@@ -456,7 +447,7 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                    "them apart.";
           } else if constexpr (std::is_same_v<Kind, F::OutOfRange>) {
             const std::string about = "with these inputs, " + quantity + " comes out at about 1e" +
-                                      whole_exponent(f.exponent) + unit_suffix(texts.message_unit);
+                                      base::whole_floor_text(f.exponent) + unit_suffix(texts.message_unit);
             if (f.exponent < 0) {
               return about +
                      ", smaller than the smallest number this program can represent (about 1e-308): it is "
@@ -469,7 +460,7 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                    "the result survives in double precision. Check each value and its unit.";
           } else {
             return "with these inputs, " + quantity + " would come out at about " + (f.sign < 0 ? "-" : "") +
-                   "1e" + whole_exponent(f.exponent) + unit_suffix(texts.message_unit) +
+                   "1e" + base::whole_floor_text(f.exponent) + unit_suffix(texts.message_unit) +
                    ", which is impossible: it must be " + word + ". " + std::string(hold_sentence);
           }
         }

@@ -558,6 +558,9 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "tiny", "inputs": {"x": 1}})", "INVALID_INPUT",
        "Tiny: with these inputs, w comes out at about 1e-400, smaller than the smallest number this program can "
        "represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "vanishing", "inputs": {"x": 10}})", "INVALID_INPUT",
+       "Vanishing: with these inputs, w comes out at about 1e-100000000000000000000, smaller than the smallest "
+       "number this program can represent (about 1e-308): it is effectively zero."},
       {R"({"key": "tiny", "inputs": {"x": 0}})", "SOLVED", "", 0.0},
       {R"({"key": "tiny", "inputs": {"x": -0.0}})", "SOLVED", "", 0.0},
       {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},
