@@ -107,16 +107,61 @@ std::pair<double, double> polish(const Relation& relation, const std::string& ta
   return {x, bound};
 }
 
-// Whether the relation holds with the target at zero by its residual alone,
-// not merely within the rounding bound of its terms. A value that is smaller
-// than its bound reads as zero only then: it is a difference lost in the
-// rounding of much larger terms. Otherwise the bound swamps the value itself
-// (a tangent next to its pole, say) and no digit of it is known.
-bool relation_holds_at_zero(const Relation& relation, const std::string& target, const Bindings& values) {
-  Bindings trial = values;
-  trial.insert_or_assign(target, 0.0);
-  auto residual = relation_residual(relation, trial);
-  return residual && residual->first <= 1e-9;
+// The size of an expression's value apart from the conditioning of its
+// functions: numbers and symbols at their magnitude, sums adding the sizes of
+// their terms, products multiplying those of their factors, a power the size
+// of its base raised to the real part of its exponent, and every function at
+// 1, the size of its dimensionless value. None when a part has no size.
+std::optional<double> natural_size(const NumExpr& expr, const Bindings& values) {
+  return std::visit(
+      [&](const auto& node) -> std::optional<double> {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, NumExpr::Number>) {
+          return std::fabs(node.value);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Quotient>) {
+          return std::fabs(node.numerator / node.denominator);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Complex>) {
+          return std::hypot(node.re, node.im);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Symbol>) {
+          auto value = values.find(node.name);
+          if (value == values.end()) return std::nullopt;
+          return std::fabs(value->second);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Sum>) {
+          double size = 0.0;
+          for (const NumExpr& term : node.terms) {
+            auto term_size = natural_size(term, values);
+            if (!term_size) return std::nullopt;
+            size += *term_size;
+          }
+          return size;
+        } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
+          double size = 1.0;
+          for (const NumExpr& factor : node.factors) {
+            auto factor_size = natural_size(factor, values);
+            if (!factor_size) return std::nullopt;
+            size *= *factor_size;
+          }
+          return size;
+        } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
+          auto base_size = natural_size(*node.base, values);
+          auto exponent = eval_complex(*node.exponent, values);
+          if (!base_size || !exponent || !std::isfinite(exponent->re)) return std::nullopt;
+          return std::pow(*base_size, exponent->re);
+        } else {
+          return 1.0;
+        }
+      },
+      expr.node);
+}
+
+// Whether a value that its rounding bound cannot tell apart from zero is
+// zero: the bound must be small beside the size of the expression (a
+// difference lost in the rounding of much larger terms, a sine next to its
+// zero). A bound that swamps that size (a tangent next to its pole) leaves
+// no digit of the value, which is then not zero but unknown.
+bool zero_within_rounding(const NumExpr& chosen, const Bindings& values, double bound) {
+  auto size = natural_size(chosen, values);
+  return size && std::isfinite(*size) && bound <= 1e-9 * *size;
 }
 
 }  // namespace
@@ -165,6 +210,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   if (forms == relation.forms.end() || forms->second.empty()) return F{F::NoRealValue{target}};
 
   std::vector<RelationRoot> roots;
+  std::vector<bool> zero_if_lost;  // per root: whether reading it as zero is sound
   std::vector<double> rejected;
   Flags flags;
 
@@ -283,7 +329,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     double polish_bound = infinity;
     auto chosen_bounded = eval_bounded(*chosen, values);
     if (x != 0.0 && chosen_bounded && chosen_bounded->err >= std::fabs(x)) {
-      if (!relation_holds_at_zero(relation, target, values)) {
+      if (!zero_within_rounding(*chosen, values, chosen_bounded->err)) {
         flags.unreliable = true;
         continue;
       }
@@ -306,12 +352,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     const double evaluation_bound = chosen_bounded ? chosen_bounded->err : infinity;
     const double bound = std::isnan(polish_bound) ? evaluation_bound : std::min(polish_bound, evaluation_bound);
     roots.push_back(RelationRoot{x, bound});
+    zero_if_lost.push_back(zero_within_rounding(*chosen, values, bound));
   }
 
   if (roots.size() == 1) {
     const RelationRoot root = roots.front();
     if (root.error < std::fabs(root.value) || std::isinf(root.error) || std::isnan(root.error)) return root;
-    if (root.value != 0.0 && !relation_holds_at_zero(relation, target, values)) return F{F::Unreliable{target}};
+    if (root.value != 0.0 && !zero_if_lost.front()) return F{F::Unreliable{target}};
     if (positive) return F{F::OnlyInadmissible{target, {0.0}}};
     return RelationRoot{0.0, root.error};
   }

@@ -279,19 +279,42 @@ TEST(RelationSolverTest, ZeroWithinItsBound) {
   EXPECT_EQ(inadmissible->values, std::vector<double>{0.0});
 }
 
-TEST(RelationSolverTest, ValueSwampedByItsBoundIsUnreliable) {
-  // F_f = N*tan(phi) next to the pole: the value is far from zero, but its
-  // bound is larger still, and zero does not satisfy the relation. Under no
-  // sign rule is it answered as 0 or refused as "would come out as 0".
+TEST(RelationSolverTest, ValueWithinItsBoundIsZeroOnlyWhenTheBoundIsSmall) {
+  // F_f = N*tan(phi) with N = 10. Next to the pole the value (about 1.6e17)
+  // is swamped by a bound larger still: unknown under every sign rule, never 0
+  // nor "would come out as 0". Next to the zero of tan at 180 degrees the
+  // value (about -1.2e-15) lies within a bound small beside N: it is 0, which
+  // only the rule "positive" refuses.
   using F = RelationFailure;
   const Relation& friction = *ov::core::test_kb::relation_engine().find_relation("friction");
-  const Bindings pole = {{"N", 10.0}, {"phi", 90 * (3.141592653589793 / 180)}};
-  for (const char* sign : {"any", "nonnegative", "positive"}) {
+  const double degree = 3.141592653589793 / 180;
+  const struct {
+    double phi_degrees;
+    const char* sign;
+    const char* expected;  // "unreliable", "zero" or "inadmissible"
+  } cases[] = {
+      {90, "any", "unreliable"},  {90, "nonnegative", "unreliable"}, {90, "positive", "unreliable"},
+      {180, "any", "zero"},       {180, "nonnegative", "zero"},      {180, "positive", "inadmissible"},
+  };
+  for (const auto& c : cases) {
     Relation r = friction;
-    r.symbols[0].sign = sign;
-    auto refused = solve_for_target(r, "F_f", pole);
-    ASSERT_TRUE(std::holds_alternative<F>(refused)) << sign;
-    EXPECT_TRUE(std::holds_alternative<F::Unreliable>(std::get<F>(refused).failure)) << sign;
+    r.symbols[0].sign = c.sign;
+    auto result = solve_for_target(r, "F_f", {{"N", 10.0}, {"phi", c.phi_degrees * degree}});
+    const std::string what = std::to_string(c.phi_degrees) + " " + c.sign;
+    if (std::string(c.expected) == "zero") {
+      ASSERT_TRUE(std::holds_alternative<RelationRoot>(result)) << what;
+      EXPECT_EQ(std::get<RelationRoot>(result).value, 0.0) << what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<F>(result)) << what;
+    const auto& failure = std::get<F>(result).failure;
+    if (std::string(c.expected) == "unreliable") {
+      EXPECT_TRUE(std::holds_alternative<F::Unreliable>(failure)) << what;
+    } else {
+      const auto* inadmissible = std::get_if<F::OnlyInadmissible>(&failure);
+      ASSERT_NE(inadmissible, nullptr) << what;
+      EXPECT_EQ(inadmissible->values, std::vector<double>{0.0}) << what;
+    }
   }
 }
 
@@ -433,6 +456,7 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
        "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
        "and its unit."},
       {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "30 deg"}})", "SOLVED", "", 10 / std::sqrt(3.0)},
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "180 deg"}})", "SOLVED", "", 0.0},
       // Cancellation: the digits that survive, or none.
       {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
        "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
