@@ -219,6 +219,12 @@ char* write_float_repr(char* out, double x) {
   return out + (t - text);
 }
 
+std::string whole_floor_text(double x) {
+  char text[400];  // the largest double has 309 digits
+  const auto written = std::to_chars(text, text + sizeof text, std::floor(x), std::chars_format::fixed, 0);
+  return std::string(text, written.ptr);
+}
+
 std::string format_number(double x, unsigned sig) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";

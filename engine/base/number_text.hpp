@@ -28,6 +28,10 @@ char* write_float_repr(char* out, double x);
 // "1.23457e+08", "0.3". sig above 65536 is a caller's broken invariant.
 std::string format_number(double x, unsigned sig);
 
+// floor(x) in full decimal digits, never in exponent notation: 1e20 gives
+// "100000000000000000000", -320.4 gives "-321" ("inf" and "nan" as they are).
+std::string whole_floor_text(double x);
+
 // x correctly rounded to `sig` significant decimal digits (1 to 17): the
 // double that format_number(x, sig) reads back to, without the text. x must
 // be finite.

@@ -107,6 +107,63 @@ std::pair<double, double> polish(const Relation& relation, const std::string& ta
   return {x, bound};
 }
 
+// The size of an expression's value apart from the conditioning of its
+// functions: numbers and symbols at their magnitude, sums adding the sizes of
+// their terms, products multiplying those of their factors, a power the size
+// of its base raised to the real part of its exponent, and every function at
+// 1, the size of its dimensionless value. None when a part has no size.
+std::optional<double> natural_size(const NumExpr& expr, const Bindings& values) {
+  return std::visit(
+      [&](const auto& node) -> std::optional<double> {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, NumExpr::Number>) {
+          return std::fabs(node.value);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Quotient>) {
+          return std::fabs(node.numerator / node.denominator);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Complex>) {
+          return std::hypot(node.re, node.im);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Symbol>) {
+          auto value = values.find(node.name);
+          if (value == values.end()) return std::nullopt;
+          return std::fabs(value->second);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Sum>) {
+          double size = 0.0;
+          for (const NumExpr& term : node.terms) {
+            auto term_size = natural_size(term, values);
+            if (!term_size) return std::nullopt;
+            size += *term_size;
+          }
+          return size;
+        } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
+          double size = 1.0;
+          for (const NumExpr& factor : node.factors) {
+            auto factor_size = natural_size(factor, values);
+            if (!factor_size) return std::nullopt;
+            size *= *factor_size;
+          }
+          return size;
+        } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
+          auto base_size = natural_size(*node.base, values);
+          auto exponent = eval_complex(*node.exponent, values);
+          if (!base_size || !exponent || !std::isfinite(exponent->re)) return std::nullopt;
+          return std::pow(*base_size, exponent->re);
+        } else {
+          return 1.0;
+        }
+      },
+      expr.node);
+}
+
+// Whether a value that its rounding bound cannot tell apart from zero is
+// zero: the bound must be small beside the size of the expression (a
+// difference lost in the rounding of much larger terms, a sine next to its
+// zero). A bound that swamps that size (a tangent next to its pole) leaves
+// no digit of the value, which is then not zero but unknown.
+bool zero_within_rounding(const NumExpr& chosen, const Bindings& values, double bound) {
+  auto size = natural_size(chosen, values);
+  return size && std::isfinite(*size) && bound <= 1e-9 * *size;
+}
+
 }  // namespace
 
 std::optional<std::pair<double, double>> relation_residual(const Relation& relation, const Bindings& values) {
@@ -153,6 +210,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   if (forms == relation.forms.end() || forms->second.empty()) return F{F::NoRealValue{target}};
 
   std::vector<RelationRoot> roots;
+  std::vector<bool> zero_if_lost;  // per root: whether reading it as zero is sound
   std::vector<double> rejected;
   Flags flags;
 
@@ -270,7 +328,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     double x = z.re == 0.0 ? 0.0 : z.re;
     double polish_bound = infinity;
     auto chosen_bounded = eval_bounded(*chosen, values);
-    if (x != 0.0 && chosen_bounded && chosen_bounded->err >= std::fabs(x)) x = 0.0;
+    if (x != 0.0 && chosen_bounded && chosen_bounded->err >= std::fabs(x)) {
+      if (!zero_within_rounding(*chosen, values, chosen_bounded->err)) {
+        flags.unreliable = true;
+        continue;
+      }
+      x = 0.0;
+    }
     if (x != 0.0) std::tie(x, polish_bound) = polish(relation, target, values, x);
 
     if (inadmissible(sign, x)) {
@@ -288,11 +352,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     const double evaluation_bound = chosen_bounded ? chosen_bounded->err : infinity;
     const double bound = std::isnan(polish_bound) ? evaluation_bound : std::min(polish_bound, evaluation_bound);
     roots.push_back(RelationRoot{x, bound});
+    zero_if_lost.push_back(zero_within_rounding(*chosen, values, bound));
   }
 
   if (roots.size() == 1) {
     const RelationRoot root = roots.front();
     if (root.error < std::fabs(root.value) || std::isinf(root.error) || std::isnan(root.error)) return root;
+    if (root.value != 0.0 && !zero_if_lost.front()) return F{F::Unreliable{target}};
     if (positive) return F{F::OnlyInadmissible{target, {0.0}}};
     return RelationRoot{0.0, root.error};
   }
@@ -334,8 +400,6 @@ std::string value_with_unit(double x, const std::string& message_unit) {
 std::string unit_suffix(const std::string& message_unit) {
   return message_unit.empty() ? std::string() : " " + message_unit;
 }
-
-std::string whole_exponent(double m) { return base::format_number(std::floor(m), 17); }
 
 const RelationSymbol* symbol_named(const std::vector<RelationSymbol>& symbols, std::string_view name) {
   for (const RelationSymbol& symbol : symbols) {
@@ -430,7 +494,7 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                    "them apart.";
           } else if constexpr (std::is_same_v<Kind, F::OutOfRange>) {
             const std::string about = "with these inputs, " + quantity + " comes out at about 1e" +
-                                      whole_exponent(f.exponent) + unit_suffix(texts.message_unit);
+                                      base::whole_floor_text(f.exponent) + unit_suffix(texts.message_unit);
             if (f.exponent < 0) {
               return about +
                      ", smaller than the smallest number this program can represent (about 1e-308): it is "
@@ -443,7 +507,7 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                    "the result survives in double precision. Check each value and its unit.";
           } else {
             return "with these inputs, " + quantity + " would come out at about " + (f.sign < 0 ? "-" : "") +
-                   "1e" + whole_exponent(f.exponent) + unit_suffix(texts.message_unit) +
+                   "1e" + base::whole_floor_text(f.exponent) + unit_suffix(texts.message_unit) +
                    ", which is impossible: it must be " + word + ". " + std::string(hold_sentence);
           }
         }

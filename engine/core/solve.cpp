@@ -280,7 +280,7 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
       if (estimate && std::isfinite(*estimate) && *estimate < -307) {
         return procedure_error_answer(procedure, si,
                                       "with these inputs, " + output.symbol + " comes out at about 1e" +
-                                          base::format_number(std::floor(*estimate), 17) +
+                                          base::whole_floor_text(*estimate) +
                                           ", smaller than the smallest number this program can represent (about "
                                           "1e-308): it is effectively zero");
       }

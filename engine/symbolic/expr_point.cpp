@@ -19,12 +19,17 @@ Result power_value(const Expr& e, const PointLookup& lookup) {
   const double t = *base;
   const Expr& x = e.exponent();
   if (x.is_rational() && x.as_rational().get_den() == 1) {
+    // The whole exponent as the nearest double, however large: (1 + 1e-10)**(2**33)
+    // is about e**0.86, not its power 2**31 - 1. Past 2**53 the double may lose the
+    // parity, so a negative base takes its sign from the exact exponent.
     const mpz_class& n = x.as_rational().get_num();
-    const int clamped = n > std::numeric_limits<std::int32_t>::max()   ? std::numeric_limits<std::int32_t>::max()
-                        : n < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
-                                                                       : static_cast<int>(n.get_si());
-    if (t == 0 && clamped < 0) return failure(PointFailure::DivisionByZero);
-    return std::pow(t, clamped);
+    const double u = base::nearest_double(x.as_rational());
+    if (t == 0 && n < 0) return failure(PointFailure::DivisionByZero);
+    if (t < 0 && std::fabs(u) >= 0x1p53) {
+      const double magnitude = std::pow(-t, u);
+      return mpz_odd_p(n.get_mpz_t()) ? -magnitude : magnitude;
+    }
+    return std::pow(t, u);
   }
   if (x.is_rational() && x.as_rational() == mpq_class(1, 2)) {
     if (t < 0) return failure(PointFailure::NotReal);

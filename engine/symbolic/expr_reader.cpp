@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,8 +139,11 @@ bool exceeds_exact_power(const Expr& a, const Expr& b) {
 
 Read convert_power(Expr base, Expr exponent) {
   const std::optional<double> magnitude = constant_magnitude(exponent);
-  if ((magnitude && *magnitude > max_reader_exponent) || exceeds_exact_power(base, exponent))
-    return failure("exponents are limited to 64 in size");
+  if (magnitude && *magnitude > max_reader_exponent) return failure("exponents are limited to 64 in size");
+  // Each exponent may be allowed and the number still too long: (((2**64)**64)**64)**17.
+  if (exceeds_exact_power(base, exponent))
+    return failure("a power in the expression has too many digits to compute exactly (more than " +
+                   std::to_string(max_exact_power_bits) + " bits)");
   return pow_expr(std::move(base), std::move(exponent));
 }
 

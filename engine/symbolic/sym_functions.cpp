@@ -1,5 +1,6 @@
 #include "engine/symbolic/sym_functions.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -40,8 +41,9 @@ ScriptResult sign(Args args) {
   if (e->is_rational()) {
     s = sgn(e->as_rational());
   } else {
+    // A NaN (inf - inf on the way) decides nothing, like a failed evaluation.
     const auto v = eval_at_point(*e);
-    if (!v) return fail(ScriptError::unsupported("sign"));
+    if (!v || std::isnan(*v)) return fail(ScriptError::unsupported("sign"));
     s = *v > 0 ? 1 : *v < 0 ? -1 : 0;
   }
   return rt::new_expr_value(Expr::integer(s));

@@ -30,6 +30,8 @@ constexpr std::array<std::string_view, 12> seeds = {
 bool is_reader_message(const std::string& m) {
   for (std::string_view exact : {"the expression is missing or too long", "the expression is too complex",
                                  "division by zero in the expression", "exponents are limited to 64 in size",
+                                 "a power in the expression has too many digits to compute exactly (more than "
+                                 "4194304 bits)",
                                  "the expression is undefined"})
     if (m == exact) return true;
   for (std::string_view prefix : {"cannot read the expression ", "unsupported syntax in "})

@@ -23,6 +23,8 @@ std::string repeated(std::string_view part, int n, std::string_view separator) {
 
 TEST(ReadExpression, Table) {
   const std::string unknown = " (this capability uses x, y, z, t)";
+  const std::string too_many_digits =
+      "a power in the expression has too many digits to compute exactly (more than 4194304 bits)";
   const struct {
     std::string input;
     std::string expected;
@@ -86,7 +88,9 @@ TEST(ReadExpression, Table) {
       {"tan(pi/2)", "error: the expression is undefined"},
       // A tower of allowed exponents passes the exact-power bound.
       {"(2**64)**64 - ((2**32)**64)**2", "0"},
-      {"((((2**64)**64)**64)**64)**64", "error: exponents are limited to 64 in size"},
+      // Past the exact-power bound the refusal names the power, not its exponent.
+      {"((((2**64)**64)**64)**64)**64", "error: " + too_many_digits},
+      {"(((2^64)^64)^64)^17", "error: " + too_many_digits},
       {"(1/3)**64**64", "error: exponents are limited to 64 in size"},
       {repeated("x", 40, "+"), "40*x"},
       {repeated("x", 41, "+"), "error: the expression is too complex"},

@@ -18,6 +18,7 @@ using ov::base::format_number;
 using ov::base::log10_f64;
 using ov::base::log1p_f64;
 using ov::base::parse_float_text;
+using ov::base::whole_floor_text;
 
 namespace {
 
@@ -148,6 +149,25 @@ TEST(FormatNumber, CountLimit) {
   }
   // The non-finite and zero texts do not depend on the count.
   EXPECT_EQ(format_number(not_a_number, 100000), "nan");
+}
+
+TEST(WholeFloorText, AgreesWithPython) {
+  // str(math.floor(x)) in CPython: every digit, never an exponent.
+  const struct {
+    double x;
+    const char* expected;
+  } cases[] = {
+      {1e20, "100000000000000000000"},
+      {-320.4, "-321"},
+      {3.010299956639812e+16, "30102999566398120"},
+      {0.5, "0"},
+      {-0.5, "-1"},
+      {-1.7976931348623157e308,
+       "-179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953"
+       "514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236"
+       "903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whole_floor_text(c.x), c.expected) << c.x;
 }
 
 TEST(ParseFloatText, Spellings) {

@@ -1,6 +1,7 @@
-// The knowledge base of the relation tests (fixtures/relation_kb.json): four
+// The knowledge base of the relation tests (fixtures/relation_kb.json): five
 // relations (a product, a quadratic with two roots, a logarithmic growth law,
-// a temperature sum with a sign rule and a default in degrees Celsius), one
+// a temperature sum with a sign rule and a default in degrees Celsius, a
+// friction law through a tangent), one
 // not marked dimensionally consistent, one without symbols, and procedures
 // computed from their formulas.
 #pragma once

@@ -279,6 +279,45 @@ TEST(RelationSolverTest, ZeroWithinItsBound) {
   EXPECT_EQ(inadmissible->values, std::vector<double>{0.0});
 }
 
+TEST(RelationSolverTest, ValueWithinItsBoundIsZeroOnlyWhenTheBoundIsSmall) {
+  // F_f = N*tan(phi) with N = 10. Next to the pole the value (about 1.6e17)
+  // is swamped by a bound larger still: unknown under every sign rule, never 0
+  // nor "would come out as 0". Next to the zero of tan at 180 degrees the
+  // value (about -1.2e-15) lies within a bound small beside N: it is 0, which
+  // only the rule "positive" refuses.
+  using F = RelationFailure;
+  const Relation& friction = *ov::core::test_kb::relation_engine().find_relation("friction");
+  const double degree = 3.141592653589793 / 180;
+  const struct {
+    double phi_degrees;
+    const char* sign;
+    const char* expected;  // "unreliable", "zero" or "inadmissible"
+  } cases[] = {
+      {90, "any", "unreliable"},  {90, "nonnegative", "unreliable"}, {90, "positive", "unreliable"},
+      {180, "any", "zero"},       {180, "nonnegative", "zero"},      {180, "positive", "inadmissible"},
+  };
+  for (const auto& c : cases) {
+    Relation r = friction;
+    r.symbols[0].sign = c.sign;
+    auto result = solve_for_target(r, "F_f", {{"N", 10.0}, {"phi", c.phi_degrees * degree}});
+    const std::string what = std::to_string(c.phi_degrees) + " " + c.sign;
+    if (std::string(c.expected) == "zero") {
+      ASSERT_TRUE(std::holds_alternative<RelationRoot>(result)) << what;
+      EXPECT_EQ(std::get<RelationRoot>(result).value, 0.0) << what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<F>(result)) << what;
+    const auto& failure = std::get<F>(result).failure;
+    if (std::string(c.expected) == "unreliable") {
+      EXPECT_TRUE(std::holds_alternative<F::Unreliable>(failure)) << what;
+    } else {
+      const auto* inadmissible = std::get_if<F::OnlyInadmissible>(&failure);
+      ASSERT_NE(inadmissible, nullptr) << what;
+      EXPECT_EQ(inadmissible->values, std::vector<double>{0.0}) << what;
+    }
+  }
+}
+
 TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   // The form is off by 1e-5 relative; the residual x^2 - r, polished by
   // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
@@ -403,6 +442,21 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
        "Compound growth: with these inputs number of periods (n) cannot be computed reliably: nearly equal "
        "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
        "and its unit."},
+      // Exponents of any size are written as whole numbers (1e20 periods at a factor of 10).
+      {R"({"key": "growth", "inputs": {"n": 1e20, "P": 1, "i": 9}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e100000000000000000000, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"key": "growth", "inputs": {"n": -1e20, "P": 1, "i": 9}})", "OUT_OF_SCOPE",
+       "Compound growth: with these inputs, final amount (A) comes out at about 1e-100000000000000000000, smaller "
+       "than the smallest number this program can represent (about 1e-308): it is effectively zero."},
+      // tan at the double nearest 90 degrees is about 1.6e16, but the bound of the
+      // angle's last bit swamps it: refused, not answered as 0.
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "90 deg"}})", "OUT_OF_SCOPE",
+       "Limiting friction: with these inputs friction force (F_f) cannot be computed reliably: nearly equal "
+       "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
+       "and its unit."},
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "30 deg"}})", "SOLVED", "", 10 / std::sqrt(3.0)},
+      {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "180 deg"}})", "SOLVED", "", 0.0},
       // Cancellation: the digits that survive, or none.
       {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
        "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
@@ -528,6 +582,9 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "tiny", "inputs": {"x": 1}})", "INVALID_INPUT",
        "Tiny: with these inputs, w comes out at about 1e-400, smaller than the smallest number this program can "
        "represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "vanishing", "inputs": {"x": 10}})", "INVALID_INPUT",
+       "Vanishing: with these inputs, w comes out at about 1e-100000000000000000000, smaller than the smallest "
+       "number this program can represent (about 1e-308): it is effectively zero."},
       {R"({"key": "tiny", "inputs": {"x": 0}})", "SOLVED", "", 0.0},
       {R"({"key": "tiny", "inputs": {"x": -0.0}})", "SOLVED", "", 0.0},
       {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/symbolic/poly.hpp"
@@ -46,6 +47,8 @@ TEST(SymCall, Table) {
       {"sign", {Frac(-3, 4)}, "Expr -1"},
       {"sign", {E("(add pi -3)")}, "Expr 1"},
       {"sign", {x}, "error Unsupported(\"sign\")"},
+      // exp(1000) - exp(999) is inf - inf in doubles: undecided, not 0.
+      {"sign", {E("(add (exp 1000) (neg (exp 999)))")}, "error Unsupported(\"sign\")"},
       {"sign", {S("a")}, "error Type(\"sign() of this value\")"},
       {"prod", {L({})}, "Expr 1"},
       {"prod", {L({I(2), I(3), x})}, "Expr 6*x"},
@@ -63,6 +66,31 @@ TEST(SymCall, Table) {
       {"pi", {}, "error Unsupported(\"sympy.pi\")"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(sym::sym_call(c.name, c.args)), c.expected) << c.name;
+}
+
+// Whole exponents beyond 32 bits, against mpmath at 50 digits on the double
+// the base evaluates to (1 + pi/10**10 is 1.0000000003141593 in doubles).
+TEST(SymCall, LargeWholeExponents) {
+  const struct {
+    const char* power;
+    double value;
+    const char* sign_minus_10;
+  } cases[] = {
+      {"(pow (add 1 (mul pi 1/10000000000)) 8589934592)", 14.859039461684042166, "Expr 1"},
+      {"(pow (add 1 (mul pi 1/10000000000)) -8589934592)", 0.067299101168593671389, "Expr -1"},
+      // Past 2**53 the exponent's parity survives: -1 + pi/10**17 is -1.0 in doubles.
+      {"(pow (add -1 (mul pi 1/100000000000000000)) 1152921504606846977)", -1.0, "Expr -1"},
+      {"(pow (add -1 (mul pi 1/100000000000000000)) 1152921504606846976)", 1.0, "Expr -1"},
+  };
+  for (const auto& c : cases) {
+    const Items power = {E(c.power)};
+    const ScriptResult n = sym::sym_call("N", power);
+    ASSERT_TRUE(n && n->is_float()) << c.power << ": " << outcome(n);
+    EXPECT_NEAR(n->as_float(), c.value, 4e-16 * std::fabs(c.value)) << c.power;
+    const std::string shifted = std::string("(add ") + c.power + " -10)";
+    const Items difference = {E(shifted.c_str())};
+    EXPECT_EQ(outcome(sym::sym_call("sign", difference)), c.sign_minus_10) << c.power;
+  }
 }
 
 TEST(SymCall, Poly) {
