@@ -64,6 +64,17 @@ std::string clip_text(std::string_view text, std::size_t n) {
   return trim_end(std::move(chars)) + "...";
 }
 
+std::string clip_keeping_entry(std::string_view text, std::size_t n) {
+  const std::size_t comma = text.rfind(", entry ");
+  if (comma == std::string_view::npos || comma == 0) return clip_text(text, n);
+  const std::string_view entry = text.substr(comma);
+  const std::string_view digits = entry.substr(8);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return clip_text(text, n);
+  const std::size_t room = n > entry.size() + 3 ? n - entry.size() : 0;
+  if (char_count(text) <= n || room <= 3) return clip_text(text, n);
+  return clip_text(text.substr(0, comma), room) + std::string(entry);
+}
+
 std::string clip_start(std::string_view text, std::size_t n) {
   const std::vector<char32_t> chars = base::collect_chars(text);
   if (chars.size() <= n) return std::string(text);

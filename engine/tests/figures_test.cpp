@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,7 +134,9 @@ TEST(FigureBars, ScalesWidthsAndLabels) {
   const BarSeries many[] = {{"", values}};
   const std::string crowded = bar_figure(twenty, many, {}, "", "", "");
   EXPECT_EQ(count_of(crowded, "class=\"ovp-bt\""), 0u);
-  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat...</text>"), 10u);
+  // Every other label, cut to 6 characters and then to the 41 units between
+  // two labels.
+  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat\u2026</text>"), 10u);
 
   const BarSeries wide[] = {{"", {0.001, 100}}};
   const std::string log = bar_figure(std::vector<std::string>{"a", "b"}, wide, {}, "", "", "");
@@ -247,6 +251,70 @@ TEST(FigureGraph, CoordinatesLimitsAndComputedEdges) {
   for (int i = 0; i < 61; ++i) many += (i ? ", " : "") + std::string("A-B");
   const core::RequestInputs too_many{{"members", many}};
   EXPECT_FALSE(graph_figure(context_of({}, too_many, g.specs)));
+}
+
+// The centre of each node of a graph body, by the name written in it.
+std::map<std::string, std::pair<double, double>> node_centres(const std::string& body) {
+  static const std::regex node(
+      R"re(cx="([-0-9.]+)" cy="([-0-9.]+)" r="(13|9)"/><text class="ovp-bt"[^>]*>([^<]*)</text>)re");
+  std::map<std::string, std::pair<double, double>> out;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), node); it != std::sregex_iterator(); ++it)
+    out[(*it)[4]] = {std::stod((*it)[1]), std::stod((*it)[2])};
+  return out;
+}
+
+TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
+  // Drawn to scale: one scale s for both axes, y up, the drawing's middle
+  // at the middle of the plot (300, 161) and its larger extent 1/1.16 of
+  // the plot's height or width.
+  struct Case {
+    std::string members, nodes;
+    std::map<std::string, std::pair<double, double>> at;  // node -> coordinates; empty: on the circle
+  };
+  std::string chain, grid;
+  std::map<std::string, std::pair<double, double>> thirty;
+  for (int k = 1; k <= 30; ++k) {
+    if (k > 1) chain += format_text(", {}-{}", k - 1, k);
+    grid += format_text("{}{} {}", k > 1 ? "; " : "", fmt1(1.5 * ((k - 1) % 10)), fmt1(2.0 * ((k - 1) / 10)));
+    thirty[std::to_string(k)] = {1.5 * ((k - 1) % 10), 2.0 * ((k - 1) / 10)};
+  }
+  chain = chain.substr(2);
+  const Case cases[] = {
+      {"1-2, 2-3, 3-1", "0 0; 4 0; 2 3", {{"1", {0, 0}}, {"2", {4, 0}}, {"3", {2, 3}}}},
+      {"0-1, 1-2, 2-3", "0 0; 4 0; 4 3; 0 3", {{"0", {0, 0}}, {"1", {4, 0}}, {"2", {4, 3}}, {"3", {0, 3}}}},
+      // Every number below the row count: counted from zero, although 1..rows fits too.
+      {"1-2", "0 0; 1 0; 5 5", {{"1", {1, 0}}, {"2", {5, 5}}}},
+      {"+1-2, 2-3", "0 0; 2 0; 2 1", {{"+1", {0, 0}}, {"2", {2, 0}}, {"3", {2, 1}}}},
+      {chain, grid, thirty},
+      {"1-4", "0 0; 1 0; 2 2", {}},       // 4 lies past three rows either way
+      {"0-3", "0 0; 1 0; 2 2", {}},       // 3 is not below 3 rows, 0 is not in 1..3
+      {"1-2, 2-A", "0 0; 1 0; 2 2", {}},  // a name that is no number
+  };
+  GraphFixture g;
+  for (const Case& c : cases) {
+    const core::RequestInputs inputs{{"members", c.members}, {"nodes", c.nodes}};
+    const FigureContent figure = graph_figure(context_of({}, inputs, g.specs));
+    ASSERT_TRUE(figure) << c.members;
+    const auto centres = node_centres(figure->body);
+    if (c.at.empty()) {
+      EXPECT_NE(figure->caption.find("drawn with the nodes on a circle."), std::string::npos) << c.members;
+      EXPECT_EQ(centres.begin()->second, (std::pair<double, double>{300.0, 56.0})) << c.members;
+      continue;
+    }
+    EXPECT_NE(figure->caption.find("drawn at the given coordinates."), std::string::npos) << c.members;
+    double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+    for (const auto& [name, xy] : c.at) {
+      x_lo = std::min(x_lo, xy.first), x_hi = std::max(x_hi, xy.first);
+      y_lo = std::min(y_lo, xy.second), y_hi = std::max(y_hi, xy.second);
+    }
+    const double s = 234 / (1.16 * std::max(x_hi - x_lo, y_hi - y_lo));
+    ASSERT_EQ(centres.size(), c.at.size()) << c.members;
+    for (const auto& [name, xy] : c.at) {
+      ASSERT_TRUE(centres.count(name)) << name;
+      EXPECT_NEAR(centres.at(name).first, 300 + s * (xy.first - (x_lo + x_hi) / 2), 0.051) << c.members << " " << name;
+      EXPECT_NEAR(centres.at(name).second, 161 - s * (xy.second - (y_lo + y_hi) / 2), 0.051) << c.members << " " << name;
+    }
+  }
 }
 
 TEST(FigurePlane, PointsLineAndVectors) {
