@@ -179,7 +179,10 @@ FigureContent graph_figure(const FigureContext& context) {
       y_min = std::min(y_min, y);
       y_max = std::max(y_max, y);
     }
-    const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
+    // One scale on both axes, as large as lets the drawing's extent cover
+    // 1/1.16 of the plot's height or of its width, whichever it meets first:
+    // a wide truss spreads across the plot instead of keeping to its middle.
+    const double span = std::max({y_max - y_min, (x_max - x_min) * 234 / 408, 1e-300});
     const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2, h = 0.58 * span;
     double x_lo = cx - h * 408 / 234, x_hi = cx + h * 408 / 234, y_lo = cy - h, y_hi = cy + h;
     widen_range(x_lo, x_hi);

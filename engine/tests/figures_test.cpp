@@ -15,6 +15,7 @@
 #include "engine/base/number_text.hpp"
 #include "engine/figures/diagrams.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/params.hpp"
 #include "engine/figures/plot.hpp"
 #include "engine/figures/sweep.hpp"
@@ -39,6 +40,21 @@ TEST(FigureTexts, ClipAndCase) {
       {clip_text("abcd efgh", 8), "abcd..."},
       {clip_text("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 10), "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
       {clip_start("abcdefghij", 6), "..ghij"},
+      // Two entries of one list keep their numbers.
+      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 2", 50),
+       "segment diameters in mm (a list, same..., entry 2"},
+      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 12", 50),
+       "segment diameters in mm (a list, same..., entry 12"},
+      {clip_keeping_entry("span lengths in m, entry 1", 50), "span lengths in m, entry 1"},
+      {clip_keeping_entry("vertices in order (either sense), one row 'x y', row 3 column 2", 50),
+       "vertices in order (either sense..., row 3 column 2"},
+      {clip_keeping_entry("Maximum bending moment along the beam span", 20), "Maximum bending m..."},
+      {clip_keeping_entry("a value at the entry point, entry x of the list", 20), "a value at the en..."},
+      // Shortened by width: a monospace glyph is 1233/2048 em wide.
+      {fit_text("hello world", FigureFont::mono, 10, 8 * 10 * 1233 / 2048.0), "hello w\u2026"},
+      {fit_text("hello world", FigureFont::mono, 10, 7 * 10 * 1233 / 2048.0), "hello\u2026"},
+      {fit_text("hello world", FigureFont::mono, 10, 11 * 10 * 1233 / 2048.0), "hello world"},
+      {fit_text("hello world", FigureFont::mono, 10, 5), ""},
       {capitalize_first("\u00dfeta"), "SSeta"},
       {lowercase_first("Shear stress"), "shear stress"},
       {lowercase_first("NASA limit"), "NASA limit"},
@@ -265,8 +281,8 @@ std::map<std::string, std::pair<double, double>> node_centres(const std::string&
 
 TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
   // Drawn to scale: one scale s for both axes, y up, the drawing's middle
-  // at the middle of the plot (300, 161) and its larger extent 1/1.16 of
-  // the plot's height or width.
+  // at the middle of the plot (300, 161), and s the largest that keeps both
+  // extents within 1/1.16 of the plot's width (408) and height (234).
   struct Case {
     std::string members, nodes;
     std::map<std::string, std::pair<double, double>> at;  // node -> coordinates; empty: on the circle
@@ -307,7 +323,7 @@ TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
       x_lo = std::min(x_lo, xy.first), x_hi = std::max(x_hi, xy.first);
       y_lo = std::min(y_lo, xy.second), y_hi = std::max(y_hi, xy.second);
     }
-    const double s = 234 / (1.16 * std::max(x_hi - x_lo, y_hi - y_lo));
+    const double s = std::min(408 / (1.16 * (x_hi - x_lo)), 234 / (1.16 * (y_hi - y_lo)));
     ASSERT_EQ(centres.size(), c.at.size()) << c.members;
     for (const auto& [name, xy] : c.at) {
       ASSERT_TRUE(centres.count(name)) << name;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,10 @@ TEST(FigureCorpus, EveryExampleHasItsFiguresInTime) {
     EXPECT_LE(e.figures.size(), 4u) << e.key;
     EXPECT_FALSE(e.figures.empty()) << e.key << ": a solved worked example has at least one figure";
     const std::string figure_key = ov::fig::figure_key(e.key);
+    std::set<std::string> titles;
     for (std::size_t i = 0; i < e.figures.size(); ++i) {
       const auto& f = e.figures[i];
+      EXPECT_TRUE(titles.insert(f.title).second) << f.slug << ": two figures titled \"" << f.title << "\"";
       const std::string n = std::to_string(i + 1);
       EXPECT_EQ(f.slug, figure_key + "-live-" + n);
       EXPECT_TRUE(f.svg.starts_with("<svg class=\"ovp\" viewBox=\"0 0 520 340\"")) << f.slug;
