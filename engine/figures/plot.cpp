@@ -153,7 +153,16 @@ void write_legend(std::string& body, std::span<const LegendEntry> entries) {
   }
   double x = 504;
   for (std::size_t i = 0; i < taken.size(); ++i) {
-    const std::string label = fit_text(labels[i], FigureFont::book, label_size, cap);
+    // An entry's index ("[2]") stays whole, so that the entries of one list
+    // remain told apart.
+    std::string label = fit_text(labels[i], FigureFont::book, label_size, cap);
+    const std::size_t open = labels[i].rfind('[');
+    if (label != labels[i] && open != std::string::npos && open > 0 && labels[i].ends_with(']')) {
+      const std::string index = labels[i].substr(open);
+      const double room = cap - text_width(index, FigureFont::book, label_size);
+      const std::string head = fit_text(labels[i].substr(0, open), FigureFont::book, label_size, room);
+      if (!head.empty()) label = head + index;
+    }
     x = x - (std::min(widths[i], cap) + 22);
     body += format_text(
         "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"{}\" "

@@ -131,6 +131,40 @@ TEST(FigureAxes, TickValues) {
   }
 }
 
+TEST(FigureLegend, StaysOnTheCanvasAndKeepsEntriesApart) {
+  // Each case: the series names, and the texts the legend must show.
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"a", "b"}, {"a", "b"}},
+      {{"support_moments_kNm[1]", "support_moments_kNm[2]", "support_moments_kNm[3]"}, {}},
+      {{"first very long series name", "second very long series name", "third very long series", "fourth one"}, {}},
+  };
+  static const std::regex item(R"re(<rect class="[^"]+" x="([-0-9.]+)"[^>]*/><text class="ovp-lt"[^>]*>([^<]*)</text>)re");
+  for (const Case& c : cases) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < c.names.size(); ++i) entries.push_back({c.names[i], series_class("ovp-b", i)});
+    std::string body;
+    write_legend(body, entries);
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
+      EXPECT_GE(std::stod((*it)[1]), 0.0) << body;
+      texts.insert(texts.begin(), (*it)[2]);  // written from the right
+    }
+    ASSERT_EQ(texts.size(), c.names.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]) << body;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(texts, c.shown);
+    }
+    if (c.names[0].ends_with("]")) {
+      for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(texts[i].ends_with(format_text("[{}]", i + 1))) << texts[i];
+    }
+  }
+}
+
 TEST(FigureBars, ScalesWidthsAndLabels) {
   const std::vector<std::string> three{"a", "b", "c"};
   const BarSeries one[] = {{"", {1, 2, 3}}};
