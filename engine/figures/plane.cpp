@@ -44,7 +44,7 @@ struct LabelPlace {
 
 // A point's label: above and right of the point (7 units off) when that
 // is free, else above left, below right or below left, then the same a
-// line (14 units) further away each time, up to six lines; it stays over
+// line (15 units) further away each time, up to six lines; it stays over
 // the plot's columns and between the headline and the x tick labels, and
 // is shortened only when no side holds it whole.
 struct Try {
@@ -54,7 +54,7 @@ struct Try {
 constexpr std::array<Try, 28> label_tries = [] {
   std::array<Try, 28> tries{};
   for (std::size_t line = 0; line < 7; ++line) {
-    const double away = 14 * static_cast<double>(line);
+    const double away = 15 * static_cast<double>(line);
     tries[4 * line] = {7, -7 - away, false};
     tries[4 * line + 1] = {-7, -7 - away, true};
     tries[4 * line + 2] = {7, 17 + away, false};
