@@ -10,6 +10,7 @@
 #include "engine/core/coerce.hpp"
 #include "engine/figures/diagrams.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/plot.hpp"
 
 namespace ov::fig {
@@ -85,13 +86,22 @@ FigureContent graph_figure(const FigureContext& context) {
     const auto coerced = core::coerce_input(*spec->rules, value);
     const auto* matrix = coerced ? std::get_if<std::vector<std::vector<double>>>(&*coerced) : nullptr;
     if (!matrix || matrix->empty() || (*matrix)[0].size() != 2) continue;
-    std::vector<std::pair<double, double>> at;
-    for (const std::string& node : nodes) {
-      const auto k = node_number(node);
-      if (!k || *k >= matrix->size()) break;
-      at.emplace_back((*matrix)[*k][0], (*matrix)[*k][1]);
+    // Node k stands at row k when every number is below the row count, else
+    // at row k - 1 when every number lies in 1..rows (nodes counted from 1,
+    // as a truss numbers them).
+    std::vector<std::uint64_t> numbers;
+    for (const std::string& node : nodes)
+      if (const auto k = node_number(node)) numbers.push_back(*k);
+    if (numbers.size() != nodes.size()) continue;
+    const std::uint64_t rows = matrix->size();
+    std::uint64_t shift = 0;
+    if (std::any_of(numbers.begin(), numbers.end(), [&](std::uint64_t k) { return k >= rows; })) {
+      if (std::any_of(numbers.begin(), numbers.end(), [&](std::uint64_t k) { return k < 1 || k > rows; })) continue;
+      shift = 1;
     }
-    if (at.size() == nodes.size()) raw = std::move(at);
+    std::vector<std::pair<double, double>> at;
+    for (const std::uint64_t k : numbers) at.emplace_back((*matrix)[k - shift][0], (*matrix)[k - shift][1]);
+    raw = std::move(at);
   }
 
   std::vector<std::string> filled, ringed;
@@ -169,7 +179,10 @@ FigureContent graph_figure(const FigureContext& context) {
       y_min = std::min(y_min, y);
       y_max = std::max(y_max, y);
     }
-    const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
+    // One scale on both axes, as large as lets the drawing's extent cover
+    // 1/1.16 of the plot's height or of its width, whichever it meets first:
+    // a wide truss spreads across the plot instead of keeping to its middle.
+    const double span = std::max({y_max - y_min, (x_max - x_min) * 234 / 408, 1e-300});
     const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2, h = 0.58 * span;
     double x_lo = cx - h * 408 / 234, x_hi = cx + h * 408 / 234, y_lo = cy - h, y_hi = cy + h;
     widen_range(x_lo, x_hi);
@@ -184,29 +197,44 @@ FigureContent graph_figure(const FigureContext& context) {
   std::string body;
   write_headline(body, context.headline);
   bool weighted = false;
+  const int r = n <= 16 ? 13 : 9;
   for (const rt::Edge& edge : edges) {
     const auto [x1, y1] = at[index(edge.a)];
     const auto [x2, y2] = at[index(edge.b)];
     if (!all_finite({x1, y1, x2, y2})) continue;
-    body += format_text("<line class=\"ovp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fmt1(x1), fmt1(y1), fmt1(x2),
-                        fmt1(y2));
+    // An edge stops at the rims of its nodes, so that no line runs under a
+    // node's name; nodes that touch keep the line between their centres.
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const double cut = length > 2 * r ? r / length : 0;
+    body += format_text("<line class=\"ovp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fmt1(x1 + cut * (x2 - x1)),
+                        fmt1(y1 + cut * (y2 - y1)), fmt1(x2 - cut * (x2 - x1)), fmt1(y2 - cut * (y2 - y1)));
     if (edge.weight) weighted = true;
     if (edges.size() <= 30 && edge.weight)
       body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                           fmt1((x1 + x2) / 2 + 4), fmt1((y1 + y2) / 2 - 4),
                           xml_escape(base::format_number(*edge.weight, 4)));
   }
-  const int r = n <= 16 ? 13 : 9;
   for (std::size_t i = 0; i < n; ++i) {
     const auto [x, y] = at[i];
     if (!all_finite({x, y})) continue;
     if (contains(ringed, nodes[i]))
       body += format_text("<circle class=\"ovp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fmt1(x), fmt1(y), fmt1(r + 5));
+    // A node is a ring with its name inside on the page's own ground, which
+    // the name's ink stands out from in either theme (a grey or tinted disc
+    // would take the name's contrast); a node the answer names is ringed in
+    // the accent colour.
+    const bool accent = contains(filled, nodes[i]);
+    // A name wider than the ring is written smaller (not below 8 units).
+    const std::string name = clip_text(nodes[i], 4);
+    const double size =
+        std::clamp((2 * r - 2) / std::max(text_width(name, FigureFont::bold, 1), 1e-9), 8.0, label_size);
+    const std::string size_attribute =
+        size < label_size ? format_text(" font-size=\"{}\"", shortest_number(std::floor(size * 2) / 2)) : "";
     body += format_text(
-        "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"ovp-bt\" x=\"{1}\" y=\"{4}\" "
+        "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"ovp-bt\" x=\"{1}\" y=\"{4}\"{6} "
         "text-anchor=\"middle\">{5}</text>",
-        contains(filled, nodes[i]) ? "ovp-d" : "ovp-d4", fmt1(x), fmt1(y), r, fmt1(y + 4.5),
-        xml_escape(clip_text(nodes[i], 4)));
+        accent ? "ovp-c" : "ovp-k", fmt1(x), fmt1(y), r, fmt1(y + 4.5 * size / label_size), xml_escape(name),
+        size_attribute);
     if (node_values && i < node_values->second.size())
       body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fmt1(x),
                           fmt1(y + r + 15), xml_escape(node_values->second[i]));

@@ -5,6 +5,7 @@
 
 #include "engine/base/number_text.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/plot.hpp"
 #include "engine/figures/resolved.hpp"
 
@@ -22,9 +23,17 @@ std::string heat_grid(const std::vector<std::vector<double>>& rows, std::span<co
   for (const auto& row : rows)
     for (const double v : row)
       if (std::isfinite(v)) g = std::max(g, std::fabs(v));
-  const double ts = std::min(std::max(0.32 * f, 8.0), 14.0);
+  double ts = std::min(std::max(0.32 * f, 8.0), 14.0);
   const double x0 = (394 - f * ncols) / 2 + 110;
-  const bool value_texts = nrows * ncols <= 144;
+  // The cell texts take one size at which the widest of them fits its cell,
+  // and are left out when that size would be too small to read.
+  bool value_texts = nrows * ncols <= 144;
+  double widest = 0;
+  for (const auto& row : rows)
+    for (const double v : row)
+      if (std::isfinite(v)) widest = std::max(widest, text_width(base::format_number(v, 3), FigureFont::mono, 1));
+  if (widest > 0) ts = std::min(ts, std::floor((f - 3) / widest * 2) / 2);
+  value_texts = value_texts && ts >= 6;
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       const double v = rows[r][c];

@@ -9,6 +9,7 @@
 #include "engine/core/coerce.hpp"
 #include "engine/figures/diagrams.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/params.hpp"
 #include "engine/figures/plot.hpp"
 
@@ -26,6 +27,71 @@ struct PlaneVector {
 };
 
 std::string num4(double x) { return base::format_number(x, 4); }
+
+struct Box {
+  double left, top, right, bottom;
+  bool meets(const Box& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+};
+
+struct LabelPlace {
+  std::string text;
+  double x = 0;
+  double y = 0;
+  bool end = false;  // anchored at its end
+};
+
+// A point's label: above and right of the point (7 units off) when that
+// is free, else above left, below right or below left, then the same a
+// line (15 units) further away each time, up to six lines; it stays over
+// the plot's columns and between the headline and the x tick labels, and
+// is shortened only when no side holds it whole.
+struct Try {
+  double dx, dy;
+  bool end;
+};
+constexpr std::array<Try, 28> label_tries = [] {
+  std::array<Try, 28> tries{};
+  for (std::size_t line = 0; line < 7; ++line) {
+    const double away = 15 * static_cast<double>(line);
+    tries[4 * line] = {7, -7 - away, false};
+    tries[4 * line + 1] = {-7, -7 - away, true};
+    tries[4 * line + 2] = {7, 17 + away, false};
+    tries[4 * line + 3] = {-7, 17 + away, true};
+  }
+  return tries;
+}();
+
+LabelPlace place_label(const std::string& label, double px, double py, std::vector<Box>& placed) {
+  constexpr double left = 96, right = 518, top = 26, bottom = 285, ascent = 10, descent = 3.5;
+  const auto& tries = label_tries;
+  const double w = text_width(label, FigureFont::bold, label_size);
+  auto box_of = [&](const Try& t, double width) {
+    const double x = px + t.dx, y = py + t.dy;
+    return t.end ? Box{x - width, y - ascent, x, y + descent} : Box{x, y - ascent, x + width, y + descent};
+  };
+  auto inside = [&](const Box& b) { return b.left >= left && b.right <= right && b.top >= top && b.bottom <= bottom; };
+  const Try* chosen = nullptr;
+  for (const Try& t : tries) {
+    const Box b = box_of(t, w);
+    if (!inside(b)) continue;
+    if (!chosen) chosen = &t;
+    if (std::none_of(placed.begin(), placed.end(), [&](const Box& p) { return p.meets(b); })) {
+      chosen = &t;
+      break;
+    }
+  }
+  std::string text = label;
+  if (!chosen) {
+    // No side holds the whole label: the wider side takes it, shortened.
+    const bool end = px - 7 - left > right - (px + 7);
+    chosen = &tries[end ? 1 : 0];
+    text = fit_text(label, FigureFont::bold, label_size, std::max(end ? px - 7 - left : right - (px + 7), 0.0));
+  }
+  placed.push_back(box_of(*chosen, text_width(text, FigureFont::bold, label_size)));
+  return {std::move(text), px + chosen->dx, py + chosen->dy, chosen->end};
+}
 
 FigureContent vectors_variant(const FigureContext& context, std::vector<PlaneVector> vectors) {
   for (const OutputRecord& record : context.outputs) {
@@ -65,17 +131,21 @@ FigureContent vectors_variant(const FigureContext& context, std::vector<PlaneVec
   write_axes(body, sx, sy, "First entry", "Second entry", context.headline);
   const double ox = sx.map(0), oy = sy.map(0);
   std::vector<std::string> items;
+  std::vector<Box> placed;
   for (std::size_t i = 0; i < vectors.size(); ++i) {
     const PlaneVector& v = vectors[i];
     const double px = sx.map(v.x), py = sy.map(v.y);
     const std::string line_class = v.answer ? series_class("ovp-c", i % 3) : "ovp-c4";
     const std::string dot_class = v.answer ? series_class("ovp-d", i % 3) : "ovp-d4";
     const std::string label = format_text("{} ({}, {})", v.name, num4(v.x), num4(v.y));
-    if (all_finite({ox, oy, px, py}))
+    if (all_finite({ox, oy, px, py})) {
+      const LabelPlace place = place_label(label, px, py, placed);
       body += format_text(
           "<line class=\"{0}\" x1=\"{1}\" y1=\"{2}\" x2=\"{3}\" y2=\"{4}\"/><circle class=\"{5}\" cx=\"{3}\" cy=\"{4}\" "
-          "r=\"4.5\"/><text class=\"ovp-bt\" x=\"{6}\" y=\"{7}\">{8}</text>",
-          line_class, fmt1(ox), fmt1(oy), fmt1(px), fmt1(py), dot_class, fmt1(px + 7), fmt1(py - 7), xml_escape(label));
+          "r=\"4.5\"/><text class=\"ovp-bt\" x=\"{6}\" y=\"{7}\"{9}>{8}</text>",
+          line_class, fmt1(ox), fmt1(oy), fmt1(px), fmt1(py), dot_class, fmt1(place.x), fmt1(place.y),
+          xml_escape(place.text), place.end ? " text-anchor=\"end\"" : "");
+    }
     items.push_back(format_text("{} = ({}, {})", v.name, num4(v.x), num4(v.y)));
   }
   std::string caption = format_text("Each vector drawn from the origin: {} (answers drawn bold).", join_texts(items, ", "));

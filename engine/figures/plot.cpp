@@ -8,6 +8,7 @@
 
 #include "engine/base/number_text.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/texts.hpp"
 
 namespace ov::fig {
@@ -22,6 +23,9 @@ std::int64_t saturate_i32(double x) {
 }
 
 std::string number4(double x) { return xml_escape(base::format_number(x, 4)); }
+
+// Texts keep this far from the canvas edges and from each other.
+constexpr double canvas_width = 520, canvas_margin = 2, label_gap = 4;
 
 }  // namespace
 
@@ -67,19 +71,34 @@ std::vector<double> tick_values(const AxisScale& scale) {
 }
 
 void write_headline(std::string& body, std::string_view headline) {
-  if (!headline.empty()) body += format_text("<text class=\"ovp-mt\" x=\"96\" y=\"20\">{}</text>", xml_escape(headline));
+  if (headline.empty()) return;
+  // A headline too long for x 96 starts further left (not past the rotated
+  // y title at x 24) and is shortened only when it is still too long there.
+  const double room = canvas_width - canvas_margin;
+  const double w = text_width(headline, FigureFont::mono, title_size);
+  const double x = std::max(std::min(96.0, room - w), 24.0);
+  body += format_text("<text class=\"ovp-mt\" x=\"{}\" y=\"20\">{}</text>", shortest_number(std::floor(x)),
+                      xml_escape(fit_text(headline, FigureFont::mono, title_size, room - std::floor(x))));
 }
 
 void write_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                 std::string_view x_title, std::string_view y_title, std::string_view headline) {
   if (x) {
+    // A tick label that would cross the canvas edge moves inside it; one that
+    // would touch the label before it is left out (its grid line stays).
+    double free_from = -inf;
     for (const double v : tick_values(*x)) {
       const double px = x->map(v);
       if (!std::isfinite(px)) continue;
-      body += format_text(
-          "<line class=\"ovp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/><text class=\"ovp-t\" x=\"{0}\" y=\"298\" "
-          "text-anchor=\"middle\">{1}</text>",
-          fmt1(px), number4(v));
+      const std::string label = base::format_number(v, 4);
+      const double w = text_width(label, FigureFont::mono, tick_size);
+      const double at = std::clamp(px, canvas_margin + w / 2, canvas_width - canvas_margin - w / 2);
+      const bool shown = at - w / 2 >= free_from;
+      body += format_text("<line class=\"ovp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/>", fmt1(px));
+      if (!shown) continue;
+      body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(at),
+                          xml_escape(label));
+      free_from = at + w / 2 + label_gap;
     }
   }
   if (y) {
@@ -89,32 +108,66 @@ void write_axes(std::string& body, const std::optional<AxisScale>& x, const std:
       body += format_text(
           "<line class=\"ovp-g\" x1=\"96\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/><text class=\"ovp-t\" x=\"90\" y=\"{1}\" "
           "text-anchor=\"end\">{2}</text>",
-          fmt1(py), fmt1(py + 5), number4(v));
+          fmt1(py), fmt1(py + 5),
+          xml_escape(fit_text(base::format_number(v, 4), FigureFont::mono, tick_size, 90 - canvas_margin)));
     }
   }
   body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  // The axis titles are centred at x 300 and y 161 and shortened to what
+  // the canvas holds on both sides of their centres.
   if (!x_title.empty())
     body += format_text("<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
-                        xml_escape(clip_text(x_title, 62)));
+                        xml_escape(fit_text(clip_text(x_title, 62), FigureFont::bold, title_size,
+                                            2 * (canvas_width - 300 - canvas_margin))));
   if (!y_title.empty())
     body += format_text(
         "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        xml_escape(clip_text(y_title, 34)));
+        xml_escape(fit_text(clip_text(y_title, 34), FigureFont::bold, title_size, 2 * (161 - canvas_margin))));
   write_headline(body, headline);
 }
 
 void write_legend(std::string& body, std::span<const LegendEntry> entries) {
+  std::vector<const LegendEntry*> taken;
+  for (auto it = entries.rbegin(); it != entries.rend() && taken.size() < 4; ++it)
+    if (!it->name.empty()) taken.push_back(&*it);
+  // Each entry takes its swatch (16), its label's width and a gap (6); when
+  // the row would start left of the canvas, the longest labels are shortened
+  // to one common width so that the row fits.
+  std::vector<std::string> labels;
+  std::vector<double> widths;
+  for (const LegendEntry* entry : taken) {
+    labels.push_back(clip_text(entry->name, 22));
+    widths.push_back(text_width(labels.back(), FigureFont::book, label_size));
+  }
+  const double room = 504 - canvas_margin - 22 * static_cast<double>(taken.size());
+  auto total = [&](double cap) {
+    double sum = 0;
+    for (const double w : widths) sum += std::min(w, cap);
+    return sum;
+  };
+  double cap = inf;
+  if (total(cap) > room) {
+    double lo = 0, hi = *std::max_element(widths.begin(), widths.end());
+    for (int i = 0; i < 40; ++i) (total((lo + hi) / 2) <= room ? lo : hi) = (lo + hi) / 2;
+    cap = lo;
+  }
   double x = 504;
-  std::size_t taken = 0;
-  for (auto it = entries.rbegin(); it != entries.rend() && taken < 4; ++it) {
-    if (it->name.empty()) continue;
-    ++taken;
-    const std::string label = clip_text(it->name, 22);
-    x = x - (7 * static_cast<double>(char_count(label)) + 22);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    // An entry's index ("[2]") stays whole, so that the entries of one list
+    // remain told apart.
+    std::string label = fit_text(labels[i], FigureFont::book, label_size, cap);
+    const std::size_t open = labels[i].rfind('[');
+    if (label != labels[i] && open != std::string::npos && open > 0 && labels[i].ends_with(']')) {
+      const std::string index = labels[i].substr(open);
+      const double room = cap - text_width(index, FigureFont::book, label_size);
+      const std::string head = fit_text(labels[i].substr(0, open), FigureFont::book, label_size, room);
+      if (!head.empty()) label = head + index;
+    }
+    x = x - (std::min(widths[i], cap) + 22);
     body += format_text(
         "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"{}\" "
         "y=\"37\">{}</text>",
-        it->class_name, fmt1(x), fmt1(x + 16), xml_escape(label));
+        taken[i]->class_name, fmt1(x), fmt1(x + 16), xml_escape(label));
   }
 }
 
@@ -282,7 +335,8 @@ std::string plot_frame(const PlotFrame& frame) {
       body += format_text(
           "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
           "y=\"{}\">{}</text>",
-          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(clip_text(labels[i], 40)));
+          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline),
+          xml_escape(fit_text(clip_text(labels[i], 40), FigureFont::book, label_size, plot_right - 4 - 120)));
     }
   }
 
@@ -321,7 +375,7 @@ std::string plot_frame(const PlotFrame& frame) {
     const double px = xs.map(frame.marker->x);
     const double py = y_scale->map(frame.marker->y);
     const std::string label = clip_text(frame.marker_label, 40);
-    const double w = 9 * static_cast<double>(char_count(label));
+    const double w = text_width(label, FigureFont::mono, title_size);
     std::string_view anchor = "middle";
     double x = std::clamp(300.0, plot_left + w / 2, plot_right - w / 2);
     if (px + 10 + w <= plot_right) {
@@ -378,7 +432,16 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
   const double baseline = log ? plot_bottom : ys.map(0);
   const std::size_t k = std::max<std::size_t>((categories.size() + 13) / 14, 1);
   const std::size_t label_length = categories.size() < 9 ? 12 : 6;
-  const bool value_texts = std::max<std::size_t>(series.size(), 1) * categories.size() <= 16;
+  // Value texts stand over their bars only when each fits the distance to
+  // its neighbour's; category labels are shortened to their share of the axis.
+  const double pitch = series.size() <= 1 ? slot : step;
+  bool value_texts = std::max<std::size_t>(series.size(), 1) * categories.size() <= 16;
+  for (const BarSeries& each : series)
+    for (std::size_t l = 0; value_texts && l < std::min(each.values.size(), categories.size()); ++l)
+      if (each.values[l] &&
+          text_width(base::format_number(*each.values[l], 4), FigureFont::bold, label_size) > pitch - label_gap)
+        value_texts = false;
+  const double label_room = slot * static_cast<double>(k) - label_gap;
   for (std::size_t l = 0; l < categories.size(); ++l) {
     const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
     for (std::size_t i = 0; i < series.size(); ++i) {
@@ -404,7 +467,8 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
     }
     if (l % k == 0)
       body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(cx),
-                          xml_escape(clip_text(categories[l], label_length)));
+                          xml_escape(fit_text(clip_text(categories[l], label_length), FigureFont::mono, tick_size,
+                                              std::min(label_room, 2 * std::min(cx, canvas_width - cx) - 2 * canvas_margin))));
   }
   if (series.size() >= 2) {
     std::vector<LegendEntry> entries;

@@ -221,7 +221,7 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
   else if (p.watched)
     l = output_display_name(outputs, *p.watched);
   std::string title = format_text("{} as {} varies", capitalize_first(clip_text(strip_paren_suffix(l), 60)),
-                                  lowercase_first(clip_text(p.label, 50)));
+                                  lowercase_first(clip_keeping_entry(p.label, 50)));
   std::string caption = format_text(
       "{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
       capitalize_first(strip_paren_suffix(l)), parameter_name(p), base::format_number(xa, 4),

@@ -64,6 +64,33 @@ std::string clip_text(std::string_view text, std::size_t n) {
   return trim_end(std::move(chars)) + "...";
 }
 
+namespace {
+
+// Whether a text is "{prefix}N" or "{prefix}N{middle}M" with decimal N and M.
+bool numbered(std::string_view text, std::string_view prefix, std::string_view middle) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  const std::size_t end = std::min(text.find_first_not_of("0123456789"), text.size());
+  if (end == 0) return false;
+  text.remove_prefix(end);
+  if (middle.empty()) return text.empty();
+  return text.starts_with(middle) && numbered(text.substr(middle.size()), "", "");
+}
+
+}  // namespace
+
+std::string clip_keeping_entry(std::string_view text, std::size_t n) {
+  std::size_t comma = text.rfind(", entry ");
+  if (comma == std::string_view::npos || !numbered(text.substr(comma), ", entry ", "")) comma = text.rfind(", row ");
+  if (comma == std::string_view::npos || comma == 0 ||
+      !(numbered(text.substr(comma), ", entry ", "") || numbered(text.substr(comma), ", row ", " column ")))
+    return clip_text(text, n);
+  const std::string_view entry = text.substr(comma);
+  const std::size_t room = n > entry.size() + 3 ? n - entry.size() : 0;
+  if (char_count(text) <= n || room <= 3) return clip_text(text, n);
+  return clip_text(text.substr(0, comma), room) + std::string(entry);
+}
+
 std::string clip_start(std::string_view text, std::size_t n) {
   const std::vector<char32_t> chars = base::collect_chars(text);
   if (chars.size() <= n) return std::string(text);

@@ -44,6 +44,10 @@ bool shows_unit(std::string_view unit);
 std::optional<double> finite_number(const json::Value& value);
 
 std::string clip_text(std::string_view text, std::size_t n);
+// clip_text, but a text that ends in ", entry N" or ", row N column M"
+// keeps that ending whole and its start is cut instead, so that two entries
+// of one list or matrix stay apart.
+std::string clip_keeping_entry(std::string_view text, std::size_t n);
 std::string clip_start(std::string_view text, std::size_t n);
 std::string capitalize_first(std::string_view text);
 std::string lowercase_first(std::string_view text);

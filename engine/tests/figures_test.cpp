@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/base/number_text.hpp"
 #include "engine/figures/diagrams.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/measure.hpp"
 #include "engine/figures/params.hpp"
 #include "engine/figures/plot.hpp"
 #include "engine/figures/sweep.hpp"
@@ -37,6 +40,21 @@ TEST(FigureTexts, ClipAndCase) {
       {clip_text("abcd efgh", 8), "abcd..."},
       {clip_text("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 10), "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
       {clip_start("abcdefghij", 6), "..ghij"},
+      // Two entries of one list keep their numbers.
+      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 2", 50),
+       "segment diameters in mm (a list, same..., entry 2"},
+      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 12", 50),
+       "segment diameters in mm (a list, same..., entry 12"},
+      {clip_keeping_entry("span lengths in m, entry 1", 50), "span lengths in m, entry 1"},
+      {clip_keeping_entry("vertices in order (either sense), one row 'x y', row 3 column 2", 50),
+       "vertices in order (either sense..., row 3 column 2"},
+      {clip_keeping_entry("Maximum bending moment along the beam span", 20), "Maximum bending m..."},
+      {clip_keeping_entry("a value at the entry point, entry x of the list", 20), "a value at the en..."},
+      // Shortened by width: a monospace glyph is 1233/2048 em wide.
+      {fit_text("hello world", FigureFont::mono, 10, 8 * 10 * 1233 / 2048.0), "hello w\u2026"},
+      {fit_text("hello world", FigureFont::mono, 10, 7 * 10 * 1233 / 2048.0), "hello\u2026"},
+      {fit_text("hello world", FigureFont::mono, 10, 11 * 10 * 1233 / 2048.0), "hello world"},
+      {fit_text("hello world", FigureFont::mono, 10, 5), ""},
       {capitalize_first("\u00dfeta"), "SSeta"},
       {lowercase_first("Shear stress"), "shear stress"},
       {lowercase_first("NASA limit"), "NASA limit"},
@@ -113,6 +131,40 @@ TEST(FigureAxes, TickValues) {
   }
 }
 
+TEST(FigureLegend, StaysOnTheCanvasAndKeepsEntriesApart) {
+  // Each case: the series names, and the texts the legend must show.
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"a", "b"}, {"a", "b"}},
+      {{"support_moments_kNm[1]", "support_moments_kNm[2]", "support_moments_kNm[3]"}, {}},
+      {{"first very long series name", "second very long series name", "third very long series", "fourth one"}, {}},
+  };
+  static const std::regex item(R"re(<rect class="[^"]+" x="([-0-9.]+)"[^>]*/><text class="ovp-lt"[^>]*>([^<]*)</text>)re");
+  for (const Case& c : cases) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < c.names.size(); ++i) entries.push_back({c.names[i], series_class("ovp-b", i)});
+    std::string body;
+    write_legend(body, entries);
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
+      EXPECT_GE(std::stod((*it)[1]), 0.0) << body;
+      texts.insert(texts.begin(), (*it)[2]);  // written from the right
+    }
+    ASSERT_EQ(texts.size(), c.names.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]) << body;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(texts, c.shown);
+    }
+    if (c.names[0].ends_with("]")) {
+      for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(texts[i].ends_with(format_text("[{}]", i + 1))) << texts[i];
+    }
+  }
+}
+
 TEST(FigureBars, ScalesWidthsAndLabels) {
   const std::vector<std::string> three{"a", "b", "c"};
   const BarSeries one[] = {{"", {1, 2, 3}}};
@@ -132,7 +184,9 @@ TEST(FigureBars, ScalesWidthsAndLabels) {
   const BarSeries many[] = {{"", values}};
   const std::string crowded = bar_figure(twenty, many, {}, "", "", "");
   EXPECT_EQ(count_of(crowded, "class=\"ovp-bt\""), 0u);
-  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat...</text>"), 10u);
+  // Every other label, cut to 6 characters and then to the 41 units between
+  // two labels.
+  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat\u2026</text>"), 10u);
 
   const BarSeries wide[] = {{"", {0.001, 100}}};
   const std::string log = bar_figure(std::vector<std::string>{"a", "b"}, wide, {}, "", "", "");
@@ -247,6 +301,70 @@ TEST(FigureGraph, CoordinatesLimitsAndComputedEdges) {
   for (int i = 0; i < 61; ++i) many += (i ? ", " : "") + std::string("A-B");
   const core::RequestInputs too_many{{"members", many}};
   EXPECT_FALSE(graph_figure(context_of({}, too_many, g.specs)));
+}
+
+// The centre of each node of a graph body, by the name written in it.
+std::map<std::string, std::pair<double, double>> node_centres(const std::string& body) {
+  static const std::regex node(
+      R"re(cx="([-0-9.]+)" cy="([-0-9.]+)" r="(13|9)"/><text class="ovp-bt"[^>]*>([^<]*)</text>)re");
+  std::map<std::string, std::pair<double, double>> out;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), node); it != std::sregex_iterator(); ++it)
+    out[(*it)[4]] = {std::stod((*it)[1]), std::stod((*it)[2])};
+  return out;
+}
+
+TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
+  // Drawn to scale: one scale s for both axes, y up, the drawing's middle
+  // at the middle of the plot (300, 161), and s the largest that keeps both
+  // extents within 1/1.16 of the plot's width (408) and height (234).
+  struct Case {
+    std::string members, nodes;
+    std::map<std::string, std::pair<double, double>> at;  // node -> coordinates; empty: on the circle
+  };
+  std::string chain, grid;
+  std::map<std::string, std::pair<double, double>> thirty;
+  for (int k = 1; k <= 30; ++k) {
+    if (k > 1) chain += format_text(", {}-{}", k - 1, k);
+    grid += format_text("{}{} {}", k > 1 ? "; " : "", fmt1(1.5 * ((k - 1) % 10)), fmt1(2.0 * ((k - 1) / 10)));
+    thirty[std::to_string(k)] = {1.5 * ((k - 1) % 10), 2.0 * ((k - 1) / 10)};
+  }
+  chain = chain.substr(2);
+  const Case cases[] = {
+      {"1-2, 2-3, 3-1", "0 0; 4 0; 2 3", {{"1", {0, 0}}, {"2", {4, 0}}, {"3", {2, 3}}}},
+      {"0-1, 1-2, 2-3", "0 0; 4 0; 4 3; 0 3", {{"0", {0, 0}}, {"1", {4, 0}}, {"2", {4, 3}}, {"3", {0, 3}}}},
+      // Every number below the row count: counted from zero, although 1..rows fits too.
+      {"1-2", "0 0; 1 0; 5 5", {{"1", {1, 0}}, {"2", {5, 5}}}},
+      {"+1-2, 2-3", "0 0; 2 0; 2 1", {{"+1", {0, 0}}, {"2", {2, 0}}, {"3", {2, 1}}}},
+      {chain, grid, thirty},
+      {"1-4", "0 0; 1 0; 2 2", {}},       // 4 lies past three rows either way
+      {"0-3", "0 0; 1 0; 2 2", {}},       // 3 is not below 3 rows, 0 is not in 1..3
+      {"1-2, 2-A", "0 0; 1 0; 2 2", {}},  // a name that is no number
+  };
+  GraphFixture g;
+  for (const Case& c : cases) {
+    const core::RequestInputs inputs{{"members", c.members}, {"nodes", c.nodes}};
+    const FigureContent figure = graph_figure(context_of({}, inputs, g.specs));
+    ASSERT_TRUE(figure) << c.members;
+    const auto centres = node_centres(figure->body);
+    if (c.at.empty()) {
+      EXPECT_NE(figure->caption.find("drawn with the nodes on a circle."), std::string::npos) << c.members;
+      EXPECT_EQ(centres.begin()->second, (std::pair<double, double>{300.0, 56.0})) << c.members;
+      continue;
+    }
+    EXPECT_NE(figure->caption.find("drawn at the given coordinates."), std::string::npos) << c.members;
+    double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+    for (const auto& [name, xy] : c.at) {
+      x_lo = std::min(x_lo, xy.first), x_hi = std::max(x_hi, xy.first);
+      y_lo = std::min(y_lo, xy.second), y_hi = std::max(y_hi, xy.second);
+    }
+    const double s = std::min(408 / (1.16 * (x_hi - x_lo)), 234 / (1.16 * (y_hi - y_lo)));
+    ASSERT_EQ(centres.size(), c.at.size()) << c.members;
+    for (const auto& [name, xy] : c.at) {
+      ASSERT_TRUE(centres.count(name)) << name;
+      EXPECT_NEAR(centres.at(name).first, 300 + s * (xy.first - (x_lo + x_hi) / 2), 0.051) << c.members << " " << name;
+      EXPECT_NEAR(centres.at(name).second, 161 - s * (xy.second - (y_lo + y_hi) / 2), 0.051) << c.members << " " << name;
+    }
+  }
 }
 
 TEST(FigurePlane, PointsLineAndVectors) {

@@ -2,19 +2,28 @@
 // capability for each kind the model does not reach: at most four per
 // answer, each a document with its ids and slug, well-formed XML (xmllint)
 // and drawn by the desktop's rasteriser in the light and the dark theme. The
-// time spent in the figure entry is printed per worked example.
+// time spent in the figure entry is printed per worked example. librsvg is the
+// judge of where the texts' ink falls: nothing outside the 520 x 340 frame
+// and no text over another.
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "desktop/app/theme.hpp"
 #include "desktop/compute/raster.hpp"
 #include "engine/core/request.hpp"
 #include "engine/figures/entry.hpp"
@@ -88,8 +97,10 @@ TEST(FigureCorpus, EveryExampleHasItsFiguresInTime) {
     EXPECT_LE(e.figures.size(), 4u) << e.key;
     EXPECT_FALSE(e.figures.empty()) << e.key << ": a solved worked example has at least one figure";
     const std::string figure_key = ov::fig::figure_key(e.key);
+    std::set<std::string> titles;
     for (std::size_t i = 0; i < e.figures.size(); ++i) {
       const auto& f = e.figures[i];
+      EXPECT_TRUE(titles.insert(f.title).second) << f.slug << ": two figures titled \"" << f.title << "\"";
       const std::string n = std::to_string(i + 1);
       EXPECT_EQ(f.slug, figure_key + "-live-" + n);
       EXPECT_TRUE(f.svg.starts_with("<svg class=\"ovp\" viewBox=\"0 0 520 340\"")) << f.slug;
@@ -164,6 +175,150 @@ TEST(FigureCorpus, DocumentsAreWellFormedXml) {
     }
   EXPECT_EQ(std::system((command + " 2>&1").c_str()), 0) << "xmllint (libxml2-utils) rejects a document";
   fs::remove_all(dir);
+}
+
+// The document on a canvas widened by `margin` on every side; its own frame
+// then lies at (margin, margin).
+std::string widened(std::string svg, int margin) {
+  const auto replace_first = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = svg.find(from);
+    if (at != std::string::npos && at < svg.find('>')) svg.replace(at, from.size(), to);
+  };
+  const std::string m = std::to_string(margin);
+  replace_first("viewBox=\"0 0 520 340\"",
+                "viewBox=\"-" + m + " -" + m + " " + std::to_string(520 + 2 * margin) + " " +
+                    std::to_string(340 + 2 * margin) + "\"");
+  replace_first("width=\"520\"", "width=\"" + std::to_string(520 + 2 * margin) + "\"");
+  replace_first("height=\"340\"", "height=\"" + std::to_string(340 + 2 * margin) + "\"");
+  return svg;
+}
+
+TEST(FigureCorpus, NothingIsDrawnPastTheFrame) {
+  constexpr int margin = 80;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      const auto image = ov::desktop::rasterize_svg(widened(f.svg, margin), false, 1.0f);
+      ASSERT_TRUE(image) << f.slug;
+      ASSERT_EQ(image->width, 520u + 2 * margin) << f.slug;
+      int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+      std::size_t outside = 0;
+      for (std::uint32_t row = 0; row < image->height; ++row)
+        for (std::uint32_t col = 0; col < image->width; ++col) {
+          if (image->pixels[(static_cast<std::size_t>(row) * image->width + col) * 4 + 3] == 0) continue;
+          const int x = static_cast<int>(col) - margin, y = static_cast<int>(row) - margin;
+          if (x >= 0 && x < 520 && y >= 0 && y < 340) continue;
+          ++outside;
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      EXPECT_EQ(outside, 0u) << f.slug << ": ink from (" << left << ", " << top << ") to (" << right << ", " << bottom
+                             << ") in \"" << f.title << "\"";
+    }
+}
+
+// The ink rectangle of every text element as librsvg lays it out.
+struct TextInk {
+  std::string text;
+  std::string class_name;
+  RsvgRectangle ink;
+};
+std::vector<TextInk> text_inks(std::string svg) {
+  std::vector<TextInk> out;
+  std::vector<std::string> ids;
+  for (std::size_t at = 0; (at = svg.find("<text ", at)) != std::string::npos; at += 6) {
+    ids.push_back("ovt-" + std::to_string(ids.size()));
+    svg.insert(at + 6, "id=\"" + ids.back() + "\" ");
+  }
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
+  if (!handle) return out;
+  const RsvgRectangle viewport{0, 0, 520, 340};
+  for (const std::string& id : ids) {
+    RsvgRectangle ink{}, logical{};
+    if (!rsvg_handle_get_geometry_for_layer(handle, ("#" + id).c_str(), &viewport, &ink, &logical, nullptr)) continue;
+    const std::size_t start = svg.find("id=\"" + id + "\"");
+    const std::size_t open = svg.find('>', start);
+    const std::size_t class_at = svg.find("class=\"", start) + 7;
+    std::string class_name = class_at < open ? svg.substr(class_at, svg.find('"', class_at) - class_at) : "";
+    out.push_back({svg.substr(open + 1, svg.find("</text>", open) - open - 1), std::move(class_name), ink});
+  }
+  g_object_unref(handle);
+  return out;
+}
+
+TEST(FigureCorpus, NoTextRunsOverAnother) {
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      const std::vector<TextInk> inks = text_inks(f.svg);
+      for (std::size_t i = 0; i < inks.size(); ++i)
+        for (std::size_t j = i + 1; j < inks.size(); ++j) {
+          const RsvgRectangle& a = inks[i].ink;
+          const RsvgRectangle& b = inks[j].ink;
+          const double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+          const double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+          // Side by side, two texts keep at least 2 units of clear space.
+          EXPECT_FALSE(w > -2 && h > 0.5 && a.width > 0 && b.width > 0)
+              << f.slug << ": \"" << inks[i].text << "\" and \"" << inks[j].text << "\"";
+        }
+    }
+}
+
+// WCAG relative luminance and contrast ratio of two opaque colours.
+double luminance(const std::array<double, 3>& rgb) {
+  double l = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double c = rgb[i] / 255;
+    l += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+double contrast(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
+  // Each node name against what lies under it, both laid on the card the
+  // desktop draws figures on: the name's most covered pixel against the same
+  // pixel drawn without the names.
+  std::size_t graphs = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      if (!f.title.starts_with("The network of") && !f.title.ends_with(" as a graph")) continue;
+      ++graphs;
+      std::string bare = f.svg;
+      for (std::size_t at = 0; (at = bare.find("<text class=\"ovp-bt\"", at)) != std::string::npos; ++at) {
+        const std::size_t open = bare.find('>', at) + 1;
+        bare.erase(open, bare.find("</text>", open) - open);
+      }
+      std::vector<TextInk> names;
+      for (const TextInk& ink : text_inks(f.svg))
+        if (ink.class_name == "ovp-bt" && ink.ink.width > 0) names.push_back(ink);
+      ASSERT_FALSE(names.empty()) << f.slug;
+      for (const bool dark : {false, true}) {
+        const auto drawn = ov::desktop::rasterize_svg(f.svg, dark, 1.0f);
+        const auto ground = ov::desktop::rasterize_svg(bare, dark, 1.0f);
+        ASSERT_TRUE(drawn && ground);
+        const ov::desktop::Rgba card = ov::desktop::palette(dark).card;
+        const auto over_card = [&](const ov::desktop::RasterImage& image, std::size_t at) {
+          const double a = image.pixels[at + 3] / 255.0;
+          return std::array<double, 3>{image.pixels[at] * a + card.r * (1 - a), image.pixels[at + 1] * a + card.g * (1 - a),
+                                       image.pixels[at + 2] * a + card.b * (1 - a)};
+        };
+        for (const TextInk& name : names) {
+          double best = 0;
+          std::size_t best_at = 0;
+          for (int y = static_cast<int>(name.ink.y); y < name.ink.y + name.ink.height; ++y)
+            for (int x = static_cast<int>(name.ink.x); x < name.ink.x + name.ink.width; ++x) {
+              const std::size_t at = (static_cast<std::size_t>(y) * drawn->width + x) * 4;
+              const double c = contrast(over_card(*drawn, at), over_card(*ground, at));
+              if (c > best) best = c, best_at = at;
+            }
+          EXPECT_GE(best, 3.0) << f.slug << (dark ? " dark" : " light") << ": node " << name.text << " at pixel "
+                               << best_at / 4;
+        }
+      }
+    }
+  EXPECT_GT(graphs, 0u);
 }
 
 TEST(FigureCorpus, DocumentsRenderLightAndDark) {

@@ -1,0 +1,25 @@
+// The widths of figure texts as the figure font draws them (DejaVu Sans and
+// its bold face, DejaVu Sans Mono for the monospace classes), so that a text
+// that would run past the canvas or into its neighbour is shortened or moved.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ov::fig {
+
+enum class FigureFont { book, bold, mono };
+
+// The advance width of a text in user units at a font size.
+double text_width(std::string_view text, FigureFont font, double size);
+
+// The text itself when it is at most `width` wide, else its longest start
+// that fits with "…" after it (white space before the "…" dropped); empty
+// when not even the "…" fits.
+std::string fit_text(std::string_view text, FigureFont font, double size, double width);
+
+// The fonts and sizes of the text classes of the style sheet.
+inline constexpr double tick_size = 14, title_size = 15, label_size = 13, value_size = 13;
+
+}  // namespace ov::fig
