@@ -35,14 +35,16 @@ constexpr Face serif_bf{ov_font_serif_bf, ov_font_serif_bf_end};
 
 // The faces of each family in fallback order: a glyph comes from the first
 // face that has it. The toolkit's own face covers only Latin-1, which every
-// DejaVu face has, so it adds nothing behind them.
+// DejaVu face has, so it adds nothing behind them. DejaVu Sans Mono closes
+// every list: it alone of the six has some mathematical symbols (the
+// perpendicular sign U+27C2 among them) that formulas use.
 std::span<const Face> faces_of(Family family) {
-  static constexpr Face proportional[] = {sans};
+  static constexpr Face proportional[] = {sans, mono};
   static constexpr Face monospace[] = {mono, sans};
-  static constexpr Face bold_faces[] = {bold, sans};
-  static constexpr Face math[] = {serif, sans};
-  static constexpr Face math_italic[] = {serif_it, serif, sans};
-  static constexpr Face math_bold[] = {serif_bf, serif, sans};
+  static constexpr Face bold_faces[] = {bold, sans, mono};
+  static constexpr Face math[] = {serif, sans, mono};
+  static constexpr Face math_italic[] = {serif_it, serif, sans, mono};
+  static constexpr Face math_bold[] = {serif_bf, serif, sans, mono};
   switch (family) {
     case Family::Proportional:
       return proportional;
@@ -67,21 +69,24 @@ const ImWchar broad_ranges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20AC, 0x20AC, 0x2100, 0x214F,
     0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x263F, 0,
 };
-// Latin-1, combining accents, Greek, punctuation, arrows and the
-// mathematical operators: for the plain runs of a formula.
+// Latin-1, combining accents, Greek, punctuation, arrows, the
+// mathematical operators and the further mathematical symbols (the
+// perpendicular sign, angle brackets): for the plain runs of a formula.
 const ImWchar formula_ranges[] = {
-    0x0020, 0x00FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0,
+    0x0020, 0x00FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF, 0x2200, 0x22FF,
+    0x27C0, 0x27EF, 0,
 };
 // Latin-1, Greek, punctuation and the arrows and minus sign of labels: for
 // headings and the other sizes, which the interface writes itself.
 const ImWchar label_ranges[] = {
     0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x2193, 0x2212, 0x2212, 0,
 };
-// Latin-1, Greek, super- and subscripts, letterlike symbols and the
-// mathematical operators: for typeset formulas.
+// Latin-1, Greek, super- and subscripts, letterlike symbols, the
+// mathematical operators and the further mathematical symbols: for typeset
+// formulas.
 const ImWchar math_ranges[] = {
     0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x2100, 0x214F, 0x2190, 0x21FF,
-    0x2200, 0x22FF, 0,
+    0x2200, 0x22FF, 0x27C0, 0x27EF, 0,
 };
 
 // The sizes built for each family, in points, with their glyph ranges. Each

@@ -7,6 +7,7 @@
 
 #include "desktop/math/math_tree.hpp"
 #include "desktop/math/nodes.hpp"
+#include "desktop/ui/widgets.hpp"
 
 namespace ov::desktop {
 namespace {
@@ -187,11 +188,7 @@ void draw_condition(const Value& condition, const Value* tree, const Palette& pa
     return;
   }
   const std::string text = condition.is_string() ? condition.as_string() : json::write(condition);
-  ImGui::PushStyleColor(ImGuiCol_Text, unpacked(palette.text));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
+  wrapped_text(text, nullptr, palette.text);
 }
 
 }  // namespace ov::desktop

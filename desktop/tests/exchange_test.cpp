@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "desktop/data/catalog.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "engine/core/knowledge_base.hpp"
 
@@ -105,6 +110,55 @@ TEST(Compute, OtherUnitsAndChoices) {
   ASSERT_EQ(outcome.outcome, "SOLVED");
   ASSERT_EQ(outcome.output_rows.size(), 4u);
   EXPECT_EQ(outcome.output_rows[0], (OutputRow{"hoop_MPa", "hoop (circumferential) stress, MPa", "100", "100.0", ""}));
+}
+
+// Whether a text holds the unit right after a value that already wrote it:
+// " N/m N/m", the second one ending the word.
+bool unit_twice(std::string_view text, std::string_view unit) {
+  if (unit.empty()) return false;
+  const std::string twice = " " + std::string(unit) + " " + std::string(unit);
+  for (std::size_t at = text.find(twice); at != std::string::npos; at = text.find(twice, at + 1)) {
+    const std::size_t after = at + twice.size();
+    if (after == text.size() || !std::isalnum(static_cast<unsigned char>(text[after]))) return true;
+  }
+  return false;
+}
+
+// A value in an explanation carries its unit once: "5786.13 N/m", never
+// "5786.13 N/m N/m". Every worked example's explanation is checked as the
+// page shows it, and each template (the one shown and its fallback) for a
+// unit written after a placeholder that writes one.
+TEST(Compute, ExplanationsWriteEachUnitOnce) {
+  const ModelManifest& manifest = load_manifest(desktop_model());
+  for (const auto& [key, cap] : manifest.caps) {
+    const std::optional<PageData> data = capability_inputs(key);
+    ASSERT_TRUE(data) << key;
+    const ComputeOutcome outcome = compute(desktop_model(), *data).first;
+    ASSERT_TRUE(outcome.solved) << key << ": " << outcome.message;
+    if (!outcome.explanation) continue;
+    std::map<std::string, std::string> units;  // "in:…" and "out:…" to the unit the placeholder writes
+    for (const OutputRow& row : outcome.output_rows) units["out:" + row.name] = row.unit;
+    for (const FormRow& row : data->rows) units["in:" + row.symbol] = row.unit;
+    for (const auto& [name, unit] : units) {
+      EXPECT_FALSE(unit_twice(*outcome.explanation, unit)) << key << ": " << *outcome.explanation;
+    }
+    const Explain& texts = manifest.explain.find(key)->second;
+    for (const std::string* text : {&texts.standard, &texts.short_text}) {
+      for (std::size_t at = text->find('{'); at != std::string::npos; at = text->find('{', at + 1)) {
+        const std::size_t end = text->find('}', at);
+        if (end == std::string::npos) break;
+        std::string placeholder = text->substr(at + 1, end - at - 1);
+        if (placeholder.starts_with("val:")) {
+          placeholder.replace(0, 3, units.contains("out:" + placeholder.substr(4)) ? "out" : "in");
+        }
+        const auto found = units.find(placeholder);
+        if (found == units.end()) continue;
+        // The value, a blank and its unit, then the same unit once more.
+        const std::string written = "0 " + found->second + std::string(std::string_view(*text).substr(end + 1));
+        EXPECT_FALSE(unit_twice(written, found->second)) << key << ": {" << placeholder << "} is followed by its unit";
+      }
+    }
+  }
 }
 
 // An answer that is not solved carries its outcome and message and nothing else.

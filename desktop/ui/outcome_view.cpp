@@ -22,7 +22,7 @@ void draw_output(const OutputRow& row, const Palette& palette) {
       {unit, Family::Proportional, 16.0f, palette.text},
   };
   const std::span<const TextRun> shown(runs, row.unit.empty() ? 3 : 4);
-  if (rich_label(shown, width - 60.0f)) ImGui::SetTooltip("%s", row.full_text.c_str());
+  if (rich_label(shown, width - 60.0f)) wrapped_tooltip(row.full_text);
   const float below = ImGui::GetCursorPosY();
 
   ImGui::SetCursorPosY(top);

@@ -100,11 +100,11 @@ void draw_model_tree(AppState& app, const Palette& palette) {
         ImGui::PushID(cap.key.c_str());
         // The name wraps inside the panel rather than being cut at its edge.
         const ImVec2 origin = ImGui::GetCursorScreenPos();
-        const float wrap = ImGui::GetContentRegionAvail().x;
-        const ImVec2 size = tree_font->CalcTextSizeA(tree_font->FontSize, FLT_MAX, wrap, cap.name.c_str());
+        const std::string name = wrapped_lines(cap.name, tree_font, ImGui::GetContentRegionAvail().x);
+        const ImVec2 size = tree_font->CalcTextSizeA(tree_font->FontSize, FLT_MAX, 0.0f, name.c_str());
         if (ImGui::Selectable("##capability", selected, 0, ImVec2(0.0f, size.y))) chosen = cap.key;
         ImGui::GetWindowDrawList()->AddText(tree_font, tree_font->FontSize, origin, to_imu32(palette.text),
-                                            cap.name.c_str(), nullptr, wrap);
+                                            name.c_str());
         if (selected && reveal && reveal->second == cap.key) ImGui::SetScrollHereY(0.5f);
         ImGui::PopID();
       }

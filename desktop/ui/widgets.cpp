@@ -116,7 +116,89 @@ std::vector<Piece> place(std::span<const TextRun> runs, float wrap_width, std::v
   return pieces;
 }
 
+// Breaks one line of text (no newline in it) at blanks and after commas and
+// adds its lines.
+void wrap_paragraph(std::string_view text, float width, const std::function<float(std::string_view)>& measure,
+                    std::vector<std::string_view>& lines) {
+  const auto fits = [&](std::size_t begin, std::size_t end) {
+    return measure(text.substr(begin, end - begin)) <= width;
+  };
+  std::size_t begin = 0;  // the current line's first byte
+  std::size_t end = 0;    // the end of its last word
+  bool empty = true;      // no word on the current line yet
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t word = text.find_first_not_of(' ', at);
+    if (word == std::string_view::npos) break;
+    // A word runs to the next blank or through the next comma, so a list
+    // written without blanks ("[1.5,2.25]") may break after its commas.
+    std::size_t word_end = text.find_first_of(" ,", word);
+    if (word_end == std::string_view::npos) {
+      word_end = text.size();
+    } else if (text[word_end] == ',') {
+      ++word_end;
+    }
+    if (!empty && !fits(begin, word_end)) {
+      lines.push_back(text.substr(begin, end - begin));
+      begin = word;
+      empty = true;
+    }
+    // A word wider than a whole line is cut where it reaches the edge,
+    // between characters, never inside one.
+    while (empty && !fits(begin, word_end)) {
+      std::size_t cut = 0;
+      for (std::size_t next = begin + 1; next <= word_end; ++next) {
+        if (next < word_end && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) continue;
+        if (cut > 0 && !fits(begin, next)) break;
+        cut = next;
+      }
+      if (cut == word_end) break;
+      lines.push_back(text.substr(begin, cut - begin));
+      begin = cut;
+    }
+    end = word_end;
+    empty = false;
+    at = word_end;
+  }
+  lines.push_back(text.substr(begin, end - begin));
+}
+
+// The width of a text on one line in a font at its size.
+std::function<float(std::string_view)> width_in(ImFont* font) {
+  return [font](std::string_view text) {
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  };
+}
+
+// Text in the current font, in lines no wider than the width, as one item.
+void text_in_lines(std::string_view text, float width) {
+  const std::string lines = wrapped_lines(text, ImGui::GetFont(), width);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
 }  // namespace
+
+std::vector<std::string_view> wrap_lines(std::string_view text, float width,
+                                         const std::function<float(std::string_view)>& measure) {
+  std::vector<std::string_view> lines;
+  while (true) {
+    const std::size_t stop = text.find('\n');
+    wrap_paragraph(text.substr(0, stop), width, measure, lines);
+    if (stop == std::string_view::npos) break;
+    text.remove_prefix(stop + 1);
+  }
+  return lines;
+}
+
+std::string wrapped_lines(std::string_view text, ImFont* font, float width) {
+  std::string joined;
+  const std::vector<std::string_view> lines = wrap_lines(text, width, width_in(font));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += lines[i];
+  }
+  return joined;
+}
 
 ImVec4 to_imvec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 ImU32 to_imu32(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
@@ -129,10 +211,17 @@ void wrapped_text(std::string_view text, ImFont* font, Rgba colour) {
 
 void wrapped_text(std::string_view text, ImFont* font) {
   if (font != nullptr) ImGui::PushFont(font);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  text_in_lines(text, ImGui::CalcWrapWidthForPos(window->DC.CursorPos, 0.0f));
   if (font != nullptr) ImGui::PopFont();
+}
+
+void wrapped_tooltip(std::string_view text) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float room = ImGui::GetIO().DisplaySize.x - 2.0f * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x);
+  ImGui::BeginTooltip();
+  text_in_lines(text, std::max(room, 1.0f));
+  ImGui::EndTooltip();
 }
 
 void section_heading(Rgba colour, std::string_view text) { wrapped_text(text, font(Family::Bold, 11.5f), colour); }
@@ -282,31 +371,28 @@ void FlowRow::next(float width) {
 bool link(std::string_view text, Rgba colour, ImFont* font) {
   ImFont* f = font != nullptr ? font : ImGui::GetFont();
   const float wrap = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const ImVec2 size = f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap, begin, end);
+  const std::function<float(std::string_view)> measure = width_in(f);
+  const std::vector<std::string_view> lines = wrap_lines(text, wrap, measure);
+  float width = 0.0f;
+  for (const std::string_view line : lines) width = std::max(width, measure(line));
+  const float height = f->FontSize * static_cast<float>(lines.size());
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImGui::PushID(begin, end);
-  const bool clicked = ImGui::InvisibleButton("link", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+  ImGui::PushID(text.data(), text.data() + text.size());
+  const bool clicked = ImGui::InvisibleButton("link", ImVec2(std::max(width, 1.0f), std::max(height, 1.0f)));
   ImGui::PopID();
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddText(f, f->FontSize, origin, to_imu32(colour), begin, end, wrap);
-  if (hovered) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    // Underlined line by line, as the text wraps.
-    float y = origin.y;
-    for (const char* line = begin; line < end;) {
-      const char* next = f->CalcWordWrapPositionA(1.0f, line, end, wrap);
-      if (next == line) next = line + 1;
-      const float width = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, line, next).x;
+  float y = origin.y;
+  for (const std::string_view line : lines) {
+    draw->AddText(f, f->FontSize, ImVec2(origin.x, y), to_imu32(colour), line.data(), line.data() + line.size());
+    // Underlined line by line while hovered.
+    if (hovered) {
       const float under = y + f->Ascent + 1.5f;
-      draw->AddLine(ImVec2(origin.x, under), ImVec2(origin.x + width, under), to_imu32(colour), 1.0f);
-      y += f->FontSize;
-      line = next;
-      while (line < end && *line == ' ') ++line;
+      draw->AddLine(ImVec2(origin.x, under), ImVec2(origin.x + measure(line), under), to_imu32(colour), 1.0f);
     }
+    y += f->FontSize;
   }
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return clicked;
 }
 
