@@ -14,7 +14,7 @@ RANKS = {"base": 0, "json": 1, "symbolic": 2, "runtime": 3, "symbolic-values": 4
 # The files of symbolic that work on runtime values sit above the runtime.
 SYMBOLIC_CORE = {
     "expr", "expr_nodes", "expr_order", "expr_build", "expr_power", "expr_function", "expr_eval", "expr_print", "poly",
-    "expr_point", "expr_calculus",
+    "expr_point", "expr_calculus", "expr_syntax",
 }
 
 INCLUDE = re.compile(r'^\s*#include\s+"engine/([a-z_]+)/([a-z_]+)\.hpp"', re.M)
