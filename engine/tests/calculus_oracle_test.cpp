@@ -11,7 +11,7 @@
 #include "engine/symbolic/expr_calculus.hpp"
 #include "engine/symbolic/expr_order.hpp"
 #include "engine/symbolic/expr_print.hpp"
-#include "engine/symbolic/expr_reader.hpp"
+#include "engine/runtime/expr_reader.hpp"
 #include "engine/tests/expr_prefix.hpp"
 
 namespace ov::sym {

@@ -1,4 +1,4 @@
-#include "engine/symbolic/sym_functions.hpp"
+#include "engine/runtime/sym_functions.hpp"
 
 #include <string>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "engine/symbolic/expr_build.hpp"
 #include "engine/symbolic/expr_function.hpp"
 #include "engine/symbolic/expr_point.hpp"
-#include "engine/symbolic/expr_reader.hpp"
+#include "engine/runtime/expr_reader.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::sym {
