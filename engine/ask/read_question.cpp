@@ -60,7 +60,8 @@ void read_candidates(const core::Engine& engine, const QuestionTokens& question,
   const float threshold = candidates.front().score * candidate_share;
   for (std::size_t n = 0; n < candidates.size() && n < max_candidates; ++n) {
     if (candidates[n].score < threshold) break;
-    const core::Procedure* procedure = engine.find_procedure_by_key(question.index->documents[candidates[n].document].key);
+    const std::string& key = question.index->documents[candidates[n].document].key;
+    const core::Procedure* procedure = engine.find_procedure_by_key(key);
     if (procedure == nullptr) continue;
     Reading reading = read_procedure_question(engine, *question.index, *procedure, question.tokens);
     reading.score = candidates[n].score + reading.reading_score;
