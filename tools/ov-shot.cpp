@@ -80,7 +80,7 @@ std::string describe(const AppState& app) {
     return text;
   }
   if (app.closest) return "not read: " + app.closest->message;
-  if (std::holds_alternative<ModelHomeView>(app.view)) return "model home";
+  if (std::holds_alternative<ModelHome>(app.view)) return "model home";
   return "start view";
 }
 

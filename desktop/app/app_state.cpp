@@ -28,7 +28,7 @@ std::string words_of(std::string_view key) {
 AppState make_app_state(bool dark) {
   auto [sender, receiver] = ResultChannel::make();
   return AppState{
-      .view = StartView{},
+      .view = Start{},
       .result_sender = std::move(sender),
       .result_receiver = std::move(receiver),
       .context = std::make_shared<RepaintHandle>(),
@@ -55,7 +55,7 @@ void apply_startup_options(AppState& app, const StartupOptions& options) {
   const std::string_view capability = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
   if (model != model_id) return;
   if (capability.empty()) {
-    app.view = ModelHomeView{model_id};
+    app.view = ModelHome{model_id};
   } else {
     open_capability(app, model_id, capability, true);
   }

@@ -42,11 +42,11 @@ struct CapabilityPage {
   std::optional<ComputeJob> pending;
 };
 
-struct StartView {};
-struct ModelHomeView {
+struct Start {};
+struct ModelHome {
   std::string_view model;
 };
-using View = std::variant<StartView, ModelHomeView, CapabilityPage>;
+using View = std::variant<Start, ModelHome, CapabilityPage>;
 
 // A model id and a capability key.
 using CapabilityRef = std::pair<std::string_view, std::string>;

@@ -22,7 +22,7 @@ std::optional<PageData> capability_inputs(std::string_view key) {
   const auto record = manifest.caps.find(key);
   const CapData* cap = record != manifest.caps.end() ? &record->second : nullptr;
 
-  const core::Procedure* procedure = engine.find_procedure(key);
+  const core::Procedure* procedure = engine.find_procedure_by_key(key);
   if (procedure == nullptr) return std::nullopt;
 
   PageData data{.key = std::string(key), .model = std::string(model_id)};

@@ -261,7 +261,7 @@ TEST_F(Pages, FocusRequestIsUsedOnce) {
 TEST_F(Pages, EveryViewDrawsAtTheMinimumSize) {
   ImGui::GetIO().DisplaySize = ImVec2(760.0f, 520.0f);
   frame();
-  app_->view = ModelHomeView{model_id};
+  app_->view = ModelHome{model_id};
   frame();
   int drawn = 0;
   for (const IndexTopic& topic : find_model(load_catalog(), model_id)->topics) {

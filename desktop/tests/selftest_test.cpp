@@ -45,7 +45,7 @@ std::vector<FirstCall> first_calls;
 
 core::NativeResult faulty_dispatch(std::string_view key, const core::InputMap& inputs) {
   if (first_calls.empty() || first_calls.back().key != key)
-    first_calls.push_back({std::string(key), rt::work_limit(), rt::work_state.exceeded});
+    first_calls.push_back({std::string(key), rt::work_limit(), rt::work_state.work_exceeded});
   if (key == fault_plan.crash_key && (!fault_plan.crash_in_figures || rt::work_limit() != rt::no_work_limit))
     throw std::logic_error("injected fault");
   if (key == fault_plan.refuse_key) return {core::NativeResult::Error{"refused by the test"}};

@@ -301,9 +301,9 @@ TEST_F(Window, TypingInTheSearchBoxShowsItsHits) {
 // Leaving a running page for the start view drops its result.
 TEST_F(Window, LeavingAPageDropsItsMessage) {
   AppState app = start({.open = "mechanical_engineering/two_cable_equilibrium"});
-  app.view = StartView{};
+  app.view = Start{};
   finish_job(app);
-  EXPECT_TRUE(std::holds_alternative<StartView>(app.view));
+  EXPECT_TRUE(std::holds_alternative<Start>(app.view));
   EXPECT_FALSE(app.result_receiver.try_receive());
   open_capability(app, model_id, cables, false);
   frame(app);
@@ -349,7 +349,7 @@ TEST_F(Window, EnterInTheQuestionFieldAsks) {
 
   // The brand leads home and forgets the reading; asking again brings it back.
   click(app, ImVec2(40.0f, 22.0f));
-  EXPECT_TRUE(std::holds_alternative<StartView>(app.view));
+  EXPECT_TRUE(std::holds_alternative<Start>(app.view));
   EXPECT_FALSE(app.reading);
   EXPECT_EQ(app.ask_text, "Solid shaft torsion: T = 1.5 kN*m, d = 50 mm, L = 1.5 m, G = 80 GPa");
   click(app, question_field);

@@ -235,7 +235,7 @@ void draw_page(AppState& app, const Palette& palette) {
     }
     if (app.page() != nullptr) {
       draw_capability_page(app, palette);
-    } else if (const auto* home = std::get_if<ModelHomeView>(&app.view)) {
+    } else if (const auto* home = std::get_if<ModelHome>(&app.view)) {
       draw_model_home(app, palette, home->model);
     } else {
       draw_model_home(app, palette, model_id);

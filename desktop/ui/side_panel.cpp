@@ -118,7 +118,7 @@ void draw_model_tree(AppState& app, const Palette& palette) {
     app.tree_reveal.reset();
   }
   if (overview) {
-    app.view = ModelHomeView{model_id};
+    app.view = ModelHome{model_id};
     app.scroll_to_top = true;
   }
 }

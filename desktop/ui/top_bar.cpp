@@ -57,7 +57,7 @@ bool draw_top_bar(AppState& app, const Palette& palette) {
   if (ImGui::Button("About")) app.about_open = true;
 
   if (home) {
-    app.view = StartView{};
+    app.view = Start{};
     app.reading.reset();
   }
   if (ask) ask_in_app(app);

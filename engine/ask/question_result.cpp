@@ -42,7 +42,7 @@ json::Value plain_result(std::string_view outcome, std::string_view message) {
 
 std::pair<std::string, std::string> capability_name_and_kind(const core::Engine& engine, std::string_view key) {
   if (const core::Relation* relation = engine.find_relation(key)) return {relation->name, "formula"};
-  if (const core::Procedure* procedure = engine.find_procedure(key)) return {procedure->name, "procedure"};
+  if (const core::Procedure* procedure = engine.find_procedure_by_key(key)) return {procedure->name, "procedure"};
   return {"", ""};
 }
 
@@ -167,7 +167,7 @@ std::optional<json::Value> answer_by_forms(const core::Engine& engine, const Que
   // A procedure's form asks for the output its words name; a formula's form
   // keeps its documented target.
   Reading reading{first.form->key, first.inputs, {}, {}, first.form->target, 0, 0.0f, 0.0f};
-  if (const core::Procedure* procedure = engine.find_procedure(reading.key))
+  if (const core::Procedure* procedure = engine.find_procedure_by_key(reading.key))
     reading.target = find_asked_output(*procedure, question.tokens);
   return answer_reading(engine, reading, "form", {});
 }

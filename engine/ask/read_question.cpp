@@ -60,7 +60,8 @@ void read_candidates(const core::Engine& engine, const QuestionTokens& question,
   const float threshold = candidates.front().score * candidate_share;
   for (std::size_t n = 0; n < candidates.size() && n < max_candidates; ++n) {
     if (candidates[n].score < threshold) break;
-    const core::Procedure* procedure = engine.find_procedure(question.index->documents[candidates[n].document].key);
+    const std::string& key = question.index->documents[candidates[n].document].key;
+    const core::Procedure* procedure = engine.find_procedure_by_key(key);
     if (procedure == nullptr) continue;
     Reading reading = read_procedure_question(engine, *question.index, *procedure, question.tokens);
     reading.score = candidates[n].score + reading.reading_score;
@@ -134,7 +135,7 @@ void write_trace(const std::vector<Reading>& readings) {
 // The words that name the reading's asked output: the normalised head of its
 // meaning's noun phrase; none when the output is unknown or has no head.
 std::optional<std::vector<std::string>> target_meaning_words(const core::Engine& engine, const Reading& reading) {
-  const core::Procedure* procedure = engine.find_procedure(reading.key);
+  const core::Procedure* procedure = engine.find_procedure_by_key(reading.key);
   if (procedure == nullptr || !reading.target) return std::nullopt;
   const core::OutputSpec* output = procedure->find_output(*reading.target);
   if (output == nullptr) return std::nullopt;

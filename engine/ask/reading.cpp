@@ -267,7 +267,7 @@ void check_siblings(const core::Engine& engine, const SearchIndex& index, const 
   for (const std::string& key : siblings) {
     if (key == procedure.key) continue;
     if (examined++ == max_siblings) return;
-    const core::Procedure* sibling = engine.find_procedure(key);
+    const core::Procedure* sibling = engine.find_procedure_by_key(key);
     if (sibling == nullptr) continue;
     const TextSet theirs = distinctive_word_set(sibling->name);
     std::vector<std::string> telling;

@@ -146,14 +146,14 @@ std::vector<SearchHit> QuestionBridge::search(std::string_view query, std::size_
   const std::string_view text = trim_leading_white_space(query);
   if (base::trim_white_space(text).empty()) return {};
   {
-    const std::lock_guard lock(cache_mutex_);
-    if (cache_.filled && cache_.query == text && cache_.limit == limit) return cache_.hits;
+    const std::lock_guard lock(search_cache_mutex_);
+    if (search_cache_.filled && search_cache_.query == text && search_cache_.limit == limit) return search_cache_.hits;
   }
   std::vector<SearchHit> hits = hits_of(services_.search_capabilities(text, limit));
   std::ranges::stable_sort(hits, hit_before);
   if (hits.size() > limit) hits.resize(limit);
-  const std::lock_guard lock(cache_mutex_);
-  cache_ = SearchCache{true, std::string(text), limit, hits};
+  const std::lock_guard lock(search_cache_mutex_);
+  search_cache_ = SearchCache{true, std::string(text), limit, hits};
   return hits;
 }
 

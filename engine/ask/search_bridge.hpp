@@ -107,8 +107,8 @@ class QuestionBridge {
   std::vector<SearchHit> hits_of(std::string_view text) const;
 
   BridgeServices services_;
-  std::mutex cache_mutex_;
-  SearchCache cache_;
+  std::mutex search_cache_mutex_;
+  SearchCache search_cache_;
 };
 
 // The hit order: higher score first; equal scores (or scores that do not

@@ -24,7 +24,7 @@ const OutputSpec* Procedure::find_output(std::string_view symbol) const {
   return nullptr;
 }
 
-const Procedure* Engine::find_procedure(std::string_view key) const {
+const Procedure* Engine::find_procedure_by_key(std::string_view key) const {
   if (const auto place = procedure_places.find(key); place != procedure_places.end()) {
     if (place->second < procedures.size() && procedures[place->second].key == key) return &procedures[place->second];
   }

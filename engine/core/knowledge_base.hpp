@@ -243,7 +243,7 @@ struct Engine {
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> procedure_places;
 
   // The first procedure or relation with this key, or nullptr.
-  const Procedure* find_procedure(std::string_view key) const;
+  const Procedure* find_procedure_by_key(std::string_view key) const;
   const Relation* find_relation(std::string_view key) const;
   // The kind of this name, or nullptr.
   const Kind* find_kind(std::string_view name) const;

@@ -333,7 +333,7 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
 // The target matters only to relations; a procedure computes all its outputs.
 Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
              const std::optional<std::string>& target) {
-  const Procedure* procedure = engine.find_procedure(key);
+  const Procedure* procedure = engine.find_procedure_by_key(key);
   if (!procedure) {
     if (const Relation* relation = engine.find_relation(key)) return solve_relation(engine, key, *relation, inputs, target);
     return failed_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");

@@ -177,7 +177,7 @@ const ParameterSpec* FigureContext::spec(std::string_view name) const {
 
 std::vector<ParameterSpec> parameter_specs(const core::Engine& engine, std::string_view key) {
   std::vector<ParameterSpec> specs;
-  const core::Procedure* procedure = engine.find_procedure(key);
+  const core::Procedure* procedure = engine.find_procedure_by_key(key);
   if (!procedure) return specs;
   for (const core::InputSpec& input : procedure->inputs) {
     ParameterSpec spec;
@@ -219,7 +219,7 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
   FigureContext context;
   context.outputs = answer_outputs(engine, request.key, *answer);
   if (context.outputs.empty()) return {};
-  const core::Procedure* procedure = engine.find_procedure(request.key);
+  const core::Procedure* procedure = engine.find_procedure_by_key(request.key);
   context.focus = procedure ? procedure->primary : answer->solved_for.value_or("");
   context.focus_group = focus_group_of(context.outputs, context.focus);
   context.headline = headline_of(context.outputs, context.focus, context.focus_group);

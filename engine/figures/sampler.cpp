@@ -132,7 +132,7 @@ std::uint64_t evaluations_left(const FigureSampler& sampler) {
 
 OutputRecords answer_outputs(const core::Engine& engine, std::string_view key, const core::Answer& answer) {
   OutputRecords records;
-  if (const core::Procedure* procedure = engine.find_procedure(key)) {
+  if (const core::Procedure* procedure = engine.find_procedure_by_key(key)) {
     for (const core::ValueEntry& entry : answer.values) {
       const core::OutputSpec* spec = procedure->find_output(entry.name);
       records.push_back({entry.name, entry.unit, spec ? spec->meaning : "", core::output_json(entry.value)});

@@ -20,7 +20,7 @@ struct ConstantsRelease {
   ~ConstantsRelease() { mpfr_free_cache(); }
 };
 
-void use_constants() {
+void mpf_constants() {
   thread_local ConstantsRelease release;
   (void)release;
 }
@@ -62,7 +62,7 @@ Fallible<Rc<MpfCell>> mpf_power(mpfr_srcptr a, mpfr_srcptr b, mpfr_prec_t precis
     return out;
   }
   if (mpfr_nan_p(a) || (mpfr_inf_p(a) && mpfr_sgn(a) > 0) || (mpfr_number_p(a) && mpfr_sgn(a) > 0)) {
-    use_constants();
+    mpf_constants();
     mpfr_pow(r, a, b, MPFR_RNDN);
     return out;
   }
@@ -84,7 +84,7 @@ WorkingPrecisionScope::WorkingPrecisionScope(mpfr_prec_t bits) : saved_(thread_w
 WorkingPrecisionScope::~WorkingPrecisionScope() { thread_working_precision = saved_; }
 
 Rc<MpfCell> parse_mpf(const std::string& text, mpfr_prec_t precision) {
-  use_constants();
+  mpf_constants();
   auto out = new_mpf(precision);
   // MPFR's decimal conversion is correctly rounded.
   if (mpfr_set_str(out->value, text.c_str(), 10, MPFR_RNDN) != 0)

@@ -17,8 +17,8 @@ namespace {
 using sym::Expr;
 
 Expr expr_op(Expr a, Expr b, std::string_view op) {
-  if (op == "+") return sym::add_expr(std::move(a), std::move(b));
-  if (op == "-") return sym::add_expr(std::move(a), sym::neg_expr(std::move(b)));
+  if (op == "+") return sym::add_exprs(std::move(a), std::move(b));
+  if (op == "-") return sym::add_exprs(std::move(a), sym::neg_expr(std::move(b)));
   if (op == "*") return sym::mul_expr(std::move(a), std::move(b));
   if (op == "/") {
     if (sym::equals_integer(b, 0)) return Expr::complex_infinity();
@@ -116,7 +116,7 @@ ScriptResult sym_numeric(const ScriptValue& x) {
   const auto value = sym::eval_at_point(e);
   if (value) return ScriptValue::from_float(*value);
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  if (value.error() == sym::PointFailure::NotReal) return ScriptValue::from_complex(nan, nan);
+  if (value.error() == sym::EvalFailure::NotReal) return ScriptValue::from_complex(nan, nan);
   return ScriptValue::from_float(nan);
 }
 

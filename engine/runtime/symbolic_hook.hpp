@@ -2,9 +2,8 @@
 //
 // Expr and Poly values take part in + - * / ** and unary minus, and Expr
 // values answer subs, diff, evalf and expand. All of it needs only the
-// expression core below the runtime, so it lives here; the symbolic module
-// of functions (S, N, diff, ...) and the expression reader sit above the
-// runtime and use these entries.
+// expression core below the runtime; the module of symbolic functions
+// (S, N, diff, ...) beside it uses these entries.
 #pragma once
 
 #include <optional>

@@ -3,7 +3,7 @@
 namespace ov::rt {
 
 Fallible<void> refuse_work() {
-  work_state.exceeded = true;
+  work_state.work_exceeded = true;
   return fail(ScriptError::unsupported("work limit"));
 }
 

@@ -3,7 +3,7 @@
 // Binary + - * / and the comparisons < and <= count one unit each before they
 // look at their operands; nothing else counts. Once the count passes the
 // limit every counted operation fails with Unsupported "work limit" and the
-// exceeded flag is set, so a budgeted computation stops at its next
+// work_exceeded flag is set, so a budgeted computation stops at its next
 // arithmetic step.
 #pragma once
 
@@ -19,7 +19,7 @@ inline constexpr std::uint64_t no_work_limit = std::numeric_limits<std::uint64_t
 struct WorkState {
   std::uint64_t counter = 0;
   std::uint64_t limit = no_work_limit;
-  bool exceeded = false;
+  bool work_exceeded = false;
 };
 
 inline constinit thread_local WorkState work_state;
@@ -49,10 +49,10 @@ inline void allow_work(std::uint64_t n) {
   const std::uint64_t now = work_state.counter;
   set_work_limit(n > no_work_limit - now ? no_work_limit : now + n);
 }
-// Reads the exceeded flag and clears it.
+// Reads the work_exceeded flag and clears it.
 inline bool take_work_exceeded() {
-  const bool was = work_state.exceeded;
-  work_state.exceeded = false;
+  const bool was = work_state.work_exceeded;
+  work_state.work_exceeded = false;
   return was;
 }
 

@@ -154,7 +154,7 @@ std::vector<Expr> distribute_coefficient(const mpq_class& c, const std::vector<E
   return out;
 }
 
-Expr add_expr(Expr a, Expr b) { return build_sum({std::move(a), std::move(b)}); }
+Expr add_exprs(Expr a, Expr b) { return build_sum({std::move(a), std::move(b)}); }
 Expr mul_expr(Expr a, Expr b) { return build_product({std::move(a), std::move(b)}); }
 Expr div_expr(Expr a, Expr b) { return build_product({std::move(a), pow_expr(std::move(b), Expr::integer(-1))}); }
 Expr neg_expr(Expr a) { return build_product({Expr::integer(-1), std::move(a)}); }

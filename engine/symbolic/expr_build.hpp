@@ -30,7 +30,7 @@ Expr build_product(std::vector<Expr> factors);
 // build_product([c, t]) for every term t of a sum, in stored order.
 std::vector<Expr> distribute_coefficient(const mpq_class& c, const std::vector<Expr>& terms);
 
-Expr add_expr(Expr a, Expr b);
+Expr add_exprs(Expr a, Expr b);
 Expr mul_expr(Expr a, Expr b);
 Expr div_expr(Expr a, Expr b);  // a * b**-1: x/0 is zoo, 0/0 is nan
 Expr neg_expr(Expr a);

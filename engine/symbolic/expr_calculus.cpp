@@ -20,7 +20,7 @@ Expr reciprocal(Expr a) { return pow_expr(std::move(a), Expr::integer(-1)); }
 
 // 1 - a**2 raised to -1/2.
 Expr inverse_root_of_one_minus_square(const Expr& a) {
-  return pow_expr(add_expr(Expr::integer(1), neg_expr(square(a))), Expr::rational(mpq_class(-1, 2)));
+  return pow_expr(add_exprs(Expr::integer(1), neg_expr(square(a))), Expr::rational(mpq_class(-1, 2)));
 }
 
 // f'(a) for the function f.
@@ -29,16 +29,16 @@ Expr outer_derivative(FunctionId f, const Expr& a) {
   switch (f) {
     case FunctionId::Sin: return call(FunctionId::Cos);
     case FunctionId::Cos: return neg_expr(call(FunctionId::Sin));
-    case FunctionId::Tan: return add_expr(Expr::integer(1), square(call(FunctionId::Tan)));
+    case FunctionId::Tan: return add_exprs(Expr::integer(1), square(call(FunctionId::Tan)));
     case FunctionId::Sec: return mul_expr(call(FunctionId::Sec), call(FunctionId::Tan));
     case FunctionId::Csc: return neg_expr(mul_expr(call(FunctionId::Cot), call(FunctionId::Csc)));
-    case FunctionId::Cot: return neg_expr(add_expr(Expr::integer(1), square(call(FunctionId::Cot))));
+    case FunctionId::Cot: return neg_expr(add_exprs(Expr::integer(1), square(call(FunctionId::Cot))));
     case FunctionId::Asin: return inverse_root_of_one_minus_square(a);
     case FunctionId::Acos: return neg_expr(inverse_root_of_one_minus_square(a));
-    case FunctionId::Atan: return reciprocal(add_expr(Expr::integer(1), square(a)));
+    case FunctionId::Atan: return reciprocal(add_exprs(Expr::integer(1), square(a)));
     case FunctionId::Sinh: return call(FunctionId::Cosh);
     case FunctionId::Cosh: return call(FunctionId::Sinh);
-    case FunctionId::Tanh: return add_expr(Expr::integer(1), neg_expr(square(call(FunctionId::Tanh))));
+    case FunctionId::Tanh: return add_exprs(Expr::integer(1), neg_expr(square(call(FunctionId::Tanh))));
     case FunctionId::Exp: return call(FunctionId::Exp);
     case FunctionId::Log: return reciprocal(a);
     case FunctionId::Abs: return mul_expr(a, reciprocal(call(FunctionId::Abs)));
@@ -143,12 +143,12 @@ Expr diff_expr(const Expr& e, const std::string& name) {
       Expr dx = diff_expr(x, name);
       if (!is_zero(dx)) {
         // b**x * (dx*log(b) + x*db/b)
-        Expr inner = add_expr(mul_expr(std::move(dx), apply_function(FunctionId::Log, b)),
+        Expr inner = add_exprs(mul_expr(std::move(dx), apply_function(FunctionId::Log, b)),
                               div_expr(mul_expr(x, std::move(db)), b));
         return build_product({pow_expr(b, x), std::move(inner)});
       }
       // x * b**(x - 1) * db
-      return build_product({x, pow_expr(b, add_expr(x, Expr::integer(-1))), std::move(db)});
+      return build_product({x, pow_expr(b, add_exprs(x, Expr::integer(-1))), std::move(db)});
     }
     case ExprKind::Function: {
       Expr da = diff_expr(e.argument(), name);

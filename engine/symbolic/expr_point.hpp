@@ -18,10 +18,10 @@ namespace ov::sym {
 // NoValue: a symbol without a value, zoo, nan. NotReal: an even root or
 // fractional power of a negative number, asin or acos beyond 1, log of a
 // negative number.
-enum class PointFailure : std::uint8_t { DivisionByZero, NoValue, NotReal };
+enum class EvalFailure : std::uint8_t { DivisionByZero, NoValue, NotReal };
 
-using PointLookup = std::function<std::optional<double>(std::string_view)>;
+using SymbolLookup = std::function<std::optional<double>(std::string_view)>;
 
-std::expected<double, PointFailure> eval_at_point(const Expr& e, const PointLookup& lookup = {});
+std::expected<double, EvalFailure> eval_at_point(const Expr& e, const SymbolLookup& symbol_lookup = {});
 
 }  // namespace ov::sym

@@ -112,7 +112,7 @@ std::optional<std::vector<Expr>> poly_coefficients(const Expr& e, const std::str
         std::optional<std::vector<Expr>> t = poly_coefficients(term, name);
         if (!t) return std::nullopt;
         if (t->size() > acc.size()) acc.resize(t->size(), Expr::integer(0));
-        for (std::size_t i = 0; i < t->size(); ++i) acc[i] = add_expr(acc[i], (*t)[i]);
+        for (std::size_t i = 0; i < t->size(); ++i) acc[i] = add_exprs(acc[i], (*t)[i]);
       }
       return acc;
     }

@@ -17,7 +17,7 @@ namespace json = ov::json;
 using ov::test::inf;
 using ov::test::not_a_number;
 
-const Procedure& plate() { return *test_kb::fixture_engine().find_procedure("plate_stress"); }
+const Procedure& plate() { return *test_kb::fixture_engine().find_procedure_by_key("plate_stress"); }
 
 Answer solved_with(json::Value primary, double residual) {
   std::vector<ValueEntry> entries = {{"sigma", json::Value::number(2.5), "Pa"},

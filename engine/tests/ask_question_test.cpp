@@ -158,7 +158,7 @@ TEST(QuestionByForms, DocumentedForms) {
 const ov::core::Engine& choice_engine() {
   static const ov::core::Engine engine = [] {
     ov::core::Engine e = ov::core::test_kb::fixture_engine();
-    ov::core::Procedure tension = *e.find_procedure("plate_stress");
+    ov::core::Procedure tension = *e.find_procedure_by_key("plate_stress");
     tension.key = "plate_tension";
     tension.name = "Plate tension";
     tension.outputs[0].symbol = "s";

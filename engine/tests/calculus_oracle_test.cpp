@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/runtime/expr_reader.hpp"
 #include "engine/symbolic/expr_calculus.hpp"
 #include "engine/symbolic/expr_order.hpp"
 #include "engine/symbolic/expr_print.hpp"
-#include "engine/symbolic/expr_reader.hpp"
 #include "engine/tests/expr_prefix.hpp"
 
 namespace ov::sym {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/chars.hpp"
-#include "engine/symbolic/expr_reader.hpp"
+#include "engine/runtime/expr_reader.hpp"
 
 namespace ov::sym {
 namespace {

@@ -1,5 +1,5 @@
 // The reader of typed formulas: every rewrite and every message.
-#include "engine/symbolic/expr_reader.hpp"
+#include "engine/runtime/expr_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -127,20 +127,20 @@ TEST(KnowledgeBaseTest, ProceduresLabelsAndDocumentMembers) {
   ASSERT_EQ(engine.forms.size(), 1u);
   EXPECT_TRUE(engine.terms.is_object());
 
-  const ov::core::Procedure* plate = engine.find_procedure("plate_stress");
+  const ov::core::Procedure* plate = engine.find_procedure_by_key("plate_stress");
   ASSERT_NE(plate, nullptr);
   EXPECT_TRUE(plate->native);
   EXPECT_EQ(plate->topic, "stress / plates");
   EXPECT_EQ(plate->assumptions.size(), 2u);
   EXPECT_FALSE(plate->outputs[0].expr.has_value());  // "expr": null
   EXPECT_EQ(plate->find_input("k")->meaning, "stress concentration factor");
-  EXPECT_EQ(engine.find_procedure("PLATE_STRESS"), nullptr);
+  EXPECT_EQ(engine.find_procedure_by_key("PLATE_STRESS"), nullptr);
 
-  const ov::core::Procedure* gap = engine.find_procedure("gap_check");
+  const ov::core::Procedure* gap = engine.find_procedure_by_key("gap_check");
   ASSERT_EQ(gap->conditions.size(), 1u);
   EXPECT_EQ(gap->conditions[0].op, ">");
-  EXPECT_TRUE(engine.find_procedure("formula_only")->outputs[0].expr.has_value());
-  EXPECT_FALSE(engine.find_procedure("formula_only")->native);
+  EXPECT_TRUE(engine.find_procedure_by_key("formula_only")->outputs[0].expr.has_value());
+  EXPECT_FALSE(engine.find_procedure_by_key("formula_only")->native);
 
   ASSERT_EQ(engine.labels.count("axial force"), 1u);
   EXPECT_EQ(engine.labels.at("axial force").kind, "force");
@@ -158,7 +158,7 @@ TEST(KnowledgeBaseTest, ProceduresLabelsAndDocumentMembers) {
 TEST(KnowledgeBaseTest, KindsOfInputsAndPlacesOfProceduresAreFoundAtLoading) {
   const Engine& loaded = ov::core::test_kb::fixture_engine();
   for (const ov::core::Procedure& procedure : loaded.procedures) {
-    EXPECT_EQ(loaded.find_procedure(procedure.key), &procedure);
+    EXPECT_EQ(loaded.find_procedure_by_key(procedure.key), &procedure);
     for (const ov::core::InputSpec& spec : procedure.inputs) {
       const ov::core::Kind* by_name = spec.kind == "number" ? nullptr : loaded.find_kind(spec.kind);
       ASSERT_EQ(spec.found_kind != nullptr, by_name != nullptr) << procedure.key << " " << spec.symbol;
@@ -180,9 +180,9 @@ TEST(KnowledgeBaseTest, KindsOfInputsAndPlacesOfProceduresAreFoundAtLoading) {
   changed.procedures.insert(changed.procedures.begin(), added);
   ASSERT_EQ(changed.procedures.size(), count + 1);
   for (const ov::core::Procedure& procedure : changed.procedures) {
-    EXPECT_EQ(changed.find_procedure(procedure.key), &procedure) << procedure.key;
+    EXPECT_EQ(changed.find_procedure_by_key(procedure.key), &procedure) << procedure.key;
   }
-  EXPECT_EQ(changed.find_procedure("PLATE_STRESS"), nullptr);
+  EXPECT_EQ(changed.find_procedure_by_key("PLATE_STRESS"), nullptr);
   const ov::core::InputSpec& by_hand = changed.procedures.front().inputs.front();
   EXPECT_EQ(changed.input_kind(by_hand), changed.find_kind(by_hand.kind));
 }

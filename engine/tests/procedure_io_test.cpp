@@ -70,7 +70,7 @@ ScriptValue poly(std::vector<long> coefficients, const char* generator) {
 TEST(ValueToJson, Table) {
   const std::string digits_4300 = "1" + std::string(4299, '0');
   const Expr x = Expr::symbol("x");
-  const Expr x_plus_1 = sym::add_expr(Expr::integer(1), x);
+  const Expr x_plus_1 = sym::add_exprs(Expr::integer(1), x);
   struct Case {
     const char* what;
     ScriptValue value;

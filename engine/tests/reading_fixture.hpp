@@ -95,6 +95,6 @@ inline const core::Engine& engine() {
   return e;
 }
 
-inline const core::Procedure& capability(std::string_view key) { return *engine().find_procedure(key); }
+inline const core::Procedure& capability(std::string_view key) { return *engine().find_procedure_by_key(key); }
 
 }  // namespace ov::ask::test_reading

@@ -1,5 +1,5 @@
 // The SymPy-like module functions called by name.
-#include "engine/symbolic/sym_functions.hpp"
+#include "engine/runtime/sym_functions.hpp"
 
 #include <gtest/gtest.h>
 

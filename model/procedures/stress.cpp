@@ -108,7 +108,7 @@ Val max_abs_of(std::initializer_list<Val> values) {
   return max_abs(tuple_of(values));
 }
 
-// clean_microstrain's step for a strain v: microstrain, round-off cleared.
+// snap_microstrain's step for a strain v: microstrain, round-off cleared.
 Val microstrain_at(const Val& v, const Val& ref) { return snap_to_zero(v * Val(1000000.0), ref); }
 
 // corner_stress's step at the point (x, y).
@@ -172,7 +172,7 @@ ScriptResult max_abs(const Val& values) {
   return max_of({magnitudes + list_of({Val(1e-300)})}).result();
 }
 
-ScriptValue clean_microstrain(const ScriptValue& ref) {
+ScriptValue snap_microstrain(const ScriptValue& ref) {
   return ScriptValue::from_function([ref](std::span<const ScriptValue> arguments) -> ScriptResult {
     const Val v = arguments.empty() ? ScriptValue::none() : arguments[0];
     return microstrain_at(v, ref).result();
@@ -407,7 +407,7 @@ ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Va
   // The largest stress over E, in microstrain.
   const Val ref = (max_abs_of({sx, sy, sz, txy, tyz, tzx}) / E) * Val(1000000.0);
   if (!ref.ok()) return fail(ref.error());
-  // clean = clean_microstrain(ref), called with one strain: the same steps
+  // clean = snap_microstrain(ref), called with one strain: the same steps
   // without a function value (a call with an argument that holds an error
   // does not run).
   const auto clean = [&ref](const Val& v) { return v.ok() ? microstrain_at(v, ref) : v; };

@@ -44,7 +44,7 @@ ScriptResult max_abs(const Val& values);
 // A function value over the reference ref (microstrain): called with a strain
 // v, it gives snap_to_zero(v * 1000000.0, ref), the strain in microstrain with
 // round-off cleared.
-ScriptValue clean_microstrain(const ScriptValue& ref);
+ScriptValue snap_microstrain(const ScriptValue& ref);
 
 // A function value over the axial force N, the area A, the moments Mx and My
 // and the second moments Ix and Iy: called with (x, y), the normal stress

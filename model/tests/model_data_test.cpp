@@ -182,7 +182,7 @@ TEST(ModelData, DocumentedFormsSolveAsRecorded) {
     if (outcome != "SOLVED") continue;
     const std::string key = form.find("key")->as_string();
     solved_keys.insert(key);
-    ASSERT_NE(engine.find_procedure(key), nullptr);
+    ASSERT_NE(engine.find_procedure_by_key(key), nullptr);
     EXPECT_EQ(solve_outcome(key, form.find("inputs")->as_object()), "SOLVED ");
     // A check varies one stated value; the varied value may lie outside
     // what the capability accepts, but it is read and judged, never lost.
@@ -203,7 +203,7 @@ TEST(ModelData, DispatcherCoversTheCatalog) {
   for (const me::DispatchEntry& entry : me::dispatch_table()) {
     EXPECT_TRUE(names.contains(std::string(entry.key))) << entry.key;
     if (entry.body) {
-      EXPECT_NE(me::model().find_procedure(entry.key), nullptr) << entry.key << " has no record";
+      EXPECT_NE(me::model().find_procedure_by_key(entry.key), nullptr) << entry.key << " has no record";
     }
   }
 }

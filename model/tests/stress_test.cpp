@@ -148,7 +148,7 @@ TEST(MaxAbs, FloatFormAgreesWithThePythonSteps) {
 
 TEST(CleanMicrostrain, ConvertsAndClearsRoundOff) {
   // ref 750: a largest stress of 150 MPa over E = 200 GPa, in microstrain.
-  const ScriptValue clean = me::clean_microstrain(ScriptValue::from_float(750.0));
+  const ScriptValue clean = me::snap_microstrain(ScriptValue::from_float(750.0));
   ASSERT_TRUE(clean.is_function());
   const std::pair<double, const char*> cases[] = {
       {0.0005, "500.0"}, {5e-16, "0.0"}, {1e-15, "1e-09"}, {-0.0, "0.0"}, {-0.0005, "-500.0"},

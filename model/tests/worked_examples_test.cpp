@@ -277,7 +277,7 @@ TEST(WorkedExamples, ExtremeInputsNeverGiveAnAnswerWithMissingValues) {
   const char* extremes[] = {"0", "-1", "1e-300", "1e-160", "1e160", "1e300", "1e308", "-1e308", "inf", "nan"};
   const char* list_extremes[] = {"0, 0", "1e308, 1e308", "1e-300, 1e300", "-1e308, 1e308"};
   for (const auto& example : worked_examples()) {
-    const ov::core::Procedure* procedure = me::model().find_procedure(example.key);
+    const ov::core::Procedure* procedure = me::model().find_procedure_by_key(example.key);
     ASSERT_NE(procedure, nullptr) << example.key;
     for (const auto& input : procedure->inputs) {
       const bool list = input.type == "vector";

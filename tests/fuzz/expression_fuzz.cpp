@@ -1,7 +1,7 @@
 // Typed formulas: every text reads to an expression or a message, and an
 // expression that reads prints.
+#include "engine/runtime/expr_reader.hpp"
 #include "engine/symbolic/expr_print.hpp"
-#include "engine/symbolic/expr_reader.hpp"
 #include "tests/fuzz/fuzz_check.hpp"
 
 using ov::fuzz::require;

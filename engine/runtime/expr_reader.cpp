@@ -1,4 +1,4 @@
-#include "engine/symbolic/expr_reader.hpp"
+#include "engine/runtime/expr_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -197,8 +197,8 @@ Read convert_node(const SyntaxNode& node, std::string_view input_text) {
       if (!left) return left;
       Read right = convert_node(*node.children[1], input_text);
       if (!right) return right;
-      if (node.text == "+") return add_expr(*std::move(left), *std::move(right));
-      if (node.text == "-") return add_expr(*std::move(left), neg_expr(*std::move(right)));
+      if (node.text == "+") return add_exprs(*std::move(left), *std::move(right));
+      if (node.text == "-") return add_exprs(*std::move(left), neg_expr(*std::move(right)));
       if (node.text == "*") return mul_expr(*std::move(left), *std::move(right));
       if (node.text == "/") {
         if (equals_integer(*right, 0)) return failure("division by zero in the expression");

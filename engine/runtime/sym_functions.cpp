@@ -1,16 +1,16 @@
-#include "engine/symbolic/sym_functions.hpp"
+#include "engine/runtime/sym_functions.hpp"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
 #include "engine/runtime/containers.hpp"
+#include "engine/runtime/expr_reader.hpp"
 #include "engine/runtime/operators.hpp"
 #include "engine/runtime/symbolic_hook.hpp"
 #include "engine/symbolic/expr_build.hpp"
 #include "engine/symbolic/expr_function.hpp"
 #include "engine/symbolic/expr_point.hpp"
-#include "engine/symbolic/expr_reader.hpp"
 #include "engine/symbolic/poly.hpp"
 
 namespace ov::sym {
