@@ -784,11 +784,11 @@ ScriptResult hollow_rectangular_section_properties(Val B, Val H, Val t) {
   //   B H^3 - b h^3 = 2t (H^3 + b (H^2 + H h + h^2))
   //   B H^2 - b h^2 = 2t (H^2 + b (H + h))
   const Val A = (Val(2) * t) * (B + h);
-  const auto box_moment = [](auto B, auto H, auto b, auto h, auto t) {
+  const auto box_moment = [](auto H, auto b, auto h, auto t) {
     return ((2 * t) * (pow(H, 3) + b * (((H * H) + (H * h)) + (h * h)))) / 12;
   };
-  const Val Ix = rt::formula(box_moment, B, H, b, h, t);
-  const Val Iy = rt::formula(box_moment, H, B, h, b, t);
+  const Val Ix = rt::formula(box_moment, H, b, h, t);
+  const Val Iy = rt::formula(box_moment, B, h, b, t);
   const Val Zpx = ((Val(2) * t) * ((H * H) + (b * (H + h)))) / Val(4);
   OV_TRY_VOID(require_representable({Ix, Iy}));
   return finish_outputs({
