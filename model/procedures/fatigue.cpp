@@ -706,17 +706,17 @@ std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, con
   terms.reserve(counted->size());
   ov::rt::CompensatedSum cycles;
   for (const auto& [S, n] : *counted) {
-    const double ratio = S / strength;
+    const double ratio = ov::rt::noted_quotient(S, strength);
     if (!std::isfinite(ratio)) return std::nullopt;
-    const double power = ov::rt::detail::library_pow(ratio, slope);
+    const double power = ov::rt::note_range(ratio, slope, ov::rt::detail::library_pow(ratio, slope));
     if (std::isinf(power)) return std::nullopt;
-    terms.push_back((n * power) / cycles_at_strength);
+    terms.push_back(ov::rt::noted_quotient(ov::rt::noted_product(n, power), cycles_at_strength));
     cycles.add(n);
   }
   counter += 3 * counted->size();
   const ov::rt::MathResult damage = ov::rt::fsum_f64(terms);
   if (!damage || *damage == 0.0) return std::nullopt;
-  const double repeats = 1.0 / *damage;
+  const double repeats = ov::rt::noted_quotient(1.0, *damage);
   counter += 1;
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
@@ -804,10 +804,6 @@ ScriptResult detail::rainflow_fatigue_damage_steps(const Val& history, const Val
     OV_TRY_VOID(counts.append(n));
   }
   const Val damage = fsum(std::move(terms).list());
-  // Every term below the smallest double: the sum says nothing of the damage.
-  if (OV_TRY(truthy(damage == Val(0)))) {
-    return fail(value_error("the damage of one pass is too small to compute (every term underflows to zero)"));
-  }
   const Val repeats = Val(1) / damage;
   const Val cycles = sum(std::move(counts).list());
   return finish_outputs({{"damage", damage}, {"repeats_to_failure", repeats}, {"cycles", cycles}});

@@ -159,12 +159,12 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
     counter += 1;  // col + 1
     for (std::size_t r = col + 1; r < n; ++r) {
       if (pivot == 0.0) return Elimination::refused;
-      const double f = at(r, col) / pivot;
+      const double f = ov::rt::noted_quotient(at(r, col), pivot);
       counter += 1;
       if (f == 0.0) continue;
       // n + 1, then a product and a difference per k in range(col, n + 1)
       counter += 1 + 2 * (width - col);
-      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
+      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - ov::rt::noted_product(f, at(col, k));
     }
   }
 
@@ -175,12 +175,12 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
     counter += 1;  // i + 1
     // The terms M[i][j] * x[j] in the places of M[i][j], which nothing reads
     // again.
-    for (std::size_t j = i + 1; j < n; ++j) at(i, j) = at(i, j) * x[j];
+    for (std::size_t j = i + 1; j < n; ++j) at(i, j) = ov::rt::noted_product(at(i, j), x[j]);
     counter += n - i - 1;
     const ov::rt::MathResult s = ov::rt::fsum_f64(M.subspan(i * width + i + 1, n - i - 1));
     if (!s || at(i, i) == 0.0) return Elimination::refused;
     counter += 2;
-    x[i] = (at(i, n) - *s) / at(i, i);
+    x[i] = ov::rt::noted_quotient(at(i, n) - *s, at(i, i));
   }
   return Elimination::solved;
 }
@@ -250,14 +250,14 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
     const std::size_t r = i - 1;
     const double Ll = L[i - 1];
     const double Lr = L[i];
-    M[r * width + r] = 2.0 * (Ll + Lr);
+    M[r * width + r] = ov::rt::noted_product(2.0, Ll + Lr);
     if (r > 0) M[r * width + r - 1] = Ll;
     if (r < m - 1) M[r * width + r + 1] = Lr;
     // (w[i - 1] * Ll ** 3) + (w[i] * Lr ** 3), whose powers raise on overflow
-    const double left = ov::rt::detail::library_pow(Ll, 3.0);
-    const double right = ov::rt::detail::library_pow(Lr, 3.0);
+    const double left = ov::rt::note_range(Ll, 3.0, ov::rt::detail::library_pow(Ll, 3.0));
+    const double right = ov::rt::note_range(Lr, 3.0, ov::rt::detail::library_pow(Lr, 3.0));
     if (std::isinf(left) || std::isinf(right)) return std::nullopt;
-    M[r * width + m] = (-((q[i - 1] * left) + (q[i] * right))) / 4.0;
+    M[r * width + m] = ov::rt::noted_quotient(-(ov::rt::noted_product(q[i - 1], left) + ov::rt::noted_product(q[i], right)), 4.0);
     counter += 12 + (r > 0 ? 1 : 0) + (r < m - 1 ? 1 : 0);
   }
   std::array<double, most_spans + 1> Ms{};  // [0.0] + x + [0.0]
@@ -271,9 +271,9 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
   std::array<double, most_spans + 1> R{};
   counter += 2;
   for (std::size_t k = 0; k < n; ++k) {
-    const double VL = ((q[k] * L[k]) / 2.0) + ((Ms[k + 1] - Ms[k]) / L[k]);
+    const double VL = ov::rt::noted_quotient(ov::rt::noted_product(q[k], L[k]), 2.0) + ov::rt::noted_quotient(Ms[k + 1] - Ms[k], L[k]);
     R[k] = R[k] + VL;
-    R[k + 1] = R[k + 1] + ((q[k] * L[k]) - VL);
+    R[k + 1] = R[k + 1] + (ov::rt::noted_product(q[k], L[k]) - VL);
     counter += 11;
   }
 
@@ -292,12 +292,13 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
   };
   // ref = max(w) * max(spans) ** 2; the square raises on overflow.
   const double load_largest = largest(q);
-  const double square = ov::rt::detail::library_pow(largest(L), 2.0);
+  const double longest = largest(L);
+  const double square = ov::rt::note_range(longest, 2.0, ov::rt::detail::library_pow(longest, 2.0));
   if (std::isinf(square)) return std::nullopt;
-  const double ref = load_largest * square;
+  const double ref = ov::rt::noted_product(load_largest, square);
   counter += 1;
   snapped(std::span(Ms.data(), n + 1), ref);
-  const double shear_ref = ref / largest(L);
+  const double shear_ref = ov::rt::noted_quotient(ref, largest(L));
   counter += 1;
   snapped(std::span(R.data(), n + 1), shear_ref);
 
@@ -367,8 +368,8 @@ std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& membe
     const double dy = xy[bn][1] - xy[a][1];
     const double L = ov::rt::euclidean_norm_f64(dx, dy);
     if (L == 0.0) return std::nullopt;
-    const double c = dx / L;
-    const double s = dy / L;
+    const double c = ov::rt::noted_quotient(dx, L);
+    const double s = ov::rt::noted_quotient(dy, L);
     at(2 * a, k) = at(2 * a, k) + c;
     at(2 * a + 1, k) = at(2 * a + 1, k) + s;
     at(2 * bn, k) = at(2 * bn, k) - c;
@@ -469,7 +470,7 @@ ScriptResult detail::solve_linear_system_steps(const Val& A, const Val& b) {
     // The row of largest magnitude at or below the diagonal; the first on a tie:
     //   p = max(range(col, n), key=lambda r: abs(M[r][col]))
     const Val p = max_by(OV_TRY(range(col, n)), [&](const Val& r) { return abs(item(M, r, col)); });
-    if (OV_TRY(truthy(abs(item(M, p, col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
+    if (OV_TRY(truthy(abs(item(M, p, col)) <= tolerance(Val(1e-12), scale)))) return fail(value_error(singular_message));
 
     // M[col], M[p] = M[p], M[col]
     const auto [row_p, row_col] = OV_TRY(unpack<2>(tuple_of({item(M, p), item(M, col)})));

@@ -66,9 +66,8 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm 1000 Pa", {120 * MPa, 1000.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333331,"sigma_ar_MPa":120.0})"},
-      // (Sut/sm)**2 would overflow here; the root form does not square it.
-      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa},
-       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
+      // (sm/Sut)**2 in sigma_ar underflows: refused with the range message.
+      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa}, range_left},
       {"Gerber, zero mean", {120 * MPa, -0.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm above Sut", {120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa}, below},
@@ -204,7 +203,7 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
       {"load None", [] { return me::marin_endurance_limit(690 * MPa, text("ground"), none, 0.032, 0.5, 1.0, 1.0); },
        load},
       // s ** b beyond the doubles for the as-forged finish: a runtime error.
-      {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, "Overflow"},
+      {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, range_left},
   });
 }
 
@@ -307,7 +306,7 @@ TEST(ShaftDeGoodman, OutputsAndRefusals) {
       {"no alternating load before n", [&] { return diameter(0.5, 0.0, 0.0, 1.6); }, static_check},
       {"Kf 0.6 before n", [&] { return diameter(0.5, 150.0, 0.0, 0.6); }, factors},
       // d ** 3 underflows to zero: a runtime error.
-      {"vanishing diameter", [&] { return factor(1e-120, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4); }, "ZeroDivision"},
+      {"vanishing diameter", [&] { return factor(1e-120, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4); }, range_left},
   });
 }
 
@@ -469,8 +468,8 @@ TEST(Rainflow, DamageAndRefusals) {
        refusal("the history is constant: there are no cycles")},
       // The cycles exist, but their damage is below the smallest double.
       {"damage underflows", {list({0, 1e-200, 0}), 90.0, 3.0, 2e6},
-       refusal("the damage of one pass is too small to compute (every term underflows to zero)")},
-      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, "Overflow"},
+       range_left},
+      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, range_left},
   };
   check_cases(me::rainflow_fatigue_damage, cases);
 }
@@ -592,7 +591,8 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
   const RequestCase cases[] = {
       {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
           "Sut": "700 MPa"}})",
-       R"(SOLVED [["n_fatigue",2.08333333333,""],["sigma_ar_MPa",120.0,""]])"},
+       "INVALID_INPUT Fatigue safety factor by the Gerber criterion: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
       {R"({"key": "fatigue_life_mean_stress_correction", "inputs": {"sa": "2000 MPa", "sm": "0 MPa",
           "sf": "1200 MPa", "b": "-0.09", "method": "morrow"}})",
        "INVALID_INPUT Fatigue life with a mean-stress correction (Morrow, Goodman, SWT, Walker) and Basquin's law: the "
