@@ -74,18 +74,28 @@ class WorkBudget {
 // with a value that has already decayed to zero is what it says.
 inline constinit thread_local bool range_left = false;
 
-// The rare case of note_range, out of line: r is not a normal double.
+// The rare case of note_range, out of line: r is not a normal double and
+// neither operand is zero.
 [[gnu::cold]] void note_range_cases(double x, double y, double r);
 
-// Notes x op y = r as above; r is normal on the common path, which costs one
-// comparison.
+// Notes x op y = r as above. A normal r costs one comparison; a zero
+// operand, the common way to a zero result, is told apart inline.
 [[gnu::always_inline]] inline double note_range(double x, double y, double r) {
   if (!(std::fabs(r) >= std::numeric_limits<double>::min() && std::fabs(r) <= std::numeric_limits<double>::max()))
       [[unlikely]] {
-    note_range_cases(x, y, r);
+    if (x != 0.0 && y != 0.0) note_range_cases(x, y, r);
   }
   return r;
 }
+// Whether x op y = r is a result that note_range notes, without a branch:
+// for loops that note once at their end.
+[[gnu::always_inline]] inline bool leaves_range(double x, double y, double r) {
+  const auto normal = [](double v) {
+    return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
+  };
+  return !normal(r) & normal(x) & normal(y) & !std::isnan(r);
+}
+
 // x * y and x / y on doubles, noted as above.
 [[gnu::always_inline]] inline double noted_product(double x, double y) { return note_range(x, y, x * y); }
 [[gnu::always_inline]] inline double noted_quotient(double x, double y) { return note_range(x, y, x / y); }

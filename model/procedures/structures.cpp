@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -164,7 +165,21 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
       if (f == 0.0) continue;
       // n + 1, then a product and a difference per k in range(col, n + 1)
       counter += 1 + 2 * (width - col);
-      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - ov::rt::noted_product(f, at(col, k));
+      // The products f * M[col][k] as the range note takes them: they can
+      // leave the normal doubles only when f or an entry of the row is far
+      // from 1, and only then are they looked at one by one.
+      double largest = 0.0;
+      double least = std::numeric_limits<double>::infinity();
+      for (std::size_t k = col; k < width; ++k) {
+        const double size = std::fabs(at(col, k));
+        largest = std::max(largest, size);
+        least = std::min(least, size == 0.0 ? least : size);
+      }
+      const double size = std::fabs(f);
+      if (!(size >= 0x1p-500 && size <= 0x1p500 && largest <= 0x1p500 && least >= 0x1p-500)) {
+        for (std::size_t k = col; k < width; ++k) ov::rt::noted_product(f, at(col, k));
+      }
+      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
     }
   }
 
