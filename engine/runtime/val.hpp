@@ -511,11 +511,13 @@ template <class F, std::same_as<Val>... Args>
   // A Val that holds an error holds None, so this also asks for no errors.
   if ((... && args.value().is_float())) [[likely]] {
     const std::uint64_t start = work_state.counter;
+    const bool noted = range_left;
     detail::formula_abandoned = false;
     const detail::Real result = f(detail::Real(args.value().as_float())...);
     if (!detail::formula_abandoned && work_state.counter <= work_state.limit) [[likely]]
       return result.value();
     work_state.counter = start;
+    range_left = noted;
   }
   return f(args...);
 }
@@ -869,7 +871,7 @@ inline Fallible<void> subtract_scaled(const Val& target, const Val& f, const Val
       const ScriptValue& y = read[static_cast<std::size_t>(k)];
       if (!x.is_float() || !y.is_float() || counter + 1 >= work_state.limit) break;
       counter += 2;
-      const double product = m * y.as_float();
+      const double product = noted_product(m, y.as_float());
       x = ScriptValue::from_float(x.as_float() - product);
     }
     work_state.counter = counter;

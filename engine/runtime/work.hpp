@@ -123,6 +123,24 @@ class RangeNoteKept {
   bool was_;
 };
 
+// Takes the range note back to where it stood when made, unless kept: for a
+// fast form that may give up, after which the steps it stands for run from
+// the start and note what they note.
+class RangeNoteUndo {
+ public:
+  RangeNoteUndo() : was_(range_left) {}
+  void keep() { kept_ = true; }
+  ~RangeNoteUndo() {
+    if (!kept_) range_left = was_;
+  }
+  RangeNoteUndo(const RangeNoteUndo&) = delete;
+  RangeNoteUndo& operator=(const RangeNoteUndo&) = delete;
+
+ private:
+  bool was_;
+  bool kept_ = false;
+};
+
 // Reads the range note and clears it.
 inline bool take_range_left() {
   const bool was = range_left;

@@ -83,6 +83,7 @@ struct PointLoadsResults {
 };
 
 std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val& x, const Val& P) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   if (!L.ok() || !L.value().is_float()) return std::nullopt;
   const double span = L.value().as_float();
   std::optional<std::vector<double>> positions = float_items(x);
@@ -144,6 +145,7 @@ std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val&
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return PointLoadsResults{RA, RB, M_max, x_Mmax, V_max};
 }
 

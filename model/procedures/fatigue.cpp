@@ -606,9 +606,11 @@ std::optional<std::vector<std::pair<double, double>>> counted_ranges_on_doubles(
       counter += 2;
       if (stack.size() == 3) {
         records.emplace_back(Y, 0.5);
+        ov::rt::noted_quotient(stack[0] + stack[1], 2.0);  // the mean, noted as its step notes
         stack.erase(stack.begin());
       } else {
         records.emplace_back(Y, 1.0);
+        ov::rt::noted_quotient(at(-3) + at(-2), 2.0);
         stack.erase(stack.end() - 3, stack.end() - 1);
       }
     }
@@ -616,6 +618,7 @@ std::optional<std::vector<std::pair<double, double>>> counted_ranges_on_doubles(
   ++counter;  // len(stack) - 1
   for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
     records.emplace_back(std::fabs(stack[i + 1] - stack[i]), 0.5);
+    ov::rt::noted_quotient(stack[i] + stack[i + 1], 2.0);
     counter += 4;
   }
 
@@ -639,6 +642,7 @@ struct RainflowTotals {
 };
 
 std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   std::uint64_t counter = ov::rt::work_state.counter;
   const std::optional<std::vector<std::pair<double, double>>> counted = counted_ranges_on_doubles(history, counter);
   if (!counted) return std::nullopt;
@@ -662,6 +666,7 @@ std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
   }
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
 
   // sorted(totals, reverse=True) (the keys are distinct), their totals, and
   // sum(totals.values()) in the order of insertion.
@@ -689,6 +694,7 @@ struct RainflowDamage {
 
 std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, const Val& Sc, const Val& m,
                                                          const Val& Nc) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   for (const Val* v : {&Sc, &m, &Nc}) {
     if (!v->ok() || !v->value().is_float() || !std::isfinite(v->value().as_float()) || !(0.0 < v->value().as_float())) {
       return std::nullopt;
@@ -720,6 +726,7 @@ std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, con
   counter += 1;
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return RainflowDamage{*damage, repeats, cycles.total()};
 }
 

@@ -490,6 +490,7 @@ struct BoltGroupResults {
 };
 
 std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Val& P, const Val& e) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   constexpr std::size_t most_bolts = 40;
   if (!bolts.ok() || !P.ok() || !e.ok() || !P.value().is_float() || !e.value().is_float()) return std::nullopt;
   if (!bolts.value().is_list() || !bolts.value().list().borrow.readable()) return std::nullopt;
@@ -563,6 +564,7 @@ std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Va
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return BoltGroupResults{ov::rt::noted_quotient(ov::rt::noted_quotient(load, count), 1000.0), ov::rt::noted_quotient(F_max, 1000.0), static_cast<std::int64_t>(critical) + 1, J};
 }
 

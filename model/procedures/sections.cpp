@@ -94,12 +94,14 @@ using rt::detail::Real;
 template <class Steps>
 auto on_doubles(Steps steps) -> std::optional<decltype(steps())> {
   const std::uint64_t start = rt::work_state.counter;
+  rt::RangeNoteUndo undo;
   rt::detail::formula_abandoned = false;
   auto result = steps();
   if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
     rt::work_state.counter = start;
     return std::nullopt;
   }
+  undo.keep();
   return result;
 }
 

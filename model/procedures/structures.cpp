@@ -206,6 +206,7 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
 // then the steps through the runtime run from the start and fail where they
 // fail.
 std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   std::optional<std::vector<double>> augmented = augmented_doubles(A, b);
   if (!augmented) return std::nullopt;
   const std::size_t n = A.value().list().items.size();
@@ -214,6 +215,7 @@ std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
   const Elimination outcome = eliminate_on_doubles(*augmented, n, x, counter);
   if (outcome == Elimination::refused || counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   if (outcome == Elimination::singular) return fail(value_error(singular_message));
   return ov::rt::float_list_value(x);
 }
@@ -230,6 +232,7 @@ struct BeamResults {
 };
 
 std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Val& w) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   constexpr std::size_t most_spans = 6;
   using Row = std::array<double, most_spans>;
   const auto read = [](const Val& v, Row& out) -> std::size_t {
@@ -319,6 +322,7 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return BeamResults{ov::rt::float_list_value(std::span(Ms.data(), n + 1)),
                      ov::rt::float_list_value(std::span(R.data(), n + 1))};
 }
@@ -336,6 +340,7 @@ struct TrussResults {
 
 std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& member_pairs, const Val& pin_index,
                                              const Val& roller_index, const Val& load_triples) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   // The items of a list free to read, or of a tuple; nothing for anything else.
   const auto items_of = [](const ScriptValue& v) -> const Items* {
     if (v.is_tuple()) return &v.tuple().items;
@@ -451,6 +456,7 @@ std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& membe
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return results;
 }
 

@@ -380,6 +380,8 @@ TEST(Rainflow, CountsAndRefusals) {
       // A range beyond the doubles is infinite (written as null).
       {"infinite range", {list({0, 1e308, -1e308, 0})},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
+      // The mean of the cycle, 1.5e-308, is below the normal doubles.
+      {"a mean below the normal doubles", {list({0, 3e-308, 0})}, range_left},
       {"constant", {list({2, 2, 2})}, refusal("the history is constant: there are no cycles")},
       {"two points", {list({0, 90})}, refusal("give at least 3 points of the load history")},
       {"NaN point", {list({0, nan, 2, 2})}, refusal("every point must be a finite number")},
@@ -407,6 +409,7 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
       {"ranges equal to 12 digits", list({0, 3, 1, 3, 1e-13, 2, 0})},
       {"tiny reversals", list({0, 1e-200, 0, 5, 5 - 1e-15, 5})},
       {"smallest steps", list({0, 5e-324, 0, -5e-324, 0})},
+      {"a mean below the normal doubles", list({0, 3e-308, 0})},
       {"an infinite range", list({0, 1e308, -1e308, 0})},
       {"monotone", list({0, 2, 4})},
       {"a long history",
@@ -421,7 +424,7 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::rainflow_counting(c.history); };
     const auto steps = [&] { return me::detail::rainflow_counting_steps(c.history); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -438,6 +441,7 @@ TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
       {"a long history", list({0, 3, -1, 7, 2, 2, -6, 4, 4.5, -2, 8, -8, 1, 0.5, 6, -3, 3, -3, 9, 0}), 5.0, 4.5, 1e7},
       {"terms that underflow", list({0, 1e-200, 0, 1e-200}), 1e100, 8.0, 2e6},
       {"a power that overflows", list({0, 1e200, 0}), 1e-100, 3.0, 2e6},
+      {"a term that underflows beside others", list({0, 90, 0, 1e-100, 0}), 90.0, 3.0, 2e6},
       {"an infinite range", list({0, 1e308, -1e308, 0}), 90.0, 3.0, 2e6},
       {"an int Sc", list({0, 120, -40, 80}), Val(90), 3.0, 2e6},
       {"Sc zero", list({0, 120, -40, 80}), 0.0, 3.0, 2e6},
@@ -449,7 +453,7 @@ TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::rainflow_fatigue_damage(c.history, c.Sc, c.m, c.Nc); };
     const auto steps = [&] { return me::detail::rainflow_fatigue_damage_steps(c.history, c.Sc, c.m, c.Nc); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -469,7 +473,7 @@ TEST(Rainflow, DamageAndRefusals) {
       // The cycles exist, but their damage is below the smallest double.
       {"damage underflows", {list({0, 1e-200, 0}), 90.0, 3.0, 2e6},
        range_left},
-      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, range_left},
+      {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, "Overflow"},
   };
   check_cases(me::rainflow_fatigue_damage, cases);
 }

@@ -523,7 +523,7 @@ TEST(BoltedJoints, OutputsAndRefusals) {
       {"P 0", [&] { return group(square(), 0.0, 0.25); }, refusal("the load P must be a positive number")},
       {"e NaN", [&] { return group(square(), 20000.0, nan); }, refusal("the eccentricity e must be a finite number")},
       {"bolts not a matrix", [&] { return group(3.0, 20000.0, 0.25); }, outcome(ov::rt::to_tuple(Val(3.0)))},
-      {"coordinates that overflow", [&] { return group(matrix({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, range_left},
+      {"coordinates that overflow", [&] { return group(matrix({{0, 0}, {1e300, 1e300}}), 20000.0, 0.25); }, "Overflow"},
       {"NaN coordinates", [&] { return group(matrix({{0, 0}, {nan, 0}}), 20000.0, 0.25); }, "Other(\"StopIteration\")"},
       {"torque from the preload", [&] { return torque(0.2, 0.012, 25000.0, none); },
        R"({"T":60.0,"F":25000.0,"F_kN":25.0})"},
@@ -750,7 +750,7 @@ TEST(BoltedJoints, DoublesTakeTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::eccentric_bolt_group(c.bolts, c.P, c.e); };
     const auto steps = [&] { return me::detail::eccentric_bolt_group_steps(c.bolts, c.P, c.e); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }

@@ -493,7 +493,7 @@ TEST(ISection, OutputsAndRefusals) {
       // Ix below the doubles while the area is not: refused, not a
       // zero modulus divided into the shape factor.
       {"second moments underflow", {1e-90, 1e-90, 1e-91, 1e-91}, too_small},
-      {"a cube beyond the doubles", {0.15, 6e102, 0.012, 0.008}, range_left},
+      {"a cube beyond the doubles", {0.15, 6e102, 0.012, 0.008}, "Overflow"},
   };
   check_cases(me::i_section_properties, cases);
 }
