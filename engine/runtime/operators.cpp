@@ -254,7 +254,7 @@ ScriptResult arith_cases(Arith op, const ScriptValue& a, const ScriptValue& b) {
     switch (op) {
       case Arith::Add: return ScriptValue::from_float(x + y);
       case Arith::Sub: return ScriptValue::from_float(x - y);
-      case Arith::Mul: return ScriptValue::from_float(x * y);
+      case Arith::Mul: return ScriptValue::from_float(noted_product(x, y));
     }
   }
   return fail(unsupported_operand(text));
@@ -394,7 +394,7 @@ ScriptResult div_cases(const ScriptValue& a, const ScriptValue& b) {
     const double y = OV_TRY(value_to_f64(b));
     if (y == 0.0) return fail(ScriptError::zero_division());
     const double x = OV_TRY(value_to_f64(a));
-    return ScriptValue::from_float(x / y);
+    return ScriptValue::from_float(noted_quotient(x, y));
   }
   return fail(unsupported_operand("/"));
 }

@@ -73,7 +73,7 @@ inline ScriptResult op_sub(const ScriptValue& a, const ScriptValue& b) {
 inline ScriptResult op_mul(const ScriptValue& a, const ScriptValue& b) {
   OV_TRY_VOID(count_work());
   double x, y;
-  if (detail::as_double_pair(a, b, x, y)) return ScriptValue::from_float(x * y);
+  if (detail::as_double_pair(a, b, x, y)) return ScriptValue::from_float(noted_product(x, y));
   std::int64_t r;
   if (a.is_int() && b.is_int() && !__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return ScriptValue::from_int(r);
   return detail::mul_cases(a, b);
@@ -82,7 +82,7 @@ inline ScriptResult op_mul(const ScriptValue& a, const ScriptValue& b) {
 inline ScriptResult op_div(const ScriptValue& a, const ScriptValue& b) {
   OV_TRY_VOID(count_work());
   double x, y;
-  if (detail::as_double_pair(a, b, x, y) && y != 0.0) return ScriptValue::from_float(x / y);
+  if (detail::as_double_pair(a, b, x, y) && y != 0.0) return ScriptValue::from_float(noted_quotient(x, y));
   return detail::div_cases(a, b);
 }
 

@@ -113,7 +113,7 @@ ScriptResult float_power(const ScriptValue& a, const ScriptValue& b) {
   if (x < 0.0 && std::isfinite(y) && std::trunc(y) != y) return complex_power({x, 0.0}, {y, 0.0});
   const double r = std::pow(x, y);
   if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return fail(ScriptError::overflow());
-  return ScriptValue::from_float(r);
+  return ScriptValue::from_float(note_range(x, y, r));
 }
 
 }  // namespace

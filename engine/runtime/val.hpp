@@ -161,7 +161,7 @@ template <ScriptResult (*Operation)(const ScriptValue&, const ScriptValue&)>
   double x, y;
   if (detail::counted_doubles(a, b, x, y)) [[likely]] {
     ++work_state.counter;
-    return x * y;
+    return noted_product(x, y);
   }
   std::int64_t r;
   if (detail::counted_ints(a, b) && !__builtin_mul_overflow(a.value().as_int(), b.value().as_int(), &r)) {
@@ -174,7 +174,7 @@ template <ScriptResult (*Operation)(const ScriptValue&, const ScriptValue&)>
   double x, y;
   if (detail::counted_doubles(a, b, x, y) && y != 0.0) [[likely]] {
     ++work_state.counter;
-    return x / y;
+    return noted_quotient(x, y);
   }
   return detail::apply_cases<op_div>(a, b);
 }
@@ -204,7 +204,7 @@ namespace detail {
     if (std::isfinite(x) && std::isfinite(y) &&
         (x > 0.0 || (x == 0.0 && y >= 0.0) || (x < 0.0 && std::trunc(y) == y))) {
       const double r = detail::library_pow(x, y);
-      if (!std::isinf(r)) return r;
+      if (!std::isinf(r)) return note_range(x, y, r);
     }
   }
   return detail::apply_cases<op_pow>(a, b);
@@ -479,11 +479,11 @@ class Real {
 
   friend Real operator+(Real a, Real b) { return count(a.x_ + b.x_); }
   friend Real operator-(Real a, Real b) { return count(a.x_ - b.x_); }
-  friend Real operator*(Real a, Real b) { return count(a.x_ * b.x_); }
+  friend Real operator*(Real a, Real b) { return count(noted_product(a.x_, b.x_)); }
   friend Real operator/(Real a, Real b) {
     if (b.x_ == 0.0) [[unlikely]]
       formula_abandoned = true;
-    return count(a.x_ / b.x_);
+    return count(noted_quotient(a.x_, b.x_));
   }
   friend Real operator-(Real a) { return -a.x_; }
 
@@ -511,11 +511,13 @@ template <class F, std::same_as<Val>... Args>
   // A Val that holds an error holds None, so this also asks for no errors.
   if ((... && args.value().is_float())) [[likely]] {
     const std::uint64_t start = work_state.counter;
+    const bool noted = range_left;
     detail::formula_abandoned = false;
     const detail::Real result = f(detail::Real(args.value().as_float())...);
     if (!detail::formula_abandoned && work_state.counter <= work_state.limit) [[likely]]
       return result.value();
     work_state.counter = start;
+    range_left = noted;
   }
   return f(args...);
 }
@@ -538,7 +540,7 @@ inline Real pow(Real x, int n) {
   const double power = library_pow(base, n);
   if (std::isfinite(base) && std::isinf(power)) [[unlikely]]
     formula_abandoned = true;
-  return power;
+  return note_range(base, n, power);
 }
 
 }  // namespace detail
@@ -869,7 +871,7 @@ inline Fallible<void> subtract_scaled(const Val& target, const Val& f, const Val
       const ScriptValue& y = read[static_cast<std::size_t>(k)];
       if (!x.is_float() || !y.is_float() || counter + 1 >= work_state.limit) break;
       counter += 2;
-      const double product = m * y.as_float();
+      const double product = noted_product(m, y.as_float());
       x = ScriptValue::from_float(x.as_float() - product);
     }
     work_state.counter = counter;
@@ -1035,7 +1037,7 @@ inline Val sum_of_squares(const Terms& terms) {
     }
     empty = false;
     const double x = term.value().as_float();
-    const double square = std::isnan(x) ? x : detail::library_pow(x, 2.0);
+    const double square = std::isnan(x) ? x : note_range(x, 2.0, detail::library_pow(x, 2.0));
     if (std::isinf(square) && std::isfinite(x)) {
       on_doubles = false;
       return;

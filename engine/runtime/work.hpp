@@ -7,6 +7,7 @@
 // arithmetic step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -65,5 +66,86 @@ class WorkBudget {
   WorkBudget(const WorkBudget&) = delete;
   WorkBudget& operator=(const WorkBudget&) = delete;
 };
+
+// The range note: set on this thread when a float multiplication, division
+// or power of two finite, non-zero, normal operands gives a result that is
+// infinite, subnormal or zero, so a value left the range of doubles on the
+// way. An operand that is itself zero or subnormal notes nothing: a product
+// with a value that has already decayed to zero is what it says.
+inline constinit thread_local bool range_left = false;
+
+// The rare case of note_range, out of line: r is not a normal double and
+// neither operand is zero.
+[[gnu::cold]] void note_range_cases(double x, double y, double r);
+
+// Notes x op y = r as above. A normal r costs one comparison; a zero
+// operand, the common way to a zero result, is told apart inline.
+[[gnu::always_inline]] inline double note_range(double x, double y, double r) {
+  if (!(std::fabs(r) >= std::numeric_limits<double>::min() && std::fabs(r) <= std::numeric_limits<double>::max()))
+      [[unlikely]] {
+    if (x != 0.0 && y != 0.0) note_range_cases(x, y, r);
+  }
+  return r;
+}
+// Whether x op y = r is a result that note_range notes, without a branch:
+// for loops that note once at their end.
+[[gnu::always_inline]] inline bool leaves_range(double x, double y, double r) {
+  const auto normal = [](double v) {
+    return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
+  };
+  return !normal(r) & normal(x) & normal(y) & !std::isnan(r);
+}
+
+// x * y and x / y on doubles, noted as above.
+[[gnu::always_inline]] inline double noted_product(double x, double y) { return note_range(x, y, x * y); }
+[[gnu::always_inline]] inline double noted_quotient(double x, double y) { return note_range(x, y, x / y); }
+
+// Leaves the range note as it was while it lives, from its start on: for
+// steps whose overflow or underflow belongs to the method rather than to the
+// values computed (a tolerance, a rotation that vanishes when its angle's
+// tangent overflows). Started at once unless asked to wait for start().
+class RangeNoteKept {
+ public:
+  explicit RangeNoteKept(bool started = true) : started_(started), was_(range_left) {}
+  void start() {
+    if (started_) return;
+    started_ = true;
+    was_ = range_left;
+  }
+  ~RangeNoteKept() {
+    if (started_) range_left = was_;
+  }
+  RangeNoteKept(const RangeNoteKept&) = delete;
+  RangeNoteKept& operator=(const RangeNoteKept&) = delete;
+
+ private:
+  bool started_;
+  bool was_;
+};
+
+// Takes the range note back to where it stood when made, unless kept: for a
+// fast form that may give up, after which the steps it stands for run from
+// the start and note what they note.
+class RangeNoteUndo {
+ public:
+  RangeNoteUndo() : was_(range_left) {}
+  void keep() { kept_ = true; }
+  ~RangeNoteUndo() {
+    if (!kept_) range_left = was_;
+  }
+  RangeNoteUndo(const RangeNoteUndo&) = delete;
+  RangeNoteUndo& operator=(const RangeNoteUndo&) = delete;
+
+ private:
+  bool was_;
+  bool kept_ = false;
+};
+
+// Reads the range note and clears it.
+inline bool take_range_left() {
+  const bool was = range_left;
+  range_left = false;
+  return was;
+}
 
 }  // namespace ov::rt

@@ -37,6 +37,93 @@ TEST(Val, ABodyCountsOnlyItsCountedOperations) {
   EXPECT_EQ(refused.error(), value_error("d must be a positive number"));
 }
 
+// The range note: raised by a product, quotient or power of two finite,
+// non-zero, normal floats whose result is infinite, subnormal or zero, and
+// by nothing else. Every path that computes these operations notes alike:
+// the Val operators, the runtime operators, formulas on doubles and the
+// cascades (an Int operand with a Float, a Float exponent of an Int base).
+TEST(Val, RangeNoteMarksResultsThatLeaveTheNormalDoubles) {
+  enum class Op { times, over, power };
+  struct Case {
+    Op op;
+    double x, y;
+    bool noted;
+  };
+  const double least_normal = std::numeric_limits<double>::min();
+  const double largest = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const Case cases[] = {
+      {Op::times, 1e-200, 1e-200, true},    // 1e-400 is 0.0
+      {Op::times, 1e-300, 1e-10, true},     // 1e-310, subnormal
+      {Op::times, 1e200, 1e200, true},      // inf
+      {Op::times, -1e200, 1e200, true},     // -inf
+      {Op::times, least_normal, 1.0, false},
+      {Op::times, 1e-300, 0.5, false},
+      {Op::times, 0.0, 1e-300, false},      // a zero operand
+      {Op::times, tiny, 1e10, false},       // a subnormal operand
+      {Op::times, 1e-310, 1e-310, false},   // both subnormal: the value had decayed already
+      {Op::over, 1e-300, 1e10, true},
+      {Op::over, 1e300, 1e-10, true},
+      {Op::over, least_normal, 1.0, false},
+      {Op::over, 1e-310, 2.0, false},
+      {Op::over, largest, 0.5, true},
+      {Op::power, 1e-200, 2.0, true},
+      {Op::power, 2.0, -1075.0, true},      // 2 ** -1075 is 0.0
+      {Op::power, 10.0, -310.0, true},
+      {Op::power, 10.0, -300.0, false},
+      {Op::power, 0.5, 1022.0, false},      // 2 ** -1022, the least normal double
+      {Op::power, 0.0, 3.0, false},
+      {Op::power, 1e-310, 2.0, false},
+  };
+  for (const Case& c : cases) {
+    const auto noted_by = [&](auto&& run) {
+      take_range_left();
+      run();
+      return take_range_left();
+    };
+    const ScriptValue x = ScriptValue::from_float(c.x);
+    const ScriptValue y = ScriptValue::from_float(c.y);
+    std::vector<bool> seen;
+    switch (c.op) {
+      case Op::times:
+        seen.push_back(noted_by([&] { (void)(Val(c.x) * Val(c.y)); }));
+        seen.push_back(noted_by([&] { (void)op_mul(x, y); }));
+        seen.push_back(noted_by([&] { (void)formula([](auto a, auto b) { return a * b; }, Val(c.x), Val(c.y)); }));
+        break;
+      case Op::over:
+        seen.push_back(noted_by([&] { (void)(Val(c.x) / Val(c.y)); }));
+        seen.push_back(noted_by([&] { (void)op_div(x, y); }));
+        seen.push_back(noted_by([&] { (void)formula([](auto a, auto b) { return a / b; }, Val(c.x), Val(c.y)); }));
+        break;
+      case Op::power:
+        seen.push_back(noted_by([&] { (void)pow(Val(c.x), Val(c.y)); }));
+        seen.push_back(noted_by([&] { (void)op_pow(x, y); }));
+        if (c.y == std::trunc(c.y)) {
+          const int n = static_cast<int>(c.y);
+          seen.push_back(noted_by([&] { (void)formula([n](auto a) { return pow(a, n); }, Val(c.x)); }));
+          seen.push_back(noted_by([&] { (void)pow(Val(c.x), Val(static_cast<std::int64_t>(n))); }));
+        }
+        break;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i], c.noted) << "case " << c.x << ", " << c.y << " path " << i;
+    }
+  }
+  // Mixed operands reach the same rule: an Int times a Float, an Int base
+  // with a negative Int exponent.
+  take_range_left();
+  (void)(Val(3) * Val(1e-308) * Val(1e-10));
+  EXPECT_TRUE(take_range_left());
+  (void)op_pow(ScriptValue::from_int(2), ScriptValue::from_int(-1100));
+  EXPECT_TRUE(take_range_left());
+  (void)op_mul(ScriptValue::from_int(0), ScriptValue::from_float(1e-300));
+  EXPECT_FALSE(take_range_left());
+  // Sums and differences never note, even when they overflow.
+  (void)(Val(1e308) + Val(1e308));
+  (void)(Val(1e-308) - Val(0.9999e-308));
+  EXPECT_FALSE(take_range_left());
+}
+
 TEST(Val, TheLeftErrorWins) {
   const Val left = ScriptError::zero_division();
   const Val right = ScriptError::overflow();

@@ -14,6 +14,7 @@
 #include "engine/runtime/ordering.hpp"
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/runtime/work.hpp"
 
 namespace me {
 
@@ -121,9 +122,29 @@ ov::core::OutputValue output_value(const ScriptValue& value) {
   return rt::value_to_json(value);
 }
 
+// Whether the body's error says that a value left the range of doubles: an
+// Overflow or ZeroDivision of its arithmetic, fsum's infinities of opposite
+// signs, or a math domain error after the range note was raised (its
+// argument had overflowed or vanished). A Value error with any other text is
+// the body's own message and stays.
+bool range_error(const ScriptError& error, bool range_left) {
+  switch (error.variant) {
+    case ScriptError::Variant::Overflow:
+    case ScriptError::Variant::ZeroDivision: return true;
+    case ScriptError::Variant::Value:
+      return error.message == "-inf + inf in fsum" || (range_left && error.message == "math domain error");
+    default: return false;
+  }
+}
+
 }  // namespace
 
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
+  const bool range_left = rt::take_range_left();
+  if (outcome ? range_left : range_error(outcome.error(), range_left)) {
+    if (debug_enabled()) diagnose(outcome ? "range left" : "range error: " + outcome.error().debug_text());
+    return {NativeResult::Error{std::string(range_message)}};
+  }
   if (!outcome) {
     if (outcome.error().variant == ScriptError::Variant::Value) {
       return {NativeResult::Error{std::move(outcome.error().message)}};
@@ -159,6 +180,7 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
     if (debug_enabled()) diagnose("check error: " + residual.error().debug_text());
     ok.residual = std::numeric_limits<double>::quiet_NaN();
   }
+  rt::take_range_left();  // the rerun's own note
   if (non_finite) ok.residual = infinity;
   if (!(ok.residual <= 1e-9) && debug_enabled()) diagnose("check failed: residual " + plain_decimal(ok.residual));
   return {std::move(ok)};

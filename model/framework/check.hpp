@@ -6,16 +6,24 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/framework/dispatch.hpp"
 
 namespace me {
 
-// The hook result for the body's outcome: a validation message for a Value
-// error, not handled for any other error or a result that is not a dict, and
-// otherwise the outputs in the body's order with the residual of a rerun. An
-// output that is not a finite number makes the residual +inf, so such an
-// answer is never shown.
+// The message for a body run whose values left the range of doubles.
+inline constexpr std::string_view range_message =
+    "the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+    "double-precision numbers)";
+
+// The hook result for the body's outcome. The range message when the body's
+// run raised the runtime's range note (cleared before the body runs) or
+// failed with an error that says a value left the range of doubles; else a
+// validation message for a Value error, not handled for any other error or a
+// result that is not a dict, and otherwise the outputs in the body's order
+// with the residual of a rerun. An output that is not a finite number makes
+// the residual +inf, so such an answer is never shown.
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs);
 
 // The relative distance between one output of two runs: 0.0 for equal texts

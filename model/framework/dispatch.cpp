@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/runtime/procedure_io.hpp"
+#include "engine/runtime/work.hpp"
 #include "model/framework/check.hpp"
 #include "model/procedures/beams.hpp"
 #include "model/procedures/columns.hpp"
@@ -148,6 +149,7 @@ NativeResult native_dispatch(std::string_view key, const InputMap& inputs) {
   if (!entry) return {NativeResult::NotHandled{}};
   std::optional<Arguments> arguments = dispatch_arguments(*entry, inputs);
   if (!arguments) return {NativeResult::NotHandled{}};
+  ov::rt::take_range_left();
   ScriptResult outcome = entry->body(*arguments);
   return check_procedure(*entry, std::move(outcome), inputs);
 }

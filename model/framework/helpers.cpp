@@ -140,7 +140,7 @@ template Fallible<void> require_finite(std::string_view subject, const ScriptVal
 
 Val snap_to_zero_steps(const Val& x, const Val& reference) {
   const Val size = abs(x);
-  const Val bound = Val(1e-12) * abs(reference);
+  const Val bound = tolerance(Val(1e-12), abs(reference));
   // An infinite bound (a reference that overflowed) would turn every value,
   // however large, into zero; nothing is snapped then.
   if (bound.ok() && bound.value().is_float() && std::isinf(bound.value().as_float())) {

@@ -56,8 +56,17 @@ Fallible<void> require_finite(std::string_view subject, std::initializer_list<Va
 template <std::same_as<ScriptValue> List>
 Fallible<void> require_finite(std::string_view subject, const List& values);
 
+// factor * scale for a tolerance test such as x <= 1e-12 * scale, on Vals
+// or on the doubles of a formula: the product is a bound, not a value of the
+// answer, so a bound that leaves the normal doubles raises no range note.
+template <class Number>
+Number tolerance(const Number& factor, const Number& scale) {
+  const ov::rt::RangeNoteKept kept;
+  return factor * scale;
+}
+
 // The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged. A
-// reference whose bound is infinite snaps nothing. snap_to_zero_steps takes
+// reference whose bound is infinite snaps nothing; the bound is a tolerance. snap_to_zero_steps takes
 // the steps on runtime values; snap_to_zero takes them on doubles where it
 // can, inline.
 Val snap_to_zero_steps(const Val& x, const Val& reference);

@@ -83,6 +83,7 @@ struct PointLoadsResults {
 };
 
 std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val& x, const Val& P) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   if (!L.ok() || !L.value().is_float()) return std::nullopt;
   const double span = L.value().as_float();
   std::optional<std::vector<double>> positions = float_items(x);
@@ -105,11 +106,11 @@ std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val&
     return !std::isinf(bound) && std::fabs(v) <= bound ? 0.0 : v;
   };
   std::vector<double> terms(count);
-  for (std::size_t i = 0; i < count; ++i) terms[i] = Ps[i] * xs[i];
+  for (std::size_t i = 0; i < count; ++i) terms[i] = ov::rt::noted_product(Ps[i], xs[i]);
   const ov::rt::MathResult moment_sum = ov::rt::fsum_f64(terms);
   const ov::rt::MathResult total = ov::rt::fsum_f64(Ps);
   if (!moment_sum || !total) return std::nullopt;
-  double RB = *moment_sum / span;
+  double RB = ov::rt::noted_quotient(*moment_sum, span);
   double RA = *total - RB;
   counter += count + 2;
   RB = snapped(RB, *total);
@@ -122,18 +123,18 @@ std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val&
   for (const double c : cuts) {
     terms.clear();
     for (std::size_t i = 0; i < count; ++i) {
-      if (xs[i] < c) terms.push_back(Ps[i] * (c - xs[i]));
+      if (xs[i] < c) terms.push_back(ov::rt::noted_product(Ps[i], c - xs[i]));
     }
     counter += count + 2 * terms.size();
     const ov::rt::MathResult left_sum = ov::rt::fsum_f64(terms);
     if (!left_sum) return std::nullopt;
-    const double M = (RA * c) - *left_sum;
+    const double M = ov::rt::noted_product(RA, c) - *left_sum;
     counter += 3;
-    const double reference = *total * c;
+    const double reference = ov::rt::noted_product(*total, c);
     const double snapped_M = snapped(M, reference);
     // (M_max * (1 + 1e-9)) < M
     counter += 3;
-    if ((M_max * (1.0 + 1e-9)) < snapped_M) {
+    if (ov::rt::noted_product(M_max, 1.0 + 1e-9) < snapped_M) {
       M_max = snapped_M;
       x_Mmax = c;
     }
@@ -144,6 +145,7 @@ std::optional<PointLoadsResults> point_loads_on_doubles(const Val& L, const Val&
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return PointLoadsResults{RA, RB, M_max, x_Mmax, V_max};
 }
 

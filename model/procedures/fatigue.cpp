@@ -606,9 +606,11 @@ std::optional<std::vector<std::pair<double, double>>> counted_ranges_on_doubles(
       counter += 2;
       if (stack.size() == 3) {
         records.emplace_back(Y, 0.5);
+        ov::rt::noted_quotient(stack[0] + stack[1], 2.0);  // the mean, noted as its step notes
         stack.erase(stack.begin());
       } else {
         records.emplace_back(Y, 1.0);
+        ov::rt::noted_quotient(at(-3) + at(-2), 2.0);
         stack.erase(stack.end() - 3, stack.end() - 1);
       }
     }
@@ -616,6 +618,7 @@ std::optional<std::vector<std::pair<double, double>>> counted_ranges_on_doubles(
   ++counter;  // len(stack) - 1
   for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
     records.emplace_back(std::fabs(stack[i + 1] - stack[i]), 0.5);
+    ov::rt::noted_quotient(stack[i] + stack[i + 1], 2.0);
     counter += 4;
   }
 
@@ -639,6 +642,7 @@ struct RainflowTotals {
 };
 
 std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   std::uint64_t counter = ov::rt::work_state.counter;
   const std::optional<std::vector<std::pair<double, double>>> counted = counted_ranges_on_doubles(history, counter);
   if (!counted) return std::nullopt;
@@ -662,6 +666,7 @@ std::optional<RainflowTotals> rainflow_counting_on_doubles(const Val& history) {
   }
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
 
   // sorted(totals, reverse=True) (the keys are distinct), their totals, and
   // sum(totals.values()) in the order of insertion.
@@ -689,6 +694,7 @@ struct RainflowDamage {
 
 std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, const Val& Sc, const Val& m,
                                                          const Val& Nc) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   for (const Val* v : {&Sc, &m, &Nc}) {
     if (!v->ok() || !v->value().is_float() || !std::isfinite(v->value().as_float()) || !(0.0 < v->value().as_float())) {
       return std::nullopt;
@@ -706,20 +712,21 @@ std::optional<RainflowDamage> rainflow_damage_on_doubles(const Val& history, con
   terms.reserve(counted->size());
   ov::rt::CompensatedSum cycles;
   for (const auto& [S, n] : *counted) {
-    const double ratio = S / strength;
+    const double ratio = ov::rt::noted_quotient(S, strength);
     if (!std::isfinite(ratio)) return std::nullopt;
-    const double power = ov::rt::detail::library_pow(ratio, slope);
+    const double power = ov::rt::note_range(ratio, slope, ov::rt::detail::library_pow(ratio, slope));
     if (std::isinf(power)) return std::nullopt;
-    terms.push_back((n * power) / cycles_at_strength);
+    terms.push_back(ov::rt::noted_quotient(ov::rt::noted_product(n, power), cycles_at_strength));
     cycles.add(n);
   }
   counter += 3 * counted->size();
   const ov::rt::MathResult damage = ov::rt::fsum_f64(terms);
   if (!damage || *damage == 0.0) return std::nullopt;
-  const double repeats = 1.0 / *damage;
+  const double repeats = ov::rt::noted_quotient(1.0, *damage);
   counter += 1;
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return RainflowDamage{*damage, repeats, cycles.total()};
 }
 
@@ -804,10 +811,6 @@ ScriptResult detail::rainflow_fatigue_damage_steps(const Val& history, const Val
     OV_TRY_VOID(counts.append(n));
   }
   const Val damage = fsum(std::move(terms).list());
-  // Every term below the smallest double: the sum says nothing of the damage.
-  if (OV_TRY(truthy(damage == Val(0)))) {
-    return fail(value_error("the damage of one pass is too small to compute (every term underflows to zero)"));
-  }
   const Val repeats = Val(1) / damage;
   const Val cycles = sum(std::move(counts).list());
   return finish_outputs({{"damage", damage}, {"repeats_to_failure", repeats}, {"cycles", cycles}});

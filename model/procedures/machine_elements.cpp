@@ -41,7 +41,6 @@ Fallible<void> require_normal(const Val& x, const char* message) {
 Val two_pi() { return Val(2) * Val(pi); }
 
 const char* const spring_index_message = "the spring index D/d must exceed 2";
-const char* const tiny_wire = "the wire diameter d is too small to compute (its powers underflow)";
 
 }  // namespace
 
@@ -63,7 +62,6 @@ ScriptResult wahl_factor(Val d, Val D, Val F) {
   }
   OV_TRY_VOID(require_positive("F", {F}));
   const Val d3 = pow(d, Val(3));
-  OV_TRY_VOID(require_normal(d3, tiny_wire));
   const Val tau_MPa = ((((K_W * Val(8)) * F) * D) / (Val(pi) * d3)) / Val(1000000.0);
   return finish_outputs(
       {{"index", C}, {"K_wahl", K_W}, {"K_bergstrasser", K_bergstrasser}, {"K_s", K_s}, {"tau_MPa", tau_MPa}});
@@ -77,7 +75,6 @@ ScriptResult helical_compression_spring(Val d, Val D, Val Na, Val G, Val F) {
   if (OV_TRY(truthy(C <= Val(2)))) return fail(value_error(spring_index_message));
 
   const Val d4 = pow(d, Val(4));
-  OV_TRY_VOID(require_normal(d4, tiny_wire));
   const Val k = (G * d4) / ((Val(8) * pow(D, Val(3))) * Na);
   const Val tau = ((Val(8) * F) * D) / (Val(pi) * pow(d, Val(3)));
   return finish_outputs({
@@ -119,13 +116,7 @@ ScriptResult spur_gear_contact_ratio(Val N1, Val N2, Val m, Val phi) {
 
   const Val r1 = (N1 * m) / Val(2);
   const Val r2 = (N2 * m) / Val(2);
-  const Val rb1 = r1 * math("cos", phi);
-  const Val rb2 = r2 * math("cos", phi);
   const Val C = r1 + r2;
-  for (const Val* rb : {&rb1, &rb2}) {
-    OV_TRY_VOID(
-        require_normal(pow(*rb, Val(2)), "the module is too small to compute (the squares of the radii underflow)"));
-  }
   // With the addendum radius ra = r + m, ra^2 - rb^2 = (r sin(phi))^2 +
   // m (2r + m): a sum, so the addendum keeps its digits when r is many times m
   // (r + m would lose them).
@@ -216,9 +207,6 @@ ScriptResult power_screw_torque(Val F, Val dm, Val l, Val f, Val alpha, Val fc, 
     return fail(value_error("the lead is too steep for this friction: the screw cannot raise the load"));
   }
   const Val raise_numerator = ((F * dm) / Val(2)) * (l + ((Val(pi) * f) * dm) * sec);
-  // At 0 the raising torque would be the collar's alone.
-  OV_TRY_VOID(
-      require_normal(raise_numerator, "F, dm and l are too small to compute the torques (their product underflows)"));
   const Val T_raise = (raise_numerator / D) + Tc;
   const Val TL = (((F * dm) / Val(2)) * ((((Val(pi) * f) * dm) * sec) - l)) / ((Val(pi) * dm) + ((f * l) * sec));
   const Val T_lower = TL + Tc;
@@ -242,9 +230,6 @@ ScriptResult slider_crank_kinematics(Val r, Val l, Val theta, Val omega) {
   OV_TRY_VOID(require_positive("r and l", {r, l}));
   OV_TRY_VOID(require_finite("theta and omega", {theta, omega}));
   if (OV_TRY(truthy(l <= r))) return fail(value_error("the connecting rod must be longer than the crank"));
-  // At 0, r^4 would drop the last term of the acceleration.
-  OV_TRY_VOID(
-      require_normal(pow(r, Val(4)), "the crank radius r is too small to compute the acceleration (r^4 underflows)"));
 
   const Val s = math("sin", theta);
   const Val c = math("cos", theta);
@@ -286,11 +271,6 @@ ScriptValue wrap_degrees() {
 ScriptResult four_bar_linkage_position(Val a, Val b, Val c, Val d, Val theta2, Val branch) {
   OV_TRY_VOID(require_positive("a, b, c and d", {a, b, c, d}));
   OV_TRY_VOID(require_finite("theta2", {theta2}));
-  // The coefficients are formed from the squares of the lengths.
-  for (const Val* length : {&a, &b, &c, &d}) {
-    OV_TRY_VOID(
-        require_normal(*length * *length, "the link lengths are too small to compute (their squares underflow)"));
-  }
 
   const Val K1 = d / a;
   const Val K2 = d / c;
@@ -447,19 +427,15 @@ ScriptResult disc_clutch_torque(Val F, Val f, Val D, Val d, Val model, Val pairs
     return fail(value_error("the number of friction pairs must be a whole number >= 1"));
   }
 
-  const char* const tiny_diameters = "the diameters are too small to compute (their powers underflow)";
   Val T1 = 0.0;
   Val p = 0.0;
   if (OV_TRY(equals_text(model, "uniform wear"))) {
     T1 = ((F * f) * (D + d)) / Val(4);
     const Val face = (Val(pi) * d) * (D - d);
-    OV_TRY_VOID(require_normal(face, tiny_diameters));
     // A face so large that its size overflows would show no pressure at all.
     if (OV_TRY(truthy(face == Val(inf)))) return fail(ScriptError::overflow());
     p = (Val(2) * F) / face;
   } else {
-    const Val D3 = pow(D, Val(3));
-    OV_TRY_VOID(require_normal(D3, tiny_diameters));
     // (D^3 - d^3)/(D^2 - d^2) = (D^2 + D d + d^2)/(D + d), and
     // D^2 - d^2 = (D - d)(D + d): no difference of nearly equal powers.
     T1 = ((F * f) * (((D * D) + (D * d)) + (d * d))) / (Val(3) * (D + d));
@@ -528,6 +504,7 @@ struct BoltGroupResults {
 };
 
 std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Val& P, const Val& e) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   constexpr std::size_t most_bolts = 40;
   if (!bolts.ok() || !P.ok() || !e.ok() || !P.value().is_float() || !e.value().is_float()) return std::nullopt;
   if (!bolts.value().is_list() || !bolts.value().list().borrow.readable()) return std::nullopt;
@@ -555,16 +532,16 @@ std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Va
   const ov::rt::MathResult x_sum = ov::rt::fsum_f64(std::span(xs.data(), n));
   const ov::rt::MathResult y_sum = ov::rt::fsum_f64(std::span(ys.data(), n));
   if (!x_sum || !y_sum) return std::nullopt;
-  const double xc = *x_sum / count;
-  const double yc = *y_sum / count;
+  const double xc = ov::rt::noted_quotient(*x_sum, count);
+  const double yc = ov::rt::noted_quotient(*y_sum, count);
   counter += 2;
   // (x - xc) ** 2 + (y - yc) ** 2 for each bolt; a square raises on overflow.
   std::array<double, most_bolts> squares;
   for (std::size_t i = 0; i < n; ++i) {
     const double dx = xs[i] - xc;
     const double dy = ys[i] - yc;
-    const double x_square = ov::rt::detail::library_pow(dx, 2.0);
-    const double y_square = ov::rt::detail::library_pow(dy, 2.0);
+    const double x_square = ov::rt::note_range(dx, 2.0, ov::rt::detail::library_pow(dx, 2.0));
+    const double y_square = ov::rt::note_range(dy, 2.0, ov::rt::detail::library_pow(dy, 2.0));
     if ((std::isinf(x_square) && std::isfinite(dx)) || (std::isinf(y_square) && std::isfinite(dy))) {
       return std::nullopt;
     }
@@ -577,12 +554,12 @@ std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Va
   const double J = *polar_sum;
   counter += 2;
 
-  const double M = load * (eccentricity * 1000.0);
+  const double M = ov::rt::noted_product(load, ov::rt::noted_product(eccentricity, 1000.0));
   counter += 2;
   std::array<double, most_bolts> forces;
   for (std::size_t i = 0; i < n; ++i) {
-    const double fx = (M * (ys[i] - yc)) / J;
-    const double fy = (-load) / count - (M * (xs[i] - xc)) / J;
+    const double fx = ov::rt::noted_quotient(ov::rt::noted_product(M, ys[i] - yc), J);
+    const double fy = ov::rt::noted_quotient(-load, count) - ov::rt::noted_quotient(ov::rt::noted_product(M, xs[i] - xc), J);
     forces[i] = ov::rt::euclidean_norm_f64(fx, fy);
   }
   counter += 8 * n;
@@ -590,7 +567,7 @@ std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Va
   double F_max = forces[0];
   for (std::size_t i = 1; i < n; ++i) F_max = F_max < forces[i] ? forces[i] : F_max;
   counter += n - 1;
-  const double threshold = F_max * (1.0 - 1e-9);
+  const double threshold = ov::rt::noted_product(F_max, 1.0 - 1e-9);
   counter += 2;
   std::size_t critical = 0;
   while (critical < n && !(threshold <= forces[critical])) ++critical;
@@ -601,7 +578,8 @@ std::optional<BoltGroupResults> bolt_group_on_doubles(const Val& bolts, const Va
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
-  return BoltGroupResults{(load / count) / 1000.0, F_max / 1000.0, static_cast<std::int64_t>(critical) + 1, J};
+  undo.keep();
+  return BoltGroupResults{ov::rt::noted_quotient(ov::rt::noted_quotient(load, count), 1000.0), ov::rt::noted_quotient(F_max, 1000.0), static_cast<std::int64_t>(critical) + 1, J};
 }
 
 }  // namespace

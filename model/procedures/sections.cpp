@@ -94,12 +94,14 @@ using rt::detail::Real;
 template <class Steps>
 auto on_doubles(Steps steps) -> std::optional<decltype(steps())> {
   const std::uint64_t start = rt::work_state.counter;
+  rt::RangeNoteUndo undo;
   rt::detail::formula_abandoned = false;
   auto result = steps();
   if (rt::detail::formula_abandoned || rt::work_state.counter > rt::work_state.limit) {
     rt::work_state.counter = start;
     return std::nullopt;
   }
+  undo.keep();
   return result;
 }
 
@@ -474,7 +476,7 @@ Fallible<std::array<Val, 6>> polygon_sums_steps(const std::vector<Point>& corner
   const Val A = edge_sum(twice_area_term) / Val(2);
   // No area, measured against the polygon's own size.
   const Val size = largest_magnitude(relative);
-  if (OV_TRY(truthy(abs(A) <= Val(1e-12) * pow(size, Val(2))))) return fail(value_error("the polygon has no area"));
+  if (OV_TRY(truthy(abs(A) <= tolerance(Val(1e-12), pow(size, Val(2)))))) return fail(value_error("the polygon has no area"));
   const Val u_bar = edge_sum(u_moment_term) / (Val(6) * A);
   const Val v_bar = edge_sum(v_moment_term) / (Val(6) * A);
   const Val Sxx = edge_sum(xx_term) / Val(12);
@@ -525,7 +527,7 @@ std::optional<std::array<double, 6>> plain_polygon_sums(const std::vector<Point>
       const double v = std::fabs(k % 2 == 0 ? edges[k / 2].u0 : edges[k / 2].v0);
       if (counted(size < v)) size = v;
     }
-    const Real bound = Real(1e-12) * pow(Real(size), 2);
+    const Real bound = tolerance(Real(1e-12), pow(Real(size), 2));
     abandon_if(counted(std::fabs(A.value()) <= bound.value()));
     const Real u_bar = edge_sum(u_moment_term) / (Real(6) * A);
     const Real v_bar = edge_sum(v_moment_term) / (Real(6) * A);
@@ -625,7 +627,7 @@ Fallible<std::array<Val, 3>> principal_values(const Val& Ix, const Val& Iy, cons
   const Val c = (Ix + Iy) / Val(2);
   const Val R = hypot((Ix - Iy) / Val(2), Ixy);
   // Equal principal moments have no direction.
-  if (OV_TRY(truthy(R <= Val(1e-12) * c))) return checked({c, c, Val(0.0)});
+  if (OV_TRY(truthy(R <= tolerance(Val(1e-12), c)))) return checked({c, c, Val(0.0)});
   Val angle = Val(0.5) * math("degrees", atan2(Val(-2) * Ixy, Ix - Iy));
   if (OV_TRY(truthy(angle <= Val(-90)))) angle = angle + Val(180);
   return checked({c + R, c - R, angle});
@@ -651,7 +653,7 @@ std::optional<std::array<double, 3>> plain_principal_moments(const Val& Ix_value
     Real I1 = c;
     Real c_minus_R = c;
     Real angle = 0.0;
-    if (!counted(R.value() <= (Real(1e-12) * c).value())) {
+    if (!counted(R.value() <= tolerance(Real(1e-12), c).value())) {
       angle = Real(0.5) * (std::atan2((Real(-2) * Ixy).value(), (Ix - Iy).value()) * (180.0 / pi));
       if (counted(angle.value() <= -90)) angle = angle + 180;
       I1 = c + R;
@@ -830,8 +832,6 @@ ScriptResult hollow_circular_section_properties(Val D, Val d) {
   const Val squares = difference * (D + d);
   const Val A = (Val(pi) * squares) / Val(4);
   const Val I = (Val(pi) * (squares * ((D * D) + (d * d)))) / Val(64);
-  // The product leaves the doubles where D^4 would: the same Overflow.
-  if (OV_TRY(truthy(I == Val(std::numeric_limits<double>::infinity())))) return fail(ScriptError::overflow());
   OV_TRY_VOID(require_representable({I}));
   return finish_outputs({
       {"A", A},
@@ -981,8 +981,8 @@ bool apart_on_doubles(std::span<const RectangleRow> rectangles) {
         const Real x2 = plain(rectangles[j].x), y2 = plain(rectangles[j].y);
         const Real ox = low(x1 + (b1 / 2), x2 + (b2 / 2)) - high(x1 - (b1 / 2), x2 - (b2 / 2));
         const Real oy = low(y1 + (h1 / 2), y2 + (h2 / 2)) - high(y1 - (h1 / 2), y2 - (h2 / 2));
-        if (counted((Real(1e-9) * high(b1, b2)).value() < ox.value()) &&
-            counted((Real(1e-9) * high(h1, h2)).value() < oy.value())) {
+        if (counted(tolerance(Real(1e-9), high(b1, b2)).value() < ox.value()) &&
+            counted(tolerance(Real(1e-9), high(h1, h2)).value() < oy.value())) {
           abandon_if(true);
           return false;
         }
@@ -1021,7 +1021,8 @@ ScriptResult composite_section_properties(Val rects) {
       const auto& [s2, b2, h2, x2, y2] = rectangles[j];
       const Val ox = smaller(x1 + (b1 / Val(2)), x2 + (b2 / Val(2))) - larger(x1 - (b1 / Val(2)), x2 - (b2 / Val(2)));
       const Val oy = smaller(y1 + (h1 / Val(2)), y2 + (h2 / Val(2))) - larger(y1 - (h1 / Val(2)), y2 - (h2 / Val(2)));
-      if (OV_TRY(truthy(Val(1e-9) * larger(b1, b2) < ox)) && OV_TRY(truthy(Val(1e-9) * larger(h1, h2) < oy))) {
+      if (OV_TRY(truthy(tolerance(Val(1e-9), larger(b1, b2)) < ox)) &&
+          OV_TRY(truthy(tolerance(Val(1e-9), larger(h1, h2)) < oy))) {
         return fail(value_error("rectangles " + OV_TRY(decimal(static_cast<std::int64_t>(i) + 1)) + " and " +
                                 OV_TRY(decimal(static_cast<std::int64_t>(j) + 1)) +
                                 " overlap: the parts of a composite section must not overlap"));

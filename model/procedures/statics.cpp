@@ -97,7 +97,7 @@ ScriptResult resultant_of_concurrent_forces(Val F, Val theta) {
   const Val R = hypot(Rx, Ry);
   // A total that overflowed gives an infinite bound, below which every
   // resultant would count as cancelled; then nothing cancels.
-  const Val cancel_bound = Val(1e-12) * total;
+  const Val cancel_bound = tolerance(Val(1e-12), total);
   const bool bound_overflowed = cancel_bound.ok() && cancel_bound.value().is_float() &&
                                 std::isinf(cancel_bound.value().as_float());
   if (!bound_overflowed && OV_TRY(truthy(R <= cancel_bound))) {

@@ -228,9 +228,14 @@ ScriptResult eigenvalues_3x3(Entries3x3 a) {
 
   constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
   for (int sweep = 0; sweep < 60; ++sweep) {
+    // The rotations drive the off-diagonal entries towards zero: their
+    // steps, and the tests after the first, may leave the normal doubles by
+    // design. Only the first test, on the given entries, notes the range.
+    ov::rt::RangeNoteKept kept(sweep > 0);
     const Val off = root_sum_of_squares(false);
     const Val norm = root_sum_of_squares(true);
-    if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
+    if (OV_TRY(truthy(off <= tolerance(Val(1e-17), norm))) || OV_TRY(truthy(off == Val(0)))) break;
+    kept.start();
     for (const auto& [p, q] : pairs) {
       if (OV_TRY(truthy(a[p][q] == Val(0)))) continue;
       const Val theta =
@@ -266,7 +271,7 @@ ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
 
   // A circle that is a point has every direction principal: 0.
   Val theta_p = 0.0;
-  if (!OV_TRY(truthy(R <= Val(1e-12) * scale))) {
+  if (!OV_TRY(truthy(R <= tolerance(Val(1e-12), scale)))) {
     theta_p = Val(0.5) * math("degrees", atan2_of(Val(2) * txy, sx - sy));
   }
   theta_p = OV_TRY(fold_direction(theta_p));
@@ -373,7 +378,7 @@ ScriptResult strain_rosette(Val ea, Val eb, Val ec, Val E, Val nu, Val layout) {
   const Val e1 = snap_to_zero(C + R, S);
   const Val e2 = snap_to_zero(C - R, S);
   Val theta = 0.0;
-  if (!OV_TRY(truthy(R <= Val(1e-12) * S))) theta = Val(0.5) * math("degrees", atan2_of(gxy, ex - ey));
+  if (!OV_TRY(truthy(R <= tolerance(Val(1e-12), S)))) theta = Val(0.5) * math("degrees", atan2_of(gxy, ex - ey));
   theta = OV_TRY(fold_direction(theta));
 
   // MPa per microstrain.
@@ -404,8 +409,12 @@ ScriptResult generalized_hookes_law(Val sx, Val sy, Val sz, Val txy, Val tyz, Va
   }
 
   const Val G = E / (Val(2) * (Val(1) + nu));
-  // The largest stress over E, in microstrain.
-  const Val ref = (max_abs_of({sx, sy, sz, txy, tyz, tzx}) / E) * Val(1000000.0);
+  // The largest stress over E, in microstrain: the reference of the snap to
+  // zero, a tolerance like the snap's bound, which raises no range note.
+  const Val ref = [&] {
+    const ov::rt::RangeNoteKept kept;
+    return (max_abs_of({sx, sy, sz, txy, tyz, tzx}) / E) * Val(1000000.0);
+  }();
   if (!ref.ok()) return fail(ref.error());
   // clean = snap_microstrain(ref), called with one strain: the same steps
   // without a function value (a call with an argument that holds an error

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -159,11 +160,25 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
     counter += 1;  // col + 1
     for (std::size_t r = col + 1; r < n; ++r) {
       if (pivot == 0.0) return Elimination::refused;
-      const double f = at(r, col) / pivot;
+      const double f = ov::rt::noted_quotient(at(r, col), pivot);
       counter += 1;
       if (f == 0.0) continue;
       // n + 1, then a product and a difference per k in range(col, n + 1)
       counter += 1 + 2 * (width - col);
+      // The products f * M[col][k] as the range note takes them: they can
+      // leave the normal doubles only when f or an entry of the row is far
+      // from 1, and only then are they looked at one by one.
+      double largest = 0.0;
+      double least = std::numeric_limits<double>::infinity();
+      for (std::size_t k = col; k < width; ++k) {
+        const double size = std::fabs(at(col, k));
+        largest = std::max(largest, size);
+        least = std::min(least, size == 0.0 ? least : size);
+      }
+      const double size = std::fabs(f);
+      if (!(size >= 0x1p-500 && size <= 0x1p500 && largest <= 0x1p500 && least >= 0x1p-500)) {
+        for (std::size_t k = col; k < width; ++k) ov::rt::noted_product(f, at(col, k));
+      }
       for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
     }
   }
@@ -175,12 +190,12 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
     counter += 1;  // i + 1
     // The terms M[i][j] * x[j] in the places of M[i][j], which nothing reads
     // again.
-    for (std::size_t j = i + 1; j < n; ++j) at(i, j) = at(i, j) * x[j];
+    for (std::size_t j = i + 1; j < n; ++j) at(i, j) = ov::rt::noted_product(at(i, j), x[j]);
     counter += n - i - 1;
     const ov::rt::MathResult s = ov::rt::fsum_f64(M.subspan(i * width + i + 1, n - i - 1));
     if (!s || at(i, i) == 0.0) return Elimination::refused;
     counter += 2;
-    x[i] = (at(i, n) - *s) / at(i, i);
+    x[i] = ov::rt::noted_quotient(at(i, n) - *s, at(i, i));
   }
   return Elimination::solved;
 }
@@ -191,6 +206,7 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
 // then the steps through the runtime run from the start and fail where they
 // fail.
 std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   std::optional<std::vector<double>> augmented = augmented_doubles(A, b);
   if (!augmented) return std::nullopt;
   const std::size_t n = A.value().list().items.size();
@@ -199,6 +215,7 @@ std::optional<ScriptResult> solve_on_doubles(const Val& A, const Val& b) {
   const Elimination outcome = eliminate_on_doubles(*augmented, n, x, counter);
   if (outcome == Elimination::refused || counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   if (outcome == Elimination::singular) return fail(value_error(singular_message));
   return ov::rt::float_list_value(x);
 }
@@ -215,6 +232,7 @@ struct BeamResults {
 };
 
 std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Val& w) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   constexpr std::size_t most_spans = 6;
   using Row = std::array<double, most_spans>;
   const auto read = [](const Val& v, Row& out) -> std::size_t {
@@ -250,14 +268,14 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
     const std::size_t r = i - 1;
     const double Ll = L[i - 1];
     const double Lr = L[i];
-    M[r * width + r] = 2.0 * (Ll + Lr);
+    M[r * width + r] = ov::rt::noted_product(2.0, Ll + Lr);
     if (r > 0) M[r * width + r - 1] = Ll;
     if (r < m - 1) M[r * width + r + 1] = Lr;
     // (w[i - 1] * Ll ** 3) + (w[i] * Lr ** 3), whose powers raise on overflow
-    const double left = ov::rt::detail::library_pow(Ll, 3.0);
-    const double right = ov::rt::detail::library_pow(Lr, 3.0);
+    const double left = ov::rt::note_range(Ll, 3.0, ov::rt::detail::library_pow(Ll, 3.0));
+    const double right = ov::rt::note_range(Lr, 3.0, ov::rt::detail::library_pow(Lr, 3.0));
     if (std::isinf(left) || std::isinf(right)) return std::nullopt;
-    M[r * width + m] = (-((q[i - 1] * left) + (q[i] * right))) / 4.0;
+    M[r * width + m] = ov::rt::noted_quotient(-(ov::rt::noted_product(q[i - 1], left) + ov::rt::noted_product(q[i], right)), 4.0);
     counter += 12 + (r > 0 ? 1 : 0) + (r < m - 1 ? 1 : 0);
   }
   std::array<double, most_spans + 1> Ms{};  // [0.0] + x + [0.0]
@@ -271,9 +289,9 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
   std::array<double, most_spans + 1> R{};
   counter += 2;
   for (std::size_t k = 0; k < n; ++k) {
-    const double VL = ((q[k] * L[k]) / 2.0) + ((Ms[k + 1] - Ms[k]) / L[k]);
+    const double VL = ov::rt::noted_quotient(ov::rt::noted_product(q[k], L[k]), 2.0) + ov::rt::noted_quotient(Ms[k + 1] - Ms[k], L[k]);
     R[k] = R[k] + VL;
-    R[k + 1] = R[k + 1] + ((q[k] * L[k]) - VL);
+    R[k + 1] = R[k + 1] + (ov::rt::noted_product(q[k], L[k]) - VL);
     counter += 11;
   }
 
@@ -292,17 +310,19 @@ std::optional<BeamResults> continuous_beam_on_doubles(const Val& spans, const Va
   };
   // ref = max(w) * max(spans) ** 2; the square raises on overflow.
   const double load_largest = largest(q);
-  const double square = ov::rt::detail::library_pow(largest(L), 2.0);
+  const double longest = largest(L);
+  const double square = ov::rt::note_range(longest, 2.0, ov::rt::detail::library_pow(longest, 2.0));
   if (std::isinf(square)) return std::nullopt;
-  const double ref = load_largest * square;
+  const double ref = ov::rt::noted_product(load_largest, square);
   counter += 1;
   snapped(std::span(Ms.data(), n + 1), ref);
-  const double shear_ref = ref / largest(L);
+  const double shear_ref = ov::rt::noted_quotient(ref, largest(L));
   counter += 1;
   snapped(std::span(R.data(), n + 1), shear_ref);
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return BeamResults{ov::rt::float_list_value(std::span(Ms.data(), n + 1)),
                      ov::rt::float_list_value(std::span(R.data(), n + 1))};
 }
@@ -320,6 +340,7 @@ struct TrussResults {
 
 std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& member_pairs, const Val& pin_index,
                                              const Val& roller_index, const Val& load_triples) {
+  ov::rt::RangeNoteUndo undo;  // kept when the doubles give the answer
   // The items of a list free to read, or of a tuple; nothing for anything else.
   const auto items_of = [](const ScriptValue& v) -> const Items* {
     if (v.is_tuple()) return &v.tuple().items;
@@ -367,8 +388,8 @@ std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& membe
     const double dy = xy[bn][1] - xy[a][1];
     const double L = ov::rt::euclidean_norm_f64(dx, dy);
     if (L == 0.0) return std::nullopt;
-    const double c = dx / L;
-    const double s = dy / L;
+    const double c = ov::rt::noted_quotient(dx, L);
+    const double s = ov::rt::noted_quotient(dy, L);
     at(2 * a, k) = at(2 * a, k) + c;
     at(2 * a + 1, k) = at(2 * a + 1, k) + s;
     at(2 * bn, k) = at(2 * bn, k) - c;
@@ -435,6 +456,7 @@ std::optional<TrussResults> truss_on_doubles(const Val& points, const Val& membe
 
   if (counter > ov::rt::work_state.limit) return std::nullopt;
   ov::rt::work_state.counter = counter;
+  undo.keep();
   return results;
 }
 
@@ -469,7 +491,7 @@ ScriptResult detail::solve_linear_system_steps(const Val& A, const Val& b) {
     // The row of largest magnitude at or below the diagonal; the first on a tie:
     //   p = max(range(col, n), key=lambda r: abs(M[r][col]))
     const Val p = max_by(OV_TRY(range(col, n)), [&](const Val& r) { return abs(item(M, r, col)); });
-    if (OV_TRY(truthy(abs(item(M, p, col)) <= Val(1e-12) * scale))) return fail(value_error(singular_message));
+    if (OV_TRY(truthy(abs(item(M, p, col)) <= tolerance(Val(1e-12), scale)))) return fail(value_error(singular_message));
 
     // M[col], M[p] = M[p], M[col]
     const auto [row_p, row_col] = OV_TRY(unpack<2>(tuple_of({item(M, p), item(M, col)})));

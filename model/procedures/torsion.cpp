@@ -3,7 +3,6 @@
 // angles in radians and degrees.
 #include "model/procedures/torsion.hpp"
 
-#include <limits>
 #include <span>
 
 namespace me {
@@ -28,8 +27,6 @@ ScriptResult circular_shaft_torsion(const Val& T, const Val& D, const Val& L, co
   // D^4 - d^4 = (D - d)(D + d)(D^2 + d^2): D - d is exact for a thin wall,
   // so a thin tube keeps its digits.
   const Val J = (Val(pi) * (((D - d) * (D + d)) * ((D * D) + (d * d)))) / Val(32);
-  // The product leaves the doubles where D^4 would: the same Overflow.
-  if (OV_TRY(truthy(J == Val(std::numeric_limits<double>::infinity())))) return fail(ScriptError::overflow());
   const Val tau = (T * (D / Val(2))) / J;
   const Val twist = (T * L) / (G * J);
   return finish_outputs({

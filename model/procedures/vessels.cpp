@@ -4,8 +4,6 @@
 #include "model/procedures/vessels.hpp"
 
 #include <cmath>
-#include <initializer_list>
-#include <limits>
 #include <span>
 
 namespace me {
@@ -36,32 +34,6 @@ ScriptValue lame_stress(const ScriptValue& A, const ScriptValue& B) {
     const Val x = arguments.empty() ? ScriptValue::none() : arguments[0];
     return lame_at<Hoop>(A, B, x).result();
   });
-}
-
-// The size of a checked number input as a plain double: the inputs here are
-// bools, ints or floats; an int beyond 64 bits is far from any underflow.
-double size_of(const Val& x) {
-  const ScriptValue& v = x.value();
-  if (v.is_float()) return std::abs(v.as_float());
-  if (v.is_int()) return std::abs(static_cast<double>(v.as_int()));
-  if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
-  return 0x1p63;
-}
-// Whether a product of these sizes, taken left to right as the formulas take
-// it, falls below the normal floats at some step though no factor is zero.
-// There the product keeps only a few digits or none, and a result built from
-// it is no longer the quantity asked for. The test runs on plain doubles
-// beside the formulas, so the formulas themselves are untouched.
-bool product_underflows(std::initializer_list<double> sizes) {
-  for (double size : sizes) {
-    if (size == 0.0) return false;
-  }
-  double product = 1.0;
-  for (double size : sizes) {
-    product *= size;
-    if (product < std::numeric_limits<double>::min()) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -105,15 +77,6 @@ ScriptResult thick_walled_cylinder(Val p_inner, Val p_outer, Val a, Val b, Val r
   if (!(OV_TRY(truthy(a <= r)) && OV_TRY(truthy(r <= b)))) {
     return fail(value_error("the radius r must lie in the wall (a <= r <= b)"));
   }
-  // The stresses depend on the radii only through their ratios, but the
-  // formulas take squares and fourth powers of the radii (times a pressure).
-  {
-    const double p_in = size_of(p_inner), p_out = size_of(p_outer), ra = size_of(a), rb = size_of(b);
-    if (product_underflows({ra, ra}) || product_underflows({p_in, ra, ra}) || product_underflows({p_out, rb, rb}) ||
-        product_underflows({std::abs(p_in - p_out), ra, ra, rb, rb})) {
-      return fail(value_error("the radii and pressures are too small to compute with (their products underflow)"));
-    }
-  }
 
   const Val A = OV_TRY(((((p_inner * a) * a) - ((p_outer * b) * b)) / ((b * b) - (a * a))).result());
   const Val B = OV_TRY(((((((p_inner - p_outer) * a) * a) * b) * b) / ((b * b) - (a * a))).result());
@@ -150,15 +113,6 @@ ScriptResult shrink_fit_pressure(Val delta, Val R, Val ro, Val E, Val ri) {
   if (!(OV_TRY(truthy(ri < R)) && OV_TRY(truthy(R < ro)))) {
     return fail(value_error("need ri < R < ro (shaft bore < interface < hub outer radius)"));
   }
-  // The pressure depends on the lengths only through delta/R and the radius
-  // ratios, but the formula divides by R ** 3. A square of ri that underflows
-  // is only ever added to R * R, where it loses nothing.
-  {
-    const double d = size_of(delta), rR = size_of(R);
-    if (product_underflows({size_of(E), d}) || product_underflows({rR, rR, rR})) {
-      return fail(value_error("delta, R and E are too small to compute with (their products underflow)"));
-    }
-  }
 
   const Val p = ((((E * delta) / (Val(2) * pow(R, Val(3)))) * ((ro * ro) - (R * R))) * ((R * R) - (ri * ri))) /
                 ((ro * ro) - (ri * ri));
@@ -182,17 +136,6 @@ ScriptResult rotating_disk_stresses(Val rho, Val omega, Val nu, Val ro, Val ri) 
   }
   if (OV_TRY(truthy(ro <= ri))) {
     return fail(value_error("the bore radius must be smaller than the outer radius"));
-  }
-  // The stresses grow with rho omega^2 r^2 and come out in MPa; sqrt(ri ro)
-  // takes the product of the radii first. A square of ri that underflows is
-  // only ever added to a term in ro * ro, where it loses nothing.
-  {
-    const double w = size_of(omega), rout = size_of(ro), rin = size_of(ri);
-    const double k = (((3.0 + size_of(nu)) / 8.0) * size_of(rho)) * (w * w);
-    if (product_underflows({rout, rout, k, 1e-6}) || product_underflows({rin, rout}) ||
-        product_underflows({rout - rin, rout - rin, k, 1e-6})) {
-      return fail(value_error("rho, omega and the radii are too small to compute with (their products underflow)"));
-    }
   }
 
   const Val k = (((Val(3) + nu) / Val(8)) * rho) * pow(omega, Val(2));

@@ -270,11 +270,16 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   // range(n), the same numbers each time the loops below ask for it.
   const ov::rt::Range indices = OV_TRY(range(n));
   for (int sweep = 0; sweep < 100; ++sweep) {
+    // The rotations drive the off-diagonal entries towards zero: their
+    // steps, and the tests after the first, may leave the normal doubles by
+    // design. Only the first test, on the given entries, notes the range.
+    ov::rt::RangeNoteKept kept(sweep > 0);
     const Val off = root_sum_of_squares(a, indices, [](const Val& i, const Val& j) {
       return i.value().as_int() != j.value().as_int();
     });
     const Val norm = root_sum_of_squares(a, indices, [](const Val&, const Val&) { return true; });
-    if (OV_TRY(truthy(off <= Val(1e-17) * norm)) || OV_TRY(truthy(off == Val(0)))) break;
+    if (OV_TRY(truthy(off <= tolerance(Val(1e-17), norm))) || OV_TRY(truthy(off == Val(0)))) break;
+    kept.start();
     for (const Val& p : OV_TRY(range(n - Val(1)))) {
       for (const Val& q : OV_TRY(range(p + Val(1), n))) {
         const Val apq = item(a, p, q);

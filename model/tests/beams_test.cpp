@@ -31,7 +31,7 @@ TEST(SimplySupportedBeamUdl, OutputsAndRefusals) {
       {"NaN E", {5.0, 10000.0, nan, 4e-5}, refusal("E and I must be a positive number")},
       {"span checked before E and I", {0.0, 10000.0, 0.0, 0.0}, refusal("L and w must be a positive number")},
       {"L ** 4 beyond the doubles", {1e80, 10000.0, 2e11, 4e-5}, "Overflow"},
-      {"(384 E) I underflows to zero", {5.0, 10000.0, 1e-300, 1e-300}, "ZeroDivision"},
+      {"(384 E) I underflows to zero", {5.0, 10000.0, 1e-300, 1e-300}, range_left},
   };
   check_cases(me::simply_supported_beam_udl, cases);
 }
@@ -63,7 +63,7 @@ TEST(SimplySupportedBeamPointLoad, OutputsAndRefusals) {
        refusal("L and P must be a positive number")},
       {"E and I checked before the position", {6.0, 20000.0, 7.0, 0.0, 8e-5},
        refusal("E and I must be a positive number")},
-      {"E I underflows to zero", {6.0, 20000.0, 2.0, 1e-300, 1e-300}, "ZeroDivision"},
+      {"E I underflows to zero", {6.0, 20000.0, 2.0, 1e-300, 1e-300}, range_left},
   };
   check_cases(me::simply_supported_beam_point_load, cases);
 }
@@ -116,7 +116,7 @@ TEST(SimplySupportedBeamPointLoads, OutputsAndRefusals) {
       {"positions checked before the loads", {8.0, list({2.0, 9.0}), list({10.0, -20.0})},
        refusal("every load position must lie on the span (0 <= x <= L)")},
       {"NaN span", {nan, list({2.0}), list({10.0})}, refusal("the span L must be a positive number")},
-      {"loads whose sum overflows", {8.0, list({2.0, 5.0}), list({1e308, 1e308})}, "Overflow"},
+      {"loads whose sum overflows", {8.0, list({2.0, 5.0}), list({1e308, 1e308})}, range_left},
   };
   check_cases(me::simply_supported_beam_point_loads, cases);
 }
@@ -150,7 +150,7 @@ TEST(SimplySupportedBeamPointLoads, DoublesTakeTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::simply_supported_beam_point_loads(c.L, c.x, c.P); };
     const auto steps = [&] { return me::detail::simply_supported_beam_point_loads_steps(c.L, c.x, c.P); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -172,7 +172,7 @@ TEST(CantileverTriangularLoad, OutputsAndRefusals) {
        R"({"R":9000.0,"M_fixed":9000.0,"tip_deflection_mm":4.05,"tip_slope_deg":0.0966866279283})"},
       {"zero span", {0.0, 6000.0, 2e11, 2e-5}, refusal("L and w must be a positive number")},
       {"infinite E", {3.0, 6000.0, inf, 2e-5}, refusal("E and I must be a positive number")},
-      {"(30 E) I underflows to zero", {3.0, 6000.0, 1e-300, 1e-300}, "ZeroDivision"},
+      {"(30 E) I underflows to zero", {3.0, 6000.0, 1e-300, 1e-300}, range_left},
   };
   check_cases(me::cantilever_triangular_load, cases);
 }
@@ -244,7 +244,7 @@ TEST(ProppedCantileverPointLoad, OutputsAndRefusals) {
       {"E and I checked before the position", {4.0, 16000.0, 5.0, 0.0, 2e-5},
        refusal("E and I must be a positive number")},
       {"span checked first", {0.0, 16000.0, 5.0, 0.0, 2e-5}, refusal("L and P must be a positive number")},
-      {"L ** 3 beyond the doubles", {1e103, 16000.0, 5e102, 2e11, 2e-5}, "Overflow"},
+      {"L ** 3 beyond the doubles", {1e103, 16000.0, 5e102, 2e11, 2e-5}, range_left},
   };
   check_cases(me::propped_cantilever_point_load, cases);
 }
@@ -255,7 +255,7 @@ TEST(FixedFixedBeamUdl, OutputsAndRefusals) {
        R"({"RA":36000.0,"RB":36000.0,"M_end":36000.0,"M_mid":18000.0,"max_deflection_mm":3.375})"},
       {"negative load", {6.0, -12000.0, 2e11, 6e-5}, refusal("L and w must be a positive number")},
       {"zero E", {6.0, 12000.0, 0.0, 6e-5}, refusal("E and I must be a positive number")},
-      {"(384 E) I underflows to zero", {6.0, 12000.0, 1e-300, 1e-300}, "ZeroDivision"},
+      {"(384 E) I underflows to zero", {6.0, 12000.0, 1e-300, 1e-300}, range_left},
   };
   check_cases(me::fixed_fixed_beam_udl, cases);
 }
@@ -281,7 +281,7 @@ TEST(FixedFixedBeamPointLoad, OutputsAndRefusals) {
       {"zero load", {6.0, 0.0, 2.0, 2e11, 5e-5}, refusal("L and P must be a positive number")},
       {"E and I checked before the position", {6.0, 30000.0, 0.0, 0.0, 5e-5},
        refusal("E and I must be a positive number")},
-      {"L ** 3 beyond the doubles", {1e103, 30000.0, 5e102, 2e11, 5e-5}, "Overflow"},
+      {"L ** 3 beyond the doubles", {1e103, 30000.0, 5e102, 2e11, 5e-5}, range_left},
   };
   check_cases(me::fixed_fixed_beam_point_load, cases);
 }

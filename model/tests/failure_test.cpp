@@ -53,7 +53,7 @@ TEST(YieldCriteriaSafetyFactor, OutputsAndRefusals) {
        refusal("the yield strength Sy must be a positive number")},
       {"NaN component", {350 * MPa, 100 * MPa, 0.0, 0.0, 0.0, nan, 0.0},
        refusal("every stress component must be a finite number")},
-      {"a component whose square overflows", {350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0}, "Overflow"},
+      {"a component whose square overflows", {350 * MPa, 1e160, 0.0, 0.0, 0.0, 0.0, 0.0}, range_left},
   };
   check_cases(me::yield_criteria_safety_factor, cases);
 }
@@ -94,7 +94,7 @@ TEST(BrittleFailureMohr, OutputsAndRefusals) {
       {"infinite stress", {inf, -50 * MPa, 210 * MPa, 750 * MPa}, stresses},
       {"NaN stress", {90 * MPa, nan, 210 * MPa, 750 * MPa}, stresses},
       // A Coulomb-Mohr denominator that underflows to zero: a runtime error.
-      {"vanishing stresses against huge strengths", {1e-300, -1e-300, 1e300, 1e300}, "ZeroDivision"},
+      {"vanishing stresses against huge strengths", {1e-300, -1e-300, 1e300, 1e300}, range_left},
   };
   check_cases(me::brittle_failure_mohr, cases);
 }

@@ -66,9 +66,8 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm 1000 Pa", {120 * MPa, 1000.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333331,"sigma_ar_MPa":120.0})"},
-      // (Sut/sm)**2 would overflow here; the root form does not square it.
-      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa},
-       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
+      // (sm/Sut)**2 in sigma_ar underflows: refused with the range message.
+      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa}, range_left},
       {"Gerber, zero mean", {120 * MPa, -0.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm above Sut", {120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa}, below},
@@ -204,7 +203,7 @@ TEST(MarinEnduranceLimit, OutputsAndRefusals) {
       {"load None", [] { return me::marin_endurance_limit(690 * MPa, text("ground"), none, 0.032, 0.5, 1.0, 1.0); },
        load},
       // s ** b beyond the doubles for the as-forged finish: a runtime error.
-      {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, "Overflow"},
+      {"absurdly small Sut", [&] { return marin(1e-305, "as-forged", "axial", none); }, range_left},
   });
 }
 
@@ -307,7 +306,7 @@ TEST(ShaftDeGoodman, OutputsAndRefusals) {
       {"no alternating load before n", [&] { return diameter(0.5, 0.0, 0.0, 1.6); }, static_check},
       {"Kf 0.6 before n", [&] { return diameter(0.5, 150.0, 0.0, 0.6); }, factors},
       // d ** 3 underflows to zero: a runtime error.
-      {"vanishing diameter", [&] { return factor(1e-120, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4); }, "ZeroDivision"},
+      {"vanishing diameter", [&] { return factor(1e-120, 150.0, 0.0, 0.0, 200.0, 1.6, 1.4); }, range_left},
   });
 }
 
@@ -381,6 +380,8 @@ TEST(Rainflow, CountsAndRefusals) {
       // A range beyond the doubles is infinite (written as null).
       {"infinite range", {list({0, 1e308, -1e308, 0})},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
+      // The mean of the cycle, 1.5e-308, is below the normal doubles.
+      {"a mean below the normal doubles", {list({0, 3e-308, 0})}, range_left},
       {"constant", {list({2, 2, 2})}, refusal("the history is constant: there are no cycles")},
       {"two points", {list({0, 90})}, refusal("give at least 3 points of the load history")},
       {"NaN point", {list({0, nan, 2, 2})}, refusal("every point must be a finite number")},
@@ -408,6 +409,7 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
       {"ranges equal to 12 digits", list({0, 3, 1, 3, 1e-13, 2, 0})},
       {"tiny reversals", list({0, 1e-200, 0, 5, 5 - 1e-15, 5})},
       {"smallest steps", list({0, 5e-324, 0, -5e-324, 0})},
+      {"a mean below the normal doubles", list({0, 3e-308, 0})},
       {"an infinite range", list({0, 1e308, -1e308, 0})},
       {"monotone", list({0, 2, 4})},
       {"a long history",
@@ -422,7 +424,7 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::rainflow_counting(c.history); };
     const auto steps = [&] { return me::detail::rainflow_counting_steps(c.history); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -439,6 +441,7 @@ TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
       {"a long history", list({0, 3, -1, 7, 2, 2, -6, 4, 4.5, -2, 8, -8, 1, 0.5, 6, -3, 3, -3, 9, 0}), 5.0, 4.5, 1e7},
       {"terms that underflow", list({0, 1e-200, 0, 1e-200}), 1e100, 8.0, 2e6},
       {"a power that overflows", list({0, 1e200, 0}), 1e-100, 3.0, 2e6},
+      {"a term that underflows beside others", list({0, 90, 0, 1e-100, 0}), 90.0, 3.0, 2e6},
       {"an infinite range", list({0, 1e308, -1e308, 0}), 90.0, 3.0, 2e6},
       {"an int Sc", list({0, 120, -40, 80}), Val(90), 3.0, 2e6},
       {"Sc zero", list({0, 120, -40, 80}), 0.0, 3.0, 2e6},
@@ -450,7 +453,7 @@ TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::rainflow_fatigue_damage(c.history, c.Sc, c.m, c.Nc); };
     const auto steps = [&] { return me::detail::rainflow_fatigue_damage_steps(c.history, c.Sc, c.m, c.Nc); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -469,7 +472,7 @@ TEST(Rainflow, DamageAndRefusals) {
        refusal("the history is constant: there are no cycles")},
       // The cycles exist, but their damage is below the smallest double.
       {"damage underflows", {list({0, 1e-200, 0}), 90.0, 3.0, 2e6},
-       refusal("the damage of one pass is too small to compute (every term underflows to zero)")},
+       range_left},
       {"steep slope far above Sc", {list({0, 1e200, 0}), 1.0, 3.0, 2e6}, "Overflow"},
   };
   check_cases(me::rainflow_fatigue_damage, cases);
@@ -592,7 +595,8 @@ TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
   const RequestCase cases[] = {
       {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
           "Sut": "700 MPa"}})",
-       R"(SOLVED [["n_fatigue",2.08333333333,""],["sigma_ar_MPa",120.0,""]])"},
+       "INVALID_INPUT Fatigue safety factor by the Gerber criterion: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
       {R"({"key": "fatigue_life_mean_stress_correction", "inputs": {"sa": "2000 MPa", "sm": "0 MPa",
           "sf": "1200 MPa", "b": "-0.09", "method": "morrow"}})",
        "INVALID_INPUT Fatigue life with a mean-stress correction (Morrow, Goodman, SWT, Walker) and Basquin's law: the "

@@ -13,6 +13,7 @@
 #include "engine/json/json.hpp"
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/containers.hpp"
+#include "engine/runtime/operators.hpp"
 #include "engine/runtime/text_forms.hpp"
 #include "model/framework/check.hpp"
 #include "model/framework/dispatch.hpp"
@@ -36,9 +37,12 @@ ScriptValue text(const char* t) { return rt::new_str(t); }
 thread_local ScriptResult first_outcome;
 thread_local ScriptResult second_outcome;
 thread_local int runs = 0;
+// Whether the first run takes a product that underflows on the way.
+thread_local bool first_underflows = false;
 
 ScriptResult scripted_body(Arguments&) {
-  return ++runs == 1 ? first_outcome : second_outcome;
+  if (++runs == 1 && first_underflows) (void)rt::op_mul(f(1e-200), f(1e-200));
+  return runs == 1 ? first_outcome : second_outcome;
 }
 
 const DispatchEntry scripted{"scripted", {{"x"}}, scripted_body};
@@ -65,17 +69,32 @@ std::string describe(const NativeResult& result) {
 
 TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
   const ScriptValue one = dict({{text("y"), f(1.0)}});
+  const std::string out_of_range = "Error: " + std::string(range_message);
   struct Case {
     const char* name;
     ScriptResult first;
     ScriptResult second;
-    const char* expected;
+    std::string expected;
     const char* diagnostics;  // standard error with OV_DEBUG set
+    bool underflows = false;  // the first run takes a product that underflows
   };
   const Case cases[] = {
       {"validation message", rt::fail(rt::value_error("Poisson's ratio must lie in [0, 0.5)")), one,
        "Error: Poisson's ratio must lie in [0, 0.5)", ""},
-      {"other error", rt::fail(rt::ScriptError::zero_division()), one, "NotHandled", "internal error: ZeroDivision\n"},
+      {"validation message after an underflow", rt::fail(rt::value_error("the load must be below P_cr")), one,
+       "Error: the load must be below P_cr", "", true},
+      {"other error", rt::fail(rt::ScriptError::type("unsupported operand for +")), one, "NotHandled",
+       "internal error: Type(\"unsupported operand for +\")\n"},
+      {"other error after an underflow", rt::fail(rt::ScriptError::key("x")), one, "NotHandled", nullptr, true},
+      // Values that left the doubles.
+      {"zero divisor", rt::fail(rt::ScriptError::zero_division()), one, out_of_range, "range error: ZeroDivision\n"},
+      {"overflow", rt::fail(rt::ScriptError::overflow()), one, out_of_range, "range error: Overflow\n"},
+      {"infinities in fsum", rt::fail(rt::value_error("-inf + inf in fsum")), one, out_of_range, nullptr},
+      {"math domain error after an underflow", rt::fail(rt::value_error("math domain error")), one, out_of_range,
+       nullptr, true},
+      {"math domain error of ordinary values", rt::fail(rt::value_error("math domain error")), one,
+       "Error: math domain error", ""},
+      {"an answer after an underflow", one, one, out_of_range, "range left\n", true},
       {"not a dict", f(1.0), one, "NotHandled", ""},
       {"deterministic", one, one, "Ok {\"y\":1.0} residual 0", ""},
       {"relative difference passes", one, dict({{text("y"), f(1.0000000001)}}),
@@ -99,6 +118,7 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
       DebugOutput env(debug);
       first_outcome = c.first;
       second_outcome = c.second;
+      first_underflows = c.underflows;
       runs = 0;
       testing::internal::CaptureStderr();
       ScriptResult outcome = scripted_body(*std::make_unique<Arguments>());

@@ -36,7 +36,7 @@ TEST(HelicalSprings, OutputsAndRefusals) {
   const std::string index = refusal("the spring index D/d must exceed 2");
   const std::string wahl_sizes = refusal("d and D must be a positive number");
   const std::string spring_inputs = refusal("d, D, Na, G and F must be a positive number");
-  const std::string tiny_wire = refusal("the wire diameter d is too small to compute (its powers underflow)");
+  const std::string tiny_wire = range_left;
   const auto spring = [](double d, double D, double Na, double F) {
     return me::helical_compression_spring(d, D, Na, 79e9, F);
   };
@@ -129,9 +129,9 @@ TEST(SpurGears, OutputsAndRefusals) {
        R"({"d1_mm":2e-146,"d2_mm":5e-146,"C_mm":3.5e-146,"Z_mm":4.88800872676e-147,"pb_mm":2.95213143409e-147,)"
        R"("contact_ratio":1.65575579404})"},
       {"module 1e-160", [&] { return mesh(20, 50, 1e-160, twenty); },
-       refusal("the module is too small to compute (the squares of the radii underflow)")},
+       range_left},
       {"module 1e-300", [&] { return mesh(20, 50, 1e-300, twenty); },
-       refusal("the module is too small to compute (the squares of the radii underflow)")},
+       range_left},
   });
 }
 
@@ -217,7 +217,7 @@ TEST(PowerScrew, OutputsAndRefusals) {
        R"("self_locking":"no"})"},
       {"lengths at 1e-160 m", [] { return me::power_screw_torque(6400.0, 0.03e-160, 0.012e-160, 0.08, 0.0, 0.08,
                                                                   0.04e-160); },
-       refusal("F, dm and l are too small to compute the torques (their product underflows)")},
+       range_left},
   });
 }
 
@@ -246,9 +246,9 @@ TEST(SliderCrank, OutputsAndRefusals) {
       // r^4 below the normal doubles: the acceleration's last term would be
       // lost (at 1e-100 m it would come out as 0), so the crank is refused.
       {"r^4 underflows", [] { return me::slider_crank_kinematics(5e-102, 2e-101, 1.0471975511965976, 100.0); },
-       refusal("the crank radius r is too small to compute the acceleration (r^4 underflows)")},
+       range_left},
       {"r^4 subnormal", [] { return me::slider_crank_kinematics(5e-80, 2e-79, 1.0471975511965976, 100.0); },
-       refusal("the crank radius r is too small to compute the acceleration (r^4 underflows)")},
+       range_left},
       {"r^4 overflows", [] { return me::slider_crank_kinematics(5e98, 2e99, 1.0471975511965976, 100.0); },
        "Overflow"},
   });
@@ -260,7 +260,7 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
   };
   const double thirty = 0.5235987755982988;
   const std::string cannot = refusal("the linkage cannot be assembled at this input angle");
-  const std::string tiny_links = refusal("the link lengths are too small to compute (their squares underflow)");
+  const std::string tiny_links = range_left;
   check_calls({
       {"worked example", [&] { return linkage(2, 7, 9, 6, thirty, "open"); },
        R"({"theta3_deg":88.8372413003,"theta4_deg":117.28606786,"transmission_angle_deg":28.4488265601})"},
@@ -281,7 +281,7 @@ TEST(FourBarLinkage, OutputsAndRefusals) {
       // the infinite discriminant once passed as an assembly at -180 degrees.
       {"small crank", [&] { return linkage(1e-20, 7, 9, 6, thirty, "open"); },
        R"({"theta3_deg":87.2705973632,"theta4_deg":129.022802565,"transmission_angle_deg":41.752205202})"},
-      {"tiny crank", [&] { return linkage(1.5e-154, 7, 9, 6, thirty, "open"); }, "Overflow"},
+      {"tiny crank", [&] { return linkage(1.5e-154, 7, 9, 6, thirty, "open"); }, range_left},
       // Squares below the normal doubles lose their digits (the worked example
       // at 1e-160 m once gave a coupler angle of 88.837376047).
       {"crank whose square underflows", [&] { return linkage(1e-160, 7, 9, 6, thirty, "open"); }, tiny_links},
@@ -390,7 +390,7 @@ TEST(DiscClutch, OutputsAndRefusals) {
   };
   const std::string pairs = refusal("the number of friction pairs must be a whole number >= 1");
   const std::string diameters = refusal("the inner diameter must be smaller than the outer diameter");
-  const std::string tiny_diameters = refusal("the diameters are too small to compute (their powers underflow)");
+  const std::string tiny_diameters = range_left;
   check_calls({
       {"uniform wear", [&] { return clutch(0.2, 0.1, "uniform wear", 1); }, R"({"T":90.0,"p_max_MPa":0.254647908947})"},
       {"uniform wear, 3 pairs", [&] { return clutch(0.2, 0.1, "uniform wear", 3); },
@@ -410,12 +410,17 @@ TEST(DiscClutch, OutputsAndRefusals) {
       {"f 0 before the diameters",
        [] { return me::disc_clutch_torque(4000.0, 0.0, 0.1, 0.2, text("uniform wear"), 1); },
        refusal("F, f, D and d must be a positive number")},
-      {"D^3 overflows", [&] { return clutch(1e110, 1e109, "uniform pressure", 1); }, "Overflow"},
-      // Cubes and products of diameters below the normal doubles lose their
-      // digits (uniform pressure at 1e-110 m once gave a torque of 0.0).
+      // The factored form takes no cube: diameters whose cubes leave the
+      // doubles are answered while their squares stay normal.
+      {"uniform pressure at 1e110 m", [&] { return clutch(1e110, 1e109, "uniform pressure", 1); },
+       R"({"T":4.03636363636e+112,"p_max_MPa":5.14440220095e-223})"},
+      // Products of diameters below the normal doubles lose their digits
+      // (uniform pressure at 1e-110 m once gave a torque of 0.0).
       {"uniform pressure at 1e-100 m", [&] { return clutch(0.2e-100, 0.1e-100, "uniform pressure", 1); },
        R"({"T":9.33333333333e-99,"p_max_MPa":1.69765272631e+199})"},
       {"uniform pressure at 1e-110 m", [&] { return clutch(0.2e-110, 0.1e-110, "uniform pressure", 1); },
+       R"({"T":9.33333333333e-109,"p_max_MPa":1.69765272631e+219})"},
+      {"uniform pressure at 1e-160 m", [&] { return clutch(0.2e-160, 0.1e-160, "uniform pressure", 1); },
        tiny_diameters},
       {"uniform wear at 1e-150 m", [&] { return clutch(0.2e-150, 0.1e-150, "uniform wear", 1); },
        R"({"T":9e-149,"p_max_MPa":2.54647908947e+299})"},
@@ -423,7 +428,7 @@ TEST(DiscClutch, OutputsAndRefusals) {
       // The face's size overflowing once gave a pressure of 0.0.
       {"uniform wear at 1e150 m", [&] { return clutch(0.2e150, 0.1e150, "uniform wear", 1); },
        R"({"T":9e+151,"p_max_MPa":2.54647908947e-301})"},
-      {"uniform wear at 1e160 m", [&] { return clutch(0.2e160, 0.1e160, "uniform wear", 1); }, "Overflow"},
+      {"uniform wear at 1e160 m", [&] { return clutch(0.2e160, 0.1e160, "uniform wear", 1); }, range_left},
   });
 }
 
@@ -790,7 +795,7 @@ TEST(BoltedJoints, DoublesTakeTheRuntimeSteps) {
   for (const auto& c : cases) {
     const auto fast = [&] { return me::eccentric_bolt_group(c.bolts, c.P, c.e); };
     const auto steps = [&] { return me::detail::eccentric_bolt_group_steps(c.bolts, c.P, c.e); };
-    EXPECT_EQ(outcome(fast()), outcome(steps())) << c.name;
+    EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -822,15 +827,15 @@ TEST(MachineElementsWork, CountsUnderEveryBudget) {
        "27+2 28+2 29+1 30+1 31+1 34+2 35+2 36+2 37+1 38+1 39+1 42+1 43+1 49+2 50+1 51+1"},
       {"four-bar, open",
        [] { return me::four_bar_linkage_position(2.0, 7.0, 9.0, 6.0, 0.5235987755982988, text("open")); },
-       "work 82; over 12+14 13+15 14+16 15+16 16+15 17+14 18+13 19+12 20+12 21+12 22+12 "
-       "23+12 24+11 25+12 26+12 27+11 28+10 29+9 30+8 31+8 32+8 33+8 34+8 35+7 36+6 37+6 "
-       "38+6 39+6 40+6 41+6 42+6 43+6 44+5 45+4 46+4 47+4 48+4 49+4 50+4 51+4 52+4 53+3 "
-       "54+3 55+2 56+2 57+2 58+2 59+1 60+1 63+3 64+2 65+2 66+2 67+1 75+1 76+1"},
+       "work 74; over 4+14 5+15 6+16 7+16 8+15 9+14 10+13 11+12 12+12 13+12 14+12 15+12 "
+       "16+11 17+12 18+12 19+11 20+10 21+9 22+8 23+8 24+8 25+8 26+8 27+7 28+6 29+6 30+6 31+6 "
+       "32+6 33+6 34+6 35+6 36+5 37+4 38+4 39+4 40+4 41+4 42+4 43+4 44+4 45+3 46+3 47+2 48+2 "
+       "49+2 50+2 51+1 52+1 55+3 56+2 57+2 58+2 59+1 67+1 68+1"},
       {"four-bar, crossed", [] { return me::four_bar_linkage_position(2.0, 7.0, 9.0, 6.0, 2.0, text("crossed")); },
-       "work 82; over 12+14 13+15 14+16 15+16 16+15 17+14 18+13 19+12 20+12 21+12 22+12 "
-       "23+12 24+11 25+12 26+12 27+11 28+10 29+9 30+8 31+8 32+8 33+8 34+8 35+7 36+6 37+6 "
-       "38+6 39+6 40+6 41+6 42+6 43+6 44+5 45+4 46+4 47+4 48+4 49+4 50+4 51+4 52+4 53+3 "
-       "54+3 55+2 56+2 57+2 58+2 59+1 60+1 63+3 64+2 65+2 66+2 67+1 75+1 76+1"},
+       "work 74; over 4+14 5+15 6+16 7+16 8+15 9+14 10+13 11+12 12+12 13+12 14+12 15+12 "
+       "16+11 17+12 18+12 19+11 20+10 21+9 22+8 23+8 24+8 25+8 26+8 27+7 28+6 29+6 30+6 31+6 "
+       "32+6 33+6 34+6 35+6 36+5 37+4 38+4 39+4 40+4 41+4 42+4 43+4 44+4 45+3 46+3 47+2 48+2 "
+       "49+2 50+2 51+1 52+1 55+3 56+2 57+2 58+2 59+1 67+1 68+1"},
       {"bearing life",
        [] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, 0.9, text("ball"), 1e6, none, none, none); },
        "work 28; over 9+5 10+5 11+4 12+3 13+2 14+2 15+2 16+3 17+2 18+2 19+2 20+1"},

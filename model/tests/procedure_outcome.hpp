@@ -23,6 +23,7 @@
 #include "engine/runtime/procedure_io.hpp"
 #include "engine/runtime/val.hpp"
 #include "engine/runtime/value.hpp"
+#include "engine/runtime/work.hpp"
 #include "tests/support/numbers.hpp"
 #include "tests/support/script_text.hpp"
 
@@ -54,6 +55,23 @@ inline std::string outcome(const ov::rt::Val& v) { return outcome(v.result()); }
 // The outcome of a body that refuses its inputs with this message.
 inline std::string refusal(std::string_view message) { return ov::rt::value_error(message).debug_text(); }
 
+// The expected outcome of a row whose run raises the runtime's range note
+// and does not end with a message of the body's own: the check wrapper
+// answers such a run with its range message.
+inline const std::string range_left = "range left";
+
+// Runs a body call and reads its outcome, or range_left as above.
+inline std::string run_outcome(const std::function<ov::rt::ScriptResult()>& run) {
+  ov::rt::take_range_left();
+  const ov::rt::ScriptResult got = run();
+  if (ov::rt::take_range_left()) {
+    const bool own_message = !got && got.error().variant == ov::rt::ScriptError::Variant::Value &&
+                             got.error().message != "math domain error" && got.error().message != "-inf + inf in fsum";
+    if (!own_message) return range_left;
+  }
+  return outcome(got);
+}
+
 // An input as Python writes it (nan stays nan), or its error.
 inline std::string written(const ov::rt::Val& v) { return ov::test::repr_or_error(v.result()); }
 
@@ -78,8 +96,10 @@ void check_cases(Body body, const ProcedureCase<N> (&cases)[Rows]) {
       before[i] = written(c.inputs[i]);
       inputs += (i ? ", " : "") + before[i];
     }
-    const ov::rt::ScriptResult got = std::apply([&](const auto&... input) { return body(input...); }, c.inputs);
-    EXPECT_EQ(outcome(got), c.expected) << c.name << " (" << inputs << ")";
+    const std::string got = run_outcome([&] {
+      return ov::rt::ScriptResult(std::apply([&](const auto&... input) { return body(input...); }, c.inputs));
+    });
+    EXPECT_EQ(got, c.expected) << c.name << " (" << inputs << ")";
     for (std::size_t i = 0; i < N; ++i) {
       EXPECT_EQ(written(c.inputs[i]), before[i]) << c.name << ": input " << i + 1 << " changed";
     }
@@ -94,7 +114,7 @@ struct CallCase {
 };
 
 inline void check_calls(std::initializer_list<CallCase> cases) {
-  for (const CallCase& c : cases) EXPECT_EQ(outcome(c.run()), c.expected) << c.name;
+  for (const CallCase& c : cases) EXPECT_EQ(run_outcome(c.run), c.expected) << c.name;
 }
 
 // A body called at a scale s of its inputs: the outputs named depend only on

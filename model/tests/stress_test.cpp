@@ -287,7 +287,7 @@ TEST(PrincipalStresses3d, OutputsAndRefusals) {
       {"infinite component", {0.0, 0.0, inf, 0.0, 0.0, 0.0}, not_finite},
       {"NaN shear", {0.0, 0.0, 0.0, 0.0, 0.0, nan}, not_finite},
       // A square beyond the doubles: the runtime's error.
-      {"a component whose square overflows", {1e200, 0.0, 0.0, 0.0, 0.0, 0.0}, "Overflow"},
+      {"a component whose square overflows", {1e200, 0.0, 0.0, 0.0, 0.0, 0.0}, range_left},
   };
   check_cases(me::principal_stresses_3d, cases);
 }
@@ -401,8 +401,8 @@ TEST(CombinedAxialAndBendingStress, OutputsAndRefusals) {
       // Runtime errors, not validation messages.
       {"a size whose cube overflows", {6e+102, 0.2, 1000.0, 0.0, 0.0}, "Overflow"},
       // b h^3 beyond the doubles would leave no bending stress at all.
-      {"a second moment that overflows", {1e+99, 2e+99, -50000.0, 8000.0, 2000.0}, "Overflow"},
-      {"a size whose cube underflows", {1e-110, 0.2, 1000.0, 0.0, 0.0}, "ZeroDivision"},
+      {"a second moment that overflows", {1e+99, 2e+99, -50000.0, 8000.0, 2000.0}, range_left},
+      {"a size whose cube underflows", {1e-110, 0.2, 1000.0, 0.0, 0.0}, range_left},
   };
   check_cases(me::combined_axial_and_bending_stress, cases);
 }
@@ -564,15 +564,18 @@ TEST(StressSolve, RefusalsReadAsTheCapabilitysMessage) {
            "E": "200 GPa"}})",
        "INVALID_INPUT Stepped bar under axial loads at its joints: lengths, areas and loads must have the same number "
        "of entries (one per segment)."},
-      // Results beyond the doubles are never shown.
+      // Results beyond the doubles are never shown: a sum that overflows
+      // fails the check, a product that overflows is refused.
       {R"({"key": "principal_stresses_2d", "inputs": {"sx": "1e308 Pa", "sy": "1e308 Pa", "txy": "0 Pa"}})",
        "INTERNAL_ERROR"},
       {R"({"key": "principal_stresses_3d", "inputs": {"sx": "1e200 Pa", "sy": "0 Pa", "sz": "0 Pa", "txy": "0 Pa",
            "tyz": "0 Pa", "tzx": "0 Pa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Principal stresses of a three-dimensional stress state: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
       {R"({"key": "axial_bar_segments", "inputs": {"lengths": "300, 500", "areas": "400, 200",
            "loads": "1e308, 1e308", "E": "200 GPa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Stepped bar under axial loads at its joints: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
   };
   check_requests(cases);
 }

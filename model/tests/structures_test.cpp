@@ -63,18 +63,22 @@ Val node_rows(int n) {
 
 // A faster form of a body against its steps through the runtime: the same
 // result or error, the same count and the same exceeded flag under every
-// work budget up to the steps' whole count and without a limit.
+// work budget up to the steps' whole count and without a limit, and without
+// a limit the same range note.
 void expect_steps_taken(const char* name, const std::function<ScriptResult()>& fast,
                         const std::function<ScriptResult()>& steps) {
   const auto run = [](const std::function<ScriptResult()>& body, std::uint64_t budget) {
+    ov::rt::take_range_left();
     const std::uint64_t start = ov::rt::work_counter();
     ScriptResult result;
     {
       ov::rt::WorkBudget limit(budget);
       result = body();
     }
+    const std::string noted =
+        budget == ov::rt::no_work_limit ? " noted " + std::to_string(ov::rt::take_range_left()) : "";
     return outcome(result) + " counted " + std::to_string(ov::rt::work_counter() - start) + " exceeded " +
-           std::to_string(ov::rt::take_work_exceeded());
+           std::to_string(ov::rt::take_work_exceeded()) + noted;
   };
   const std::uint64_t whole = [&] {
     const std::uint64_t start = ov::rt::work_counter();
@@ -138,6 +142,8 @@ TEST(SolveLinearSystem, DoublesTakeTheRuntimeSteps) {
       {"terms that overflow fsum", matrix({{1.0, 1e308, 1e308}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}),
        list({0.0, 1e308, 1e308})},
       {"negative zero factor", matrix({{2.0, 1.0}, {-0.0, 1.0}}), list({1.0, 1.0})},
+      {"products below the doubles", matrix({{1.0, 1e-200}, {1e-200, 1.0}}), list({1.0, 1.0})},
+      {"products above the doubles", matrix({{1e-200, 1e200}, {1e200, 1.0}}), list({1.0, 1.0})},
       {"longer right-hand side", matrix({{4.0}}), list({2.0, 9.0})},
       {"short right-hand side", matrix({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})},
       {"an int entry",

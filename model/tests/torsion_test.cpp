@@ -36,8 +36,8 @@ TEST(SolidShaftTorsion, OutputsAndRefusals) {
       {"infinite length", {1200.0, 0.05, inf, 80000000000.0}, not_positive},
       {"NaN modulus", {1200.0, 0.05, 1.5, nan}, not_positive},
       // Runtime errors, not validation messages.
-      {"diameter whose fourth power overflows", {1200.0, 1.2e+77, 1.5, 80000000000.0}, "Overflow"},
-      {"diameter whose fourth power underflows", {1200.0, 2e-81, 1.5, 80000000000.0}, "ZeroDivision"},
+      {"diameter whose fourth power overflows", {1200.0, 1.2e+77, 1.5, 80000000000.0}, "range left"},
+      {"diameter whose fourth power underflows", {1200.0, 2e-81, 1.5, 80000000000.0}, range_left},
   };
   check_cases(me::solid_shaft_torsion, cases);
 }
@@ -71,7 +71,7 @@ TEST(HollowShaftTorsion, OutputsAndRefusals) {
       {"torque checked before the order", {0.0, 0.04, 0.06, 2.0, 80000000000.0}, not_positive},
       {"bore equal to the outer diameter", {2000.0, 0.06, 0.06, 2.0, 80000000000.0}, order},
       {"bore larger than the outer diameter", {2000.0, 0.04, 0.06, 2.0, 80000000000.0}, order},
-      {"outer diameter whose fourth power overflows", {2000.0, 1.2e+77, 0.04, 2.0, 80000000000.0}, "Overflow"},
+      {"outer diameter whose fourth power overflows", {2000.0, 1.2e+77, 0.04, 2.0, 80000000000.0}, "range left"},
   };
   check_cases(me::hollow_shaft_torsion, cases);
 }
@@ -136,7 +136,7 @@ TEST(SteppedShaftTwist, OutputsAndRefusals) {
       {"negative length", {500.0, list({400.0, -600.0}), list({40.0, 30.0}), 80000000000.0}, entries},
       {"NaN length", {500.0, list({nan, 600.0}), list({40.0, 30.0}), 80000000000.0}, entries},
       {"diameter whose fourth power overflows", {500.0, list({400.0}), list({1e+81}), 80000000000.0}, "Overflow"},
-      {"diameter whose fourth power underflows", {500.0, list({400.0}), list({1e-80}), 80000000000.0}, "ZeroDivision"},
+      {"diameter whose fourth power underflows", {500.0, list({400.0}), list({1e-80}), 80000000000.0}, range_left},
   };
   check_cases(me::stepped_shaft_twist, cases);
 }
@@ -158,7 +158,7 @@ TEST(StaticallyIndeterminateShaft, OutputsAndRefusals) {
       {"zero length", {1000.0, 0.0, 1.5, 0.05, 0.05, 80000000000.0}, not_positive},
       {"infinite diameter", {1000.0, 0.5, 1.5, 0.05, inf, 80000000000.0}, not_positive},
       {"NaN modulus", {1000.0, 0.5, 1.5, 0.05, 0.05, nan}, not_positive},
-      {"diameter whose fourth power underflows", {1000.0, 0.5, 1.5, 1e-82, 0.05, 80000000000.0}, "ZeroDivision"},
+      {"diameter whose fourth power underflows", {1000.0, 0.5, 1.5, 1e-82, 0.05, 80000000000.0}, range_left},
       {"diameter whose fourth power overflows", {1000.0, 0.5, 1.5, 0.05, 1e+80, 80000000000.0}, "Overflow"},
   };
   check_cases(me::statically_indeterminate_shaft, cases);
@@ -210,15 +210,17 @@ TEST(TorsionSolve, RefusalsReadAsTheCapabilitysMessage) {
       {R"({"key": "stepped_shaft_twist", "inputs": {"T": "500 N*m", "lengths": "400, 600", "diameters": "40",
            "G": "80 GPa"}})",
        "INVALID_INPUT Angle of twist of a stepped shaft: lengths and diameters must have the same number of entries."},
-      // Huge or tiny sizes are never shown: the runtime's errors, and an
-      // infinite flexibility, are internal failures.
+      // Huge or tiny sizes whose powers leave the doubles are refused.
       {R"({"key": "solid_shaft_torsion", "inputs": {"T": "1.2 kN*m", "d": "1e80 m", "L": "1.5 m", "G": "80 GPa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Torsion of a solid circular shaft: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
       {R"({"key": "statically_indeterminate_shaft", "inputs": {"T0": "1 kN*m", "a": "0.5 m", "b": "1.5 m",
            "d1": "1e-80 m", "d2": "50 mm", "G": "80 GPa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Shaft fixed at both ends with a torque between them: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
       {R"({"key": "shaft_power_transmission", "inputs": {"P": "50 kW", "n": "1e-305 rad/s", "tau_allow": "40 MPa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Torque and minimum diameter of a power-transmission shaft: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+       "double-precision numbers)."},
   };
   check_requests(cases);
 }

@@ -52,7 +52,7 @@ TEST(ThickWalledCylinder, OutputsAndRefusals) {
   const std::string no_pressure = refusal("at least one pressure must be positive");
   const std::string outside = refusal("the radius r must lie in the wall (a <= r <= b)");
   const std::string too_small =
-      refusal("the radii and pressures are too small to compute with (their products underflow)");
+      range_left;
   const std::string worked =
       R"({"sr_MPa":-100.0,"st_MPa":166.666666667,"st_inner_MPa":166.666666667,"st_outer_MPa":66.6666666667,)"
       R"("tau_max_inner_MPa":133.333333333,"sz_closed_MPa":33.3333333333})";
@@ -163,7 +163,7 @@ TEST(ShrinkFitPressure, OutputsAndRefusals) {
   const std::string not_positive = refusal("delta, R, ro and E must be a positive number");
   const std::string negative_ri = refusal("ri must be zero or positive");
   const std::string order = refusal("need ri < R < ro (shaft bore < interface < hub outer radius)");
-  const std::string too_small = refusal("delta, R and E are too small to compute with (their products underflow)");
+  const std::string too_small = range_left;
   const std::string worked = R"({"p_MPa":62.1,"hub_hoop_MPa":103.5,"shaft_hoop_MPa":-62.1})";
   const ProcedureCase<5> cases[] = {
       {"hollow shaft", {2e-05, 0.025, 0.05, 207000000000.0, 0.01},
@@ -177,12 +177,13 @@ TEST(ShrinkFitPressure, OutputsAndRefusals) {
       {"ri equal to R", {2e-05, 0.025, 0.05, 207000000000.0, 0.025}, order},
       {"ri beyond the hub", {2e-05, 0.025, 0.05, 207000000000.0, 0.07}, order},
       // R ** 3 beyond the doubles: a runtime error, not a validation message.
-      {"absurdly large interface", {2e-05, 1e200, 2e200, 207000000000.0, 0.0}, "Overflow"},
+      {"absurdly large interface", {2e-05, 1e200, 2e200, 207000000000.0, 0.0}, range_left},
       // R ** 3 subnormal: the pressure would come out 65.46 MPa.
       {"worked example scaled by 1e-106", {2e-111, 2.5e-108, 5e-108, 207000000000.0, 0.0}, too_small},
       {"worked example scaled by 1e-90", {2e-95, 2.5e-92, 5e-92, 207000000000.0, 0.0}, worked},
       // ri * ri underflows but is only added to R * R.
-      {"a pin-sized bore", {2e-05, 0.025, 0.05, 207000000000.0, 1e-170}, worked},
+      // ri * ri underflows: refused with the range message.
+      {"a pin-sized bore", {2e-05, 0.025, 0.05, 207000000000.0, 1e-170}, range_left},
   };
   check_cases(me::shrink_fit_pressure, cases);
 }
@@ -197,7 +198,7 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
   const std::string poisson = refusal("Poisson's ratio must lie in [0, 0.5)");
   const std::string bore = refusal("the bore radius must be smaller than the outer radius");
   const std::string too_small =
-      refusal("rho, omega and the radii are too small to compute with (their products underflow)");
+      range_left;
   const std::string solid =
       R"({"hoop_max_MPa":19.8471576003,"radial_max_MPa":19.8471576003,"r_radial_max":0.0,)"
       R"("hoop_rim_MPa":8.42000625468})";
@@ -226,9 +227,8 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
       // ri * ro underflows, and so do the stresses, which grow with ro * ro.
       {"radii of 1e-200", {7800.0, w, 0.3, 2e-200, 1e-200}, too_small},
       {"a solid disk of 1e-160", {7800.0, w, 0.3, 1e-160, 0.0}, too_small},
-      {"a pin hole of 1e-300: twice the solid disk's stress", {7800.0, w, 0.3, 0.25, 1e-300},
-       R"({"hoop_max_MPa":39.6943152006,"radial_max_MPa":19.8471576003,"r_radial_max":5e-151,)"
-       R"("hoop_rim_MPa":8.42000625468})"},
+      // ri * ri underflows: refused with the range message.
+      {"a pin hole of 1e-300", {7800.0, w, 0.3, 0.25, 1e-300}, range_left},
   };
   check_cases(me::rotating_disk_stresses, cases);
 }

@@ -16,6 +16,7 @@
 
 #include "engine/core/request.hpp"
 #include "engine/json/json.hpp"
+#include "model/framework/check.hpp"
 #include "model/framework/dispatch.hpp"
 #include "model/framework/model.hpp"
 #include "model/tests/solve_outcome.hpp"
@@ -256,9 +257,6 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
   constexpr const char* not_shown =
       "INTERNAL_ERROR I computed a value but it did not pass the checks, so I am not showing it.";
   const RequestCase cases[] = {
-      // R ** 3 overflows: the runtime's Overflow, not a validation message.
-      {R"({"key": "shrink_fit_pressure", "inputs": {"delta": "1 m", "R": "1e200 m", "ro": "2e200 m", "E": "1 Pa"}})",
-       "INTERNAL_ERROR"},
       // The moment of a force at an enormous lever arm is infinite.
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0 N", "Fy": "1e308 N", "x": "1e308 m", "y": "0 m",
            "x0": "-1e308 m"}})",
@@ -268,6 +266,53 @@ TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
        R"(SOLVED [["R",1.41421356237e+308,"N"],["Rx",1e+308,"N"],["Ry",1e+308,"N"],["direction_deg",45.0,""]])"},
   };
   check_requests(cases);
+}
+
+// Inputs whose intermediate values leave the doubles get one refusal, in
+// every body: the capability's name and the range message.
+TEST(WorkedExamples, ValuesBeyondTheDoublesAreRefusedWithOneMessage) {
+  const auto out_of_range = [](const char* name) {
+    return std::string("INVALID_INPUT ") + name + ": " + std::string(me::range_message) + ".";
+  };
+  const struct {
+    const char* request;
+    std::string expected;
+  } cases[] = {
+      // L ** 3 overflows (the runtime's Overflow).
+      {R"({"key": "cantilever_point_load", "inputs": {"L": "1e200 m", "P": "5 kN", "E": "200 GPa", "I": "8e-6 m^4"}})",
+       out_of_range("Cantilever with a point load")},
+      // R ** 3 overflows.
+      {R"({"key": "shrink_fit_pressure", "inputs": {"delta": "1 m", "R": "1e200 m", "ro": "2e200 m", "E": "1 Pa"}})",
+       out_of_range("Shrink (press) fit: interface pressure and hoop stresses")},
+      // The squares of the stresses underflow: the principal stresses would
+      // keep the unrotated diagonal and the von Mises stress 0.
+      {R"({"key": "principal_stresses_3d", "inputs": {"sx": "1e-294 Pa", "sy": "2e-294 Pa", "sz": "3e-294 Pa",
+           "txy": "1e-294 Pa", "tyz": "1e-294 Pa", "tzx": "1e-294 Pa"}})",
+       out_of_range("Principal stresses of a three-dimensional stress state")},
+      // The influence coefficient overflows: omega would be 0.
+      {R"({"key": "dunkerley_critical_speed", "inputs": {"masses": "50", "positions": "1e100", "L": "2e100 m",
+           "E": "200 GPa", "I": "2e-7 m^4"}})",
+       out_of_range("First critical speed of a shaft with several disks (Dunkerley)")},
+      {R"({"key": "shaft_whirling_speeds", "inputs": {"masses": "1e-300, 1e-300", "positions": "0.3, 0.6",
+           "L": "1 m", "E": "200 GPa", "I": "1 m^4"}})",
+       out_of_range("All critical (whirling) speeds of a shaft with several disks")},
+      // The squares of the springs underflow: the chain would keep its
+      // unrotated diagonal.
+      {R"({"key": "mdof_spring_mass_chain", "inputs": {"masses": "2, 1", "springs": "1e-167, 1e-167",
+           "ends": "fixed-free"}})",
+       out_of_range("Natural frequencies and first mode of a spring-mass chain")},
+      // The web's tw ** 3 (1e-361) underflows: Z_top would come out negative.
+      {R"({"key": "t_section_properties", "inputs": {"bf": "4.081111556638678e-75 m",
+           "tf": "7.343725729667824e-44 m", "h": "7.592673012388649e-20 m", "tw": "4.617172332268144e-121 m"}})",
+       out_of_range("Section properties of a T-section")},
+      // A motion that has died out is still answered: e^(-800) is below the
+      // doubles, and the exact x (2.0e-350 m) and v (2.9e-349 m/s, mpmath)
+      // are 0.0 as doubles.
+      {R"({"key": "sdof_free_response", "inputs": {"m": "1 kg", "c": "2 kg/s", "k": "100 N/m", "x0": "0.01 m",
+           "v0": "0 m/s", "t": "800 s"}})",
+       R"(SOLVED [["x",0.0,"m"],["x_mm",0.0,""],["v",0.0,"m/s"]])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
 }
 
 // Every quantity input of every worked example replaced by extreme values in

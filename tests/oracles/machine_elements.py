@@ -12,6 +12,9 @@ from mpmath import mp, mpf, log as mlog
 PI = 3.141592653589793
 RPM = 9.549296585513721
 TINY = 2.2250738585072014e-308  # the smallest normal double
+# A product or power of normal floats below the normal doubles: the runtime
+# notes it and the check wrapper refuses the run with its range message.
+RANGE_LEFT = "range left"
 
 
 class Refused(Exception):
@@ -65,7 +68,7 @@ def wahl_factor(d, D, F=None):
         return finish(out)
     positive("F", F)
     if d ** 3 < TINY:
-        raise Refused("the wire diameter d is too small to compute (its powers underflow)")
+        raise Refused(RANGE_LEFT)
     out["tau_MPa"] = K_W * 8 * F * D / (PI * d ** 3) / 1000000.0
     return finish(out)
 
@@ -76,7 +79,7 @@ def helical_compression_spring(d, D, Na, G, F):
     if C <= 2:
         raise Refused("the spring index D/d must exceed 2")
     if d ** 4 < TINY:
-        raise Refused("the wire diameter d is too small to compute (its powers underflow)")
+        raise Refused(RANGE_LEFT)
     k = (G * d ** 4) / ((8 * D ** 3) * Na)
     tau = ((8 * F) * D) / (PI * d ** 3)
     return finish({"index": C, "k": k, "deflection_mm": (F / k) * 1000.0, "tau_torsion_MPa": tau / 1000000.0,
@@ -100,10 +103,9 @@ def spur_gear_contact_ratio(N1, N2, m, phi):
     if not (to_radians(10) <= phi <= to_radians(30)):
         raise Refused("the pressure angle must lie between 10 and 30 degrees")
     r1, r2 = (N1 * m) / 2, (N2 * m) / 2
-    rb1, rb2 = r1 * math.cos(phi), r2 * math.cos(phi)
     C = r1 + r2
-    if rb1 ** 2 < TINY or rb2 ** 2 < TINY:
-        raise Refused("the module is too small to compute (the squares of the radii underflow)")
+    if min((r1 * math.sin(phi)) ** 2, (r2 * math.sin(phi)) ** 2, m * (2 * r1 + m)) < TINY:
+        raise Refused(RANGE_LEFT)
     # ra^2 - rb^2 as (r sin(phi))^2 + m (2r + m), and each part of Z less
     # r sin(phi) as m (2r + m) / (part + r sin(phi)): no cancellation.
     part1 = math.sqrt((r1 * math.sin(phi)) ** 2 + m * (2 * r1 + m))
@@ -154,7 +156,7 @@ def power_screw_torque(F, dm, l, f, alpha=0.0, fc=0.0, dc=None):
         raise Refused("the lead is too steep for this friction: the screw cannot raise the load")
     numerator = ((F * dm) / 2) * (l + ((PI * f) * dm) * sec)
     if numerator < TINY:
-        raise Refused("F, dm and l are too small to compute the torques (their product underflows)")
+        raise Refused(RANGE_LEFT)
     T_raise = (numerator / D) + Tc
     TL = (((F * dm) / 2) * ((((PI * f) * dm) * sec) - l)) / ((PI * dm) + ((f * l) * sec))
     return finish({"T_raise": T_raise, "T_lower": TL + Tc, "efficiency": (F * l) / ((2 * PI) * T_raise),
@@ -167,7 +169,7 @@ def slider_crank_kinematics(r, l, theta, omega):
     if l <= r:
         raise Refused("the connecting rod must be longer than the crank")
     if r ** 4 < TINY:
-        raise Refused("the crank radius r is too small to compute the acceleration (r^4 underflows)")
+        raise Refused(RANGE_LEFT)
     s, c = math.sin(theta), math.cos(theta)
     root = math.sqrt(((l - r) + r * (1 - abs(s))) * (l + r * abs(s)))
     x = r * c + root
@@ -186,7 +188,7 @@ def four_bar_angles(a, b, c, d, theta2, branch):
     positive("a, b, c and d", a, b, c, d)
     finite("theta2", theta2)
     if min(a * a, b * b, c * c, d * d) < TINY:
-        raise Refused("the link lengths are too small to compute (their squares underflow)")
+        raise Refused(RANGE_LEFT)
     K1, K2 = d / a, d / c
     K3 = (((a * a - b * b) + c * c) + d * d) / ((2 * a) * c)
     K4 = d / b
@@ -278,13 +280,13 @@ def disc_clutch_torque(F, f, D, d, model, pairs=1):
     if model == "uniform wear":
         T1 = ((F * f) * (D + d)) / 4
         if (PI * d) * (D - d) < TINY:
-            raise Refused("the diameters are too small to compute (their powers underflow)")
+            raise Refused(RANGE_LEFT)
         if (PI * d) * (D - d) == math.inf:
             raise OverflowError()
         p = (2 * F) / ((PI * d) * (D - d))
     else:
-        if D ** 3 < TINY:
-            raise Refused("the diameters are too small to compute (their powers underflow)")
+        if D * D < TINY or (d != 0 and d * d < TINY):
+            raise Refused(RANGE_LEFT)
         T1 = ((F * f) * ((D * D + D * d) + d * d)) / (3 * (D + d))
         p = (4 * F) / (PI * ((D - d) * (D + d)))
     return finish({"T": T1 * pairs, "p_max_MPa": p / 1000000.0})
