@@ -78,11 +78,15 @@ inline constinit thread_local bool range_left = false;
 // neither operand is zero.
 [[gnu::cold]] void note_range_cases(double x, double y, double r);
 
+// Whether v is a normal double: finite, not zero and not subnormal.
+[[gnu::always_inline]] inline bool normal_double(double v) {
+  return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
+}
+
 // Notes x op y = r as above. A normal r costs one comparison; a zero
 // operand, the common way to a zero result, is told apart inline.
 [[gnu::always_inline]] inline double note_range(double x, double y, double r) {
-  if (!(std::fabs(r) >= std::numeric_limits<double>::min() && std::fabs(r) <= std::numeric_limits<double>::max()))
-      [[unlikely]] {
+  if (!normal_double(r)) [[unlikely]] {
     if (x != 0.0 && y != 0.0) note_range_cases(x, y, r);
   }
   return r;
@@ -90,10 +94,7 @@ inline constinit thread_local bool range_left = false;
 // Whether x op y = r is a result that note_range notes, without a branch:
 // for loops that note once at their end.
 [[gnu::always_inline]] inline bool leaves_range(double x, double y, double r) {
-  const auto normal = [](double v) {
-    return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
-  };
-  return !normal(r) & normal(x) & normal(y) & !std::isnan(r);
+  return !normal_double(r) & normal_double(x) & normal_double(y) & !std::isnan(r);
 }
 
 // x * y and x / y on doubles, noted as above.

@@ -40,10 +40,10 @@ inline constexpr double pi = 3.141592653589793;
 
 // Fail with "{subject} must be a positive number" at the first value that is
 // not a bool, int or float, not finite, or not above zero. The list form
-// reads a list by index and any other value by its items.
-// The list forms are templates only so that a braced list of one
-// ScriptValue, {x}, always means the values form: between two plain
-// overloads, compilers disagree on which one such a list picks.
+// reads a list by index and any other value by its items. The list forms are
+// templates only so that a braced list of one ScriptValue, {x}, always means
+// the values form: between two plain overloads, compilers disagree on which
+// one such a list picks.
 Fallible<void> require_positive(std::string_view subject, std::initializer_list<Val> values);
 template <std::same_as<ScriptValue> List>
 Fallible<void> require_positive(std::string_view subject, const List& values);
@@ -65,10 +65,10 @@ Number tolerance(const Number& factor, const Number& scale) {
   return factor * scale;
 }
 
-// The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged. A
-// reference whose bound is infinite snaps nothing; the bound is a tolerance. snap_to_zero_steps takes
-// the steps on runtime values; snap_to_zero takes them on doubles where it
-// can, inline.
+// The float 0.0 when abs(x) <= 1e-12 * abs(reference), else x unchanged; the
+// bound is a tolerance. A reference whose bound is infinite snaps nothing.
+// snap_to_zero_steps takes the steps on runtime values; snap_to_zero takes
+// them on doubles where it can, inline.
 Val snap_to_zero_steps(const Val& x, const Val& reference);
 [[gnu::always_inline]] inline Val snap_to_zero(const Val& x, const Val& reference) {
   // The steps for two Floats (a Val that holds an error holds None) while the
