@@ -11,8 +11,8 @@
 #include <string>
 
 #include "desktop/app/create_app.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/app/update.hpp"
+#include "desktop/style/theme.hpp"
 #include "desktop/ui/page_logic.hpp"
 #include "desktop/ui/views.hpp"
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/compute/exchange.hpp"
 #include "desktop/data/catalog.hpp"
+#include "desktop/state/app_state.hpp"
 
 namespace ov::desktop {
 
