@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/app/window.hpp"
 #include "desktop/compute/runner.hpp"
+#include "desktop/state/app_state.hpp"
 
 namespace {
 

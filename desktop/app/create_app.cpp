@@ -1,6 +1,6 @@
 #include "desktop/app/create_app.hpp"
 
-#include "desktop/app/theme.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "desktop/app/app_state.hpp"
+#include "desktop/state/app_state.hpp"
 
 struct ImGuiContext;
 

@@ -7,6 +7,7 @@
 #include "desktop/app/entry.hpp"
 #include "desktop/app/window.hpp"
 #include "desktop/compute/runner.hpp"
+#include "desktop/state/startup_options.hpp"
 
 namespace {
 

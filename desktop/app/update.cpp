@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <string>
 
+#include "desktop/data/product.hpp"
 #include "desktop/ui/figures_view.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"

@@ -3,7 +3,7 @@
 // page and the About window. Called between the toolkit's NewFrame and Render.
 #pragma once
 
-#include "desktop/app/app_state.hpp"
+#include "desktop/state/app_state.hpp"
 
 namespace ov::desktop {
 

@@ -10,9 +10,10 @@
 #include <thread>
 
 #include "desktop/app/create_app.hpp"
-#include "desktop/app/system_theme.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/app/update.hpp"
+#include "desktop/data/product.hpp"
+#include "desktop/style/system_theme.hpp"
+#include "desktop/style/theme.hpp"
 
 extern "C" {
 extern const char ov_icon_png[], ov_icon_png_end[];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/entry.hpp"
+#include "desktop/state/startup_options.hpp"
 
 struct ImGuiContext;
 

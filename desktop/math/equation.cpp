@@ -7,7 +7,7 @@
 
 #include "desktop/math/math_tree.hpp"
 #include "desktop/math/nodes.hpp"
-#include "desktop/ui/widgets.hpp"
+#include "desktop/style/wrap.hpp"
 
 namespace ov::desktop {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/app/theme.hpp"
 #include "desktop/data/catalog.hpp"
 #include "desktop/math/layout.hpp"
+#include "desktop/style/theme.hpp"
 
 struct ImDrawList;
 

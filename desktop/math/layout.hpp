@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/app/theme.hpp"
+#include "desktop/style/theme.hpp"
 #include "engine/json/json.hpp"
 
 struct ImFont;

@@ -16,14 +16,14 @@
 #include <thread>
 #include <variant>
 
-#include "desktop/app/entry.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/compute/runner.hpp"
 #include "desktop/data/catalog.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "desktop/data/page_data.hpp"
+#include "desktop/data/product.hpp"
 #include "desktop/math/layout.hpp"
 #include "desktop/search/question_bridge.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 namespace {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "desktop/data/product.hpp"
+#include "desktop/state/startup_options.hpp"
+
 namespace ov::desktop {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
@@ -112,22 +113,34 @@ TEST(Compute, OtherUnitsAndChoices) {
   EXPECT_EQ(outcome.output_rows[0], (OutputRow{"hoop_MPa", "hoop (circumferential) stress, MPa", "100", "100.0", ""}));
 }
 
+// Units spelled out in words, as a text might write one again after the
+// value that already carries it ("20 rad/s radians per second").
+constexpr std::string_view unit_words[] = {"radian", "hertz", "second", "newton", "metre",
+                                           "meter",  "pascal", "watt",  "kilogram"};
+
 // Whether a text holds the unit right after a value that already wrote it:
-// " N/m N/m", the second one ending the word.
+// the same unit again (" N/m N/m", the second one ending the word) or a unit
+// in words (" rad/s radians per second", " s seconds").
 bool unit_twice(std::string_view text, std::string_view unit) {
   if (unit.empty()) return false;
-  const std::string twice = " " + std::string(unit) + " " + std::string(unit);
-  for (std::size_t at = text.find(twice); at != std::string::npos; at = text.find(twice, at + 1)) {
-    const std::size_t after = at + twice.size();
-    if (after == text.size() || !std::isalnum(static_cast<unsigned char>(text[after]))) return true;
+  const std::string written = " " + std::string(unit) + " ";
+  for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+    const std::string_view next = text.substr(at + written.size());
+    if (next.starts_with(unit) &&
+        (next.size() == unit.size() || !std::isalnum(static_cast<unsigned char>(next[unit.size()]))))
+      return true;
+    std::string word;
+    for (const char c : next.substr(0, next.find_first_of(" ,.;)"))) word += static_cast<char>(std::tolower(c));
+    if (std::ranges::any_of(unit_words, [&](std::string_view name) { return word.starts_with(name); })) return true;
   }
   return false;
 }
 
 // A value in an explanation carries its unit once: "5786.13 N/m", never
-// "5786.13 N/m N/m". Every worked example's explanation is checked as the
-// page shows it, and each template (the one shown and its fallback) for a
-// unit written after a placeholder that writes one.
+// "5786.13 N/m N/m" or "20 rad/s radians per second". Every worked example's
+// explanation is checked as the page shows it, and each template (the one
+// shown and its fallback) for a unit written after a placeholder that writes
+// one.
 TEST(Compute, ExplanationsWriteEachUnitOnce) {
   const ModelManifest& manifest = load_manifest(desktop_model());
   for (const auto& [key, cap] : manifest.caps) {
@@ -159,6 +172,23 @@ TEST(Compute, ExplanationsWriteEachUnitOnce) {
       }
     }
   }
+}
+
+// The spring-mass example (m = 20 kg, k = 8000 N/m) read as the page shows it:
+// omega_n = sqrt(k/m) = 20 rad/s, f_n = omega_n/(2 pi) = 3.18310 Hz, the
+// period 1/f_n = 0.314159 s and the static deflection m g/k = 24.5166 mm,
+// each value with its unit once.
+TEST(Compute, NaturalFrequencyExplanationWritesEachUnitOnce) {
+  const std::optional<PageData> data = capability_inputs("sdof_natural_frequency");
+  ASSERT_TRUE(data);
+  const ComputeOutcome outcome = compute(desktop_model(), *data).first;
+  ASSERT_TRUE(outcome.solved) << outcome.message;
+  EXPECT_EQ(outcome.explanation,
+            "This calculation determines the dynamic properties of an undamped single-degree-of-freedom spring-mass "
+            "system. Using a mass of 20 kg and a spring stiffness of 8000 N/m, it computes the natural circular "
+            "frequency as 20 rad/s, the natural frequency as 3.1831 Hz, and the period as 0.314159 s. It also finds "
+            "the static deflection under gravity to be 24.5166 mm, which represents how far the spring stretches "
+            "when the mass hangs at rest.");
 }
 
 // An answer that is not solved carries its outcome and message and nothing else.

@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <string>
 
 #include "desktop/app/create_app.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/app/update.hpp"
+#include "desktop/compute/exchange.hpp"
+#include "desktop/data/desktop_model.hpp"
+#include "desktop/data/page_data.hpp"
+#include "desktop/style/theme.hpp"
 #include "desktop/ui/page_logic.hpp"
 #include "desktop/ui/views.hpp"
 
@@ -95,13 +101,68 @@ TEST(OutcomeBanner, TimingFormats) {
 }
 
 TEST(OutputRows, LongValuesAreCutAt1500Characters) {
-  EXPECT_EQ(shown_value_text(std::string(1500, '7')), std::string(1500, '7'));
-  EXPECT_EQ(shown_value_text(std::string(1501, '7')), std::string(1500, '7') + " \xE2\x80\xA6");
   // Characters, not bytes: 1501 Greek letters keep 1500 of them whole.
   std::string greek;
   for (int i = 0; i < 1501; ++i) greek += "\xCE\xB1";
-  EXPECT_EQ(shown_value_text(greek), greek.substr(0, 3000) + " \xE2\x80\xA6");
-  EXPECT_EQ(shown_value_text(""), "");
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(1500, '7'), std::string(1500, '7')},
+      {std::string(1501, '7'), std::string(1500, '7') + " \xE2\x80\xA6"},
+      {greek, greek.substr(0, 3000) + " \xE2\x80\xA6"},
+      {"", ""},
+      // A comma right at the cut keeps the item before it.
+      {std::string(1499, '7') + ",8", std::string(1499, '7') + ", \xE2\x80\xA6"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(shown_value_text(text), shown) << text.size();
+}
+
+// Whether a shown list ends after its last whole item: a prefix of the text
+// of at most 1500 characters that ends with a comma, which the next item
+// and its comma would pass, followed by a blank and the ellipsis.
+::testing::AssertionResult cut_after_whole_item(const std::string& text, const std::string& shown) {
+  constexpr std::string_view ellipsis = " \xE2\x80\xA6";
+  if (!shown.ends_with(ellipsis)) return ::testing::AssertionFailure() << "no ellipsis: " << shown;
+  const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+  const std::string end = kept.substr(kept.size() - std::min<std::size_t>(kept.size(), 30));
+  if (!text.starts_with(kept) || !kept.ends_with(',') || kept.size() > 1500)
+    return ::testing::AssertionFailure() << "not a prefix up to a comma: ..." << end;
+  if (text.find(',', kept.size()) + 1 <= 1500) return ::testing::AssertionFailure() << "an item more fits: ..." << end;
+  return ::testing::AssertionSuccess();
+}
+
+// A list longer than the cut ends after a whole item wherever the 1500th
+// character falls in an item: a first item of 1 to 9 digits moves the cut
+// through every place of the items after it.
+TEST(OutputRows, LongListsAreCutAfterAWholeItem) {
+  for (std::size_t first = 1; first <= 9; ++first) {
+    std::string text = "[" + std::string(first, '9');
+    for (int k = 1; k < 600; ++k) {
+      char item[32];
+      std::snprintf(item, sizeof item, ", %.6g", 50.0 + 10.0 * std::sin(k));
+      text += item;
+    }
+    text += "]";
+    EXPECT_TRUE(cut_after_whole_item(text, shown_value_text(text))) << first;
+  }
+}
+
+// The ranges of a 600-point history, computed as the page computes them,
+// are shown up to a whole range.
+TEST(OutputRows, LongRainflowRangesEndWithAWholeRange) {
+  std::optional<PageData> data = capability_inputs("rainflow_counting");
+  ASSERT_TRUE(data);
+  std::string history;
+  for (int k = 0; k < 600; ++k) {
+    char point[32];
+    std::snprintf(point, sizeof point, "%s%.3f", k > 0 ? ", " : "", (k % 2 == 0 ? 1.0 : -1.0) * (1.0 + 0.0713 * k));
+    history += point;
+  }
+  data->rows[0].value = history;
+  const ComputeOutcome outcome = compute(desktop_model(), *data).first;
+  ASSERT_TRUE(outcome.solved) << outcome.message;
+  ASSERT_EQ(outcome.output_rows[0].name, "ranges");
+  const std::string& ranges = outcome.output_rows[0].text;
+  ASSERT_GT(ranges.size(), 1500u);
+  EXPECT_TRUE(cut_after_whole_item(ranges, shown_value_text(ranges)));
 }
 
 TEST(OutputRows, CopyTextCarriesEveryDigitAndTheUnit) {

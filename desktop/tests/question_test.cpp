@@ -10,8 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/search/question_bridge.hpp"
+#include "desktop/state/app_state.hpp"
 #include "desktop/ui/page_logic.hpp"
 #include "engine/json/json.hpp"
 

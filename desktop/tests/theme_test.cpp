@@ -1,12 +1,12 @@
-#include "desktop/app/theme.hpp"
+#include "desktop/style/theme.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstring>
 
-#include "desktop/app/app_state.hpp"
-#include "desktop/app/system_theme.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/system_theme.hpp"
 
 namespace ov::desktop {
 namespace {

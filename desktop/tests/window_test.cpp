@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/app/create_app.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/app/update.hpp"
 #include "desktop/data/desktop_model.hpp"
 #include "desktop/search/question_bridge.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/theme.hpp"
 #include "desktop/ui/page_logic.hpp"
 
 namespace ov::desktop {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/theme.hpp"
-#include "desktop/ui/widgets.hpp"
+#include "desktop/style/theme.hpp"
+#include "desktop/style/wrap.hpp"
 
 namespace ov::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/app/entry.hpp"
+#include "desktop/data/product.hpp"
 #include "desktop/ui/views.hpp"
 #include "desktop/ui/widgets.hpp"
 

@@ -3,8 +3,8 @@
 // when a solved answer has no figure.
 #pragma once
 
-#include "desktop/app/app_state.hpp"
-#include "desktop/app/theme.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 

@@ -1,8 +1,8 @@
 // The typeset conditions of a capability's header, under "Holds when".
 #pragma once
 
-#include "desktop/app/theme.hpp"
 #include "desktop/data/catalog.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 

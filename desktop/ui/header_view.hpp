@@ -2,8 +2,8 @@
 // name, its formula, its purpose and the conditions under which it holds.
 #pragma once
 
-#include "desktop/app/app_state.hpp"
-#include "desktop/app/theme.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 

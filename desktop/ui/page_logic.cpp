@@ -41,7 +41,14 @@ std::string shown_value_text(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Count the first byte of every UTF-8 sequence.
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (characters == limit) return std::string(text.substr(0, i)) + " \xE2\x80\xA6";
+    if (characters == limit) {
+      // A list is cut after its last whole item, with that item's comma, so
+      // no number is shown cut short; a text with no comma before the limit
+      // is cut at it.
+      const std::size_t comma = text.rfind(',', i - 1);
+      const std::size_t end = comma == std::string_view::npos ? i : comma + 1;
+      return std::string(text.substr(0, end)) + " \xE2\x80\xA6";
+    }
     ++characters;
   }
   return std::string(text);

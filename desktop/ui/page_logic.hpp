@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/compute/exchange.hpp"
 #include "desktop/data/catalog.hpp"
+#include "desktop/state/app_state.hpp"
 
 namespace ov::desktop {
 
@@ -47,7 +47,8 @@ ImVec2 figure_display_size(float available, std::uint32_t width, std::uint32_t h
 // The outcome banner's title of an outcome code.
 const char* outcome_title(std::string_view outcome);
 
-// An output's shown value: at most 1500 characters, then a blank and "…".
+// An output's shown value: at most 1500 characters, then a blank and "…". A
+// longer list ends after the last item that fits whole, with its comma.
 std::string shown_value_text(std::string_view text);
 // What Copy puts on the clipboard: every digit, then the unit after a blank.
 std::string copy_text(const OutputRow& row);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
-#include "desktop/app/theme.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/theme.hpp"
 
 namespace ov::desktop {
 

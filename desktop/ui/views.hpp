@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "desktop/app/app_state.hpp"
-#include "desktop/app/theme.hpp"
 #include "desktop/compute/exchange.hpp"
+#include "desktop/state/app_state.hpp"
+#include "desktop/style/theme.hpp"
 #include "desktop/ui/page_logic.hpp"
 
 namespace ov::desktop {

@@ -1,5 +1,5 @@
-// Small drawing helpers the views share: colours, wrapped and rich text,
-// cards and framed boxes, rows that wrap, links and a spinner.
+// Small drawing helpers the views share: section headings, rich text, cards
+// and framed boxes, rows that wrap, links and a spinner.
 #pragma once
 
 #include <imgui.h>
@@ -11,31 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app/theme.hpp"
+#include "desktop/style/theme.hpp"
+#include "desktop/style/wrap.hpp"
 
 namespace ov::desktop {
-
-ImVec4 to_imvec4(Rgba colour);
-ImU32 to_imu32(Rgba colour);
-
-// The lines of a text wrapped at a width, as measured by `measure`. Lines
-// break only at blanks and after commas, so a number such as
-// "0.5235987755982988" or "[3.55881," stays whole; the blanks at a break are
-// dropped. A newline ends a line. Only a word wider than the whole width is
-// cut, between characters.
-std::vector<std::string_view> wrap_lines(std::string_view text, float width,
-                                         const std::function<float(std::string_view)>& measure);
-
-// A text wrapped by wrap_lines in a font at its size, its lines joined by
-// newlines.
-std::string wrapped_lines(std::string_view text, ImFont* font, float width);
-
-// Text in a font, wrapped at the right edge of the area, in a colour.
-void wrapped_text(std::string_view text, ImFont* font, Rgba colour);
-void wrapped_text(std::string_view text, ImFont* font = nullptr);
-
-// A tooltip of the current item holding a text wrapped inside the window.
-void wrapped_tooltip(std::string_view text);
 
 // The small bold heading of a page section.
 void section_heading(Rgba colour, std::string_view text);

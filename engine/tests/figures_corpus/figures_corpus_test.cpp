@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/theme.hpp"
 #include "desktop/compute/raster.hpp"
+#include "desktop/style/theme.hpp"
 #include "engine/core/request.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/json/json.hpp"

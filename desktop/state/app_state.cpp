@@ -1,4 +1,4 @@
-#include "desktop/app/app_state.hpp"
+#include "desktop/state/app_state.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "desktop/app/system_theme.hpp"
+#include "desktop/style/system_theme.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

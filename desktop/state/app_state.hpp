@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/app/entry.hpp"
 #include "desktop/compute/runner.hpp"
 #include "desktop/data/catalog.hpp"
 #include "desktop/data/page_data.hpp"
+#include "desktop/state/startup_options.hpp"
 #include "engine/ask/search_bridge.hpp"
 
 namespace ov::desktop {

@@ -3,12 +3,9 @@
 // restyling of the toolkit for the dark or the light theme.
 #pragma once
 
-#include <cstdint>
+#include <imgui.h>
 
-struct ImGuiContext;
-struct ImGuiStyle;
-struct ImFont;
-struct ImFontAtlas;
+#include <cstdint>
 
 namespace ov::desktop {
 
@@ -40,6 +37,10 @@ inline constexpr Palette light_palette{
     {107, 104, 120}, {224, 48, 111},  {18, 138, 94},   {180, 58, 42},   {250, 249, 252},
 };
 inline const Palette& palette(bool dark) { return dark ? dark_palette : light_palette; }
+
+// A colour in the toolkit's two forms.
+ImVec4 to_imvec4(Rgba colour);
+ImU32 to_imu32(Rgba colour);
 
 // The selection fill: the accent with all four channels scaled by 0.45 (dark)
 // or 0.25 (light), premultiplied.

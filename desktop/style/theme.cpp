@@ -1,4 +1,4 @@
-#include "desktop/app/theme.hpp"
+#include "desktop/style/theme.hpp"
 
 #include <imgui.h>
 #include <imgui_freetype.h>
@@ -163,6 +163,9 @@ ImVec4 mix(Rgba a, Rgba b, float t) {
 }
 
 }  // namespace
+
+ImVec4 to_imvec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+ImU32 to_imu32(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 Rgba selection_fill(bool dark) {
   const Rgba accent = palette(dark).accent;
