@@ -305,24 +305,31 @@ bool value_is_reliable(const NumExpr& expr, const Bindings& bindings) {
   return is_well_determined(bindings, expr);
 }
 
-bool contains_log1p(const NumExpr& expr) {
+bool contains_function(const NumExpr& expr, std::span<const NumFunction> codes) {
   return std::visit(
-      [](const auto& node) -> bool {
+      [codes](const auto& node) -> bool {
         using Node = std::decay_t<decltype(node)>;
-        auto any = [](const std::vector<NumExpr>& list) { return std::any_of(list.begin(), list.end(), contains_log1p); };
+        auto any = [codes](const std::vector<NumExpr>& list) {
+          return std::ranges::any_of(list, [codes](const NumExpr& e) { return contains_function(e, codes); });
+        };
         if constexpr (std::is_same_v<Node, NumExpr::Sum>) {
           return any(node.terms);
         } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
           return any(node.factors);
         } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
-          return contains_log1p(*node.base) || contains_log1p(*node.exponent);
+          return contains_function(*node.base, codes) || contains_function(*node.exponent, codes);
         } else if constexpr (std::is_same_v<Node, NumExpr::Function>) {
-          return node.code == NumFunction::Log1p || any(node.args);
+          return std::ranges::find(codes, node.code) != codes.end() || any(node.args);
         } else {
           return false;
         }
       },
       expr.node);
+}
+
+bool contains_log1p(const NumExpr& expr) {
+  constexpr NumFunction log1p[] = {NumFunction::Log1p};
+  return contains_function(expr, log1p);
 }
 
 std::optional<std::pair<double, double>> residual_sum_at(const std::vector<NumExpr>& terms, const Bindings& bindings,

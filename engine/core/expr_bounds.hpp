@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,9 @@ std::optional<double> sign_of(const NumExpr& expr, const Bindings& bindings);
 
 // Whether at least one digit of the value survives double precision.
 bool value_is_reliable(const NumExpr& expr, const Bindings& bindings);
+
+// Whether a node of one of these functions occurs anywhere in the tree.
+bool contains_function(const NumExpr& expr, std::span<const NumFunction> codes);
 
 // Whether a log1p node occurs anywhere in the tree.
 bool contains_log1p(const NumExpr& expr);

@@ -159,9 +159,22 @@ std::optional<double> natural_size(const NumExpr& expr, const Bindings& values) 
 // difference lost in the rounding of much larger terms, a sine next to its
 // zero). A bound that swamps that size (a tangent next to its pole) leaves
 // no digit of the value, which is then not zero but unknown.
+//
+// Small means within 1e-9 of the size, far above the rounding of the steps
+// of any formula, unless the value passes through a square-root branch point:
+// an arc sine or arc cosine next to +-1, or the Lambert W function next to
+// -1/e, turns an argument known to a relative d into a value known only to
+// about sqrt(2 d) of its size, and one rounding there, acos(1 - 2^-53), is
+// already 2^-26 = 1.5e-8. Through such a function the same 1e-9 on the
+// argument allows sqrt(2e-9) = 4.5e-5 of the size.
 bool zero_within_rounding(const NumExpr& chosen, const Bindings& values, double bound) {
+  static constexpr NumFunction branch_points[] = {NumFunction::Asin, NumFunction::Acos, NumFunction::LambertW,
+                                                  NumFunction::LambertWLower};
+  static const double through_branch_point = std::sqrt(2 * 1e-9);
   auto size = natural_size(chosen, values);
-  return size && std::isfinite(*size) && bound <= 1e-9 * *size;
+  if (!size || !std::isfinite(*size)) return false;
+  const double allowed = contains_function(chosen, branch_points) ? through_branch_point : 1e-9;
+  return bound <= allowed * *size;
 }
 
 }  // namespace

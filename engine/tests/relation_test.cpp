@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,39 @@ TEST(RelationSolverTest, ValueWithinItsBoundIsZeroOnlyWhenTheBoundIsSmall) {
   }
 }
 
+TEST(RelationSolverTest, RoundingThroughASquareRootBranchPointIsZero) {
+  // acos(1.9 * 1.9^-1) is acos(1 - 2^-53) = 2^-26: one rounding of the
+  // argument, magnified by the square-root branch point at 1 to a bound of
+  // about 4e-8 beside a size of 1. The same at asin(-1) and at the branch
+  // point of W. A pole behind an arc cosine (tan(acos(0))) stays unknown.
+  using F = RelationFailure;
+  const char* const ratio = R"({"*": [{"n": 1.9}, {"^": [{"n": 1.9}, {"n": -1}]}]})";
+  const struct {
+    std::string tree;
+    bool zero;  // else refused as unreliable
+  } cases[] = {
+      {std::string(R"({"f": "acos", "a": [)") + ratio + "]}", true},
+      {std::string(R"({"+": [{"n": 1.5707963267948966}, {"f": "asin", "a": [{"*": [{"n": -1}, )") + ratio + "]}]}]}",
+       true},
+      // 4.3e-17 above -1/e, with the bound of a product.
+      {R"({"+": [{"n": 1}, {"f": "LambertW", "a": [{"*": [{"n": -0.3678794411714423}, {"n": 1}]}]}]})", true},
+      {R"({"f": "tan", "a": [{"f": "acos", "a": [{"n": 0}]}]})", false},
+  };
+  for (const auto& c : cases) {
+    const auto value = eval_complex(expr(c.tree.c_str()), {});
+    ASSERT_TRUE(value.has_value()) << c.tree;
+    EXPECT_NE(value->re, 0.0) << c.tree;  // zero only by the rule
+    const auto result = solve_for_target(relation_for_x(form_of(c.tree)), "x", {{"r", 0.0}});
+    const auto* root = std::get_if<RelationRoot>(&result);
+    const auto* failure = std::get_if<F>(&result);
+    if (c.zero) {
+      EXPECT_TRUE(root && root->value == 0.0) << c.tree;
+    } else {
+      EXPECT_TRUE(failure && std::holds_alternative<F::Unreliable>(failure->failure)) << c.tree;
+    }
+  }
+}
+
 TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   // The form is off by 1e-5 relative; the residual x^2 - r, polished by
   // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
@@ -499,6 +533,49 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
           << c.request;
     }
   }
+}
+
+// The direction of a force, F_x = F cos(theta), solved for theta by
+// acos(F_x * F^-1).
+const Engine& direction_engine() {
+  static const Engine engine = [] {
+    auto loaded = load_model_pack(R"pack({"kinds": {
+      "force": {"dim": ["1", "1", "-2", "0", "0", "0", "0", "0"], "unit": "N"},
+      "angle": {"dim": ["0", "0", "0", "0", "0", "0", "0", "1"], "unit": "rad"}}, "relations": [{
+      "key": "force_direction", "name": "Direction of a force", "equation": "F_x = F*cos(theta)", "lhs": "F_x",
+      "order": ["F_x", "F", "theta"],
+      "symbols": {"F_x": {"kind": "force"}, "F": {"kind": "force", "sign": "positive"}, "theta": {"kind": "angle"}},
+      "forms": {"theta": [{"form": {"f": "acos", "a": [{"*": [{"s": "F_x"}, {"^": [{"s": "F"}, {"n": -1}]}]}]},
+                           "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "F_x"}, {"*": [{"n": -1}, {"s": "F"}, {"f": "cos", "a": [{"s": "theta"}]}]}],
+      "residual_bounded": []}]})pack");
+    if (!loaded) throw std::runtime_error("the direction relation does not load: " + loaded.error());
+    return std::move(*loaded);
+  }();
+  return engine;
+}
+
+// F_x = F from 0.1 N to 100.0 N in steps of 0.1 N: F_x * F^-1 rounds to
+// 1 - 2^-53 for about one force in eight (1.9 N, 3.7 N, ...), the others to
+// 1. Every angle is 0; half the force gives 60 degrees.
+TEST(RelationPathTest, EqualComponentAndForceGiveAZeroAngle) {
+  const auto theta = [](const std::string& F_x, const std::string& F) {
+    const std::string request =
+        R"({"key": "force_direction", "inputs": {"F_x": ")" + F_x + R"( N", "F": ")" + F + R"( N"}})";
+    auto answer = json::parse(solve_json(direction_engine(), request));
+    if (!answer) return std::string("unreadable answer");
+    return answer->find("outcome")->as_string() + " " + json::write(*answer->find("value")) + " " +
+           answer->find("message")->as_string();
+  };
+  EXPECT_EQ(theta("1", "2"), "SOLVED 1.0471975511965979 ");  // math.acos(0.5)
+  int below_one = 0;
+  for (int tenths = 1; tenths <= 1000; ++tenths) {
+    const std::string force = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    if (std::stod(force) * (1 / std::stod(force)) < 1) ++below_one;
+    EXPECT_EQ(theta(force, force), "SOLVED 0.0 ") << force << " N";
+  }
+  EXPECT_GT(below_one, 100);  // the sweep meets the rounded quotient
 }
 
 TEST(RelationPathTest, SolvedAnswerCarriesItsGivenInputs) {

@@ -363,10 +363,15 @@ Fallible<Val> life_exponent(const Val& kind) {
 
 // x0 + (theta - x0) (ln 1/R)^(1/b): the life at reliability R as a multiple
 // of the rating life.
-Val weibull_life_multiple(const Val& R, const Val& x0, const Val& theta, const Val& b) {
-  // ln(1/R) as -ln(1 + (R - 1)): R - 1 is exact next to 1, where 1/R
-  // would round away the digits of a reliability such as 0.9999999.
-  return x0 + (theta - x0) * pow(-math("log1p", R - Val(1)), Val(1) / b);
+Fallible<Val> weibull_life_multiple(const Val& R, const Val& x0, const Val& theta, const Val& b) {
+  // ln(1/R) without forming 1/R, which would round away the digits of a
+  // reliability such as 0.9999999. From one half up R - 1 is exact, so
+  // -ln(1 + (R - 1)) keeps every digit next to 1; below one half R - 1
+  // rounds (to -1 itself for R up to 2^-54, where ln 0 has no value) and
+  // -ln R, at least ln 2 there, is as exact as the logarithm.
+  const Val spread = theta - x0;
+  const Val log_inverse = OV_TRY(truthy(R < Val(0.5))) ? -math("log", R) : -math("log1p", R - Val(1));
+  return x0 + spread * pow(log_inverse, Val(1) / b);
 }
 
 }  // namespace
@@ -382,7 +387,7 @@ ScriptResult bearing_life_reliability(Val C, Val F, Val n, Val R, Val kind, Val 
   const Val a = OV_TRY(life_exponent(kind));
 
   const Val L10 = LR * pow(C / F, a);
-  const Val x = weibull_life_multiple(R, x0_, theta_, b_);
+  const Val x = OV_TRY(weibull_life_multiple(R, x0_, theta_, b_));
   const Val rev_per_hour = (n * Val(3600)) / two_pi();
   return finish_outputs({
       {"L10_rev", L10},
@@ -407,7 +412,7 @@ ScriptResult bearing_catalog_rating(Val FD, Val LD, Val n, Val R, Val kind, Val 
 
   const Val xD = ((LD * n) / two_pi()) / LR;
   const Val load = af * FD;
-  const Val x = weibull_life_multiple(R, x0_, theta_, b_);
+  const Val x = OV_TRY(weibull_life_multiple(R, x0_, theta_, b_));
   const Val C10 = load * pow(xD / x, Val(1) / a);
   return finish_outputs({{"C10", C10}, {"C10_kN", C10 / Val(1000.0)}, {"design_life_multiple", xD}});
 }

@@ -381,6 +381,40 @@ TEST(RollingBearings, OutputsAndRefusals) {
   });
 }
 
+// ln(1/R) keeps its digits at every reliability: far below one half, where
+// R - 1 rounds (once a math domain error at 1e-17, where it rounds to -1, a
+// multiple of 50.4451034096 at 1e-16 and 41.6332911555 at 1e-12), at one
+// half from both sides, and next to 1. Expected values: mpmath at 50 digits
+// on the same doubles, x = x0 + (theta - x0) * log(1/mpf(R))**(1/mpf(b)) and
+// C10 = 1.2 * 1800 * (xD/x)**(1/3), rounded to 12 digits (reliability_rows in
+// tests/oracles/machine_elements.py).
+TEST(RollingBearings, LifeMultipleAtEveryReliability) {
+  const struct {
+    double R;
+    const char* life_multiple;
+    const char* C10;
+  } cases[] = {
+      {1e-300, "364.669084127", "2919.00567189"},
+      {1e-17, "52.6499503505", "5564.18975541"},
+      {1e-16, "50.5418359554", "5640.49973329"},
+      {1e-12, "41.6332686899", "6017.10723176"},
+      {0.3, "5.05089997248", "12154.7211081"},
+      {0.4999999999999999, "3.48698807087", "13752.5880367"},
+      {0.5, "3.48698807087", "13752.5880367"},
+      {0.9, "0.993348158223", "20901.0172652"},
+      {0.99, "0.219589577594", "34567.1849407"},
+      {0.999999, "0.020399422284", "76324.1479759"},
+  };
+  for (const auto& c : cases) {
+    const auto life =
+        me::bearing_life_reliability(30000.0, 4000.0, rpm1500, c.R, text("ball"), 1e6, none, none, none);
+    EXPECT_EQ(named_outputs(life, {"life_multiple"}), std::string("life_multiple=") + c.life_multiple + " ") << c.R;
+    const auto rating = me::bearing_catalog_rating(1800.0, 108000000.0, 52.35987755982988, c.R, text("ball"), 1.2,
+                                                   1e6, none, none, none);
+    EXPECT_EQ(named_outputs(rating, {"C10"}), std::string("C10=") + c.C10 + " ") << c.R;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Disc clutch
 
@@ -838,16 +872,16 @@ TEST(MachineElementsWork, CountsUnderEveryBudget) {
        "49+2 50+2 51+1 52+1 55+3 56+2 57+2 58+2 59+1 67+1 68+1"},
       {"bearing life",
        [] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, 0.9, text("ball"), 1e6, none, none, none); },
-       "work 28; over 9+5 10+5 11+4 12+3 13+2 14+2 15+2 16+3 17+2 18+2 19+2 20+1"},
+       "work 29; over 9+2 10+2 11+1 13+3 14+2 15+2 16+2 17+3 18+2 19+2 20+2 21+1"},
       {"bearing life, roller, given Weibull",
        [] { return me::bearing_life_reliability(30000.0, 4000.0, rpm1500, 0.9, text("roller"), 1e6, 0.0, 4.0, 1.5); },
-       "work 29; over 9+6 10+5 11+5 12+4 13+3 14+2 15+2 16+2 17+3 18+2 19+2 20+2 21+1"},
+       "work 30; over 9+3 10+2 11+2 12+1 14+3 15+2 16+2 17+2 18+3 19+2 20+2 21+2 22+1"},
       {"bearing rating",
        [] {
          return me::bearing_catalog_rating(1800.0, 108000000.0, 52.35987755982988, 0.99, text("ball"), 1.2, 1e6, none,
                                            none, none);
        },
-       "work 27; over 10+6 11+5 12+5 13+5 14+4 15+3 16+2 17+1 18+1 19+1 20+1"},
+       "work 28; over 10+4 11+3 12+3 13+3 14+2 15+1 17+2 18+1 19+1 20+1 21+1"},
   };
   for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }

@@ -241,6 +241,17 @@ def reliability(R):
         raise Refused("the reliability must lie strictly between 0 and 1")
 
 
+def life_multiple(R, x0, theta, b):
+    # ln(1/R) as -ln R below one half, as -log1p(R - 1) (R - 1 exact) above.
+    log_inverse = -math.log(R) if R < 0.5 else -math.log1p(R - 1)
+    x = x0 + (theta - x0) * log_inverse ** (1 / b)
+    # Second opinion: the multiple in 50-digit arithmetic.
+    mp.dps = 50
+    exact = mpf(x0) + (mpf(theta) - mpf(x0)) * mlog(1 / mpf(R)) ** (1 / mpf(b))
+    assert abs(exact - x) <= 1e-14 * abs(exact)
+    return x
+
+
 def bearing_life_reliability(C, F, n, R, kind, LR=1e6, x0=None, theta=None, b=None):
     positive("C, F and n", C, F, n)
     nonnegative("the rating life LR", LR)
@@ -248,11 +259,7 @@ def bearing_life_reliability(C, F, n, R, kind, LR=1e6, x0=None, theta=None, b=No
     x0, theta, b = weibull_parameters(x0, theta, b)
     a = 3.0 if kind == "ball" else 10 / 3
     L10 = LR * (C / F) ** a
-    x = x0 + (theta - x0) * (-math.log1p(R - 1)) ** (1 / b)
-    # Second opinion: the multiple in 50-digit arithmetic.
-    mp.dps = 50
-    exact = mpf(x0) + (mpf(theta) - mpf(x0)) * mlog(1 / mpf(R)) ** (1 / mpf(b))
-    assert abs(exact - x) <= 1e-14 * abs(exact)
+    x = life_multiple(R, x0, theta, b)
     per_hour = (n * 3600) / (2 * PI)
     return finish({"L10_rev": L10, "L10_hours": L10 / per_hour, "life_multiple": x, "L_rev": L10 * x,
                    "L_hours": (L10 * x) / per_hour})
@@ -266,7 +273,7 @@ def bearing_catalog_rating(FD, LD, n, R, kind, af=1.0, LR=1e6, x0=None, theta=No
     a = 3.0 if kind == "ball" else 10 / 3
     xD = ((LD * n) / (2 * PI)) / LR
     load = af * FD
-    x = x0 + (theta - x0) * (-math.log1p(R - 1)) ** (1 / b)
+    x = life_multiple(R, x0, theta, b)
     C10 = load * (xD / x) ** (1 / a)
     return finish({"C10": C10, "C10_kN": C10 / 1000.0, "design_life_multiple": xD})
 
@@ -465,6 +472,30 @@ CASES = [
 ]
 
 
+# The reliabilities of the table RollingBearings.LifeMultipleAtEveryReliability:
+# far below one half (where R - 1 rounds to -1), at one half from both sides,
+# and next to 1.
+RELIABILITIES = (1e-300, 1e-17, 1e-16, 1e-12, 0.3, 0.4999999999999999, 0.5, 0.9, 0.99, 0.999999)
+
+
+def reliability_rows():
+    """The life multiple with the default Weibull parameters and the rating of
+    the worked example (FD 1800 N, LD 1.08e8 s, n 500 rpm, af 1.2, ball) at
+    each reliability, in 50-digit arithmetic on the same doubles, rounded to
+    12 digits; the float steps of the bodies must give the same digits."""
+    mp.dps = 50
+    x0, theta, b = (mpf(v) for v in (WEIBULL["x0"], WEIBULL["theta"], WEIBULL["b"]))
+    xD = mpf(108000000.0) * mpf(52.35987755982988) / (2 * mpf(PI)) / mpf(1e6)
+    for R in RELIABILITIES:
+        x = x0 + (theta - x0) * mlog(1 / mpf(R)) ** (1 / b)
+        C10 = mpf(1.2) * mpf(1800.0) * (xD / x) ** (mpf(1) / 3)
+        life = r12(float(x))
+        rating = r12(float(C10))
+        assert bearing_life_reliability(30000.0, 4000.0, RPM1, R, "ball")["life_multiple"] == life
+        assert bearing_catalog_rating(1800.0, 108000000.0, 52.35987755982988, R, "ball", 1.2)["C10"] == rating
+        print(f'{{{R!r}, "{life!r}", "{rating!r}"}},')
+
+
 def main():
     for name, body, args in CASES:
         try:
@@ -476,6 +507,7 @@ def main():
         print(f"{name}: {result}")
     print("wrap_degrees:", [wrap_degrees(x) for x in (0.0, -0.0, PI, -PI, 3 * PI / 2, -PI / 2, 2 * PI, -2 * PI,
                                                         -3.1415926535897936)])
+    reliability_rows()
 
 
 if __name__ == "__main__":
