@@ -26,6 +26,10 @@ std::string number4(double x) { return xml_escape(base::format_number(x, 4)); }
 
 // Texts keep this far from the canvas edges and from each other.
 constexpr double canvas_width = 520, canvas_margin = 2, label_gap = 4;
+// Texts left of the plot start right of the rotated y title's ink.
+constexpr double y_title_clear = 24;
+// Tick labels are never set smaller than this.
+constexpr double smallest_tick_size = 8;
 
 }  // namespace
 
@@ -39,7 +43,28 @@ std::string series_class(std::string_view base, std::size_t i) {
   return slot == 0 ? std::string(base) : format_text("{}{}", base, slot + 1);
 }
 
-std::vector<double> tick_values(const AxisScale& scale) {
+namespace {
+
+// About a fifth of the span, as 1, 2 or 5 times a power of ten.
+double tick_step(double span) {
+  const double raw = span / 5;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double r = raw / mag;
+  const double factor = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
+  return factor * mag;
+}
+
+// The next step of that kind: 1 -> 2 -> 5 -> 10 times the power of ten.
+double wider_step(double step) {
+  const double mag = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double factor = std::round(step / mag);
+  return (factor < 1.5 ? 2 : factor < 3.5 ? 5 : 10) * mag;
+}
+
+// Ticks of a linear scale every `widen` steps of the next kinds past the
+// normal one (0: the normal step), or of a logarithmic scale every
+// `widen` decades more than the normal number.
+std::vector<double> ticks_of(const AxisScale& scale, int widen) {
   const double lo = scale.lo;
   const double hi = scale.hi;
   std::vector<double> ticks;
@@ -48,18 +73,15 @@ std::vector<double> tick_values(const AxisScale& scale) {
     const std::int64_t b = saturate_i32(std::floor(std::log10(hi)));
     std::int64_t n = b - a + 1;
     if (n < 2) n = 1;
-    const std::int64_t step = std::max<std::int64_t>((n + 5) / 6, 1);
+    const std::int64_t step = std::max<std::int64_t>((n + 5) / 6, 1) + widen;
     if (b < a) return {std::sqrt(hi / lo) * lo};
     for (std::int64_t k = a; k <= b; k += step) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
     return ticks;
   }
   const double span = hi - lo;
   if (!(span > 0) || !std::isfinite(span)) return {lo};
-  const double raw = span / 5;
-  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  const double r = raw / mag;
-  const double factor = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
-  const double step = factor * mag;
+  double step = tick_step(span);
+  for (int i = 0; i < widen; ++i) step = wider_step(step);
   double t = std::ceil(lo / step) * step;
   const double eps = step * 1e-9;
   const double limit = hi + eps;
@@ -70,13 +92,80 @@ std::vector<double> tick_values(const AxisScale& scale) {
   return ticks;
 }
 
+// The labels of a scale's ticks: 4 significant digits, or as many as the
+// step between the ticks needs, so that each label names its own tick and
+// neighbours differ however narrow the range. `plain` writes the same digits
+// without an exponent where %g would use one (29980 for 2.998e+04).
+std::vector<std::string> tick_labels(std::span<const double> ticks, bool log, bool plain = false) {
+  int digits = 4;
+  if (!log && ticks.size() >= 2) {
+    // The place of the step's digit, and of the largest tick's first digit.
+    const double step = std::fabs(ticks[1] - ticks[0]);
+    const int last = step > 0 && std::isfinite(step) ? static_cast<int>(std::floor(std::log10(step) + 1e-9)) : -400;
+    int first = last;
+    for (const double v : ticks)
+      if (v != 0 && std::isfinite(v)) first = std::max(first, static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    digits = std::max(digits, first - last + 1);
+    if (plain) digits = std::max(digits, first + 1);
+  }
+  digits = std::min(digits, 17);
+  std::vector<std::string> labels;
+  for (const double v : ticks) labels.push_back(base::format_number(v, static_cast<unsigned>(digits)));
+  return labels;
+}
+
+double widest(const std::vector<std::string>& labels, double size) {
+  double w = 0;
+  for (const std::string& label : labels) w = std::max(w, text_width(label, FigureFont::mono, size));
+  return w;
+}
+
+// Tick labels set smaller than their class's size carry their own size.
+std::string size_style(double size) {
+  return size < tick_size ? format_text(" style=\"font-size:{}px\"", shortest_number(size)) : "";
+}
+
+// Where the labels of x ticks stand: centred under their ticks, moved inside
+// the canvas at its edges; a label that would touch the one before it has no
+// place, and then the row is not complete.
+struct XLabelRow {
+  std::vector<std::optional<double>> centres;
+  bool complete = true;
+};
+XLabelRow x_label_row(const AxisScale& x, std::span<const double> ticks, const std::vector<std::string>& labels,
+                      double size) {
+  XLabelRow row;
+  double free_from = -inf;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const double px = x.map(ticks[i]);
+    if (!std::isfinite(px)) {  // a tick off the scale has neither grid line nor label
+      row.centres.push_back(std::nullopt);
+      continue;
+    }
+    const double w = text_width(labels[i], FigureFont::mono, size);
+    const double at = std::clamp(px, canvas_margin + w / 2, canvas_width - canvas_margin - w / 2);
+    if (at - w / 2 < free_from) {
+      row.centres.push_back(std::nullopt);
+      row.complete = false;
+      continue;
+    }
+    row.centres.push_back(at);
+    free_from = at + w / 2 + label_gap;
+  }
+  return row;
+}
+
+}  // namespace
+
+std::vector<double> tick_values(const AxisScale& scale) { return ticks_of(scale, 0); }
+
 void write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
   // A headline too long for x 96 starts further left (not past the rotated
-  // y title at x 24) and is shortened only when it is still too long there.
+  // y title) and is shortened only when it is still too long there.
   const double room = canvas_width - canvas_margin;
   const double w = text_width(headline, FigureFont::mono, title_size);
-  const double x = std::max(std::min(96.0, room - w), 24.0);
+  const double x = std::max(std::min(96.0, room - w), y_title_clear);
   body += format_text("<text class=\"ovp-mt\" x=\"{}\" y=\"20\">{}</text>", shortest_number(std::floor(x)),
                       xml_escape(fit_text(headline, FigureFont::mono, title_size, room - std::floor(x))));
 }
@@ -84,32 +173,55 @@ void write_headline(std::string& body, std::string_view headline) {
 void write_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                 std::string_view x_title, std::string_view y_title, std::string_view headline) {
   if (x) {
-    // A tick label that would cross the canvas edge moves inside it; one that
-    // would touch the label before it is left out (its grid line stays).
-    double free_from = -inf;
-    for (const double v : tick_values(*x)) {
-      const double px = x->map(v);
+    // Every x tick is labelled. When neighbouring labels would touch, the
+    // ticks take the next wider step, so that they stay evenly spaced over
+    // the whole axis; when even two ticks would touch, the labels are set
+    // smaller, and at the least size a label that still touches is left out.
+    std::vector<double> ticks = ticks_of(*x, 0);
+    std::vector<std::string> labels = tick_labels(ticks, x->log);
+    double size = tick_size;
+    XLabelRow row = x_label_row(*x, ticks, labels, size);
+    for (int widen = 1; !row.complete && widen <= 30; ++widen) {
+      std::vector<double> wider = ticks_of(*x, widen);
+      if (wider.size() < 2) break;
+      ticks = std::move(wider);
+      labels = tick_labels(ticks, x->log);
+      row = x_label_row(*x, ticks, labels, size);
+    }
+    while (!row.complete && size > smallest_tick_size) {
+      size = std::max(size - 0.5, smallest_tick_size);
+      row = x_label_row(*x, ticks, labels, size);
+    }
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const double px = x->map(ticks[i]);
       if (!std::isfinite(px)) continue;
-      const std::string label = base::format_number(v, 4);
-      const double w = text_width(label, FigureFont::mono, tick_size);
-      const double at = std::clamp(px, canvas_margin + w / 2, canvas_width - canvas_margin - w / 2);
-      const bool shown = at - w / 2 >= free_from;
       body += format_text("<line class=\"ovp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/>", fmt1(px));
-      if (!shown) continue;
-      body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(at),
-                          xml_escape(label));
-      free_from = at + w / 2 + label_gap;
+      if (row.centres[i])
+        body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\"{}>{}</text>",
+                            fmt1(*row.centres[i]), size_style(size), xml_escape(labels[i]));
     }
   }
   if (y) {
-    for (const double v : tick_values(*y)) {
-      const double py = y->map(v);
+    // The y labels end at x 90 and start right of the rotated y title (or
+    // at the canvas margin without one). Labels too wide for that are
+    // written without an exponent when that is narrower, and else set smaller.
+    const std::vector<double> ticks = tick_values(*y);
+    std::vector<std::string> labels = tick_labels(ticks, y->log);
+    const double room = 90 - (y_title.empty() ? canvas_margin : y_title_clear);
+    if (widest(labels, tick_size) > room) {
+      std::vector<std::string> plain = tick_labels(ticks, y->log, true);
+      if (widest(plain, tick_size) < widest(labels, tick_size)) labels = std::move(plain);
+    }
+    const double w = widest(labels, tick_size);
+    const double size =
+        w <= room ? tick_size : std::max(std::floor(10 * tick_size * room / w) / 10, smallest_tick_size);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const double py = y->map(ticks[i]);
       if (!std::isfinite(py)) continue;
       body += format_text(
           "<line class=\"ovp-g\" x1=\"96\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/><text class=\"ovp-t\" x=\"90\" y=\"{1}\" "
-          "text-anchor=\"end\">{2}</text>",
-          fmt1(py), fmt1(py + 5),
-          xml_escape(fit_text(base::format_number(v, 4), FigureFont::mono, tick_size, 90 - canvas_margin)));
+          "text-anchor=\"end\"{2}>{3}</text>",
+          fmt1(py), fmt1(py + 5), size_style(size), xml_escape(fit_text(labels[i], FigureFont::mono, size, room)));
     }
   }
   body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
@@ -395,6 +507,49 @@ std::string plot_frame(const PlotFrame& frame) {
   return body;
 }
 
+namespace {
+
+// The ink of a value text about its baseline (bold digits at the value
+// size), and the room it keeps from lines and from the end of its bar.
+constexpr double value_ascent = 10, value_descent = 1, value_clearance = 3;
+
+// The baseline of a value text whose ink lies within [from, to] (canvas y)
+// as near to its `from` end (`from_top`) or its `to` end as the lines allow:
+// no line within the clearance of the ink. None when it does not fit.
+std::optional<double> clear_baseline(double from, double to, bool from_top, std::span<const double> lines) {
+  const double height = value_ascent + value_descent;
+  double top = from_top ? from : to - height;
+  for (;;) {
+    if (!(top >= from && top + height <= to)) return std::nullopt;
+    // Past the line that is too close, farthest along the way of the search.
+    std::optional<double> hit;
+    for (const double line : lines)
+      if (line > top - value_clearance && line < top + height + value_clearance)
+        hit = !hit ? line : from_top ? std::max(*hit, line) : std::min(*hit, line);
+    if (!hit) return top + value_ascent;
+    top = from_top ? *hit + value_clearance : *hit - value_clearance - height;
+  }
+}
+
+// The baseline of the value text of a bar from `base` to `end` (canvas y)
+// that stays inside the plot and clear of the frame and the grid lines:
+// beyond the bar's end where there is room, else inside the bar near its
+// end, else on the other side of the base (a bar too short to hold it).
+double value_baseline(double base, double end, std::span<const double> lines) {
+  const bool up = end <= base;
+  const double c = value_clearance;
+  std::optional<double> y = up ? clear_baseline(plot_top, end - c, false, lines)
+                               : clear_baseline(end + c, plot_bottom, true, lines);
+  if (!y) y = up ? clear_baseline(end + c, base - c, true, lines) : clear_baseline(base + c, end - c, false, lines);
+  if (!y)
+    y = up ? clear_baseline(base + c, plot_bottom, true, lines) : clear_baseline(plot_top, base - c, false, lines);
+  if (y) return *y;
+  return std::clamp(up ? end - c - value_descent : end + c + value_ascent, plot_top + value_ascent,
+                    plot_bottom - value_descent);
+}
+
+}  // namespace
+
 std::string bar_figure(std::span<const std::string> categories, std::span<const BarSeries> series,
                        std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
                        std::string_view headline) {
@@ -442,6 +597,8 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
           text_width(base::format_number(*each.values[l], 4), FigureFont::bold, label_size) > pitch - label_gap)
         value_texts = false;
   const double label_room = slot * static_cast<double>(k) - label_gap;
+  std::vector<double> lines{plot_top, plot_bottom};
+  for (const double v : tick_values(ys)) lines.push_back(ys.map(v));
   for (std::size_t l = 0; l < categories.size(); ++l) {
     const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
     for (std::size_t i = 0; i < series.size(); ++i) {
@@ -459,11 +616,9 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
         bar_class = std::find(highlighted.begin(), highlighted.end(), l) != highlighted.end() ? "ovp-b" : "ovp-b4";
       body += format_text("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", bar_class, fmt1(x),
                           fmt1(top), fmt1(std::max(step - 1, 1.0)), fmt1(height));
-      if (value_texts) {
-        const double ty = std::max(v >= 0 || log ? top - 4 : top + h + 13, 55.0);
+      if (value_texts)
         body += format_text("<text class=\"ovp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                            fmt1(x + step / 2), fmt1(ty), number4(v));
-      }
+                            fmt1(x + step / 2), fmt1(value_baseline(baseline, yv, lines)), number4(v));
     }
     if (l % k == 0)
       body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(cx),

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "desktop/style/theme.hpp"
 #include "engine/core/request.hpp"
 #include "engine/figures/entry.hpp"
+#include "engine/figures/plot.hpp"
 #include "engine/json/json.hpp"
 #include "engine/tests/figures_corpus/synthetic_figures.hpp"
 #include "model/framework/model.hpp"
@@ -43,27 +46,45 @@ struct ExampleFigures {
   double ms = 0;
 };
 
-// Every worked example's figures, computed once for all tests.
+// Requests beyond the worked examples whose axes once could not be read: a
+// range too narrow for 4 digits, labels so long that ticks were left out,
+// labels over the y title.
+const std::pair<const char*, const char*> chosen_requests[] = {
+    {"principal_stresses_2d", R"({"sx": "0", "sy": "0", "txy": "75 MPa"})"},
+    {"principal_stresses_2d", R"({"sx": "-850000000", "sy": "1200000000", "txy": "-640000000"})"},
+    {"principal_stresses_2d", R"({"sx": "-850 MPa", "sy": "1200 MPa", "txy": "-640 MPa"})"},
+    {"fixed_fixed_beam_point_load", R"({"L": "6 m", "P": "30 kN", "a": "0.1 m", "E": "200000000000", "I": "5e-05"})"},
+};
+
+// Every worked example's figures, and those of the chosen requests, computed
+// once for all tests.
 const std::vector<ExampleFigures>& corpus() {
   static const std::vector<ExampleFigures> all = [] {
     std::vector<ExampleFigures> out;
     const ov::core::Engine& engine = me::model();
-    for (const me::test::WorkedExample& example : me::test::worked_examples()) {
-      ov::fig::compute_and_remember(engine, example.request);
+    const auto add_request = [&](const std::string& key, const std::string& request) {
+      ov::fig::compute_and_remember(engine, request);
       const auto start = std::chrono::steady_clock::now();
-      const std::string text = ov::fig::figures_request(engine, example.request);
+      const std::string text = ov::fig::figures_request(engine, request);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      ExampleFigures entry{example.key, {}, ms};
+      ExampleFigures entry{key, {}, ms};
       const auto parsed = ov::json::parse(text);
       if (parsed && parsed->is_array())
         for (const Value& item : parsed->as_array())
           entry.figures.push_back({item.find("slug")->as_string(), item.find("title")->as_string(),
                                    item.find("caption")->as_string(), item.find("svg")->as_string(), nullptr});
       out.push_back(std::move(entry));
-    }
-    for (ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
-      ExampleFigures entry{synthetic.key, {}, 0};
-      for (ov::fig::Figure& f : synthetic.figures)
+    };
+    for (const me::test::WorkedExample& example : me::test::worked_examples())
+      add_request(example.key, example.request);
+    for (const auto& [key, inputs] : chosen_requests)
+      add_request(key, me::test::request_text(key, ov::json::parse(inputs)->as_object()));
+    auto synthetic = ov::fig::testing::synthetic_figures();
+    for (ov::fig::testing::SyntheticFigures& drawn : ov::fig::testing::synthetic_axes())
+      synthetic.push_back(std::move(drawn));
+    for (ov::fig::testing::SyntheticFigures& each : synthetic) {
+      ExampleFigures entry{each.key, {}, 0};
+      for (ov::fig::Figure& f : each.figures)
         entry.figures.push_back({std::move(f.slug), std::move(f.title), std::move(f.caption), std::move(f.svg), nullptr});
       out.push_back(std::move(entry));
     }
@@ -215,11 +236,13 @@ TEST(FigureCorpus, NothingIsDrawnPastTheFrame) {
     }
 }
 
-// The ink rectangle of every text element as librsvg lays it out.
+// The ink rectangle of every text element as librsvg lays it out, with the
+// element written just before it.
 struct TextInk {
   std::string text;
   std::string class_name;
   RsvgRectangle ink;
+  std::string before;
 };
 std::vector<TextInk> text_inks(std::string svg) {
   std::vector<TextInk> out;
@@ -238,7 +261,10 @@ std::vector<TextInk> text_inks(std::string svg) {
     const std::size_t open = svg.find('>', start);
     const std::size_t class_at = svg.find("class=\"", start) + 7;
     std::string class_name = class_at < open ? svg.substr(class_at, svg.find('"', class_at) - class_at) : "";
-    out.push_back({svg.substr(open + 1, svg.find("</text>", open) - open - 1), std::move(class_name), ink});
+    const std::size_t element = svg.rfind('<', start);
+    const std::size_t previous = svg.rfind('<', element - 1);
+    out.push_back({svg.substr(open + 1, svg.find("</text>", open) - open - 1), std::move(class_name), ink,
+                   svg.substr(previous, element - previous)});
   }
   g_object_unref(handle);
   return out;
@@ -258,6 +284,204 @@ TEST(FigureCorpus, NoTextRunsOverAnother) {
           EXPECT_FALSE(w > -2 && h > 0.5 && a.width > 0 && b.width > 0)
               << f.slug << ": \"" << inks[i].text << "\" and \"" << inks[j].text << "\"";
         }
+    }
+}
+
+constexpr std::string_view plot_frame_rect = "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+
+struct Segment {
+  double x1, y1, x2, y2;
+};
+
+// The grid lines of a figure with axes and the sides of its frame.
+std::vector<Segment> grid_and_frame(const std::string& svg) {
+  static const std::regex line(
+      R"re(<line class="ovp-g" x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)"/>)re");
+  std::vector<Segment> out{{96, 44, 504, 44}, {96, 278, 504, 278}, {96, 44, 96, 278}, {504, 44, 504, 278}};
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return out;
+}
+
+// The value texts of the bars of a figure: each lies inside the plot with
+// room to spare, no grid line or side of the frame comes near its ink, and it
+// stands over its own bar. Gives how many there are.
+std::size_t check_bar_values(const std::string& svg, const std::string& name) {
+  constexpr double room = 2;
+  static const std::regex bar(R"re(<rect class="ovp-b[0-9]?" x="([-0-9.]+)" y="[-0-9.]+" width="([-0-9.]+)")re");
+  if (svg.find(plot_frame_rect) == std::string::npos) return 0;
+  const std::vector<Segment> lines = grid_and_frame(svg);
+  std::size_t values = 0;
+  for (const TextInk& t : text_inks(svg)) {
+    std::smatch m;
+    if (t.class_name != "ovp-bt" || !std::regex_search(t.before, m, bar)) continue;
+    ++values;
+    const RsvgRectangle& r = t.ink;
+    const std::string what = name + ": \"" + t.text + "\"";
+    EXPECT_TRUE(r.x >= 96 + room && r.x + r.width <= 504 - room && r.y >= 44 + room && r.y + r.height <= 278 - room)
+        << what << " at y " << r.y << " to " << r.y + r.height;
+    const double middle = r.x + r.width / 2;
+    EXPECT_TRUE(middle >= std::stod(m[1]) && middle <= std::stod(m[1]) + std::stod(m[2])) << what;
+    for (const Segment& s : lines) {
+      const bool across = s.y1 == s.y2 && s.y1 > r.y - room && s.y1 < r.y + r.height + room &&
+                          std::max(s.x1, s.x2) > r.x && std::min(s.x1, s.x2) < r.x + r.width;
+      const bool down = s.x1 == s.x2 && s.x1 > r.x - room && s.x1 < r.x + r.width + room &&
+                        std::max(s.y1, s.y2) > r.y && std::min(s.y1, s.y2) < r.y + r.height;
+      EXPECT_FALSE(across || down) << what << " meets the line (" << s.x1 << ", " << s.y1 << ") to (" << s.x2 << ", "
+                                   << s.y2 << ")";
+    }
+  }
+  return values;
+}
+
+struct Tick {
+  double at;                         // canvas x of an x tick, y of a y tick
+  std::optional<std::string> label;  // the text written right after its grid line
+};
+
+// The ticks of the x or the y axis of a figure: grid lines across the plot.
+std::vector<Tick> axis_ticks(const std::string& svg, bool x_axis) {
+  static const std::regex x_tick(R"re(<line class="ovp-g" x1="([-0-9.]+)" y1="44" x2="[-0-9.]+" y2="278"/>)re"
+                                 R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
+  static const std::regex y_tick(R"re(<line class="ovp-g" x1="96" y1="([-0-9.]+)" x2="504" y2="[-0-9.]+"/>)re"
+                                 R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
+  std::vector<Tick> out;
+  const std::regex& tick = x_axis ? x_tick : y_tick;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stod((*it)[1]), (*it)[2].matched ? std::optional<std::string>((*it)[3]) : std::nullopt});
+  return out;
+}
+
+// The ticks of both axes of a figure: every grid line has its label, a whole
+// number; neighbours differ; the ticks are evenly spaced in place and in
+// value (a linear or a logarithmic axis), and neither end of the axis is
+// further than one spacing from a tick; no tick label comes within 2 units
+// of an axis title. Gives how many axes there are.
+std::size_t check_ticks(const std::string& svg, const std::string& name) {
+  const std::vector<TextInk> inks = text_inks(svg);
+  for (const TextInk& label : inks)
+    for (const TextInk& title : inks) {
+      if (label.class_name != "ovp-t" || title.class_name != "ovp-l") continue;
+      const RsvgRectangle& a = label.ink;
+      const RsvgRectangle& b = title.ink;
+      const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x || a.y + a.height + 2 <= b.y ||
+                         b.y + b.height + 2 <= a.y;
+      EXPECT_TRUE(apart) << name << ": \"" << label.text << "\" and the title \"" << title.text << "\"";
+    }
+  std::size_t axes = 0;
+  for (const bool x_axis : {true, false}) {
+    const std::vector<Tick> ticks = axis_ticks(svg, x_axis);
+    if (ticks.empty()) continue;
+    ++axes;
+    const std::string what = name + (x_axis ? " x axis" : " y axis");
+    EXPECT_GE(ticks.size(), 2u) << what;
+    if (ticks.size() < 2) continue;
+    std::vector<double> values;
+    for (const Tick& t : ticks) {
+      if (!t.label) break;
+      char* end = nullptr;
+      values.push_back(std::strtod(t.label->c_str(), &end));
+      EXPECT_TRUE(!t.label->empty() && *end == '\0') << what << ": \"" << *t.label << "\"";
+    }
+    if (values.size() < ticks.size()) {
+      ADD_FAILURE() << what << ": the tick at " << ticks[values.size()].at << " has no label";
+      continue;
+    }
+    const double spacing = ticks[1].at - ticks[0].at;
+    const double step = values[1] - values[0], ratio = values[1] / values[0];
+    bool linear = true, logarithmic = true;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      EXPECT_NE(*ticks[i].label, *ticks[i - 1].label) << what;
+      EXPECT_NEAR(ticks[i].at - ticks[i - 1].at, spacing, 0.15) << what << " at tick " << i;
+      linear = linear && std::fabs(values[i] - values[i - 1] - step) <= 1e-6 * std::fabs(step);
+      logarithmic = logarithmic && std::fabs(values[i] / values[i - 1] - ratio) <= 1e-6 * std::fabs(ratio);
+    }
+    EXPECT_TRUE(linear || logarithmic) << what << ": " << *ticks[0].label << ", " << *ticks[1].label << ", ...";
+    const double start = x_axis ? 96 : 278, stop = x_axis ? 504 : 44;
+    EXPECT_LE(std::fabs(ticks.front().at - start), std::fabs(spacing) + 0.1) << what;
+    EXPECT_LE(std::fabs(stop - ticks.back().at), std::fabs(spacing) + 0.1) << what;
+  }
+  return axes;
+}
+
+TEST(FigureCorpus, BarValuesStayClearOfTheFrameAndTheGrid) {
+  std::size_t values = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) values += check_bar_values(f.svg, f.slug);
+  EXPECT_GT(values, 50u);
+}
+
+TEST(FigureCorpus, TickLabelsAreDistinctEvenlySpacedAndCoverTheAxis) {
+  std::size_t axes = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) axes += check_ticks(f.svg, f.slug);
+  EXPECT_GT(axes, 100u);
+}
+
+// A figure body as a document of its own.
+std::string document_of(std::string body) {
+  ov::fig::FigureList list;
+  ov::fig::push_figure("", "varied", list, ov::fig::FigureText{"t", std::move(body), ""});
+  return list[0].svg;
+}
+
+TEST(FigureCorpus, BarValuesAndTicksHoldAsEachInputVaries) {
+  // Bar charts and axes over inputs varied one at a time from a base case:
+  // one value of the bars, their number, the scale of all of them; one end
+  // of an axis, and the width of a range about a fixed centre.
+  using ov::fig::AxisScale;
+  using ov::fig::BarSeries;
+  const auto bars = [](std::vector<double> values, std::size_t series) {
+    std::vector<std::string> categories;
+    std::vector<BarSeries> all(series);
+    for (std::size_t l = 0; l < values.size(); ++l) {
+      categories.push_back("c" + std::to_string(l + 1));
+      for (std::size_t i = 0; i < series; ++i) all[i].values.push_back(values[l] * (i % 2 ? -0.6 : 1));
+    }
+    return document_of(ov::fig::bar_figure(categories, all, {}, "", "Force (kN)", ""));
+  };
+  const std::vector<double> base{3.333, -6.009, -6.009, 2};
+  const std::vector<double> magnitudes{0, 1e-3, 0.05, 0.5, 1, 2.9, 3, 5.8, 6, 6.5, 12, 60, 1e3, 1e6};
+  std::size_t values = 0;
+  for (const double m : magnitudes)
+    for (const double sign : {1.0, -1.0}) {
+      std::vector<double> v = base;
+      v[1] = sign * m;
+      values += check_bar_values(bars(v, 1), "bars with c2 = " + std::to_string(v[1]));
+    }
+  for (std::size_t n = 1; n <= 16; ++n) {
+    std::vector<double> v;
+    for (std::size_t l = 0; l < n; ++l) v.push_back(base[l % base.size()] * static_cast<double>(l + 1));
+    values += check_bar_values(bars(v, 1), "bars of " + std::to_string(n));
+    if (n <= 8) values += check_bar_values(bars(v, 2), "two series of " + std::to_string(n));
+  }
+  for (int k = -8; k <= 9; ++k) {
+    std::vector<double> v = base;
+    for (double& x : v) x *= std::pow(10.0, k);
+    values += check_bar_values(bars(v, 1), "bars times 1e" + std::to_string(k));
+  }
+  EXPECT_GT(values, 200u);
+
+  const auto axes = [](double lo, double hi, const char* y_title) {
+    std::string body;
+    ov::fig::write_axes(body, AxisScale{lo, hi, 96, 504, false}, AxisScale{lo, hi, 278, 44, false}, "x (m)", y_title,
+                        "");
+    return document_of(std::move(body));
+  };
+  for (const double lo : {-1.5e9, -2e4, -7.3, -0.9, 0.0, 0.3, 29921.0, 1e6 - 3})
+    for (const double hi : {1.0, 8.5, 64.0, 1.575e8, 1e9})
+      if (hi > lo)
+        check_ticks(axes(lo, hi, "Reaction at A (N)"), "axes from " + std::to_string(lo) + " to " + std::to_string(hi));
+  // Ranges down to 1e-8 of their values (75 MPa +- 0.75 Pa): their labels
+  // need at most 13 characters, which the y labels' room holds at the least
+  // size.
+  for (const double centre : {-850e6, -75.0, 3.75e-3, 0.375, 75.0, 29980.0, 1.2e9, 3.3e12})
+    for (int k = 1; k <= 8; ++k) {
+      const double half = std::fabs(centre) * std::pow(10.0, -k);
+      const std::string name =
+          "axes about " + std::to_string(centre) + ", 1e-" + std::to_string(k) + " of it to each side";
+      check_ticks(axes(centre - half, centre + half, "s1_MPa"), name);
+      check_ticks(axes(centre - half, centre + half, ""), name + " without a y title");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/chars.hpp"
+#include "engine/figures/plot.hpp"
 #include "engine/tests/figures_fakes.hpp"
 
 namespace ov::fig::testing {
@@ -129,6 +130,69 @@ std::vector<SyntheticFigures> synthetic_figures() {
     const FigureEnv env = world.env();
     const std::string key = c.engine.procedures[0].key;
     out.push_back({key, c.title, choose_figures(c.engine, {key, c.inputs, {}, {}, {}, {}}, env)});
+  }
+  return out;
+}
+
+std::vector<SyntheticFigures> synthetic_axes() {
+  struct Bars {
+    std::vector<std::vector<double>> series;
+    std::string y_title;
+  };
+  const Bars bars[] = {
+      {{{3.333, -6.009, -6.009}}, "Member forces in kN, tension positive"},
+      {{{9.87e5, 2.467e5, 3.948e6, 2.019e6}}, "Critical buckling load (N)"},
+      {{{0, -45, 0}}, "Bending moment over each support in kN*m"},
+      {{{117.3, -143.7}}, "Output rocker angle, degrees"},
+      {{{15.5, 3.5, -20.5, -8.5}}, "Normal stresses at the corners (MPa)"},
+      {{{1000, -1, 2}}, "Too short to hold its value below"},
+      {{{-1000, 1, -2}}, "Too short to hold its value above"},
+      {{{100.2, 50, 99.6}}, "Ends a hair from a grid line"},
+      {{{-3.948e6, -1e6}}, "All negative"},
+      {{{0, 0}}, "All zero"},
+      {{{5, 5, 5}}, "All equal"},
+      {{{0.001, 100, 5}}, "Logarithmic"},
+      {{{5, -3, 2}, {-4, 6, 1}}, "Two series"},
+      {{{1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13, -14, 15, -16}}, "Sixteen"},
+  };
+  std::vector<SyntheticFigures> out;
+  // Four figures to a list, as the entry keeps them.
+  const auto add = [&](const std::string& kind, FigureText figure) {
+    if (out.empty() || !out.back().key.starts_with(kind) || out.back().figures.size() == max_figures)
+      out.push_back({format_text("{}_{}", kind, out.size() + 1), figure.title, {}});
+    push_figure("", figure_key(out.back().key), out.back().figures, std::move(figure));
+  };
+  for (const Bars& b : bars) {
+    std::vector<std::string> categories;
+    std::vector<BarSeries> series;
+    for (std::size_t i = 0; i < b.series.size(); ++i) {
+      series.push_back({"series " + std::to_string(i + 1), {}});
+      for (const double v : b.series[i]) series.back().values.push_back(v);
+    }
+    for (std::size_t l = 0; l < b.series[0].size(); ++l) categories.push_back("c" + std::to_string(l + 1));
+    add("synthetic_bars", {b.y_title, bar_figure(categories, series, {}, "", b.y_title, ""), ""});
+  }
+
+  struct Axes {
+    AxisScale x, y;
+    std::string x_title, y_title;
+  };
+  const auto x = [](double lo, double hi, bool log = false) { return AxisScale{lo, hi, plot_left, plot_right, log}; };
+  const auto y = [](double lo, double hi, bool log = false) { return AxisScale{lo, hi, plot_bottom, plot_top, log}; };
+  const Axes axes[] = {
+      {x(-1, 1), y(75 - 5.6e-7, 75 + 5.6e-7), "Normal stress sigma_x (Pa)", "s1_MPa"},
+      {x(-1.49e9, -2.1e8), y(1340, 1450), "Normal stress sigma_x (Pa)", "s1_MPa"},
+      {x(0.025, 0.175), y(29921, 30003), "Distance of the load from end A (m)", "Reaction at A (N)"},
+      {x(2.25e7, 1.575e8), y(0.7, 6.1), "First in-plane principal stress (Pa)", "n_coulomb_mohr"},
+      {x(1e6 - 0.003, 1e6 + 0.003), y(1e6 - 0.003, 1e6 + 0.003), "A narrow range far from zero", "A narrow range"},
+      {x(-1.2e-5, -4e-6), y(-1.2e-5, -4e-6), "Small negative values", ""},
+      {x(0.001, 1e5, true), y(2e-7, 3e4, true), "Logarithmic", "Logarithmic"},
+      {x(-123456, 987654), y(-123456, 987654), "Six-digit values", "Six-digit values"},
+  };
+  for (std::size_t i = 0; i < std::size(axes); ++i) {
+    std::string body;
+    write_axes(body, axes[i].x, axes[i].y, axes[i].x_title, axes[i].y_title, "");
+    add("synthetic_axes", {format_text("Axes {}", i + 1), std::move(body), ""});
   }
   return out;
 }

@@ -18,4 +18,10 @@ struct SyntheticFigures {
 
 std::vector<SyntheticFigures> synthetic_figures();
 
+// Bar charts and bare axes drawn by the shared renderers themselves, with the
+// values and ranges that crowd their texts: bars that end at the frame or
+// near a grid line, bars too short to hold their value, tick labels of
+// ranges too narrow for 4 digits and labels too long for their room.
+std::vector<SyntheticFigures> synthetic_axes();
+
 }  // namespace ov::fig::testing
