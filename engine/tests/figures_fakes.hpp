@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,13 @@ inline FigureContext context_of(const OutputRecords& outputs, const core::Reques
   context.inputs = &inputs;
   context.specs = specs;
   return context;
+}
+
+// The ellipses of a text: "…" and runs of two or more dots.
+inline std::size_t ellipses(const std::string& text) {
+  static const std::regex mark("\\.\\.+|\u2026");
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), mark), std::sregex_iterator()));
 }
 
 }  // namespace ov::fig::testing

@@ -82,6 +82,85 @@ TEST(FigureTexts, ValueLabels) {
   EXPECT_EQ(label(Value::number_literal("1e400"), ""), std::nullopt);
 }
 
+TEST(FigureTexts, ShortenedAxisTitlesKeepTheirUnitAndEntry) {
+  // Titles as the sweeps and bars hand them to the axes, shortened to the x
+  // title's 62 characters and 436 units or the y title's 34 characters and
+  // 318 units: in the middle, with one ellipsis, the unit and the entry whole.
+  SweepParameter shaft;
+  shaft.label = "segment diameters in mm (a list, same order), entry 2";
+  struct Case {
+    std::string title;
+    bool y;
+    std::string want;
+  };
+  const Case cases[] = {
+      // A cut inside a bracket takes the whole bracket.
+      {"Crank angle from the line of stroke (top dead centre at 0) (rad)", false,
+       "Crank angle from the line of stroke\u2026 (rad)"},
+      {"Rotation of the axes, counterclockwise from x (rad)", false,
+       "Rotation of the axes, counterclockwise fro\u2026 (rad)"},
+      {"Second moment of area in the bending plane (m^4)", false,
+       "Second moment of area in the bending pla\u2026 (m^4)"},
+      // Cut before by the label's own limit, and again here: one ellipsis.
+      {axis_title(shaft), false, "Segment diameters in mm\u2026, entry 2"},
+      {"Axial load at the far end of each segment, entry 12 (N)", true, "Axial load at the f\u2026, entry 12 (N)"},
+      {"Yield strength (optional: first-cycle yield check) (Pa)", true, "Yield strength\u2026 (Pa)"},
+      // A bracket that names no unit is not kept: the title is cut at its end.
+      {"Uniform wear (worn-in) or uniform pressure (new)", true, "Uniform wear (worn-in) or uniform\u2026"},
+      {"Member forces in kN, tension positive (a list...", true, "Member forces in kN, tension posi\u2026"},
+      {"Load, entry 3 (kN*m/rad^2 per metre of the span)", true, "Load, entry 3\u2026"},
+      // An ending that leaves no room for a start is cut with the rest.
+      {"Stiffness (kN*m/rad/mm/mm/mm/mm/mm/mm/mm)", true, "Stiffness\u2026"},
+      {"Short (m)", true, "Short (m)"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t n = c.y ? 34 : 62;
+    const double width = c.y ? 318 : 436;
+    const std::string got = fit_title(c.title, n, FigureFont::bold, title_size, width);
+    EXPECT_EQ(got, c.want) << c.title;
+    EXPECT_LE(char_count(got), n) << c.title;
+    EXPECT_LE(text_width(got, FigureFont::bold, title_size), width) << c.title;
+    EXPECT_LE(ellipses(got), 1u) << got;
+  }
+  // Text cut before keeps one ellipsis when it is cut again.
+  EXPECT_EQ(fit_text(clip_text("pinned-pinned", 12), FigureFont::mono, tick_size, 11.5 * 1233 * tick_size / 2048),
+            "pinned-pi\u2026");
+  EXPECT_EQ(fit_text("A, b, c", FigureFont::mono, 10, 3.5 * 1233 * 10 / 2048.0), "A\u2026");
+}
+
+TEST(FigureTexts, UnitNotesGiveWayToTheAxisUnit) {
+  // A label's last bracket that names units of the shown unit's quantity
+  // goes, as the shown unit follows it; other brackets stay.
+  struct Case {
+    std::string label, unit, want;
+  };
+  const Case cases[] = {
+      {"viscous damping coefficient (N*s/m)", "kg/s", "viscous damping coefficient"},
+      {"rotational speed (rpm or rad/s)", "rad/s", "rotational speed"},
+      {"forcing frequency (rad/s or rpm)", "rad/s", "forcing frequency"},
+      {"sun speed (signed; rpm or rad/s)", "rad/s", "sun speed (signed)"},
+      {"speed (rpm)", "rad/s", "speed"},
+      {"torsional stiffness of the shaft (N*m/rad)", "N*m/rad", "torsional stiffness of the shaft"},
+      {"ring speed (signed)", "rad/s", "ring speed (signed)"},
+      {"module (e.g. 4 mm)", "m", "module (e.g. 4 mm)"},
+      {"axial force (F)", "N", "axial force (F)"},  // F reads as farad, not a force
+      {"design life (hours)", "s", "design life (hours)"},
+      {"length (m)", "", "length (m)"},
+      {"length (m)", "1", "length (m)"},
+      {"length (m) of the span", "m", "length (m) of the span"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_unit_note(c.label, c.unit), c.want) << c.label;
+
+  SweepParameter damping;
+  damping.label = "viscous damping coefficient (N*s/m)";
+  damping.unit = "kg/s";
+  EXPECT_EQ(axis_title(damping), "Viscous damping coefficient (kg/s)");
+  const OutputRecords outputs{{"n", "rad/s", "speed (rpm or rad/s)", Value::number(3)},
+                              {"t", "", "tooth count (1)", Value::number(3)}};
+  EXPECT_EQ(value_ref_label(outputs, {"n", std::nullopt}), "Speed (rad/s)");
+  EXPECT_EQ(value_ref_label(outputs, {"t", std::nullopt}), "Tooth count (1)");
+}
+
 // ---- the document ----
 
 TEST(FigureDocument, EscapesAndReplacesForbiddenCharacters) {
