@@ -3,6 +3,8 @@
 // a solver and a clock that the tests drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -442,6 +444,87 @@ TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
       ASSERT_TRUE(centres.count(name)) << name;
       EXPECT_NEAR(centres.at(name).first, 300 + s * (xy.first - (x_lo + x_hi) / 2), 0.051) << c.members << " " << name;
       EXPECT_NEAR(centres.at(name).second, 161 - s * (xy.second - (y_lo + y_hi) / 2), 0.051) << c.members << " " << name;
+    }
+  }
+}
+
+TEST(FigureGraph, MarksFitTheClosestSpacing) {
+  // Drawn at one scale, nodes keep their rings and names as far as the
+  // closest spacing allows and become dots without names where it does
+  // not, the nodes the answer names keeping theirs: no two nodes' marks
+  // (rings of the nodes named in the inputs included) overlap, every name
+  // fits inside its ring, and a fair part of every member shows.
+  std::string circle32;
+  for (int k = 1; k <= 32; ++k) circle32 += format_text("{}{}-{}", k > 1 ? ", " : "", k, k % 32 + 1);
+  const TrussText tower = tower_truss(), long_one = long_truss();
+  struct Case {
+    std::string label;
+    core::RequestInputs inputs;
+    OutputRecords outputs;
+    bool names;                      // the nodes carry their names
+    std::vector<std::string> named;  // names shown even so
+    double least_radius;             // of a node's own mark
+  };
+  const OutputRecords weakest{{"weakest_node", "", "", Value::string("22")}};
+  const Case cases[] = {
+      {"worked example",
+       {{"members", std::string("1-2, 2-3, 3-1")}, {"nodes", std::string("0 0; 4 0; 2 3")}, {"pin", std::int64_t{1}}},
+       {},
+       true,
+       {},
+       13},
+      {"tower", {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}}, {}, false, {}, 2},
+      {"tower naming its top",
+       {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}},
+       weakest,
+       false,
+       {"22"},
+       2},
+      {"long truss",
+       {{"members", long_one.members}, {"nodes", long_one.nodes}, {"pin", std::string("1, 15")}},
+       {},
+       true,
+       {},
+       6},
+      {"32 nodes on the circle", {{"members", circle32}}, {}, true, {}, 6},
+  };
+  GraphFixture g;
+  for (const Case& c : cases) {
+    const FigureContent figure = graph_figure(context_of(c.outputs, c.inputs, g.specs));
+    ASSERT_TRUE(figure) << c.label;
+    const GraphMarks marks = graph_marks(figure->body);
+    const auto distance = [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+      return std::hypot(a.first - b.first, a.second - b.second);
+    };
+    EXPECT_EQ(overlapping_nodes(marks), std::vector<std::string>{}) << c.label;
+    std::size_t names = 0;
+    for (auto a = marks.nodes.begin(); a != marks.nodes.end(); ++a) {
+      EXPECT_GE(a->second.r, c.least_radius) << c.label;
+      if (a->second.name.empty()) continue;
+      ++names;
+      EXPECT_GE(a->second.name_size, 8) << c.label;
+      EXPECT_LE(text_width(a->second.name, FigureFont::bold, a->second.name_size), 2 * a->second.r - 2 + 0.05)
+          << c.label << ": " << a->second.name;
+    }
+    EXPECT_EQ(names, c.names ? marks.nodes.size() : c.named.size()) << c.label;
+    for (const std::string& n : c.named)
+      EXPECT_TRUE(std::any_of(marks.nodes.begin(), marks.nodes.end(),
+                              [&](const auto& node) { return node.second.name == n; }))
+          << c.label << ": " << n;
+    // A line runs from rim to rim; a quarter of the member shows past the
+    // ink of its nodes' own marks, and some of it past a name kept among dots.
+    for (const auto& l : marks.lines) {
+      const auto nearest = [&](double x, double y) {
+        return std::min_element(marks.nodes.begin(), marks.nodes.end(), [&](const auto& a, const auto& b) {
+          return distance(a.first, {x, y}) < distance(b.first, {x, y});
+        });
+      };
+      const auto a = nearest(l[0], l[1]), b = nearest(l[2], l[3]);
+      const double member = distance(a->first, b->first);
+      const double outlines = (a->second.extent > a->second.r) + (b->second.extent > b->second.r);
+      const bool kept = !c.names && !(a->second.name.empty() && b->second.name.empty());
+      EXPECT_GE(std::hypot(l[2] - l[0], l[3] - l[1]) - outlines * 1.3, kept ? 1 : member / 4 - 0.1)
+          << c.label << ": the member from " << a->second.name << " to " << b->second.name;
     }
   }
 }

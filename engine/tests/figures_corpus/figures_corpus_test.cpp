@@ -48,7 +48,9 @@ struct ExampleFigures {
   double ms = 0;
 };
 
-// Every worked example's figures, computed once for all tests.
+// Every worked example's figures, then those of two trusses of a user's own
+// (a tall tower and a long, shallow truss, drawn to scale), computed once for
+// all tests.
 const std::vector<ExampleFigures>& corpus() {
   static const std::vector<ExampleFigures> all = [] {
     std::vector<ExampleFigures> out;
@@ -67,6 +69,13 @@ const std::vector<ExampleFigures>& corpus() {
       out.push_back(std::move(entry));
     };
     for (const me::test::WorkedExample& example : me::test::worked_examples()) add(example.key, example.request);
+    for (const ov::fig::testing::TrussText& truss : {ov::fig::testing::tower_truss(), ov::fig::testing::long_truss()}) {
+      ov::json::Object inputs;
+      for (const auto& [name, text] : {std::pair{"nodes", truss.nodes}, {"members", truss.members},
+                                       {"pin", std::string("1")}, {"roller", truss.roller}, {"loads", truss.loads}})
+        inputs.push_back(name, Value::string(text));
+      add("truss_member_forces", me::test::request_text("truss_member_forces", std::move(inputs)));
+    }
     for (ov::fig::testing::SyntheticFigures& synthetic : ov::fig::testing::synthetic_figures()) {
       ExampleFigures entry{synthetic.key, {}, 0};
       for (ov::fig::Figure& f : synthetic.figures)
@@ -299,7 +308,7 @@ TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
       std::vector<TextInk> names;
       for (const TextInk& ink : text_inks(f.svg))
         if (ink.class_name == "ovp-bt" && ink.ink.width > 0) names.push_back(ink);
-      ASSERT_FALSE(names.empty()) << f.slug;
+      if (names.empty()) continue;  // a graph of dots names no node
       for (const bool dark : {false, true}) {
         const auto drawn = ov::desktop::rasterize_svg(f.svg, dark, 1.0f);
         const auto ground = ov::desktop::rasterize_svg(bare, dark, 1.0f);
@@ -427,6 +436,34 @@ TEST(FigureCorpus, NoAxisTitleNamesTwoUnits) {
         }
         EXPECT_LE(units, 1u) << f.slug << ": " << title;
       }
+}
+
+TEST(FigureCorpus, GraphNodesStayApartAndHoldTheirNames) {
+  // No node's marks (its ring or dot, and the ring of a node named in the
+  // inputs) overlap another node's, and each name's ink, as librsvg lays it
+  // out, stays inside its ring.
+  std::size_t graphs = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      if (!f.title.starts_with("The network of") && !f.title.ends_with(" as a graph")) continue;
+      ++graphs;
+      const ov::fig::testing::GraphMarks marks = ov::fig::testing::graph_marks(f.svg);
+      EXPECT_EQ(ov::fig::testing::overlapping_nodes(marks), std::vector<std::string>{}) << f.slug;
+      for (const TextInk& name : text_inks(f.svg)) {
+        if (name.class_name != "ovp-bt") continue;
+        const double x = name.ink.x + name.ink.width / 2, y = name.ink.y + name.ink.height / 2;
+        const auto node = std::min_element(marks.nodes.begin(), marks.nodes.end(), [&](const auto& p, const auto& q) {
+          return std::hypot(p.first.first - x, p.first.second - y) < std::hypot(q.first.first - x, q.first.second - y);
+        });
+        ASSERT_NE(node, marks.nodes.end());
+        const double inner = node->second.r - 1;
+        EXPECT_LE(std::max(std::fabs(name.ink.x - node->first.first),
+                           std::fabs(name.ink.x + name.ink.width - node->first.first)),
+                  inner + 0.5)
+            << f.slug << ": name " << name.text << " wider than its ring";
+      }
+    }
+  EXPECT_GE(graphs, 4u);  // the worked example, the tower, the long truss, the synthetic tower
 }
 
 TEST(FigureCorpus, DocumentsRenderLightAndDark) {
