@@ -45,18 +45,22 @@ bool contains(const std::vector<std::string>& list, std::string_view name) {
 }
 
 // How a node is drawn: a ring of radius r with its name inside, or a dot of
-// radius r without a name.
+// radius r without a name; the ring of a node named in the inputs stands
+// `gap` further out.
 struct NodeMark {
   double r = 0;
   bool named = true;
+  double gap = 0;
 };
 
 constexpr double smallest_name_size = 8;
-constexpr double outline = 1.3;       // half the widest ring's stroke (the accent's)
-constexpr double ring_gap = 5;        // from a named node's radius to the ring of a node named in the inputs
-constexpr double dot_ring_gap = 2;    // the same around a dot
+constexpr double outline = 1, accent_outline = 1.3;  // half a ring's stroke
+// Around a ring with a name, the usual gap and the least that leaves a unit
+// between the two strokes; around a dot, a unit clear of it.
+constexpr double ring_gaps[] = {5, 3};
+constexpr double dot_ring_gap = 2;
 constexpr double largest_dot = 3;
-constexpr double clear_share = 0.4;   // of the distance between two nodes, clear of their rings
+constexpr double clear_share = 0.4;  // of the distance between two nodes, clear of their rings
 
 double round_down(double x) { return std::floor(x * 10) / 10; }
 
@@ -70,11 +74,11 @@ double radius_for_name(std::string_view name) {
 // where the closest nodes stand nearer, so that 40 % of the distance between
 // two nodes stays clear of their rings and the members between them show;
 // never smaller than the names need, and never so large that a mark, rings
-// of the nodes named in the inputs included, comes within 1 unit of another.
-// Where that leaves no radius, the nodes are dots without names, but those
-// the answer names keep a ring with the name where it stays clear of every
-// other mark. Nodes less than 2 units apart stand on one place and are not
-// kept apart.
+// of the nodes named in the inputs included (drawn closer in where that
+// keeps the names), comes within 1 unit of another. Where that leaves no
+// radius, the nodes are dots without names, but those the answer names keep
+// a ring with the name where it stays clear of every other mark. Nodes less
+// than 2 units apart stand on one place and are not kept apart.
 std::vector<NodeMark> node_marks(const std::vector<std::pair<double, double>>& at,
                                  const std::vector<std::string>& names, const std::vector<bool>& ringed,
                                  const std::vector<bool>& filled, double base) {
@@ -88,35 +92,39 @@ std::vector<NodeMark> node_marks(const std::vector<std::pair<double, double>>& a
       const double d = std::hypot(at[j].first - at[i].first, at[j].second - at[i].second);
       if (std::isfinite(d) && d >= 2) pairs.push_back({i, j, d});
     }
+  // How far a node's ink reaches from its centre.
   const auto extent = [&](std::size_t i, const NodeMark& mark) {
-    if (mark.named) return mark.r + outline + (ringed[i] ? ring_gap : 0);
-    return mark.r + (ringed[i] ? dot_ring_gap + outline : 0);
+    if (ringed[i]) return mark.r + mark.gap + outline;
+    return mark.r + (mark.named ? (filled[i] ? accent_outline : outline) : 0);
+  };
+  const auto apart = [&](const Pair& p, const NodeMark& a, const NodeMark& b) {
+    return extent(p.i, a) + extent(p.j, b) + 1 <= p.d;
   };
   // The largest radius of one kind of mark at which every pair keeps its
   // clear share and stays apart.
-  const auto largest = [&](bool named) {
+  const auto largest = [&](bool named, double gap) {
     double r = INFINITY;
     for (const Pair& p : pairs) {
-      r = std::min(r, (1 - clear_share) * p.d / 2 - (named ? outline : 0));
-      r = std::min(r, (p.d - 1 - extent(p.i, {0, named}) - extent(p.j, {0, named})) / 2);
+      r = std::min(r, (1 - clear_share) * p.d / 2 - (named ? accent_outline : 0));
+      r = std::min(r, (p.d - 1 - extent(p.i, {0, named, gap}) - extent(p.j, {0, named, gap})) / 2);
     }
     return round_down(r);
   };
   double needed = 0;
   for (const std::string& name : names) needed = std::max(needed, radius_for_name(name));
-  const double r = std::min(std::max(base, needed), std::max(largest(true), needed));
-  const bool apart = std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
-    return extent(p.i, {r, true}) + extent(p.j, {r, true}) + 1 <= p.d;
-  });
-  if (r >= needed && apart) return std::vector<NodeMark>(at.size(), {r, true});
-  std::vector<NodeMark> marks(at.size(), {std::clamp(largest(false), 1.0, largest_dot), false});
+  for (const double gap : ring_gaps) {
+    const NodeMark mark{std::min(std::max(base, needed), std::max(largest(true, gap), needed)), true, gap};
+    if (std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return apart(p, mark, mark); }))
+      return std::vector<NodeMark>(at.size(), mark);
+  }
+  std::vector<NodeMark> marks(at.size(),
+                              {std::clamp(largest(false, dot_ring_gap), 1.0, largest_dot), false, dot_ring_gap});
   for (std::size_t i = 0; i < at.size(); ++i) {
     if (!filled[i]) continue;
-    const NodeMark ring{radius_for_name(names[i]), true};
+    const NodeMark ring{radius_for_name(names[i]), true, ring_gaps[1]};
     if (std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
           if (p.i != i && p.j != i) return true;
-          const std::size_t other = p.i == i ? p.j : p.i;
-          return extent(i, ring) + extent(other, marks[other]) + 1 <= p.d;
+          return p.i == i ? apart(p, ring, marks[p.j]) : apart(p, marks[p.i], ring);
         }))
       marks[i] = ring;
   }
@@ -311,7 +319,7 @@ FigureContent graph_figure(const FigureContext& context) {
     const double r = marks[i].r;
     if (is_ringed[i])
       body += format_text("<circle class=\"ovp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fmt1(x), fmt1(y),
-                          fmt1(r + (marks[i].named ? ring_gap : dot_ring_gap)));
+                          fmt1(r + marks[i].gap));
     if (!marks[i].named) {
       body += format_text("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", is_filled[i] ? "ovp-d" : "ovp-d4",
                           fmt1(x), fmt1(y), shortest_number(r));

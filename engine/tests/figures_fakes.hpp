@@ -137,12 +137,12 @@ inline std::size_t ellipses(const std::string& text) {
 }
 
 // The nodes of a graph body by their centres: the radius of the node's own
-// mark (the smallest of its circles), how far the ink of all its circles
-// reaches (a ring's stroke lies half outside it: 2.6 wide for the accent, 2
-// for the others), and its name with the font size, if it has one; and the
-// end points of the lines.
+// mark (the smallest of its circles) and how far its stroke reaches past it
+// (half a ring's stroke: 2.6 wide for the accent, 2 for the others; none for
+// a dot), how far the ink of all its circles reaches, and its name with the
+// font size, if it has one; and the end points of the lines.
 struct GraphNode {
-  double r = INFINITY, extent = 0;
+  double r = INFINITY, outline = 0, extent = 0;
   std::string name;
   double name_size = 0;
 };
@@ -160,9 +160,10 @@ inline GraphMarks graph_marks(const std::string& body) {
   for (auto it = std::sregex_iterator(body.begin(), body.end(), circle); it != std::sregex_iterator(); ++it) {
     const double r = std::stod((*it)[4]);
     const std::string class_name = (*it)[1];
+    const double outline = class_name == "ovp-c" ? 1.3 : class_name == "ovp-k" ? 1 : 0;
     GraphNode& node = marks.nodes[{std::stod((*it)[2]), std::stod((*it)[3])}];
-    node.r = std::min(node.r, r);
-    node.extent = std::max(node.extent, class_name == "ovp-c" ? r + 1.3 : class_name == "ovp-k" ? r + 1 : r);
+    if (r < node.r) node.r = r, node.outline = outline;
+    node.extent = std::max(node.extent, r + outline);
   }
   for (auto it = std::sregex_iterator(body.begin(), body.end(), name); it != std::sregex_iterator(); ++it) {
     const double size = (*it)[3].matched ? std::stod((*it)[3]) : label_size;

@@ -457,6 +457,9 @@ TEST(FigureGraph, MarksFitTheClosestSpacing) {
   std::string circle32;
   for (int k = 1; k <= 32; ++k) circle32 += format_text("{}{}-{}", k > 1 ? ", " : "", k, k % 32 + 1);
   const TrussText tower = tower_truss(), long_one = long_truss();
+  std::string wide;  // the tower 30 m wide: the rings of its supports come closer to keep the names
+  for (int level = 0; level <= 10; ++level)
+    wide += format_text("{}0 {}; 30 {}", level ? "; " : "", 3 * level, 3 * level);
   struct Case {
     std::string label;
     core::RequestInputs inputs;
@@ -464,6 +467,7 @@ TEST(FigureGraph, MarksFitTheClosestSpacing) {
     bool names;                      // the nodes carry their names
     std::vector<std::string> named;  // names shown even so
     double least_radius;             // of a node's own mark
+    double shown;                    // the least share of a member past its nodes' own marks
   };
   const OutputRecords weakest{{"weakest_node", "", "", Value::string("22")}};
   const Case cases[] = {
@@ -472,21 +476,37 @@ TEST(FigureGraph, MarksFitTheClosestSpacing) {
        {},
        true,
        {},
-       13},
-      {"tower", {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}}, {}, false, {}, 2},
+       13,
+       0.4},
+      {"tower",
+       {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}},
+       {},
+       false,
+       {},
+       2,
+       0.4},
       {"tower naming its top",
        {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}},
        weakest,
        false,
        {"22"},
-       2},
+       2,
+       0.1},
+      {"tower 30 m wide",
+       {{"members", tower.members}, {"nodes", wide}, {"pin", std::string("1, 2")}},
+       {},
+       true,
+       {},
+       6,
+       0.2},
       {"long truss",
        {{"members", long_one.members}, {"nodes", long_one.nodes}, {"pin", std::string("1, 15")}},
        {},
        true,
        {},
-       6},
-      {"32 nodes on the circle", {{"members", circle32}}, {}, true, {}, 6},
+       6,
+       0.35},
+      {"32 nodes on the circle", {{"members", circle32}}, {}, true, {}, 6, 0.2},
   };
   GraphFixture g;
   for (const Case& c : cases) {
@@ -511,8 +531,9 @@ TEST(FigureGraph, MarksFitTheClosestSpacing) {
       EXPECT_TRUE(std::any_of(marks.nodes.begin(), marks.nodes.end(),
                               [&](const auto& node) { return node.second.name == n; }))
           << c.label << ": " << n;
-    // A line runs from rim to rim; a quarter of the member shows past the
-    // ink of its nodes' own marks, and some of it past a name kept among dots.
+    // A line runs from rim to rim; a share of the member shows past the ink
+    // of its nodes' own marks (the rings of the nodes named in the inputs
+    // aside): 40 % where the names leave room, less where they need it.
     for (const auto& l : marks.lines) {
       const auto nearest = [&](double x, double y) {
         return std::min_element(marks.nodes.begin(), marks.nodes.end(), [&](const auto& a, const auto& b) {
@@ -521,9 +542,7 @@ TEST(FigureGraph, MarksFitTheClosestSpacing) {
       };
       const auto a = nearest(l[0], l[1]), b = nearest(l[2], l[3]);
       const double member = distance(a->first, b->first);
-      const double outlines = (a->second.extent > a->second.r) + (b->second.extent > b->second.r);
-      const bool kept = !c.names && !(a->second.name.empty() && b->second.name.empty());
-      EXPECT_GE(std::hypot(l[2] - l[0], l[3] - l[1]) - outlines * 1.3, kept ? 1 : member / 4 - 0.1)
+      EXPECT_GE(std::hypot(l[2] - l[0], l[3] - l[1]) - a->second.outline - b->second.outline, c.shown * member - 0.1)
           << c.label << ": the member from " << a->second.name << " to " << b->second.name;
     }
   }
