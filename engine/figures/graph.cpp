@@ -44,6 +44,93 @@ bool contains(const std::vector<std::string>& list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// How a node is drawn: a ring of radius r with its name inside, or a dot of
+// radius r without a name; the ring of a node named in the inputs stands
+// `gap` further out.
+struct NodeMark {
+  double r = 0;
+  bool named = true;
+  double gap = 0;
+};
+
+constexpr double smallest_name_size = 8;
+constexpr double outline = 1, accent_outline = 1.3;  // half a ring's stroke
+// Around a ring with a name, the usual gap and the least that leaves a unit
+// between the two strokes; around a dot, a unit clear of it.
+constexpr double ring_gaps[] = {5, 3};
+constexpr double dot_ring_gap = 2;
+constexpr double largest_dot = 3;
+constexpr double clear_share = 0.4;  // of the distance between two nodes, clear of their rings
+
+double round_down(double x) { return std::floor(x * 10) / 10; }
+
+// The radius of a ring that holds a name at the smallest size.
+double radius_for_name(std::string_view name) {
+  return std::ceil((text_width(name, FigureFont::bold, smallest_name_size) + 2) / 2 * 10) / 10;
+}
+
+// The marks of the nodes at their positions. All nodes take one radius: the
+// given one (or what the longest name needs at the smallest size), smaller
+// where the closest nodes stand nearer, so that 40 % of the distance between
+// two nodes stays clear of their rings and the members between them show;
+// never smaller than the names need, and never so large that a mark, rings
+// of the nodes named in the inputs included (drawn closer in where that
+// keeps the names), comes within 1 unit of another. Where that leaves no
+// radius, the nodes are dots without names, but those the answer names keep
+// a ring with the name where it stays clear of every other mark. Nodes less
+// than 2 units apart stand on one place and are not kept apart.
+std::vector<NodeMark> node_marks(const std::vector<std::pair<double, double>>& at,
+                                 const std::vector<std::string>& names, const std::vector<bool>& ringed,
+                                 const std::vector<bool>& filled, double base) {
+  struct Pair {
+    std::size_t i, j;
+    double d;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < at.size(); ++i)
+    for (std::size_t j = i + 1; j < at.size(); ++j) {
+      const double d = std::hypot(at[j].first - at[i].first, at[j].second - at[i].second);
+      if (std::isfinite(d) && d >= 2) pairs.push_back({i, j, d});
+    }
+  // How far a node's ink reaches from its centre.
+  const auto extent = [&](std::size_t i, const NodeMark& mark) {
+    if (ringed[i]) return mark.r + mark.gap + outline;
+    return mark.r + (mark.named ? (filled[i] ? accent_outline : outline) : 0);
+  };
+  const auto apart = [&](const Pair& p, const NodeMark& a, const NodeMark& b) {
+    return extent(p.i, a) + extent(p.j, b) + 1 <= p.d;
+  };
+  // The largest radius of one kind of mark at which every pair keeps its
+  // clear share and stays apart.
+  const auto largest = [&](bool named, double gap) {
+    double r = INFINITY;
+    for (const Pair& p : pairs) {
+      r = std::min(r, (1 - clear_share) * p.d / 2 - (named ? accent_outline : 0));
+      r = std::min(r, (p.d - 1 - extent(p.i, {0, named, gap}) - extent(p.j, {0, named, gap})) / 2);
+    }
+    return round_down(r);
+  };
+  double needed = 0;
+  for (const std::string& name : names) needed = std::max(needed, radius_for_name(name));
+  for (const double gap : ring_gaps) {
+    const NodeMark mark{std::min(std::max(base, needed), std::max(largest(true, gap), needed)), true, gap};
+    if (std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return apart(p, mark, mark); }))
+      return std::vector<NodeMark>(at.size(), mark);
+  }
+  std::vector<NodeMark> marks(at.size(),
+                              {std::clamp(largest(false, dot_ring_gap), 1.0, largest_dot), false, dot_ring_gap});
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    if (!filled[i]) continue;
+    const NodeMark ring{radius_for_name(names[i]), true, ring_gaps[1]};
+    if (std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+          if (p.i != i && p.j != i) return true;
+          return p.i == i ? apart(p, ring, marks[p.j]) : apart(p, marks[p.i], ring);
+        }))
+      marks[i] = ring;
+  }
+  return marks;
+}
+
 }  // namespace
 
 FigureContent graph_figure(const FigureContext& context) {
@@ -194,20 +281,32 @@ FigureContent graph_figure(const FigureContext& context) {
     return static_cast<std::size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
   };
 
+  std::vector<std::string> names;
+  std::vector<bool> is_ringed, is_filled;
+  for (const std::string& node : nodes) {
+    names.push_back(clip_text(node, 4));
+    is_ringed.push_back(contains(ringed, node));
+    is_filled.push_back(contains(filled, node));
+  }
+  const std::vector<NodeMark> marks = node_marks(at, names, is_ringed, is_filled, n <= 16 ? 13 : 9);
+  double widest_name = 1e-9;  // per unit of font size
+  for (const std::string& name : names) widest_name = std::max(widest_name, text_width(name, FigureFont::bold, 1));
+
   std::string body;
   write_headline(body, context.headline);
   bool weighted = false;
-  const int r = n <= 16 ? 13 : 9;
   for (const rt::Edge& edge : edges) {
-    const auto [x1, y1] = at[index(edge.a)];
-    const auto [x2, y2] = at[index(edge.b)];
+    const std::size_t a = index(edge.a), b = index(edge.b);
+    const auto [x1, y1] = at[a];
+    const auto [x2, y2] = at[b];
     if (!all_finite({x1, y1, x2, y2})) continue;
     // An edge stops at the rims of its nodes, so that no line runs under a
     // node's name; nodes that touch keep the line between their centres.
     const double length = std::hypot(x2 - x1, y2 - y1);
-    const double cut = length > 2 * r ? r / length : 0;
-    body += format_text("<line class=\"ovp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fmt1(x1 + cut * (x2 - x1)),
-                        fmt1(y1 + cut * (y2 - y1)), fmt1(x2 - cut * (x2 - x1)), fmt1(y2 - cut * (y2 - y1)));
+    const bool cut = length > marks[a].r + marks[b].r;
+    const double from = cut ? marks[a].r / length : 0, to = cut ? marks[b].r / length : 0;
+    body += format_text("<line class=\"ovp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fmt1(x1 + from * (x2 - x1)),
+                        fmt1(y1 + from * (y2 - y1)), fmt1(x2 - to * (x2 - x1)), fmt1(y2 - to * (y2 - y1)));
     if (edge.weight) weighted = true;
     if (edges.size() <= 30 && edge.weight)
       body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
@@ -217,24 +316,29 @@ FigureContent graph_figure(const FigureContext& context) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto [x, y] = at[i];
     if (!all_finite({x, y})) continue;
-    if (contains(ringed, nodes[i]))
-      body += format_text("<circle class=\"ovp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fmt1(x), fmt1(y), fmt1(r + 5));
-    // A node is a ring with its name inside on the page's own ground, which
-    // the name's ink stands out from in either theme (a grey or tinted disc
-    // would take the name's contrast); a node the answer names is ringed in
-    // the accent colour.
-    const bool accent = contains(filled, nodes[i]);
-    // A name wider than the ring is written smaller (not below 8 units).
-    const std::string name = clip_text(nodes[i], 4);
-    const double size =
-        std::clamp((2 * r - 2) / std::max(text_width(name, FigureFont::bold, 1), 1e-9), 8.0, label_size);
-    const std::string size_attribute =
-        size < label_size ? format_text(" font-size=\"{}\"", shortest_number(std::floor(size * 2) / 2)) : "";
-    body += format_text(
-        "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"ovp-bt\" x=\"{1}\" y=\"{4}\"{6} "
-        "text-anchor=\"middle\">{5}</text>",
-        accent ? "ovp-c" : "ovp-k", fmt1(x), fmt1(y), r, fmt1(y + 4.5 * size / label_size), xml_escape(name),
-        size_attribute);
+    const double r = marks[i].r;
+    if (is_ringed[i])
+      body += format_text("<circle class=\"ovp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fmt1(x), fmt1(y),
+                          fmt1(r + marks[i].gap));
+    if (!marks[i].named) {
+      body += format_text("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", is_filled[i] ? "ovp-d" : "ovp-d4",
+                          fmt1(x), fmt1(y), shortest_number(r));
+    } else {
+      // A node is a ring with its name inside on the page's own ground, which
+      // the name's ink stands out from in either theme (a grey or tinted disc
+      // would take the name's contrast); a node the answer names is ringed in
+      // the accent colour. Names wider than their rings are written smaller,
+      // all at the size of the widest (in a style: the class's size would
+      // override an attribute).
+      const double size = std::clamp((2 * r - 2) / widest_name, smallest_name_size, label_size);
+      const std::string size_attribute =
+          size < label_size ? format_text(" style=\"font-size:{}px\"", shortest_number(std::floor(size * 2) / 2)) : "";
+      body += format_text(
+          "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"ovp-bt\" x=\"{1}\" y=\"{4}\"{6} "
+          "text-anchor=\"middle\">{5}</text>",
+          is_filled[i] ? "ovp-c" : "ovp-k", fmt1(x), fmt1(y), shortest_number(r), fmt1(y + 4.5 * size / label_size),
+          xml_escape(names[i]), size_attribute);
+    }
     if (node_values && i < node_values->second.size())
       body += format_text("<text class=\"ovp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fmt1(x),
                           fmt1(y + r + 15), xml_escape(node_values->second[i]));

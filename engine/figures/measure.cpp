@@ -1,9 +1,12 @@
 #include "engine/figures/measure.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/base/chars.hpp"
+#include "engine/figures/texts.hpp"
 
 namespace ov::fig {
 
@@ -94,30 +97,84 @@ double advance(char32_t c, FigureFont font) {
   return other_advance;
 }
 
-double width_of(const std::vector<char32_t>& chars, std::size_t n, FigureFont font, double size) {
+double width_of(std::span<const char32_t> chars, FigureFont font, double size) {
   double units = 0;
-  for (std::size_t i = 0; i < n; ++i) units += advance(chars[i], font);
+  for (const char32_t c : chars) units += advance(c, font);
   return units * size / units_per_em;
+}
+
+// What a cut start drops at its end before its "…": white space, and the
+// dots and separators that would stand beside it ("A,…", "same...…").
+bool dropped_before_ellipsis(char32_t c) {
+  return base::is_white_space(c) || c == U'.' || c == U'\u2026' || c == U',' || c == U';' || c == U':';
+}
+
+// The count of characters of the longest start of `chars`, at most `n` long,
+// that is at most `width` wide, without what a cut drops at its end.
+std::size_t fitting_start(std::span<const char32_t> chars, std::size_t n, FigureFont font, double size,
+                          double width) {
+  n = std::min(n, chars.size());
+  while (n > 0 && width_of(chars.first(n), font, size) > width) --n;
+  while (n > 0 && dropped_before_ellipsis(chars[n - 1])) --n;
+  return n;
+}
+
+// The start of the last bracket that a start of a text opens and does not
+// close, or the start's length when it closes all it opens. An interval
+// may open with one kind of bracket and close with the other ("[0, 1)").
+std::size_t unclosed_bracket(std::span<const char32_t> start) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (start[i] == U'(' || start[i] == U'[') open.push_back(i);
+    if ((start[i] == U')' || start[i] == U']') && !open.empty()) open.pop_back();
+  }
+  return open.empty() ? start.size() : open.back();
+}
+
+std::string with_ellipsis(std::span<const char32_t> start, std::span<const char32_t> ending) {
+  std::vector<char32_t> out(start.begin(), start.end());
+  out.push_back(U'\u2026');
+  out.insert(out.end(), ending.begin(), ending.end());
+  return base::string_from_chars(out);
 }
 
 }  // namespace
 
 double text_width(std::string_view text, FigureFont font, double size) {
-  const std::vector<char32_t> chars = base::collect_chars(text);
-  return width_of(chars, chars.size(), font, size);
+  return width_of(base::collect_chars(text), font, size);
 }
 
 std::string fit_text(std::string_view text, FigureFont font, double size, double width) {
-  std::vector<char32_t> chars = base::collect_chars(text);
-  if (width_of(chars, chars.size(), font, size) <= width) return std::string(text);
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  if (width_of(chars, font, size) <= width) return std::string(text);
   const double ellipsis = advance(U'\u2026', font) * size / units_per_em;
-  std::size_t n = chars.size();
-  while (n > 0 && width_of(chars, n, font, size) + ellipsis > width) --n;
-  while (n > 0 && base::is_white_space(chars[n - 1])) --n;
   if (ellipsis > width) return {};
-  chars.resize(n);
-  chars.push_back(U'\u2026');
-  return base::string_from_chars(chars);
+  return with_ellipsis(std::span(chars).first(fitting_start(chars, chars.size(), font, size, width - ellipsis)), {});
+}
+
+std::string fit_title(std::string_view text, std::size_t n, FigureFont font, double size, double width) {
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  if (chars.size() <= n && width_of(chars, font, size) <= width) return std::string(text);
+  const double ellipsis = advance(U'\u2026', font) * size / units_per_em;
+  if (n < 1 || ellipsis > width) return {};
+  const std::span<const char32_t> all(chars);
+  // The start that fits before "…" and an ending kept whole; a cut inside a
+  // bracket takes the whole bracket, so that none stays open before the unit.
+  const auto start_before = [&](std::span<const char32_t> ending) {
+    const std::span<const char32_t> head = all.first(all.size() - ending.size());
+    const std::size_t kept = fitting_start(head, n - 1 - ending.size(), font, size,
+                                           width - ellipsis - width_of(ending, font, size));
+    const std::size_t open = unclosed_bracket(head.first(kept));
+    const std::size_t before = open < kept ? fitting_start(head.first(open), open, font, size, width) : 0;
+    return before > 0 ? before : kept;
+  };
+  // The ending that tells the title apart stays whole while a start of at
+  // least one character fits before it; else the title is cut at its end.
+  const std::span<const char32_t> ending =
+      all.subspan(base::collect_chars(text.substr(0, distinguishing_ending(text))).size());
+  if (!ending.empty() && ending.size() + 2 <= n)
+    if (const std::size_t kept = start_before(ending); kept > 0) return with_ellipsis(all.first(kept), ending);
+  return with_ellipsis(all.first(start_before({})), {});
 }
 
 }  // namespace ov::fig

@@ -15,9 +15,17 @@ enum class FigureFont { book, bold, mono };
 double text_width(std::string_view text, FigureFont font, double size);
 
 // The text itself when it is at most `width` wide, else its longest start
-// that fits with "…" after it (white space before the "…" dropped); empty
-// when not even the "…" fits.
+// that fits with "…" after it (white space, dots and separators before the
+// "…" dropped, so that a text cut before gets no second one); empty when not
+// even the "…" fits.
 std::string fit_text(std::string_view text, FigureFont font, double size, double width);
+
+// An axis title of at most `n` characters and `width`: when it is longer it
+// is cut in the middle, before the ending that tells it apart (its unit in
+// brackets, its entry; `distinguishing_ending`), which stays whole, and a
+// bracket the cut would leave open goes whole. Only when not one character
+// fits before that ending is the title cut at its end.
+std::string fit_title(std::string_view text, std::size_t n, FigureFont font, double size, double width);
 
 // The fonts and sizes of the text classes of the style sheet.
 inline constexpr double tick_size = 14, title_size = 15, label_size = 13, value_size = 13;

@@ -452,7 +452,8 @@ std::vector<double> sample_values(const SweepParameter& p, std::size_t n) {
 }
 
 std::string axis_title(const SweepParameter& p) {
-  return clip_keeping_entry(capitalize_first(p.label), 52) + (shows_unit(p.unit) ? format_text(" ({})", p.unit) : "");
+  return clip_keeping_entry(capitalize_first(without_unit_note(p.label, p.unit)), 52) +
+         (shows_unit(p.unit) ? format_text(" ({})", p.unit) : "");
 }
 
 std::string parameter_name(const SweepParameter& p) {

@@ -162,8 +162,13 @@ std::vector<double> tick_values(const AxisScale& scale) { return ticks_of(scale,
 void write_headline(std::string& body, std::string_view headline) {
   if (headline.empty()) return;
   // A headline too long for x 96 starts further left (not past the rotated
-  // y title) and is shortened only when it is still too long there.
+  // y title); when it is still too long there, its last labels go whole,
+  // and only a first label that is too long alone is shortened.
   const double room = canvas_width - canvas_margin;
+  std::size_t last = 0;
+  while (text_width(headline, FigureFont::mono, title_size) > room - y_title_clear &&
+         (last = headline.rfind(";  ")) != std::string_view::npos)
+    headline = headline.substr(0, last);
   const double w = text_width(headline, FigureFont::mono, title_size);
   const double x = std::max(std::min(96.0, room - w), y_title_clear);
   body += format_text("<text class=\"ovp-mt\" x=\"{}\" y=\"20\">{}</text>", shortest_number(std::floor(x)),
@@ -225,16 +230,17 @@ void write_axes(std::string& body, const std::optional<AxisScale>& x, const std:
     }
   }
   body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-  // The axis titles are centred at x 300 and y 161 and shortened to what
-  // the canvas holds on both sides of their centres.
+  // The axis titles are centred at x 300 and y 161 and shortened, in the
+  // middle so that their units and entries stay, to 62 and 34 characters and
+  // to what the canvas holds on both sides of their centres.
   if (!x_title.empty())
     body += format_text("<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
-                        xml_escape(fit_text(clip_text(x_title, 62), FigureFont::bold, title_size,
-                                            2 * (canvas_width - 300 - canvas_margin))));
+                        xml_escape(fit_title(x_title, 62, FigureFont::bold, title_size,
+                                             2 * (canvas_width - 300 - canvas_margin))));
   if (!y_title.empty())
     body += format_text(
         "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        xml_escape(fit_text(clip_text(y_title, 34), FigureFont::bold, title_size, 2 * (161 - canvas_margin))));
+        xml_escape(fit_title(y_title, 34, FigureFont::bold, title_size, 2 * (161 - canvas_margin))));
   write_headline(body, headline);
 }
 

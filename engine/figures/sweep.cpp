@@ -220,8 +220,12 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
     l = value_ref_label(outputs, p.series[0]);
   else if (p.watched)
     l = output_display_name(outputs, *p.watched);
-  std::string title = format_text("{} as {} varies", capitalize_first(clip_text(strip_paren_suffix(l), 60)),
-                                  lowercase_first(clip_keeping_entry(p.label, 50)));
+  // A title shortens one of its two parts at most: when the output's label
+  // comes shortened, the varied input goes by its name, as in the caption.
+  const std::string shown = clip_text(strip_paren_suffix(l), 60);
+  std::string varied = clip_keeping_entry(p.label, 50);
+  if (shown.find("...") != std::string::npos && varied.find("...") != std::string::npos) varied = parameter_name(p);
+  std::string title = format_text("{} as {} varies", capitalize_first(shown), lowercase_first(varied));
   std::string caption = format_text(
       "{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
       capitalize_first(strip_paren_suffix(l)), parameter_name(p), base::format_number(xa, 4),

@@ -11,6 +11,7 @@
 
 #include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
+#include "engine/core/units.hpp"
 #include "engine/figures/document.hpp"
 
 namespace ov::fig {
@@ -77,18 +78,79 @@ bool numbered(std::string_view text, std::string_view prefix, std::string_view m
   return text.starts_with(middle) && numbered(text.substr(middle.size()), "", "");
 }
 
+// Where a ", entry N" or ", row N column M" ending of a text starts, or npos.
+std::size_t entry_ending(std::string_view text) {
+  const std::size_t entry = text.rfind(", entry ");
+  if (entry != std::string_view::npos && numbered(text.substr(entry), ", entry ", "")) return entry;
+  const std::size_t row = text.rfind(", row ");
+  if (row != std::string_view::npos && numbered(text.substr(row), ", row ", " column ")) return row;
+  return std::string_view::npos;
+}
+
+// Where the bracket that closes a text starts, or npos when the text does not
+// end in a closed bracket.
+std::size_t closing_bracket(std::string_view text) {
+  if (!text.ends_with(')')) return std::string_view::npos;
+  std::size_t depth = 0;
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (text[i] == ')') ++depth;
+    if (text[i] == '(' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string clip_keeping_entry(std::string_view text, std::size_t n) {
-  std::size_t comma = text.rfind(", entry ");
-  if (comma == std::string_view::npos || !numbered(text.substr(comma), ", entry ", "")) comma = text.rfind(", row ");
-  if (comma == std::string_view::npos || comma == 0 ||
-      !(numbered(text.substr(comma), ", entry ", "") || numbered(text.substr(comma), ", row ", " column ")))
-    return clip_text(text, n);
+  const std::size_t comma = entry_ending(text);
+  if (comma == std::string_view::npos || comma == 0) return clip_text(text, n);
   const std::string_view entry = text.substr(comma);
   const std::size_t room = n > entry.size() + 3 ? n - entry.size() : 0;
   if (char_count(text) <= n || room <= 3) return clip_text(text, n);
   return clip_text(text.substr(0, comma), room) + std::string(entry);
+}
+
+std::size_t distinguishing_ending(std::string_view text) {
+  std::size_t start = text.size();
+  const std::size_t open = closing_bracket(text);
+  if (open != std::string_view::npos && open >= 2 && text[open - 1] == ' ' &&
+      core::parse_unit(text.substr(open + 1, text.size() - open - 2)))
+    start = open - 1;
+  const std::size_t entry = entry_ending(text.substr(0, start));
+  return entry != std::string_view::npos && entry > 0 ? entry : start;
+}
+
+std::string without_unit_note(std::string_view label, std::string_view unit) {
+  const std::size_t open = closing_bracket(label);
+  if (!shows_unit(unit) || open == std::string_view::npos || open < 2 || label[open - 1] != ' ')
+    return std::string(label);
+  const auto shown = core::parse_unit(unit);
+  if (!shown) return std::string(label);
+  // The bracket's parts, each after its separator; the parts that are units
+  // of the shown unit's quantity go, with the separator before them.
+  static constexpr std::string_view separators[] = {"; ", ", ", " or "};
+  const std::string_view inner = label.substr(open + 1, label.size() - open - 2);
+  std::string kept;
+  std::string_view separator;
+  bool dropped = false;
+  for (std::size_t from = 0;;) {
+    std::size_t at = std::string_view::npos;
+    std::string_view next;
+    for (const std::string_view s : separators)
+      if (const std::size_t p = inner.find(s, from); p < at) at = p, next = s;
+    const std::string_view part = inner.substr(from, at == std::string_view::npos ? at : at - from);
+    const auto reading = core::parse_unit(base::trim_white_space(part));
+    if (reading && core::same_dimensions(reading->dims, shown->dims))
+      dropped = true;
+    else
+      kept += format_text("{}{}", kept.empty() ? "" : separator, part);
+    if (at == std::string_view::npos) break;
+    separator = next;
+    from = at + next.size();
+  }
+  if (!dropped) return std::string(label);
+  const std::string_view head = label.substr(0, open - 1);
+  return kept.empty() ? std::string(head) : format_text("{} ({})", head, kept);
 }
 
 std::string clip_start(std::string_view text, std::size_t n) {
@@ -182,7 +244,7 @@ std::string value_ref_label(std::span<const OutputRecord> records, const ValueRe
   const OutputRecord* record = find_record(records, ref.name);
   const std::string& label = record && !record->meaning.empty() ? record->meaning : ref.name;
   const std::string unit = record && shows_unit(record->unit) ? format_text(" ({})", record->unit) : "";
-  return clip_text(capitalize_first(label), 48) + entry + unit;
+  return clip_text(capitalize_first(record ? without_unit_note(label, record->unit) : label), 48) + entry + unit;
 }
 
 std::optional<double> value_ref_number(std::span<const OutputRecord> records, const ValueRef& ref) {

@@ -48,6 +48,10 @@ std::string clip_text(std::string_view text, std::size_t n);
 // keeps that ending whole and its start is cut instead, so that two entries
 // of one list or matrix stay apart.
 std::string clip_keeping_entry(std::string_view text, std::size_t n);
+// Where the ending that tells a label apart from its neighbours starts: a
+// unit in brackets at its end (" (MPa)"), and before it or alone an entry
+// (", entry 3", ", row 2 column 1"); the text's size when it has neither.
+std::size_t distinguishing_ending(std::string_view text);
 std::string clip_start(std::string_view text, std::size_t n);
 std::string capitalize_first(std::string_view text);
 std::string lowercase_first(std::string_view text);
@@ -59,6 +63,10 @@ std::optional<std::vector<double>> finite_numbers(const json::Value& value);
 
 std::optional<std::string> value_label(const OutputRecord& record);
 std::string value_ref_name(const ValueRef& ref);
+// A label without the units that its last bracket names for the quantity
+// that `unit` measures, for a title that writes `unit` after it: "speed (rpm
+// or rad/s)" with rad/s gives "speed", "speed (signed; rpm)" "speed (signed)".
+std::string without_unit_note(std::string_view label, std::string_view unit);
 std::string value_ref_label(std::span<const OutputRecord> records, const ValueRef& ref);
 std::optional<double> value_ref_number(std::span<const OutputRecord> records, const ValueRef& ref);
 std::vector<std::string> choice_value_texts(std::span<const std::string> choices,

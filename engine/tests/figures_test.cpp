@@ -3,6 +3,8 @@
 // a solver and a clock that the tests drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -80,6 +82,85 @@ TEST(FigureTexts, ValueLabels) {
   EXPECT_EQ(label(Value::boolean(true), ""), "sigma = yes");
   EXPECT_EQ(label(Value::array(), ""), std::nullopt);
   EXPECT_EQ(label(Value::number_literal("1e400"), ""), std::nullopt);
+}
+
+TEST(FigureTexts, ShortenedAxisTitlesKeepTheirUnitAndEntry) {
+  // Titles as the sweeps and bars hand them to the axes, shortened to the x
+  // title's 62 characters and 436 units or the y title's 34 characters and
+  // 318 units: in the middle, with one ellipsis, the unit and the entry whole.
+  SweepParameter shaft;
+  shaft.label = "segment diameters in mm (a list, same order), entry 2";
+  struct Case {
+    std::string title;
+    bool y;
+    std::string want;
+  };
+  const Case cases[] = {
+      // A cut inside a bracket takes the whole bracket.
+      {"Crank angle from the line of stroke (top dead centre at 0) (rad)", false,
+       "Crank angle from the line of stroke\u2026 (rad)"},
+      {"Rotation of the axes, counterclockwise from x (rad)", false,
+       "Rotation of the axes, counterclockwise fro\u2026 (rad)"},
+      {"Second moment of area in the bending plane (m^4)", false,
+       "Second moment of area in the bending pla\u2026 (m^4)"},
+      // Cut before by the label's own limit, and again here: one ellipsis.
+      {axis_title(shaft), false, "Segment diameters in mm\u2026, entry 2"},
+      {"Axial load at the far end of each segment, entry 12 (N)", true, "Axial load at the f\u2026, entry 12 (N)"},
+      {"Yield strength (optional: first-cycle yield check) (Pa)", true, "Yield strength\u2026 (Pa)"},
+      // A bracket that names no unit is not kept: the title is cut at its end.
+      {"Uniform wear (worn-in) or uniform pressure (new)", true, "Uniform wear (worn-in) or uniform\u2026"},
+      {"Member forces in kN, tension positive (a list...", true, "Member forces in kN, tension posi\u2026"},
+      {"Load, entry 3 (kN*m/rad^2 per metre of the span)", true, "Load, entry 3\u2026"},
+      // An ending that leaves no room for a start is cut with the rest.
+      {"Stiffness (kN*m/rad/mm/mm/mm/mm/mm/mm/mm)", true, "Stiffness\u2026"},
+      {"Short (m)", true, "Short (m)"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t n = c.y ? 34 : 62;
+    const double width = c.y ? 318 : 436;
+    const std::string got = fit_title(c.title, n, FigureFont::bold, title_size, width);
+    EXPECT_EQ(got, c.want) << c.title;
+    EXPECT_LE(char_count(got), n) << c.title;
+    EXPECT_LE(text_width(got, FigureFont::bold, title_size), width) << c.title;
+    EXPECT_LE(ellipses(got), 1u) << got;
+  }
+  // Text cut before keeps one ellipsis when it is cut again.
+  EXPECT_EQ(fit_text(clip_text("pinned-pinned", 12), FigureFont::mono, tick_size, 11.5 * 1233 * tick_size / 2048),
+            "pinned-pi\u2026");
+  EXPECT_EQ(fit_text("A, b, c", FigureFont::mono, 10, 3.5 * 1233 * 10 / 2048.0), "A\u2026");
+}
+
+TEST(FigureTexts, UnitNotesGiveWayToTheAxisUnit) {
+  // A label's last bracket that names units of the shown unit's quantity
+  // goes, as the shown unit follows it; other brackets stay.
+  struct Case {
+    std::string label, unit, want;
+  };
+  const Case cases[] = {
+      {"viscous damping coefficient (N*s/m)", "kg/s", "viscous damping coefficient"},
+      {"rotational speed (rpm or rad/s)", "rad/s", "rotational speed"},
+      {"forcing frequency (rad/s or rpm)", "rad/s", "forcing frequency"},
+      {"sun speed (signed; rpm or rad/s)", "rad/s", "sun speed (signed)"},
+      {"speed (rpm)", "rad/s", "speed"},
+      {"torsional stiffness of the shaft (N*m/rad)", "N*m/rad", "torsional stiffness of the shaft"},
+      {"ring speed (signed)", "rad/s", "ring speed (signed)"},
+      {"module (e.g. 4 mm)", "m", "module (e.g. 4 mm)"},
+      {"axial force (F)", "N", "axial force (F)"},  // F reads as farad, not a force
+      {"design life (hours)", "s", "design life (hours)"},
+      {"length (m)", "", "length (m)"},
+      {"length (m)", "1", "length (m)"},
+      {"length (m) of the span", "m", "length (m) of the span"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_unit_note(c.label, c.unit), c.want) << c.label;
+
+  SweepParameter damping;
+  damping.label = "viscous damping coefficient (N*s/m)";
+  damping.unit = "kg/s";
+  EXPECT_EQ(axis_title(damping), "Viscous damping coefficient (kg/s)");
+  const OutputRecords outputs{{"n", "rad/s", "speed (rpm or rad/s)", Value::number(3)},
+                              {"t", "", "tooth count (1)", Value::number(3)}};
+  EXPECT_EQ(value_ref_label(outputs, {"n", std::nullopt}), "Speed (rad/s)");
+  EXPECT_EQ(value_ref_label(outputs, {"t", std::nullopt}), "Tooth count (1)");
 }
 
 // ---- the document ----
@@ -397,6 +478,106 @@ TEST(FigureGraph, NodesStandAtTheirRowsCountedFromZeroOrOne) {
       ASSERT_TRUE(centres.count(name)) << name;
       EXPECT_NEAR(centres.at(name).first, 300 + s * (xy.first - (x_lo + x_hi) / 2), 0.051) << c.members << " " << name;
       EXPECT_NEAR(centres.at(name).second, 161 - s * (xy.second - (y_lo + y_hi) / 2), 0.051) << c.members << " " << name;
+    }
+  }
+}
+
+TEST(FigureGraph, MarksFitTheClosestSpacing) {
+  // Drawn at one scale, nodes keep their rings and names as far as the
+  // closest spacing allows and become dots without names where it does
+  // not, the nodes the answer names keeping theirs: no two nodes' marks
+  // (rings of the nodes named in the inputs included) overlap, every name
+  // fits inside its ring, and a fair part of every member shows.
+  std::string circle32;
+  for (int k = 1; k <= 32; ++k) circle32 += format_text("{}{}-{}", k > 1 ? ", " : "", k, k % 32 + 1);
+  const TrussText tower = tower_truss(), long_one = long_truss();
+  std::string wide;  // the tower 30 m wide: the rings of its supports come closer to keep the names
+  for (int level = 0; level <= 10; ++level)
+    wide += format_text("{}0 {}; 30 {}", level ? "; " : "", 3 * level, 3 * level);
+  struct Case {
+    std::string label;
+    core::RequestInputs inputs;
+    OutputRecords outputs;
+    bool names;                      // the nodes carry their names
+    std::vector<std::string> named;  // names shown even so
+    double least_radius;             // of a node's own mark
+    double shown;                    // the least share of a member past its nodes' own marks
+  };
+  const OutputRecords weakest{{"weakest_node", "", "", Value::string("22")}};
+  const Case cases[] = {
+      {"worked example",
+       {{"members", std::string("1-2, 2-3, 3-1")}, {"nodes", std::string("0 0; 4 0; 2 3")}, {"pin", std::int64_t{1}}},
+       {},
+       true,
+       {},
+       13,
+       0.4},
+      {"tower",
+       {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}},
+       {},
+       false,
+       {},
+       2,
+       0.4},
+      {"tower naming its top",
+       {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1, 2")}},
+       weakest,
+       false,
+       {"22"},
+       2,
+       0.1},
+      {"tower 30 m wide",
+       {{"members", tower.members}, {"nodes", wide}, {"pin", std::string("1, 2")}},
+       {},
+       true,
+       {},
+       6,
+       0.2},
+      {"long truss",
+       {{"members", long_one.members}, {"nodes", long_one.nodes}, {"pin", std::string("1, 15")}},
+       {},
+       true,
+       {},
+       6,
+       0.35},
+      {"32 nodes on the circle", {{"members", circle32}}, {}, true, {}, 6, 0.2},
+  };
+  GraphFixture g;
+  for (const Case& c : cases) {
+    const FigureContent figure = graph_figure(context_of(c.outputs, c.inputs, g.specs));
+    ASSERT_TRUE(figure) << c.label;
+    const GraphMarks marks = graph_marks(figure->body);
+    const auto distance = [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+      return std::hypot(a.first - b.first, a.second - b.second);
+    };
+    EXPECT_EQ(overlapping_nodes(marks), std::vector<std::string>{}) << c.label;
+    std::size_t names = 0;
+    for (auto a = marks.nodes.begin(); a != marks.nodes.end(); ++a) {
+      EXPECT_GE(a->second.r, c.least_radius) << c.label;
+      if (a->second.name.empty()) continue;
+      ++names;
+      EXPECT_GE(a->second.name_size, 8) << c.label;
+      EXPECT_LE(text_width(a->second.name, FigureFont::bold, a->second.name_size), 2 * a->second.r - 2 + 0.05)
+          << c.label << ": " << a->second.name;
+    }
+    EXPECT_EQ(names, c.names ? marks.nodes.size() : c.named.size()) << c.label;
+    for (const std::string& n : c.named)
+      EXPECT_TRUE(std::any_of(marks.nodes.begin(), marks.nodes.end(),
+                              [&](const auto& node) { return node.second.name == n; }))
+          << c.label << ": " << n;
+    // A line runs from rim to rim; a share of the member shows past the ink
+    // of its nodes' own marks (the rings of the nodes named in the inputs
+    // aside): 40 % where the names leave room, less where they need it.
+    for (const auto& l : marks.lines) {
+      const auto nearest = [&](double x, double y) {
+        return std::min_element(marks.nodes.begin(), marks.nodes.end(), [&](const auto& a, const auto& b) {
+          return distance(a.first, {x, y}) < distance(b.first, {x, y});
+        });
+      };
+      const auto a = nearest(l[0], l[1]), b = nearest(l[2], l[3]);
+      const double member = distance(a->first, b->first);
+      EXPECT_GE(std::hypot(l[2] - l[0], l[3] - l[1]) - a->second.outline - b->second.outline, c.shown * member - 0.1)
+          << c.label << ": the member from " << a->second.name << " to " << b->second.name;
     }
   }
 }

@@ -28,9 +28,13 @@
 #include "desktop/compute/raster.hpp"
 #include "desktop/style/theme.hpp"
 #include "engine/core/request.hpp"
+#include "engine/core/solve.hpp"
+#include "engine/core/units.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/figures/plot.hpp"
+#include "engine/figures/texts.hpp"
 #include "engine/json/json.hpp"
+#include "engine/tests/figures_fakes.hpp"
 #include "engine/tests/figures_corpus/synthetic_figures.hpp"
 #include "model/framework/model.hpp"
 #include "tests/support/worked_examples.hpp"
@@ -56,13 +60,14 @@ const std::pair<const char*, const char*> chosen_requests[] = {
     {"fixed_fixed_beam_point_load", R"({"L": "6 m", "P": "30 kN", "a": "0.1 m", "E": "200000000000", "I": "5e-05"})"},
 };
 
-// Every worked example's figures, and those of the chosen requests, computed
-// once for all tests.
+// Every worked example's figures, those of the chosen requests, and those of
+// two trusses of a user's own (a tall tower and a long, shallow truss, drawn
+// to scale), computed once for all tests.
 const std::vector<ExampleFigures>& corpus() {
   static const std::vector<ExampleFigures> all = [] {
     std::vector<ExampleFigures> out;
     const ov::core::Engine& engine = me::model();
-    const auto add_request = [&](const std::string& key, const std::string& request) {
+    const auto add = [&](const std::string& key, const std::string& request) {
       ov::fig::compute_and_remember(engine, request);
       const auto start = std::chrono::steady_clock::now();
       const std::string text = ov::fig::figures_request(engine, request);
@@ -75,10 +80,16 @@ const std::vector<ExampleFigures>& corpus() {
                                    item.find("caption")->as_string(), item.find("svg")->as_string(), nullptr});
       out.push_back(std::move(entry));
     };
-    for (const me::test::WorkedExample& example : me::test::worked_examples())
-      add_request(example.key, example.request);
+    for (const me::test::WorkedExample& example : me::test::worked_examples()) add(example.key, example.request);
     for (const auto& [key, inputs] : chosen_requests)
-      add_request(key, me::test::request_text(key, ov::json::parse(inputs)->as_object()));
+      add(key, me::test::request_text(key, ov::json::parse(inputs)->as_object()));
+    for (const ov::fig::testing::TrussText& truss : {ov::fig::testing::tower_truss(), ov::fig::testing::long_truss()}) {
+      ov::json::Object inputs;
+      for (const auto& [name, text] : {std::pair{"nodes", truss.nodes}, {"members", truss.members},
+                                       {"pin", std::string("1")}, {"roller", truss.roller}, {"loads", truss.loads}})
+        inputs.push_back(name, Value::string(text));
+      add("truss_member_forces", me::test::request_text("truss_member_forces", std::move(inputs)));
+    }
     auto synthetic = ov::fig::testing::synthetic_figures();
     for (ov::fig::testing::SyntheticFigures& drawn : ov::fig::testing::synthetic_axes())
       synthetic.push_back(std::move(drawn));
@@ -517,7 +528,7 @@ TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
       std::vector<TextInk> names;
       for (const TextInk& ink : text_inks(f.svg))
         if (ink.class_name == "ovp-bt" && ink.ink.width > 0) names.push_back(ink);
-      ASSERT_FALSE(names.empty()) << f.slug;
+      if (names.empty()) continue;  // a graph of dots names no node
       for (const bool dark : {false, true}) {
         const auto drawn = ov::desktop::rasterize_svg(f.svg, dark, 1.0f);
         const auto ground = ov::desktop::rasterize_svg(bare, dark, 1.0f);
@@ -543,6 +554,136 @@ TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
       }
     }
   EXPECT_GT(graphs, 0u);
+}
+
+// The texts of a document's elements of one class (every text for an empty
+// class), unescaped.
+std::vector<std::string> texts_of(const std::string& svg, const std::string& class_name = "") {
+  static const std::regex element(R"re(<text class="([-a-z0-9]+)"[^>]*>([^<]*)</text>)re");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    if (!class_name.empty() && (*it)[1] != class_name) continue;
+    std::string text = (*it)[2];
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      text = ov::core::replace_all(text, entity, c);
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+TEST(FigureCorpus, NoTextHasTwoEllipses) {
+  // A text shortened twice, or in two places, would read "pinned-pi.…".
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      EXPECT_LE(ov::fig::testing::ellipses(f.title), 1u) << f.slug << ": " << f.title;
+      for (const std::string& text : texts_of(f.svg))
+        EXPECT_LE(ov::fig::testing::ellipses(text), 1u) << f.slug << ": " << text;
+    }
+}
+
+TEST(FigureCorpus, ShortenedAxisTitlesKeepTheirUnitAndEntry) {
+  // A shortened axis title is traced back to the labels of the capability's
+  // inputs and outputs that it starts like (or that it holds whole, cut in its
+  // bracket after them): when all of them have a unit, it
+  // ends with one of theirs; when all are inputs with entries (vectors,
+  // matrices), it names its entry.
+  const ov::core::Engine& engine = me::model();
+  std::size_t checked = 0;
+  for (const ExampleFigures& e : corpus()) {
+    const ov::core::Procedure* procedure = engine.find_procedure_by_key(e.key);
+    if (!procedure) continue;
+    struct Source {
+      std::string label, unit;
+      bool entries;
+    };
+    std::vector<Source> sources;
+    for (const ov::core::InputSpec& input : procedure->inputs) {
+      const ov::core::Kind* kind = engine.find_kind(input.kind);
+      sources.push_back({ov::fig::capitalize_first(input.meaning.empty() ? input.symbol : input.meaning),
+                         kind ? kind->unit : "", input.type == "vector" || input.type == "matrix"});
+    }
+    const auto examples = me::test::worked_examples();
+    const auto example = std::find_if(examples.begin(), examples.end(), [&](const auto& w) { return w.key == e.key; });
+    if (example != examples.end()) {
+      const ov::core::Answer answer = ov::core::solve(
+          engine, e.key, ov::core::request_inputs(*ov::json::parse(example->request)), std::nullopt);
+      for (const auto& value : answer.values)
+        for (const ov::core::OutputSpec& output : procedure->outputs)
+          if (output.symbol == value.name)
+            sources.push_back({ov::fig::capitalize_first(output.meaning.empty() ? output.symbol : output.meaning),
+                               value.unit, false});
+    }
+    for (const auto& f : e.figures)
+      for (const std::string& title : texts_of(f.svg, "ovp-l")) {
+        static const std::regex cut("[.,;: ]*(\\.\\.+|\u2026)");
+        std::smatch mark;
+        if (!std::regex_search(title, mark, cut)) continue;
+        const std::string start = title.substr(0, static_cast<std::size_t>(mark.position(0)));
+        std::vector<const Source*> like;
+        for (const Source& source : sources)
+          if (source.label.starts_with(start) || start.starts_with(source.label + " (")) like.push_back(&source);
+        if (like.empty()) continue;
+        ++checked;
+        if (std::all_of(like.begin(), like.end(), [](const Source* s) { return ov::fig::shows_unit(s->unit); })) {
+          EXPECT_TRUE(std::any_of(like.begin(), like.end(),
+                                  [&](const Source* s) { return title.ends_with(" (" + s->unit + ")"); }))
+              << f.slug << ": " << title;
+        }
+        if (std::all_of(like.begin(), like.end(), [](const Source* s) { return s->entries; })) {
+          EXPECT_TRUE(std::regex_search(title, std::regex(", (entry|row) [0-9]+"))) << f.slug << ": " << title;
+        }
+      }
+  }
+  EXPECT_GT(checked, 20u);
+}
+
+TEST(FigureCorpus, NoAxisTitleNamesTwoUnits) {
+  // Of the brackets of an axis title, one at most names a unit, alone or
+  // among other words ("(rpm or rad/s)").
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures)
+      for (const std::string& title : texts_of(f.svg, "ovp-l")) {
+        static const std::regex bracket(R"re(\(([^()]*)\))re");
+        static const std::regex separator("; |, | or ");
+        std::size_t units = 0;
+        for (auto it = std::sregex_iterator(title.begin(), title.end(), bracket); it != std::sregex_iterator(); ++it) {
+          const std::string inner = (*it)[1];
+          bool names_unit = false;
+          for (auto part = std::sregex_token_iterator(inner.begin(), inner.end(), separator, -1);
+               part != std::sregex_token_iterator(); ++part)
+            names_unit = names_unit || ov::core::parse_unit(part->str()).has_value();
+          units += names_unit;
+        }
+        EXPECT_LE(units, 1u) << f.slug << ": " << title;
+      }
+}
+
+TEST(FigureCorpus, GraphNodesStayApartAndHoldTheirNames) {
+  // No node's marks (its ring or dot, and the ring of a node named in the
+  // inputs) overlap another node's, and each name's ink, as librsvg lays it
+  // out, stays inside its ring.
+  std::size_t graphs = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      if (!f.title.starts_with("The network of") && !f.title.ends_with(" as a graph")) continue;
+      ++graphs;
+      const ov::fig::testing::GraphMarks marks = ov::fig::testing::graph_marks(f.svg);
+      EXPECT_EQ(ov::fig::testing::overlapping_nodes(marks), std::vector<std::string>{}) << f.slug;
+      for (const TextInk& name : text_inks(f.svg)) {
+        if (name.class_name != "ovp-bt") continue;
+        const double x = name.ink.x + name.ink.width / 2, y = name.ink.y + name.ink.height / 2;
+        const auto node = std::min_element(marks.nodes.begin(), marks.nodes.end(), [&](const auto& p, const auto& q) {
+          return std::hypot(p.first.first - x, p.first.second - y) < std::hypot(q.first.first - x, q.first.second - y);
+        });
+        ASSERT_NE(node, marks.nodes.end());
+        const double inner = node->second.r - 1;
+        EXPECT_LE(std::max(std::fabs(name.ink.x - node->first.first),
+                           std::fabs(name.ink.x + name.ink.width - node->first.first)),
+                  inner + 0.5)
+            << f.slug << ": name " << name.text << " wider than its ring";
+      }
+    }
+  EXPECT_GE(graphs, 4u);  // the worked example, the tower, the long truss, the synthetic tower
 }
 
 TEST(FigureCorpus, DocumentsRenderLightAndDark) {

@@ -117,6 +117,16 @@ std::vector<Case> cases() {
                  engine_with("synthetic_words", {input("first", "text"), input("second", "text")}, {"score"}, "score"),
                  {{"first", std::string("shear")}, {"second", std::string("moment of inertia")}},
                  letters});
+  {
+    // A tower too narrow for its nodes' names, whose answer names its top node.
+    const TrussText tower = tower_truss();
+    out.push_back({"The network of members (22 nodes, 41 edges)",
+                   engine_with("synthetic_tower",
+                               {input("members", "edges"), input("nodes", "matrix"), input("pin", "integer")},
+                               {"weakest_node"}, "weakest_node"),
+                   {{"members", tower.members}, {"nodes", tower.nodes}, {"pin", std::string("1")}},
+                   [](const core::RequestInputs&) { return solved({{"weakest_node", Value::string("22")}}, ""); }});
+  }
   return out;
 }
 
