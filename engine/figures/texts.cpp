@@ -120,6 +120,20 @@ std::size_t distinguishing_ending(std::string_view text) {
   return entry != std::string_view::npos && entry > 0 ? entry : start;
 }
 
+namespace {
+
+// The symbol of a unit a label spells out in words ("design life (hours)"),
+// else the text as it stands.
+std::string_view unit_symbol(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> words[] = {
+      {"seconds", "s"}, {"minutes", "min"}, {"hours", "h"}, {"degrees", "deg"}, {"radians", "rad"}};
+  for (const auto& [word, symbol] : words)
+    if (text == word) return symbol;
+  return text;
+}
+
+}  // namespace
+
 std::string without_unit_note(std::string_view label, std::string_view unit) {
   const std::size_t open = closing_bracket(label);
   if (!shows_unit(unit) || open == std::string_view::npos || open < 2 || label[open - 1] != ' ')
@@ -139,7 +153,7 @@ std::string without_unit_note(std::string_view label, std::string_view unit) {
     for (const std::string_view s : separators)
       if (const std::size_t p = inner.find(s, from); p < at) at = p, next = s;
     const std::string_view part = inner.substr(from, at == std::string_view::npos ? at : at - from);
-    const auto reading = core::parse_unit(base::trim_white_space(part));
+    const auto reading = core::parse_unit(unit_symbol(base::trim_white_space(part)));
     if (reading && core::same_dimensions(reading->dims, shown->dims))
       dropped = true;
     else

@@ -146,7 +146,9 @@ TEST(FigureTexts, UnitNotesGiveWayToTheAxisUnit) {
       {"ring speed (signed)", "rad/s", "ring speed (signed)"},
       {"module (e.g. 4 mm)", "m", "module (e.g. 4 mm)"},
       {"axial force (F)", "N", "axial force (F)"},  // F reads as farad, not a force
-      {"design life (hours)", "s", "design life (hours)"},
+      {"design life (hours)", "s", "design life"},  // a unit spelled out
+      {"angle (degrees or radians)", "rad", "angle"},
+      {"count (hours of use)", "s", "count (hours of use)"},
       {"length (m)", "", "length (m)"},
       {"length (m)", "1", "length (m)"},
       {"length (m) of the span", "m", "length (m) of the span"},
