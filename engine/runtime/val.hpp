@@ -511,7 +511,7 @@ template <class F, std::same_as<Val>... Args>
   // A Val that holds an error holds None, so this also asks for no errors.
   if ((... && args.value().is_float())) [[likely]] {
     const std::uint64_t start = work_state.counter;
-    const bool noted = range_left;
+    const std::uint8_t noted = range_left;
     detail::formula_abandoned = false;
     const detail::Real result = f(detail::Real(args.value().as_float())...);
     if (!detail::formula_abandoned && work_state.counter <= work_state.limit) [[likely]]

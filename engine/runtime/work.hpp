@@ -69,59 +69,75 @@ class WorkBudget {
 
 // The range note: set on this thread when a float multiplication, division
 // or power of two finite, non-zero, normal operands gives a result that is
-// infinite, subnormal or zero, so a value left the range of doubles on the
-// way. An operand that is itself zero or subnormal notes nothing: a product
-// with a value that has already decayed to zero is what it says.
-inline constinit thread_local bool range_left = false;
+// not a normal double, so a value left the range of doubles on the way. Its
+// bits say which way: range_overflow for an infinite result, range_underflow
+// for a subnormal or zero one. An operand that is itself zero or subnormal
+// notes nothing: a product with a value that has already decayed to zero is
+// what it says.
+inline constexpr std::uint8_t range_overflow = 1;
+inline constexpr std::uint8_t range_underflow = 2;
+inline constinit thread_local std::uint8_t range_left = 0;
+
+// What an underflowed result stands as: the result itself, or one end of the
+// interval its true value lies in, zero or the least normal double of the
+// result's sign. A run with each end in turn tells whether anything computed
+// afterwards depends on the value that was lost.
+enum class UnderflowAs : std::uint8_t { result, zero, least_normal };
+inline constinit thread_local UnderflowAs underflow_as = UnderflowAs::result;
 
 // The rare case of note_range, out of line: r is not a normal double and
-// neither operand is zero.
-[[gnu::cold]] void note_range_cases(double x, double y, double r);
+// neither operand is zero. Notes it and gives the value that stands for r.
+[[gnu::cold]] double note_range_cases(double x, double y, double r);
 
 // Whether v is a normal double: finite, not zero and not subnormal.
 [[gnu::always_inline]] inline bool normal_double(double v) {
   return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
 }
 
-// Notes x op y = r as above. A normal r costs one comparison; a zero
-// operand, the common way to a zero result, is told apart inline.
+// Notes x op y = r as above and gives the value that stands for r: r itself
+// unless an underflow stands as something else. A normal r costs one
+// comparison; a zero operand, the common way to a zero result, is told apart
+// inline.
 [[gnu::always_inline]] inline double note_range(double x, double y, double r) {
   if (!normal_double(r)) [[unlikely]] {
-    if (x != 0.0 && y != 0.0) note_range_cases(x, y, r);
+    if (x != 0.0 && y != 0.0) return note_range_cases(x, y, r);
   }
   return r;
-}
-// Whether x op y = r is a result that note_range notes, without a branch:
-// for loops that note once at their end.
-[[gnu::always_inline]] inline bool leaves_range(double x, double y, double r) {
-  return !normal_double(r) & normal_double(x) & normal_double(y) & !std::isnan(r);
 }
 
 // x * y and x / y on doubles, noted as above.
 [[gnu::always_inline]] inline double noted_product(double x, double y) { return note_range(x, y, x * y); }
 [[gnu::always_inline]] inline double noted_quotient(double x, double y) { return note_range(x, y, x / y); }
 
-// Leaves the range note as it was while it lives, from its start on: for
-// steps whose overflow or underflow belongs to the method rather than to the
-// values computed (a tolerance, a rotation that vanishes when its angle's
-// tangent overflows). Started at once unless asked to wait for start().
+// Leaves the range note as it was, and underflowed results as they are,
+// while it lives, from its start on: for steps whose overflow or underflow
+// belongs to the method rather than to the values computed (a tolerance, a
+// rotation that vanishes when its angle's tangent overflows). Started at
+// once unless asked to wait for start().
 class RangeNoteKept {
  public:
-  explicit RangeNoteKept(bool started = true) : started_(started), was_(range_left) {}
+  explicit RangeNoteKept(bool started = true) {
+    if (started) start();
+  }
   void start() {
     if (started_) return;
     started_ = true;
     was_ = range_left;
+    underflow_was_ = underflow_as;
+    underflow_as = UnderflowAs::result;
   }
   ~RangeNoteKept() {
-    if (started_) range_left = was_;
+    if (!started_) return;
+    range_left = was_;
+    underflow_as = underflow_was_;
   }
   RangeNoteKept(const RangeNoteKept&) = delete;
   RangeNoteKept& operator=(const RangeNoteKept&) = delete;
 
  private:
-  bool started_;
-  bool was_;
+  bool started_ = false;
+  std::uint8_t was_ = 0;
+  UnderflowAs underflow_was_ = UnderflowAs::result;
 };
 
 // Takes the range note back to where it stood when made, unless kept: for a
@@ -138,14 +154,26 @@ class RangeNoteUndo {
   RangeNoteUndo& operator=(const RangeNoteUndo&) = delete;
 
  private:
-  bool was_;
+  std::uint8_t was_;
   bool kept_ = false;
 };
 
+// Underflowed results stand as `as` while it lives.
+class UnderflowStandsAs {
+ public:
+  explicit UnderflowStandsAs(UnderflowAs as) : was_(underflow_as) { underflow_as = as; }
+  ~UnderflowStandsAs() { underflow_as = was_; }
+  UnderflowStandsAs(const UnderflowStandsAs&) = delete;
+  UnderflowStandsAs& operator=(const UnderflowStandsAs&) = delete;
+
+ private:
+  UnderflowAs was_;
+};
+
 // Reads the range note and clears it.
-inline bool take_range_left() {
-  const bool was = range_left;
-  range_left = false;
+inline std::uint8_t take_range_left() {
+  const std::uint8_t was = range_left;
+  range_left = 0;
   return was;
 }
 

@@ -124,6 +124,78 @@ TEST(Val, RangeNoteMarksResultsThatLeaveTheNormalDoubles) {
   EXPECT_FALSE(take_range_left());
 }
 
+// An underflowed result stands as itself, as zero or as the least normal
+// double of its sign, on every path that notes it; the note tells an
+// overflow from an underflow, and a result the note passes by stands as it
+// is. Inside a RangeNoteKept scope results stand as they are, and the note
+// is left as it was.
+TEST(Val, UnderflowedResultsStandAsAsked) {
+  enum class Op { times, over, power };
+  struct Case {
+    Op op;
+    double x, y;
+    std::uint8_t note;
+    const char* as_result;
+    const char* as_zero;
+    const char* as_least_normal;
+  };
+  const Case cases[] = {
+      {Op::times, 1e-200, 1e-200, range_underflow, "0.0", "0.0", "2.2250738585072014e-308"},
+      {Op::times, -1e-300, 1e-10, range_underflow, "-1e-310", "-0.0", "-2.2250738585072014e-308"},
+      {Op::over, 1e-300, 1e10, range_underflow, "1e-310", "0.0", "2.2250738585072014e-308"},
+      {Op::over, 1e-300, -1e300, range_underflow, "-0.0", "-0.0", "-2.2250738585072014e-308"},
+      {Op::power, 1e-200, 2.0, range_underflow, "0.0", "0.0", "2.2250738585072014e-308"},
+      {Op::power, -1e-110, 3.0, range_underflow, "-0.0", "-0.0", "-2.2250738585072014e-308"},
+      {Op::times, 1e200, 1e200, range_overflow, "inf", "inf", "inf"},
+      {Op::over, -1e300, 1e-10, range_overflow, "-inf", "-inf", "-inf"},
+      {Op::times, 1e-300, 0.5, 0, "5e-301", "5e-301", "5e-301"},
+      {Op::times, 1e-310, 0.5, 0, "5e-311", "5e-311", "5e-311"},  // a subnormal operand
+      {Op::times, 0.0, 1e-300, 0, "0.0", "0.0", "0.0"},
+  };
+  const auto shown = [](const Val& v) { return v.ok() ? value_repr(v.value()) : v.error().debug_text(); };
+  const auto shown_result = [](const ScriptResult& r) { return r ? value_repr(*r) : r.error().debug_text(); };
+  for (const Case& c : cases) {
+    const ScriptValue x = ScriptValue::from_float(c.x);
+    const ScriptValue y = ScriptValue::from_float(c.y);
+    const std::pair<UnderflowAs, const char*> modes[] = {
+        {UnderflowAs::result, c.as_result}, {UnderflowAs::zero, c.as_zero}, {UnderflowAs::least_normal, c.as_least_normal}};
+    for (const auto& [as, expected] : modes) {
+      const UnderflowStandsAs standing(as);
+      std::vector<std::string> seen;
+      switch (c.op) {
+        case Op::times:
+          seen = {shown(Val(c.x) * Val(c.y)), shown_result(op_mul(x, y)),
+                  shown(formula([](auto a, auto b) { return a * b; }, Val(c.x), Val(c.y)))};
+          break;
+        case Op::over:
+          seen = {shown(Val(c.x) / Val(c.y)), shown_result(op_div(x, y)),
+                  shown(formula([](auto a, auto b) { return a / b; }, Val(c.x), Val(c.y)))};
+          break;
+        case Op::power:
+          seen = {shown(pow(Val(c.x), Val(c.y))), shown_result(op_pow(x, y)),
+                  shown(formula([n = static_cast<int>(c.y)](auto a) { return pow(a, n); }, Val(c.x))),
+                  shown(pow(Val(c.x), Val(static_cast<std::int64_t>(c.y))))};
+          break;
+      }
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], expected) << c.x << ", " << c.y << " path " << i;
+      }
+      EXPECT_EQ(take_range_left(), c.note) << c.x << ", " << c.y;
+    }
+  }
+  for (const UnderflowAs as : {UnderflowAs::zero, UnderflowAs::least_normal}) {
+    const UnderflowStandsAs standing(as);
+    take_range_left();
+    {
+      const RangeNoteKept kept;
+      EXPECT_EQ(shown(Val(-1e-300) * Val(1e-10)), "-1e-310");
+    }
+    EXPECT_EQ(take_range_left(), 0);
+    EXPECT_EQ(underflow_as, as);
+  }
+  EXPECT_EQ(underflow_as, UnderflowAs::result);
+}
+
 TEST(Val, TheLeftErrorWins) {
   const Val left = ScriptError::zero_division();
   const Val right = ScriptError::overflow();

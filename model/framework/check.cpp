@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <variant>
 
 #include "engine/runtime/builtins.hpp"
 #include "engine/runtime/containers.hpp"
@@ -122,6 +123,59 @@ ov::core::OutputValue output_value(const ScriptValue& value) {
   return rt::value_to_json(value);
 }
 
+// Whether one output of three runs agrees: numbers within a relative 1e-12
+// of the first run's, or all three at the foot of the doubles (no larger
+// than the least normal double, which the last run puts in the place of an
+// underflowed result: the first run's value is then the underflowed result
+// as IEEE arithmetic rounds it); lists of one length item by item; any other
+// value equal to the first run's.
+bool outputs_agree(const ScriptValue& first, const ScriptValue& low, const ScriptValue& high) {
+  if (first.is_float() && low.is_float() && high.is_float()) {
+    const double x = first.as_float();
+    const auto near = [x](double y) { return std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y)); };
+    const auto at_foot = [](double y) { return std::fabs(y) <= std::numeric_limits<double>::min(); };
+    return (near(low.as_float()) && near(high.as_float())) ||
+           (at_foot(x) && at_foot(low.as_float()) && at_foot(high.as_float()));
+  }
+  if (first.is_list() || low.is_list() || high.is_list()) {
+    if (!first.is_list() || !low.is_list() || !high.is_list()) return false;
+    // The items are read in place: comparing them changes no list.
+    rt::SharedBorrow first_borrow(first.list().borrow);
+    rt::SharedBorrow low_borrow(low.list().borrow);
+    rt::SharedBorrow high_borrow(high.list().borrow);
+    const rt::Items& xs = first.list().items;
+    const rt::Items& lows = low.list().items;
+    const rt::Items& highs = high.list().items;
+    if (lows.size() != xs.size() || highs.size() != xs.size()) return false;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      if (!outputs_agree(xs[i], lows[i], highs[i])) return false;
+    }
+    return true;
+  }
+  return rt::values_equal(first, low) && rt::values_equal(first, high);
+}
+
+// Whether some number among the inputs (a quantity, an item of a list or a
+// matrix, the weight of an edge) passes the test.
+template <class Test>
+bool any_input_number(const InputMap& inputs, Test test) {
+  const auto any_item = [&test](const std::vector<double>& xs) { return std::ranges::any_of(xs, test); };
+  for (const auto& [symbol, input] : inputs) {
+    if (const double* x = std::get_if<double>(&input)) {
+      if (test(*x)) return true;
+    } else if (const auto* xs = std::get_if<std::vector<double>>(&input)) {
+      if (any_item(*xs)) return true;
+    } else if (const auto* rows = std::get_if<std::vector<std::vector<double>>>(&input)) {
+      if (std::ranges::any_of(*rows, any_item)) return true;
+    } else if (const auto* edges = std::get_if<std::vector<rt::Edge>>(&input)) {
+      if (std::ranges::any_of(*edges, [&test](const rt::Edge& edge) { return edge.weight && test(*edge.weight); })) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Whether the body's error says that a value left the range of doubles: an
 // Overflow or ZeroDivision of its arithmetic, fsum's infinities of opposite
 // signs, or a math domain error after the range note was raised (its
@@ -139,11 +193,44 @@ bool range_error(const ScriptError& error, bool range_left) {
 
 }  // namespace
 
+bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptResult()>& run) {
+  ScriptResult ends[2];
+  const rt::UnderflowAs stands_as[] = {rt::UnderflowAs::zero, rt::UnderflowAs::least_normal};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const rt::UnderflowStandsAs standing(stands_as[i]);
+    ends[i] = run();
+    const bool overflowed = (rt::take_range_left() & rt::range_overflow) != 0;
+    if (overflowed || !ends[i] || !ends[i]->is_dict()) return false;
+  }
+  rt::DictCell& first = outputs.dict();
+  rt::DictCell& low = ends[0]->dict();
+  rt::DictCell& high = ends[1]->dict();
+  rt::SharedBorrow first_borrow(first.borrow);
+  rt::SharedBorrow low_borrow(low.borrow);
+  rt::SharedBorrow high_borrow(high.borrow);
+  if (low.pairs.size() != first.pairs.size() || high.pairs.size() != first.pairs.size()) return false;
+  for (std::size_t i = 0; i < first.pairs.size(); ++i) {
+    const auto& [key, value] = first.pairs[i];
+    if (!rt::values_equal(key, low.pairs[i].first) || !rt::values_equal(key, high.pairs[i].first) ||
+        !outputs_agree(value, low.pairs[i].second, high.pairs[i].second)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool input_below_normal(const InputMap& inputs) {
+  return any_input_number(inputs, [](double x) { return std::fabs(x) < std::numeric_limits<double>::min() && x != 0.0; });
+}
+
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
-  const bool range_left = rt::take_range_left();
-  if (outcome ? range_left : range_error(outcome.error(), range_left)) {
-    if (debug_enabled()) diagnose(outcome ? "range left" : "range error: " + outcome.error().debug_text());
-    return {NativeResult::Error{std::string(range_message)}};
+  const std::uint8_t range_left = rt::take_range_left();
+  const auto out_of_range = [](const std::string& why) {
+    if (debug_enabled()) diagnose(why);
+    return NativeResult{NativeResult::Error{std::string(range_message)}};
+  };
+  if (outcome ? (range_left & rt::range_overflow) != 0 : range_error(outcome.error(), range_left != 0)) {
+    return out_of_range(outcome ? "range left" : "range error: " + outcome.error().debug_text());
   }
   if (!outcome) {
     if (outcome.error().variant == ScriptError::Variant::Value) {
@@ -154,6 +241,9 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
   }
   const ScriptValue& first = *outcome;
   if (!first.is_dict()) return {NativeResult::NotHandled{}};
+  if (range_left != 0 && !underflow_bracketed(first, [&] { return rerun(entry, inputs); })) {
+    return out_of_range("range left: an output depends on an underflow");
+  }
 
   NativeResult::Ok ok;
   bool non_finite = false;
@@ -165,6 +255,11 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
       ok.outputs.emplace_back(rt::value_str(key), output_value(value));
       non_finite = non_finite || holds_non_finite(value);
     }
+  }
+  // Finite inputs give finite outputs unless a value overflowed on the way,
+  // in a sum or a conversion that the range note does not watch.
+  if (non_finite && !any_input_number(inputs, [](double x) { return !std::isfinite(x); })) {
+    return out_of_range("range left: an output is not finite");
   }
 
   ScriptResult residual = residual_value(entry, first, inputs);

@@ -5,6 +5,7 @@
 // environment, the wrapper writes its diagnostics to standard error.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,31 @@ inline constexpr std::string_view range_message =
     "double-precision numbers)";
 
 // The hook result for the body's outcome. The range message when the body's
-// run raised the runtime's range note (cleared before the body runs) or
-// failed with an error that says a value left the range of doubles; else a
-// validation message for a Value error, not handled for any other error or a
-// result that is not a dict, and otherwise the outputs in the body's order
-// with the residual of a rerun. An output that is not a finite number makes
-// the residual +inf, so such an answer is never shown.
+// run (the runtime's range note cleared before it) failed with an error that
+// says a value left the range of doubles, raised the note for an overflow,
+// or raised it for an underflow and its outputs depend on the values lost
+// (underflow_bracketed); else a validation message for a Value error, not
+// handled for any other error or a result that is not a dict, and otherwise
+// the outputs in the body's order with the residual of a rerun. An output
+// that is not a finite number is the range message when every input number
+// is finite, and otherwise makes the residual +inf, so such an answer is
+// never shown.
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs);
+
+// Whether the outputs of a run that raised the range note for underflows
+// only do not depend on the values lost: `run`, the same body call again,
+// once with every underflowed result standing as zero and once as the least
+// normal double of its sign (the ends of the interval its true value lies
+// in), gives the same outputs in the same order, each number within a
+// relative 1e-12 of the first run's or all three no larger than the least
+// normal double, lists item by item and any other value equal; and neither
+// run fails or overflows. The note the runs raise is cleared.
+bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptResult()>& run);
+
+// Whether some number among the inputs (a quantity, an item of a list or a
+// matrix, the weight of an edge) is below the normal doubles and not zero:
+// such an input has lost digits before any step.
+bool input_below_normal(const InputMap& inputs);
 
 // The relative distance between one output of two runs: 0.0 for equal texts
 // and flags, the largest distance of paired items for lists of one length,

@@ -149,6 +149,7 @@ NativeResult native_dispatch(std::string_view key, const InputMap& inputs) {
   if (!entry) return {NativeResult::NotHandled{}};
   std::optional<Arguments> arguments = dispatch_arguments(*entry, inputs);
   if (!arguments) return {NativeResult::NotHandled{}};
+  if (input_below_normal(inputs)) return {NativeResult::Error{std::string(range_message)}};
   ov::rt::take_range_left();
   ScriptResult outcome = entry->body(*arguments);
   return check_procedure(*entry, std::move(outcome), inputs);

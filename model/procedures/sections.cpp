@@ -856,6 +856,12 @@ ScriptResult t_section_properties(Val bf, Val tf, Val h, Val tw) {
   };
   const auto [A, x_bar, y_bar, Ix, Iy, Ixy] = OV_TRY(assemble(rows));
   OV_TRY_VOID(require_representable({Ix, Iy}));
+  // Dimensions so disparate that h - y_bar rounds to zero fail the division
+  // for Z_top. A centroid that rounds above the top has lost that distance
+  // as surely: it fails the same way rather than give a negative modulus.
+  if (h.value().is_float() && y_bar.value().is_float() && y_bar.value().as_float() > h.value().as_float()) {
+    return fail(rt::ScriptError::zero_division());
+  }
   return finish_outputs({
       {"A", A},
       {"y_bar", y_bar},

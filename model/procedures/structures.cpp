@@ -167,7 +167,8 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
       counter += 1 + 2 * (width - col);
       // The products f * M[col][k] as the range note takes them: they can
       // leave the normal doubles only when f or an entry of the row is far
-      // from 1, and only then are they looked at one by one.
+      // from 1, and only then are they noted one by one, each standing as
+      // the note gives it.
       double largest = 0.0;
       double least = std::numeric_limits<double>::infinity();
       for (std::size_t k = col; k < width; ++k) {
@@ -176,10 +177,11 @@ Elimination eliminate_on_doubles(std::span<double> M, std::size_t n, std::span<d
         least = std::min(least, size == 0.0 ? least : size);
       }
       const double size = std::fabs(f);
-      if (!(size >= 0x1p-500 && size <= 0x1p500 && largest <= 0x1p500 && least >= 0x1p-500)) {
-        for (std::size_t k = col; k < width; ++k) ov::rt::noted_product(f, at(col, k));
+      if (size >= 0x1p-500 && size <= 0x1p500 && largest <= 0x1p500 && least >= 0x1p-500) {
+        for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
+      } else {
+        for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - ov::rt::noted_product(f, at(col, k));
       }
-      for (std::size_t k = col; k < width; ++k) at(r, k) = at(r, k) - f * at(col, k);
     }
   }
 

@@ -151,6 +151,7 @@ TEST(SimplySupportedBeamPointLoads, DoublesTakeTheRuntimeSteps) {
     const auto fast = [&] { return me::simply_supported_beam_point_loads(c.L, c.x, c.P); };
     const auto steps = [&] { return me::detail::simply_supported_beam_point_loads_steps(c.L, c.x, c.P); };
     EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
+    EXPECT_EQ(underflow_runs(fast), underflow_runs(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }

@@ -66,8 +66,9 @@ TEST(MeanStressCriteria, OutputsAndRefusals) {
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm 1000 Pa", {120 * MPa, 1000.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333331,"sigma_ar_MPa":120.0})"},
-      // (sm/Sut)**2 in sigma_ar underflows: refused with the range message.
-      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa}, range_left},
+      // (sm/Sut)**2 underflows beside 1: the answer does not depend on it.
+      {"Gerber, sm 1e-150 Pa", {120 * MPa, 1e-150, 250 * MPa, 700 * MPa},
+       R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, zero mean", {120 * MPa, -0.0, 250 * MPa, 700 * MPa},
        R"({"n_fatigue":2.08333333333,"sigma_ar_MPa":120.0})"},
       {"Gerber, sm above Sut", {120 * MPa, 800 * MPa, 250 * MPa, 700 * MPa}, below},
@@ -380,8 +381,10 @@ TEST(Rainflow, CountsAndRefusals) {
       // A range beyond the doubles is infinite (written as null).
       {"infinite range", {list({0, 1e308, -1e308, 0})},
        R"({"ranges":[null,1e+308],"counts":[0.5,1.0],"total_cycles":1.5,"max_range":null})"},
-      // The mean of the cycle, 1.5e-308, is below the normal doubles.
-      {"a mean below the normal doubles", {list({0, 3e-308, 0})}, range_left},
+      // The mean of the cycle, 1.5e-308, is below the normal doubles; no
+      // output depends on it.
+      {"a mean below the normal doubles", {list({0, 3e-308, 0})},
+       R"({"ranges":[3e-308],"counts":[1.0],"total_cycles":1.0,"max_range":3e-308})"},
       {"constant", {list({2, 2, 2})}, refusal("the history is constant: there are no cycles")},
       {"two points", {list({0, 90})}, refusal("give at least 3 points of the load history")},
       {"NaN point", {list({0, nan, 2, 2})}, refusal("every point must be a finite number")},
@@ -425,6 +428,7 @@ TEST(Rainflow, DoublesTakeTheRuntimeSteps) {
     const auto fast = [&] { return me::rainflow_counting(c.history); };
     const auto steps = [&] { return me::detail::rainflow_counting_steps(c.history); };
     EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
+    EXPECT_EQ(underflow_runs(fast), underflow_runs(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -454,6 +458,7 @@ TEST(Rainflow, DamageOnDoublesTakesTheRuntimeSteps) {
     const auto fast = [&] { return me::rainflow_fatigue_damage(c.history, c.Sc, c.m, c.Nc); };
     const auto steps = [&] { return me::detail::rainflow_fatigue_damage_steps(c.history, c.Sc, c.m, c.Nc); };
     EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
+    EXPECT_EQ(underflow_runs(fast), underflow_runs(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }
@@ -593,10 +598,6 @@ TEST(FatigueWorkedExamples, InputsInOtherUnits) {
 
 TEST(FatigueWorkedExamples, RefusalsAndFaultsThroughTheEngine) {
   const RequestCase cases[] = {
-      {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
-          "Sut": "700 MPa"}})",
-       "INVALID_INPUT Fatigue safety factor by the Gerber criterion: the inputs are too large or too small to compute with (an intermediate value leaves the range of "
-       "double-precision numbers)."},
       {R"({"key": "fatigue_life_mean_stress_correction", "inputs": {"sa": "2000 MPa", "sm": "0 MPa",
           "sf": "1200 MPa", "b": "-0.09", "method": "morrow"}})",
        "INVALID_INPUT Fatigue life with a mean-stress correction (Morrow, Goodman, SWT, Walker) and Basquin's law: the "

@@ -77,6 +77,7 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
     std::string expected;
     const char* diagnostics;  // standard error with OV_DEBUG set
     bool underflows = false;  // the first run takes a product that underflows
+    double x = 1.0;           // the input
   };
   const Case cases[] = {
       {"validation message", rt::fail(rt::value_error("Poisson's ratio must lie in [0, 0.5)")), one,
@@ -94,7 +95,14 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
        nullptr, true},
       {"math domain error of ordinary values", rt::fail(rt::value_error("math domain error")), one,
        "Error: math domain error", ""},
-      {"an answer after an underflow", one, one, out_of_range, "range left\n", true},
+      // The reruns stand for the underflowed result with each end of its
+      // interval: outputs that move with it are refused.
+      {"an answer after an underflow", one, one, "Ok {\"y\":1.0} residual 0", "", true},
+      {"an answer that moves with an underflow", one, dict({{text("y"), f(1.0000001)}}), out_of_range,
+       "range left: an output depends on an underflow\n", true},
+      {"an underflow and a failing rerun", one, rt::fail(rt::ScriptError::zero_division()), out_of_range, nullptr,
+       true},
+      {"an underflow and a rerun with other outputs", one, dict({{text("z"), f(1.0)}}), out_of_range, nullptr, true},
       {"not a dict", f(1.0), one, "NotHandled", ""},
       {"deterministic", one, one, "Ok {\"y\":1.0} residual 0", ""},
       {"relative difference passes", one, dict({{text("y"), f(1.0000000001)}}),
@@ -108,10 +116,15 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
       {"rerun exceeds the work limit", one, rt::fail(rt::ScriptError::unsupported("work limit")),
        "Ok {\"y\":1.0} residual NaN", "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       {"rerun is not a dict", one, f(1.0), "Ok {\"y\":1.0} residual NaN", nullptr},
-      {"non-finite output", dict({{text("y"), f(inf)}}), dict({{text("y"), f(inf)}}),
-       "Ok {\"y\":null} residual inf", "check failed: residual inf\n"},
+      // A non-finite output of finite inputs overflowed on the way.
+      {"non-finite output", dict({{text("y"), f(inf)}}), dict({{text("y"), f(inf)}}), out_of_range,
+       "range left: an output is not finite\n"},
       {"non-finite inside a list", dict({{text("y"), rt::new_list({f(1.0), f(nan)})}}),
-       dict({{text("y"), rt::new_list({f(1.0), f(nan)})}}), "Ok {\"y\":[1.0,null]} residual inf", nullptr},
+       dict({{text("y"), rt::new_list({f(1.0), f(nan)})}}), out_of_range, nullptr},
+      {"non-finite output of an infinite input", dict({{text("y"), f(inf)}}), dict({{text("y"), f(inf)}}),
+       "Ok {\"y\":null} residual inf", "check failed: residual inf\n", false, inf},
+      {"NaN output of a NaN input", dict({{text("y"), f(nan)}}), dict({{text("y"), f(nan)}}),
+       "Ok {\"y\":null} residual inf", nullptr, false, nan},
   };
   for (const Case& c : cases) {
     for (bool debug : {false, true}) {
@@ -122,7 +135,7 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
       runs = 0;
       testing::internal::CaptureStderr();
       ScriptResult outcome = scripted_body(*std::make_unique<Arguments>());
-      const NativeResult result = check_procedure(scripted, std::move(outcome), {{"x", 1.0}});
+      const NativeResult result = check_procedure(scripted, std::move(outcome), {{"x", c.x}});
       const std::string written = testing::internal::GetCapturedStderr();
       EXPECT_EQ(describe(result), c.expected) << c.name;
       if (!debug) {
@@ -131,6 +144,44 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
         EXPECT_EQ(written, c.diagnostics) << c.name;
       }
     }
+  }
+}
+
+// y = a * b + c and its rerun from the inputs: the product may underflow.
+ScriptResult product_plus(Arguments& arguments) {
+  const ScriptValue product = OV_TRY(rt::op_mul(arguments[0], arguments[1]));
+  return dict({{text("y"), OV_TRY(rt::op_add(product, arguments[2]))}});
+}
+
+const DispatchEntry product_plus_entry{"product_plus", {{"a"}, {"b"}, {"c"}}, product_plus};
+
+// An underflow refuses the answer only when the output moves with what
+// stands for the lost value; an overflow refuses it at once.
+TEST(CheckProcedure, UnderflowsThatNoOutputDependsOn) {
+  const std::string out_of_range = "Error: " + std::string(range_message);
+  const struct {
+    const char* name;
+    double a, b, c;
+    std::string expected;
+  } cases[] = {
+      {"no underflow", 3.0, 0.5, 1.0, "Ok {\"y\":2.5} residual 0"},
+      {"an underflow swamped by the sum", 1e-200, 1e-200, 1.0, "Ok {\"y\":1.0} residual 0"},
+      // An output at the foot of the doubles in every run is the product
+      // as IEEE arithmetic rounds it.
+      {"an output that is the underflowed value", 1e-200, 1e-200, 0.0, "Ok {\"y\":0.0} residual 0"},
+      {"an output that is a subnormal product", -1e-300, 1e-10, 0.0, "Ok {\"y\":-1e-310} residual 0"},
+      {"an underflow the sum keeps", 1e-160, 1e-160, 1e-305, out_of_range},
+      {"a subnormal product", -1e-300, 1e-10, 1e-300, out_of_range},
+      {"an overflow", 1e200, 1e200, 1.0, out_of_range},
+  };
+  for (const auto& c : cases) {
+    const InputMap inputs{{"a", c.a}, {"b", c.b}, {"c", c.c}};
+    rt::take_range_left();
+    std::optional<Arguments> arguments = dispatch_arguments(product_plus_entry, inputs);
+    ScriptResult outcome = product_plus(*arguments);
+    EXPECT_EQ(describe(check_procedure(product_plus_entry, std::move(outcome), inputs)), c.expected) << c.name;
+    EXPECT_EQ(rt::range_left, 0) << c.name;
+    EXPECT_EQ(rt::underflow_as, rt::UnderflowAs::result) << c.name;
   }
 }
 
@@ -145,7 +196,8 @@ TEST(CheckProcedure, OutputsAsTheirJsonValues) {
     first_outcome = dict({{text("y"), output}});
     second_outcome = first_outcome;
     runs = 1;
-    const NativeResult result = check_procedure(scripted, first_outcome, {{"x", 1.0}});
+    // An infinite input, so that non-finite outputs are outputs too.
+    const NativeResult result = check_procedure(scripted, first_outcome, {{"x", inf}});
     const auto& ok = std::get<NativeResult::Ok>(result.result);
     ASSERT_EQ(ok.outputs.size(), 1u);
     EXPECT_EQ(ov::json::write(ov::core::output_json(ok.outputs[0].second)), expected);
@@ -276,6 +328,48 @@ TEST(NativeDispatch, KeysAndInputs) {
   centred.emplace("y0", 0.0);
   EXPECT_EQ(describe(native_dispatch("moment_of_a_force", moment)),
             describe(native_dispatch("moment_of_a_force", centred)));
+}
+
+// An input number below the normal doubles, also in a list, a matrix or an
+// edge's weight, is refused before the body runs; zeros are not.
+TEST(NativeDispatch, InputsBelowTheNormalDoubles) {
+  const std::string out_of_range = "Error: " + std::string(range_message);
+  const InputMap cables{{"W", 500.0}, {"alpha", 0.5235987755982988}, {"beta", 0.7853981633974483}};
+  const InputMap miner{{"ranges", std::vector<double>{100.0, 50.0}}, {"counts", std::vector<double>{1.0, 2.0}},
+                       {"Sc", 90.0}, {"m", 3.0}};
+  const auto with = [](InputMap inputs, std::string_view symbol, rt::NativeInput value) {
+    inputs.insert_or_assign(symbol, std::move(value));
+    return inputs;
+  };
+  EXPECT_TRUE(describe(native_dispatch("two_cable_equilibrium", cables)).starts_with("Ok "));
+  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", 5e-324))), out_of_range);
+  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", -2e-308))), out_of_range);
+  EXPECT_TRUE(describe(native_dispatch("miner_damage_sn_curve", miner)).starts_with("Ok "));
+  EXPECT_EQ(describe(native_dispatch("miner_damage_sn_curve", with(miner, "counts", std::vector<double>{1.0, 1e-310}))),
+            out_of_range);
+  EXPECT_TRUE(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", 1e-300))).starts_with("Ok "));
+  const struct {
+    rt::NativeInput input;
+    bool found;
+  } inputs[] = {
+      {0.0, false},
+      {-0.0, false},
+      {2.2250738585072014e-308, false},
+      {-2.225073858507201e-308, true},
+      {1e-310, true},
+      {inf, false},
+      {nan, false},
+      {std::int64_t{0}, false},
+      {std::string("1e-310"), false},
+      {std::vector<double>{1.0, 0.0}, false},
+      {std::vector<double>{1.0, -1e-320}, true},
+      {std::vector<std::vector<double>>{{1.0, 2.0}, {0.0, 1e-309}}, true},
+      {std::vector<rt::Edge>{{"a", "b", std::nullopt}, {"b", "c", 2.0}}, false},
+      {std::vector<rt::Edge>{{"a", "b", 5e-324}}, true},
+  };
+  for (const auto& c : inputs) {
+    EXPECT_EQ(input_below_normal({{"x", c.input}}), c.found) << rt::value_repr(rt::value_from_input(c.input));
+  }
 }
 
 // Knowledge-base texts for the model record's one-time build.

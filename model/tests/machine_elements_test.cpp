@@ -830,6 +830,7 @@ TEST(BoltedJoints, DoublesTakeTheRuntimeSteps) {
     const auto fast = [&] { return me::eccentric_bolt_group(c.bolts, c.P, c.e); };
     const auto steps = [&] { return me::detail::eccentric_bolt_group_steps(c.bolts, c.P, c.e); };
     EXPECT_EQ(run_outcome(fast), run_outcome(steps)) << c.name;
+    EXPECT_EQ(underflow_runs(fast), underflow_runs(steps)) << c.name;
     EXPECT_EQ(work_trace(fast), work_trace(steps)) << c.name;
   }
 }

@@ -24,6 +24,7 @@
 #include "engine/runtime/val.hpp"
 #include "engine/runtime/value.hpp"
 #include "engine/runtime/work.hpp"
+#include "model/framework/check.hpp"
 #include "tests/support/numbers.hpp"
 #include "tests/support/script_text.hpp"
 
@@ -56,20 +57,38 @@ inline std::string outcome(const ov::rt::Val& v) { return outcome(v.result()); }
 inline std::string refusal(std::string_view message) { return ov::rt::value_error(message).debug_text(); }
 
 // The expected outcome of a row whose run raises the runtime's range note
-// and does not end with a message of the body's own: the check wrapper
-// answers such a run with its range message.
+// and does not end with a message of the body's own, unless the note is for
+// underflows that no output depends on: the check wrapper answers such a run
+// with its range message.
 inline const std::string range_left = "range left";
 
 // Runs a body call and reads its outcome, or range_left as above.
 inline std::string run_outcome(const std::function<ov::rt::ScriptResult()>& run) {
   ov::rt::take_range_left();
   const ov::rt::ScriptResult got = run();
-  if (ov::rt::take_range_left()) {
+  if (const std::uint8_t noted = ov::rt::take_range_left()) {
     const bool own_message = !got && got.error().variant == ov::rt::ScriptError::Variant::Value &&
                              got.error().message != "math domain error" && got.error().message != "-inf + inf in fsum";
-    if (!own_message) return range_left;
+    const bool bracketed =
+        got && got->is_dict() && (noted & ov::rt::range_overflow) == 0 && me::underflow_bracketed(*got, run);
+    if (!own_message && !bracketed) return range_left;
   }
   return outcome(got);
+}
+
+// A body call's outcome and range note with underflowed results standing as
+// themselves, as zero and as the least normal double of their sign: a faster
+// form of a body gives what its steps give under each.
+inline std::string underflow_runs(const std::function<ov::rt::ScriptResult()>& run) {
+  std::string runs;
+  for (const ov::rt::UnderflowAs as :
+       {ov::rt::UnderflowAs::result, ov::rt::UnderflowAs::zero, ov::rt::UnderflowAs::least_normal}) {
+    const ov::rt::UnderflowStandsAs standing(as);
+    ov::rt::take_range_left();
+    runs += outcome(run());
+    runs += " noted " + std::to_string(ov::rt::take_range_left()) + "; ";
+  }
+  return runs;
 }
 
 // An input as Python writes it (nan stays nan), or its error.

@@ -495,6 +495,9 @@ TEST(TSection, OutputsAndRefusals) {
       {"sign before the other tests", {0.0, 0.02, 0.15, 0.5}, not_positive},
       {"infinite stem", {0.12, 0.02, 0.15, inf}, not_positive},
       {"second moments underflow", {1.2e-101, 2e-102, 1.5e-101, 1.5e-102}, too_small},
+      // A flange 1e-18 of the depth: h - tf/2 rounds to h and the centroid
+      // above it, which would make Z_top negative.
+      {"a centroid that rounds above the top", {1.0, 7.7e-18, 7.7, 1e-40}, "ZeroDivision"},
   };
   check_cases(me::t_section_properties, cases);
 }

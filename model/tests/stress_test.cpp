@@ -564,10 +564,11 @@ TEST(StressSolve, RefusalsReadAsTheCapabilitysMessage) {
            "E": "200 GPa"}})",
        "INVALID_INPUT Stepped bar under axial loads at its joints: lengths, areas and loads must have the same number "
        "of entries (one per segment)."},
-      // Results beyond the doubles are never shown: a sum that overflows
-      // fails the check, a product that overflows is refused.
+      // Results beyond the doubles are never shown: a sum that overflows and
+      // a product that overflows are both refused.
       {R"({"key": "principal_stresses_2d", "inputs": {"sx": "1e308 Pa", "sy": "1e308 Pa", "txy": "0 Pa"}})",
-       "INTERNAL_ERROR"},
+       "INVALID_INPUT Principal stresses and maximum shear (Mohr's circle, plane stress): the inputs are too large or "
+       "too small to compute with (an intermediate value leaves the range of double-precision numbers)."},
       {R"({"key": "principal_stresses_3d", "inputs": {"sx": "1e200 Pa", "sy": "0 Pa", "sz": "0 Pa", "txy": "0 Pa",
            "tyz": "0 Pa", "tzx": "0 Pa"}})",
        "INVALID_INPUT Principal stresses of a three-dimensional stress state: the inputs are too large or too small to compute with (an intermediate value leaves the range of "

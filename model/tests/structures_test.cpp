@@ -64,7 +64,8 @@ Val node_rows(int n) {
 // A faster form of a body against its steps through the runtime: the same
 // result or error, the same count and the same exceeded flag under every
 // work budget up to the steps' whole count and without a limit, and without
-// a limit the same range note.
+// a limit the same range note, also with underflowed results standing as
+// zero or as the least normal double.
 void expect_steps_taken(const char* name, const std::function<ScriptResult()>& fast,
                         const std::function<ScriptResult()>& steps) {
   const auto run = [](const std::function<ScriptResult()>& body, std::uint64_t budget) {
@@ -89,6 +90,7 @@ void expect_steps_taken(const char* name, const std::function<ScriptResult()>& f
     const std::uint64_t given = budget == whole + 2 ? ov::rt::no_work_limit : budget;
     EXPECT_EQ(run(fast, given), run(steps, given)) << name << ", budget " << given;
   }
+  EXPECT_EQ(underflow_runs(fast), underflow_runs(steps)) << name;
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +146,9 @@ TEST(SolveLinearSystem, DoublesTakeTheRuntimeSteps) {
       {"negative zero factor", matrix({{2.0, 1.0}, {-0.0, 1.0}}), list({1.0, 1.0})},
       {"products below the doubles", matrix({{1.0, 1e-200}, {1e-200, 1.0}}), list({1.0, 1.0})},
       {"products above the doubles", matrix({{1e-200, 1e200}, {1e200, 1.0}}), list({1.0, 1.0})},
+      // f * b[0] is 1e-310: the solution moves with what stands for it.
+      {"a product below the doubles the solution depends on", matrix({{1.0, 1.0}, {1e-10, 1.0}}),
+       list({1e-300, 1e-305})},
       {"longer right-hand side", matrix({{4.0}}), list({2.0, 9.0})},
       {"short right-hand side", matrix({{1.0, 0.0}, {0.0, 1.0}}), list({1.0})},
       {"an int entry",

@@ -181,9 +181,10 @@ TEST(ShrinkFitPressure, OutputsAndRefusals) {
       // R ** 3 subnormal: the pressure would come out 65.46 MPa.
       {"worked example scaled by 1e-106", {2e-111, 2.5e-108, 5e-108, 207000000000.0, 0.0}, too_small},
       {"worked example scaled by 1e-90", {2e-95, 2.5e-92, 5e-92, 207000000000.0, 0.0}, worked},
-      // ri * ri underflows but is only added to R * R.
-      // ri * ri underflows: refused with the range message.
-      {"a pin-sized bore", {2e-05, 0.025, 0.05, 207000000000.0, 1e-170}, range_left},
+      // ri * ri underflows but is only added to R * R: the solid shaft's
+      // answer, p = E delta (ro^2 - R^2) / (2 R ro^2).
+      {"a pin-sized bore", {2e-05, 0.025, 0.05, 207000000000.0, 1e-170},
+       R"({"p_MPa":62.1,"hub_hoop_MPa":103.5,"shaft_hoop_MPa":-62.1})"},
   };
   check_cases(me::shrink_fit_pressure, cases);
 }
@@ -227,8 +228,12 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
       // ri * ro underflows, and so do the stresses, which grow with ro * ro.
       {"radii of 1e-200", {7800.0, w, 0.3, 2e-200, 1e-200}, too_small},
       {"a solid disk of 1e-160", {7800.0, w, 0.3, 1e-160, 0.0}, too_small},
-      // ri * ri underflows: refused with the range message.
-      {"a pin hole of 1e-300", {7800.0, w, 0.3, 0.25, 1e-300}, range_left},
+      // ri * ri underflows beside ro * ro: a pin hole doubles the solid
+      // disk's hoop stress at the centre, and the radial stress peaks at
+      // sqrt(ri ro).
+      {"a pin hole of 1e-300", {7800.0, w, 0.3, 0.25, 1e-300},
+       R"({"hoop_max_MPa":39.6943152006,"radial_max_MPa":19.8471576003,"r_radial_max":5e-151,)"
+       R"("hoop_rim_MPa":8.42000625468})"},
   };
   check_cases(me::rotating_disk_stresses, cases);
 }

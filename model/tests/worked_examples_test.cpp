@@ -252,18 +252,44 @@ TEST(WorkedExamples, RefusalsReadAsTheCapabilitysMessage) {
   check_requests(cases);
 }
 
-// Overflow, zero divisors and infinite results are never shown as answers.
-TEST(WorkedExamples, ResultsThatCannotBeShownFailTheCheck) {
-  constexpr const char* not_shown =
-      "INTERNAL_ERROR I computed a value but it did not pass the checks, so I am not showing it.";
+// An infinite result of finite inputs overflowed on the way, in a sum or a
+// conversion as much as in a product: it gets the range message.
+TEST(WorkedExamples, InfiniteResultsOfFiniteInputsAreOutOfRange) {
   const RequestCase cases[] = {
       // The moment of a force at an enormous lever arm is infinite.
       {R"({"key": "moment_of_a_force", "inputs": {"Fx": "0 N", "Fy": "1e308 N", "x": "1e308 m", "y": "0 m",
            "x0": "-1e308 m"}})",
-       not_shown},
+       "INVALID_INPUT Moment of a force about a point (2D): the inputs are too large or too small to compute with (an "
+       "intermediate value leaves the range of double-precision numbers)."},
+      // The twist, 1.02e307 rad, is beyond the doubles in degrees.
+      {R"({"key": "solid_shaft_torsion", "inputs": {"T": "1e306 N*m", "d": "1 m", "L": "1 m", "G": "1 Pa"}})",
+       "INVALID_INPUT Torsion of a solid circular shaft: the inputs are too large or too small to compute with (an "
+       "intermediate value leaves the range of double-precision numbers)."},
       // A huge but finite resultant is computed, not snapped to zero.
       {R"({"key": "resultant_of_concurrent_forces", "inputs": {"F": "1e308, 1e308", "theta": "0, 90"}})",
        R"(SOLVED [["R",1.41421356237e+308,"N"],["Rx",1e+308,"N"],["Ry",1e+308,"N"],["direction_deg",45.0,""]])"},
+  };
+  check_requests(cases);
+}
+
+// A value that underflows on the way refuses the answer only when an output
+// depends on it. Exact values from mpmath.
+TEST(WorkedExamples, UnderflowsNoOutputDependsOnAreAnswered) {
+  const RequestCase cases[] = {
+      // The fast term A2 e^(r2 t), about -1.5e-308, underflows in its
+      // product and adds nothing to x or v.
+      {R"({"key": "sdof_free_response", "inputs": {"m": "20 kg", "c": "2000 N*s/m", "k": "50 N/m", "x0": "0.5 m",
+           "v0": "0 m/s", "t": "7 s"}})",
+       R"(SOLVED [["x",0.419815144773,"m"],["x_mm",419.815144773,""],["v",-0.0104980037767,"m/s"]])"},
+      // The rounding-sized reversal's damage, (1.4e-14/90)^20, underflows
+      // beside the damage of the main cycle.
+      {R"({"key": "rainflow_fatigue_damage", "inputs": {"history": "0, 100, 99.99999999999999, 100, 0", "Sc": "90",
+           "m": "20"}})",
+       R"(SOLVED [["damage",4.11263166998e-06,""],["repeats_to_failure",243153.309181,""],["cycles",2.0,""]])"},
+      // (sm/Sut)^2 underflows beside 1: n = Se/sa.
+      {R"({"key": "gerber_fatigue_safety_factor", "inputs": {"sa": "120 MPa", "sm": "1e-150 Pa", "Se": "250 MPa",
+           "Sut": "700 MPa"}})",
+       R"(SOLVED [["n_fatigue",2.08333333333,""],["sigma_ar_MPa",120.0,""]])"},
   };
   check_requests(cases);
 }
@@ -301,10 +327,29 @@ TEST(WorkedExamples, ValuesBeyondTheDoublesAreRefusedWithOneMessage) {
       {R"({"key": "mdof_spring_mass_chain", "inputs": {"masses": "2, 1", "springs": "1e-167, 1e-167",
            "ends": "fixed-free"}})",
        out_of_range("Natural frequencies and first mode of a spring-mass chain")},
-      // The web's tw ** 3 (1e-361) underflows: Z_top would come out negative.
+      // The web's tw ** 3 (1e-361) underflows, which no output depends on;
+      // but the flange, 1e-24 of the depth, leaves the centroid rounded
+      // above the top, where Z_top would come out negative.
       {R"({"key": "t_section_properties", "inputs": {"bf": "4.081111556638678e-75 m",
            "tf": "7.343725729667824e-44 m", "h": "7.592673012388649e-20 m", "tw": "4.617172332268144e-121 m"}})",
        out_of_range("Section properties of a T-section")},
+      // A section whose cube underflows although its second moment would be
+      // a normal double (1e100 (1e-105)^3 / 12 = 8.3e-217 m^4).
+      {R"({"key": "combined_axial_and_bending_stress", "inputs": {"b": "1e-105 m", "h": "1e100 m", "N": "1000 N",
+           "Mx": "0 N*m", "My": "1 N*m"}})",
+       out_of_range("Combined axial force and biaxial bending of a rectangular section")},
+      // Inputs below the normal doubles have lost their digits already.
+      {R"({"key": "spur_gear_contact_ratio", "inputs": {"N1": "20", "N2": "50", "m": "1e-310 m",
+           "phi": "0.349066 rad"}})",
+       out_of_range("Spur gear mesh geometry and contact ratio")},
+      {R"({"key": "power_screw_torque", "inputs": {"F": "1e-320 N", "dm": "0.03 m", "l": "0.012 m", "f": "0.08",
+           "fc": "0.08", "dc": "0.04 m"}})",
+       out_of_range("Power screw: raising and lowering torque, efficiency, self-locking")},
+      {R"({"key": "vibration_isolator_design", "inputs": {"m": "5e-324 kg", "omega": "157.08 rad/s", "TR": "0.1"}})",
+       out_of_range("Stiffness of an undamped isolator for a target transmissibility")},
+      {R"({"key": "two_rotor_torsional_vibration", "inputs": {"J1": "2 kg*m^2", "J2": "6 kg*m^2",
+           "kt": "5e-324 N*m/rad", "L": "1.2 m"}})",
+       out_of_range("Torsional natural frequency of a two-rotor system")},
       // A motion that has died out is still answered: e^(-800) is below the
       // doubles, and the exact x (2.0e-350 m) and v (2.9e-349 m/s, mpmath)
       // are 0.0 as doubles.
