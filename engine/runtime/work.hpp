@@ -79,11 +79,21 @@ inline constexpr std::uint8_t range_underflow = 2;
 inline constinit thread_local std::uint8_t range_left = 0;
 
 // What an underflowed result stands as: the result itself, or one end of the
-// interval its true value lies in, zero or the least normal double of the
-// result's sign. A run with each end in turn tells whether anything computed
-// afterwards depends on the value that was lost.
-enum class UnderflowAs : std::uint8_t { result, zero, least_normal };
+// interval its exact value lies in. A product, quotient or power below the
+// normal doubles is rounded to a multiple of the least subnormal double, so
+// its exact value lies within that step of it: the lower end is the result
+// one step nearer zero (zero at the least), the upper end one step further,
+// both of the result's sign. A run with each end in turn tells whether
+// anything computed afterwards depends on the digits that were lost; two
+// runs that take the ends in turn, one result the lower and the next the
+// upper, tell it where two lost values meet in a difference. In such runs a
+// result of a subnormal operand below the normal doubles moves too, so that
+// no later rounding hides the change.
+enum class UnderflowAs : std::uint8_t { result, lower, upper, lower_first, upper_first };
 inline constinit thread_local UnderflowAs underflow_as = UnderflowAs::result;
+// In the runs that take the ends in turn: whether the next result takes the
+// other end than the run's first.
+inline constinit thread_local bool underflow_turn = false;
 
 // The rare case of note_range, out of line: r is not a normal double and
 // neither operand is zero. Notes it and gives the value that stands for r.
@@ -161,7 +171,10 @@ class RangeNoteUndo {
 // Underflowed results stand as `as` while it lives.
 class UnderflowStandsAs {
  public:
-  explicit UnderflowStandsAs(UnderflowAs as) : was_(underflow_as) { underflow_as = as; }
+  explicit UnderflowStandsAs(UnderflowAs as) : was_(underflow_as) {
+    underflow_as = as;
+    underflow_turn = false;
+  }
   ~UnderflowStandsAs() { underflow_as = was_; }
   UnderflowStandsAs(const UnderflowStandsAs&) = delete;
   UnderflowStandsAs& operator=(const UnderflowStandsAs&) = delete;

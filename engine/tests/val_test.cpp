@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/runtime/containers.hpp"
@@ -124,8 +125,8 @@ TEST(Val, RangeNoteMarksResultsThatLeaveTheNormalDoubles) {
   EXPECT_FALSE(take_range_left());
 }
 
-// An underflowed result stands as itself, as zero or as the least normal
-// double of its sign, on every path that notes it; the note tells an
+// An underflowed result stands as itself, or one least subnormal step nearer
+// zero (zero at the least) or further from it, on every path that notes it; the note tells an
 // overflow from an underflow, and a result the note passes by stands as it
 // is. Inside a RangeNoteKept scope results stand as they are, and the note
 // is left as it was.
@@ -136,20 +137,21 @@ TEST(Val, UnderflowedResultsStandAsAsked) {
     double x, y;
     std::uint8_t note;
     const char* as_result;
-    const char* as_zero;
-    const char* as_least_normal;
+    const char* as_lower;
+    const char* as_upper;
   };
   const Case cases[] = {
-      {Op::times, 1e-200, 1e-200, range_underflow, "0.0", "0.0", "2.2250738585072014e-308"},
-      {Op::times, -1e-300, 1e-10, range_underflow, "-1e-310", "-0.0", "-2.2250738585072014e-308"},
-      {Op::over, 1e-300, 1e10, range_underflow, "1e-310", "0.0", "2.2250738585072014e-308"},
-      {Op::over, 1e-300, -1e300, range_underflow, "-0.0", "-0.0", "-2.2250738585072014e-308"},
-      {Op::power, 1e-200, 2.0, range_underflow, "0.0", "0.0", "2.2250738585072014e-308"},
-      {Op::power, -1e-110, 3.0, range_underflow, "-0.0", "-0.0", "-2.2250738585072014e-308"},
+      {Op::times, 1e-200, 1e-200, range_underflow, "0.0", "0.0", "5e-324"},
+      {Op::times, -1e-300, 1e-10, range_underflow, "-1e-310", "-9.9999999999995e-311", "-1.00000000000005e-310"},
+      {Op::over, 1e-300, 1e10, range_underflow, "1e-310", "9.9999999999995e-311", "1.00000000000005e-310"},
+      {Op::over, 1e-300, -1e300, range_underflow, "-0.0", "-0.0", "-5e-324"},
+      {Op::power, 1e-200, 2.0, range_underflow, "0.0", "0.0", "5e-324"},
+      {Op::power, -1e-110, 3.0, range_underflow, "-0.0", "-0.0", "-5e-324"},
       {Op::times, 1e200, 1e200, range_overflow, "inf", "inf", "inf"},
       {Op::over, -1e300, 1e-10, range_overflow, "-inf", "-inf", "-inf"},
       {Op::times, 1e-300, 0.5, 0, "5e-301", "5e-301", "5e-301"},
-      {Op::times, 1e-310, 0.5, 0, "5e-311", "5e-311", "5e-311"},  // a subnormal operand
+      // A subnormal operand notes nothing, and its result moves with the ends.
+      {Op::times, 1e-310, 0.5, 0, "5e-311", "4.9999999999997e-311", "5.0000000000007e-311"},
       {Op::times, 0.0, 1e-300, 0, "0.0", "0.0", "0.0"},
   };
   const auto shown = [](const Val& v) { return v.ok() ? value_repr(v.value()) : v.error().debug_text(); };
@@ -158,7 +160,7 @@ TEST(Val, UnderflowedResultsStandAsAsked) {
     const ScriptValue x = ScriptValue::from_float(c.x);
     const ScriptValue y = ScriptValue::from_float(c.y);
     const std::pair<UnderflowAs, const char*> modes[] = {
-        {UnderflowAs::result, c.as_result}, {UnderflowAs::zero, c.as_zero}, {UnderflowAs::least_normal, c.as_least_normal}};
+        {UnderflowAs::result, c.as_result}, {UnderflowAs::lower, c.as_lower}, {UnderflowAs::upper, c.as_upper}};
     for (const auto& [as, expected] : modes) {
       const UnderflowStandsAs standing(as);
       std::vector<std::string> seen;
@@ -183,7 +185,17 @@ TEST(Val, UnderflowedResultsStandAsAsked) {
       EXPECT_EQ(take_range_left(), c.note) << c.x << ", " << c.y;
     }
   }
-  for (const UnderflowAs as : {UnderflowAs::zero, UnderflowAs::least_normal}) {
+  // Taking the ends in turn: one result the lower, the next the upper.
+  for (const auto& [as, first, second] : {std::tuple{UnderflowAs::lower_first, "-9.9999999999995e-311",
+                                                     "-1.00000000000005e-310"},
+                                          std::tuple{UnderflowAs::upper_first, "-1.00000000000005e-310",
+                                                     "-9.9999999999995e-311"}}) {
+    const UnderflowStandsAs standing(as);
+    EXPECT_EQ(shown(Val(-1e-300) * Val(1e-10)), first);
+    EXPECT_EQ(shown(Val(-1e-300) * Val(1e-10)), second);
+    take_range_left();
+  }
+  for (const UnderflowAs as : {UnderflowAs::lower, UnderflowAs::upper}) {
     const UnderflowStandsAs standing(as);
     take_range_left();
     {

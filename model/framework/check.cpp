@@ -123,36 +123,31 @@ ov::core::OutputValue output_value(const ScriptValue& value) {
   return rt::value_to_json(value);
 }
 
-// Whether one output of three runs agrees: numbers within a relative 1e-12
-// of the first run's, or all three at the foot of the doubles (no larger
-// than the least normal double, which the last run puts in the place of an
-// underflowed result: the first run's value is then the underflowed result
-// as IEEE arithmetic rounds it); lists of one length item by item; any other
-// value equal to the first run's.
-bool outputs_agree(const ScriptValue& first, const ScriptValue& low, const ScriptValue& high) {
-  if (first.is_float() && low.is_float() && high.is_float()) {
+// Whether one output of a run with stand-ins for underflowed results agrees
+// with the first run's: numbers within a relative 1e-11 (one step of the 12
+// digits the bodies round their outputs to, which a change far below them
+// can still tip; a subnormal output agrees only while its digits hold);
+// lists of one length item by item; any other value equal.
+bool outputs_agree(const ScriptValue& first, const ScriptValue& other) {
+  if (first.is_float() && other.is_float()) {
     const double x = first.as_float();
-    const auto near = [x](double y) { return std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y)); };
-    const auto at_foot = [](double y) { return std::fabs(y) <= std::numeric_limits<double>::min(); };
-    return (near(low.as_float()) && near(high.as_float())) ||
-           (at_foot(x) && at_foot(low.as_float()) && at_foot(high.as_float()));
+    const double y = other.as_float();
+    return std::fabs(x - y) <= 1e-11 * std::max(std::fabs(x), std::fabs(y));
   }
-  if (first.is_list() || low.is_list() || high.is_list()) {
-    if (!first.is_list() || !low.is_list() || !high.is_list()) return false;
-    // The items are read in place: comparing them changes no list.
+  if (first.is_list() || other.is_list()) {
+    if (!first.is_list() || !other.is_list()) return false;
+    // The items are read in place: comparing them changes neither list.
     rt::SharedBorrow first_borrow(first.list().borrow);
-    rt::SharedBorrow low_borrow(low.list().borrow);
-    rt::SharedBorrow high_borrow(high.list().borrow);
+    rt::SharedBorrow other_borrow(other.list().borrow);
     const rt::Items& xs = first.list().items;
-    const rt::Items& lows = low.list().items;
-    const rt::Items& highs = high.list().items;
-    if (lows.size() != xs.size() || highs.size() != xs.size()) return false;
+    const rt::Items& ys = other.list().items;
+    if (ys.size() != xs.size()) return false;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-      if (!outputs_agree(xs[i], lows[i], highs[i])) return false;
+      if (!outputs_agree(xs[i], ys[i])) return false;
     }
     return true;
   }
-  return rt::values_equal(first, low) && rt::values_equal(first, high);
+  return rt::values_equal(first, other);
 }
 
 // Whether some number among the inputs (a quantity, an item of a list or a
@@ -194,26 +189,20 @@ bool range_error(const ScriptError& error, bool range_left) {
 }  // namespace
 
 bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptResult()>& run) {
-  ScriptResult ends[2];
-  const rt::UnderflowAs stands_as[] = {rt::UnderflowAs::zero, rt::UnderflowAs::least_normal};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const rt::UnderflowStandsAs standing(stands_as[i]);
-    ends[i] = run();
+  for (const rt::UnderflowAs as : {rt::UnderflowAs::lower, rt::UnderflowAs::upper, rt::UnderflowAs::lower_first,
+                                   rt::UnderflowAs::upper_first}) {
+    const rt::UnderflowStandsAs standing(as);
+    const ScriptResult end = run();
     const bool overflowed = (rt::take_range_left() & rt::range_overflow) != 0;
-    if (overflowed || !ends[i] || !ends[i]->is_dict()) return false;
-  }
-  rt::DictCell& first = outputs.dict();
-  rt::DictCell& low = ends[0]->dict();
-  rt::DictCell& high = ends[1]->dict();
-  rt::SharedBorrow first_borrow(first.borrow);
-  rt::SharedBorrow low_borrow(low.borrow);
-  rt::SharedBorrow high_borrow(high.borrow);
-  if (low.pairs.size() != first.pairs.size() || high.pairs.size() != first.pairs.size()) return false;
-  for (std::size_t i = 0; i < first.pairs.size(); ++i) {
-    const auto& [key, value] = first.pairs[i];
-    if (!rt::values_equal(key, low.pairs[i].first) || !rt::values_equal(key, high.pairs[i].first) ||
-        !outputs_agree(value, low.pairs[i].second, high.pairs[i].second)) {
-      return false;
+    if (overflowed || !end || !end->is_dict()) return false;
+    rt::DictCell& first = outputs.dict();
+    rt::DictCell& other = end->dict();
+    rt::SharedBorrow first_borrow(first.borrow);
+    rt::SharedBorrow other_borrow(other.borrow);
+    if (other.pairs.size() != first.pairs.size()) return false;
+    for (std::size_t i = 0; i < first.pairs.size(); ++i) {
+      const auto& [key, value] = first.pairs[i];
+      if (!rt::values_equal(key, other.pairs[i].first) || !outputs_agree(value, other.pairs[i].second)) return false;
     }
   }
   return true;

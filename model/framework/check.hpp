@@ -32,12 +32,12 @@ NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, c
 
 // Whether the outputs of a run that raised the range note for underflows
 // only do not depend on the values lost: `run`, the same body call again,
-// once with every underflowed result standing as zero and once as the least
-// normal double of its sign (the ends of the interval its true value lies
-// in), gives the same outputs in the same order, each number within a
-// relative 1e-12 of the first run's or all three no larger than the least
-// normal double, lists item by item and any other value equal; and neither
-// run fails or overflows. The note the runs raise is cleared.
+// with every underflowed result standing as the lower end of the interval
+// its exact value lies in (one least subnormal step nearer zero), then as
+// the upper end, then as each end in turn starting with the lower, then
+// with the upper, gives the same outputs in the same order, each number
+// within a relative 1e-11 of the first run's, lists item by item and any
+// other value equal; and no run fails or overflows. The note the runs raise is cleared.
 bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptResult()>& run);
 
 // Whether some number among the inputs (a quantity, an item of a list or a

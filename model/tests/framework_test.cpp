@@ -147,13 +147,15 @@ TEST(CheckProcedure, OutcomesResidualsAndDiagnostics) {
   }
 }
 
-// y = a * b + c and its rerun from the inputs: the product may underflow.
+// y = a * b * c + d and its rerun from the inputs: the product may
+// underflow, and the factor c may lift what it lost.
 ScriptResult product_plus(Arguments& arguments) {
   const ScriptValue product = OV_TRY(rt::op_mul(arguments[0], arguments[1]));
-  return dict({{text("y"), OV_TRY(rt::op_add(product, arguments[2]))}});
+  const ScriptValue lifted = OV_TRY(rt::op_mul(product, arguments[2]));
+  return dict({{text("y"), OV_TRY(rt::op_add(lifted, arguments[3]))}});
 }
 
-const DispatchEntry product_plus_entry{"product_plus", {{"a"}, {"b"}, {"c"}}, product_plus};
+const DispatchEntry product_plus_entry{"product_plus", {{"a"}, {"b"}, {"c"}, {"d"}}, product_plus};
 
 // An underflow refuses the answer only when the output moves with what
 // stands for the lost value; an overflow refuses it at once.
@@ -161,21 +163,30 @@ TEST(CheckProcedure, UnderflowsThatNoOutputDependsOn) {
   const std::string out_of_range = "Error: " + std::string(range_message);
   const struct {
     const char* name;
-    double a, b, c;
+    double a, b, c, d;
     std::string expected;
   } cases[] = {
-      {"no underflow", 3.0, 0.5, 1.0, "Ok {\"y\":2.5} residual 0"},
-      {"an underflow swamped by the sum", 1e-200, 1e-200, 1.0, "Ok {\"y\":1.0} residual 0"},
-      // An output at the foot of the doubles in every run is the product
-      // as IEEE arithmetic rounds it.
-      {"an output that is the underflowed value", 1e-200, 1e-200, 0.0, "Ok {\"y\":0.0} residual 0"},
-      {"an output that is a subnormal product", -1e-300, 1e-10, 0.0, "Ok {\"y\":-1e-310} residual 0"},
-      {"an underflow the sum keeps", 1e-160, 1e-160, 1e-305, out_of_range},
-      {"a subnormal product", -1e-300, 1e-10, 1e-300, out_of_range},
-      {"an overflow", 1e200, 1e200, 1.0, out_of_range},
+      {"no underflow", 3.0, 0.5, 1.0, 1.0, "Ok {\"y\":2.5} residual 0"},
+      {"an underflow swamped by the sum", 1e-200, 1e-200, 1.0, 1.0, "Ok {\"y\":1.0} residual 0"},
+      // A subnormal output is answered while its least step stays below
+      // 1e-11 of it; a product lost to zero, or one with fewer digits left,
+      // is not.
+      {"an output that is a subnormal product", -1e-300, 1e-10, 1.0, 0.0, "Ok {\"y\":-1e-310} residual 0"},
+      {"an output that is the underflowed value", 1e-200, 1e-200, 1.0, 0.0, out_of_range},
+      {"an output of few digits", -1e-300, 1e-14, 1.0, 0.0, out_of_range},
+      // A subnormal keeps its value to within its least step, so a sum or a
+      // moderate factor that keeps that step below 1e-12 of the output
+      // answers.
+      {"an underflow the sum keeps", 1e-160, 1e-160, 1.0, 1e-305, "Ok {\"y\":1.000000000000001e-305} residual 0"},
+      {"a subnormal product lifted back", -1e-300, 1e-10, 1e10, 0.0, "Ok {\"y\":-9.999999999999969e-301} residual 0"},
+      // A factor that lifts the lost digits into the output refuses it: the
+      // exact y are 1e-20 and 1e-100.
+      {"a deep subnormal lifted", 1e-160, 1e-160, 1e300, 0.0, out_of_range},
+      {"a product lost to zero lifted", 1e-200, 1e-200, 1e300, 0.0, out_of_range},
+      {"an overflow", 1e200, 1e200, 1.0, 1.0, out_of_range},
   };
   for (const auto& c : cases) {
-    const InputMap inputs{{"a", c.a}, {"b", c.b}, {"c", c.c}};
+    const InputMap inputs{{"a", c.a}, {"b", c.b}, {"c", c.c}, {"d", c.d}};
     rt::take_range_left();
     std::optional<Arguments> arguments = dispatch_arguments(product_plus_entry, inputs);
     ScriptResult outcome = product_plus(*arguments);

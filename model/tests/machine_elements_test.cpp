@@ -74,7 +74,11 @@ TEST(HelicalSprings, OutputsAndRefusals) {
       {"spring at 1e-70 m", [&] { return spring(0.003e-70, 0.024e-70, 10.0, 100.0); },
        R"({"index":8.0,"k":5.7861328125e-67,"deflection_mm":1.72827004219e+71,"tau_torsion_MPa":2.26353696842e+142,)"
        R"("tau_Ks_MPa":2.40500802894e+142})"},
-      {"spring at 1e-75 m", [&] { return spring(0.003e-75, 0.024e-75, 10.0, 100.0); }, tiny_wire},
+      // d ** 4 is subnormal at 1e-75 m (8.1e-310) but keeps its value to
+      // 1e-14: the answer scales as at 1e-70 m.
+      {"spring at 1e-75 m", [&] { return spring(0.003e-75, 0.024e-75, 10.0, 100.0); },
+       R"({"index":8.0,"k":5.7861328125e-72,"deflection_mm":1.72827004219e+76,"tau_torsion_MPa":2.26353696842e+152,)"
+       R"("tau_Ks_MPa":2.40500802894e+152})"},
       {"spring at 1e-90 m", [&] { return spring(1e-90, 3e-90, 10.0, 100.0); }, tiny_wire},
       {"spring, D^3 overflows", [&] { return spring(1e120, 3e120, 10.0, 100.0); }, "Overflow"},
   });

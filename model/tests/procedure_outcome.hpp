@@ -77,12 +77,13 @@ inline std::string run_outcome(const std::function<ov::rt::ScriptResult()>& run)
 }
 
 // A body call's outcome and range note with underflowed results standing as
-// themselves, as zero and as the least normal double of their sign: a faster
+// themselves and as the ends of their interval, each way: a faster
 // form of a body gives what its steps give under each.
 inline std::string underflow_runs(const std::function<ov::rt::ScriptResult()>& run) {
   std::string runs;
   for (const ov::rt::UnderflowAs as :
-       {ov::rt::UnderflowAs::result, ov::rt::UnderflowAs::zero, ov::rt::UnderflowAs::least_normal}) {
+       {ov::rt::UnderflowAs::result, ov::rt::UnderflowAs::lower, ov::rt::UnderflowAs::upper,
+        ov::rt::UnderflowAs::lower_first, ov::rt::UnderflowAs::upper_first}) {
     const ov::rt::UnderflowStandsAs standing(as);
     ov::rt::take_range_left();
     runs += outcome(run());

@@ -65,7 +65,7 @@ Val node_rows(int n) {
 // result or error, the same count and the same exceeded flag under every
 // work budget up to the steps' whole count and without a limit, and without
 // a limit the same range note, also with underflowed results standing as
-// zero or as the least normal double.
+// the lower or the upper end of their interval.
 void expect_steps_taken(const char* name, const std::function<ScriptResult()>& fast,
                         const std::function<ScriptResult()>& steps) {
   const auto run = [](const std::function<ScriptResult()>& body, std::uint64_t budget) {

@@ -227,6 +227,8 @@ TEST(RotatingDiskStresses, OutputsAndRefusals) {
       {"absurd speed", {7800.0, 1e200, 0.3, 0.25, 0.05}, "Overflow"},
       // ri * ro underflows, and so do the stresses, which grow with ro * ro.
       {"radii of 1e-200", {7800.0, w, 0.3, 2e-200, 1e-200}, too_small},
+      // ro * ro is subnormal, and so are the stresses, with 6 digits left
+      // (3.17555e-318 MPa for 3.1755452e-318).
       {"a solid disk of 1e-160", {7800.0, w, 0.3, 1e-160, 0.0}, too_small},
       // ri * ri underflows beside ro * ro: a pin hole doubles the solid
       // disk's hoop stress at the centre, and the radial stress peaks at
