@@ -10,7 +10,7 @@
 // An ordinary input that is refused shows up here first.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,24 +49,6 @@ Outcome solve(const std::string& request) {
     }
   } else if (const json::Value* message = answer->find("message")) {
     out.message = message->as_string();
-  }
-  return out;
-}
-
-// Every number of a value text ("0.5", "1, 2, 3") times the factor; the
-// separators are kept.
-std::string scaled_text(const std::string& text, double factor) {
-  std::string out;
-  const char* p = text.c_str();
-  while (*p) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end != p && (p == text.c_str() || std::strchr(", ;", p[-1]))) {
-      out += ov::base::float_repr(x * factor);
-      p = end;
-    } else {
-      out += *p++;
-    }
   }
   return out;
 }
@@ -148,7 +130,7 @@ int main(int argc, char** argv) {
       if (input.type != "number" && input.type != "vector") continue;
       for (int k = -12; k <= 12; ++k) {
         if (k == 0) continue;
-        const std::string value = scaled_text(input.value, std::pow(10.0, k));
+        const std::string value = me::test::scaled_text(input.value, std::pow(10.0, k));
         scaling.record(key + " " + input.symbol + " x1e" + std::to_string(k) + " = " + value,
                        solve(request_with(key, inputs, input.symbol, value)));
       }
@@ -163,7 +145,7 @@ int main(int argc, char** argv) {
           if (k == 0) continue;
           std::vector<Input> system = inputs;
           for (Input& varied : system)
-            if (varied.symbol == other.symbol) varied.value = scaled_text(varied.value, std::pow(10.0, k));
+            if (varied.symbol == other.symbol) varied.value = me::test::scaled_text(varied.value, std::pow(10.0, k));
           systems.push_back(std::move(system));
         }
       }

@@ -8,6 +8,7 @@
 // results cannot be shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -358,6 +359,40 @@ TEST(WorkedExamples, ValuesBeyondTheDoublesAreRefusedWithOneMessage) {
        R"(SOLVED [["x",0.0,"m"],["x_mm",0.0,""],["v",0.0,"m/s"]])"},
   };
   for (const auto& c : cases) EXPECT_EQ(solve_outcome(c.request), c.expected) << c.request;
+}
+
+// Ordinary inputs are never refused for the range of doubles: every number
+// input of every worked example scaled alone by 10^k, k = -12..12, and the
+// free response's time from 0 until the motion has died out below the
+// doubles. The only refusals are the fatigue lives of a Basquin exponent near
+// zero, which overflow for real ((sa/sf)^(1/b) is beyond the doubles).
+TEST(WorkedExamples, OrdinaryInputsAreNeverRefusedForTheRange) {
+  const std::string range_refusal = std::string(me::range_message) + ".";
+  for (const auto& example : worked_examples()) {
+    const ov::core::Procedure* procedure = me::model().find_procedure_by_key(example.key);
+    ASSERT_NE(procedure, nullptr) << example.key;
+    for (const auto& input : procedure->inputs) {
+      if (!(input.type.empty() || input.type == "number" || input.type == "vector")) continue;
+      const json::Value* given = example.inputs.find(input.symbol);
+      if (!given || !given->is_string()) continue;
+      for (int k = -12; k <= 12; ++k) {
+        json::Object inputs = example.inputs;
+        inputs.insert(input.symbol, json::Value::string(scaled_text(given->as_string(), std::pow(10.0, k))));
+        const std::string got = solve_outcome(request_text(example.key, std::move(inputs)));
+        const bool overflowing_life = example.key == "fatigue_life_mean_stress_correction" && input.symbol == "b" && k <= -2;
+        EXPECT_EQ(got.ends_with(range_refusal), overflowing_life) << example.key << " " << input.symbol << " x 1e" << k;
+      }
+    }
+  }
+  // x = 0.01 m e^(-t) cos(...) at 10 rad/s leaves the normal doubles near
+  // t = 700 s and is exactly 0 from about 745 s on.
+  for (int step = 0; step <= 1200; ++step) {
+    json::Object inputs = json::parse(R"({"m": "1 kg", "c": "2 kg/s", "k": "100 N/m", "x0": "0.01 m", "v0": "0 m/s"})")
+                              ->as_object();
+    const std::string t = ov::base::float_repr(690 + 0.05 * step) + " s";
+    inputs.push_back("t", json::Value::string(t));
+    EXPECT_TRUE(solve_outcome(request_text("sdof_free_response", std::move(inputs))).starts_with("SOLVED")) << t;
+  }
 }
 
 // Every quantity input of every worked example replaced by extreme values in

@@ -3,11 +3,14 @@
 // benchmarks cover a new capability as soon as its data and body exist.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/number_text.hpp"
 #include "engine/json/json.hpp"
 #include "model/data/embedded.hpp"
 #include "model/framework/dispatch.hpp"
@@ -47,6 +50,24 @@ inline std::vector<WorkedExample> worked_examples() {
     examples.push_back({key, std::move(inputs), std::move(request)});
   }
   return examples;
+}
+
+// Every number of a value text ("0.5", "1, 2, 3") times the factor, the
+// separators kept.
+inline std::string scaled_text(const std::string& text, double factor) {
+  std::string out;
+  const char* p = text.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end != p && (p == text.c_str() || std::strchr(", ;", p[-1]))) {
+      out += ov::base::float_repr(x * factor);
+      p = end;
+    } else {
+      out += *p++;
+    }
+  }
+  return out;
 }
 
 }  // namespace me::test
