@@ -209,7 +209,7 @@ bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptR
 }
 
 bool input_below_normal(const InputMap& inputs) {
-  return any_input_number(inputs, [](double x) { return std::fabs(x) < std::numeric_limits<double>::min() && x != 0.0; });
+  return any_input_number(inputs, [](double x) { return std::fpclassify(x) == FP_SUBNORMAL; });
 }
 
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
