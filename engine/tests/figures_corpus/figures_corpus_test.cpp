@@ -34,89 +34,17 @@
 #include "engine/figures/plot.hpp"
 #include "engine/figures/texts.hpp"
 #include "engine/json/json.hpp"
-#include "engine/tests/figures_fakes.hpp"
+#include "engine/tests/figures_corpus/corpus.hpp"
 #include "engine/tests/figures_corpus/synthetic_figures.hpp"
+#include "engine/tests/figures_fakes.hpp"
 #include "model/framework/model.hpp"
 #include "tests/support/worked_examples.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ov::fig::testing;
 using ov::json::Value;
-
-struct ExampleFigures {
-  std::string key;
-  std::vector<ov::desktop::FigureView> figures;  // not rasterised
-  double ms = 0;
-};
-
-// Requests beyond the worked examples whose axes once could not be read: a
-// range too narrow for 4 digits, labels so long that ticks were left out,
-// labels over the y title.
-const std::pair<const char*, const char*> chosen_requests[] = {
-    {"principal_stresses_2d", R"({"sx": "0", "sy": "0", "txy": "75 MPa"})"},
-    {"principal_stresses_2d", R"({"sx": "-850000000", "sy": "1200000000", "txy": "-640000000"})"},
-    {"principal_stresses_2d", R"({"sx": "-850 MPa", "sy": "1200 MPa", "txy": "-640 MPa"})"},
-    {"fixed_fixed_beam_point_load", R"({"L": "6 m", "P": "30 kN", "a": "0.1 m", "E": "200000000000", "I": "5e-05"})"},
-};
-
-// Every worked example's figures, those of the chosen requests, and those of
-// two trusses of a user's own (a tall tower and a long, shallow truss, drawn
-// to scale), computed once for all tests.
-const std::vector<ExampleFigures>& corpus() {
-  static const std::vector<ExampleFigures> all = [] {
-    std::vector<ExampleFigures> out;
-    const ov::core::Engine& engine = me::model();
-    const auto add = [&](const std::string& key, const std::string& request) {
-      ov::fig::compute_and_remember(engine, request);
-      const auto start = std::chrono::steady_clock::now();
-      const std::string text = ov::fig::figures_request(engine, request);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      ExampleFigures entry{key, {}, ms};
-      const auto parsed = ov::json::parse(text);
-      if (parsed && parsed->is_array())
-        for (const Value& item : parsed->as_array())
-          entry.figures.push_back({item.find("slug")->as_string(), item.find("title")->as_string(),
-                                   item.find("caption")->as_string(), item.find("svg")->as_string(), nullptr});
-      out.push_back(std::move(entry));
-    };
-    for (const me::test::WorkedExample& example : me::test::worked_examples()) add(example.key, example.request);
-    for (const auto& [key, inputs] : chosen_requests)
-      add(key, me::test::request_text(key, ov::json::parse(inputs)->as_object()));
-    for (const ov::fig::testing::TrussText& truss : {ov::fig::testing::tower_truss(), ov::fig::testing::long_truss()}) {
-      ov::json::Object inputs;
-      for (const auto& [name, text] : {std::pair{"nodes", truss.nodes}, {"members", truss.members},
-                                       {"pin", std::string("1")}, {"roller", truss.roller}, {"loads", truss.loads}})
-        inputs.push_back(name, Value::string(text));
-      add("truss_member_forces", me::test::request_text("truss_member_forces", std::move(inputs)));
-    }
-    auto synthetic = ov::fig::testing::synthetic_figures();
-    for (ov::fig::testing::SyntheticFigures& drawn : ov::fig::testing::synthetic_axes())
-      synthetic.push_back(std::move(drawn));
-    for (ov::fig::testing::SyntheticFigures& each : synthetic) {
-      ExampleFigures entry{each.key, {}, 0};
-      for (ov::fig::Figure& f : each.figures)
-        entry.figures.push_back({std::move(f.slug), std::move(f.title), std::move(f.caption), std::move(f.svg), nullptr});
-      out.push_back(std::move(entry));
-    }
-    return out;
-  }();
-  return all;
-}
-
-std::vector<std::string> titles_of(const std::string& key) {
-  for (const ExampleFigures& e : corpus())
-    if (e.key == key) {
-      std::vector<std::string> titles;
-      for (const auto& f : e.figures) titles.push_back(f.title);
-      return titles;
-    }
-  return {};
-}
-
-bool any_starts_with(const std::vector<std::string>& titles, std::string_view prefix) {
-  return std::any_of(titles.begin(), titles.end(), [&](const std::string& t) { return t.starts_with(prefix); });
-}
 
 TEST(FigureCorpus, EveryExampleHasItsFiguresInTime) {
   ASSERT_FALSE(corpus().empty());
@@ -209,22 +137,6 @@ TEST(FigureCorpus, DocumentsAreWellFormedXml) {
   fs::remove_all(dir);
 }
 
-// The document on a canvas widened by `margin` on every side; its own frame
-// then lies at (margin, margin).
-std::string widened(std::string svg, int margin) {
-  const auto replace_first = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = svg.find(from);
-    if (at != std::string::npos && at < svg.find('>')) svg.replace(at, from.size(), to);
-  };
-  const std::string m = std::to_string(margin);
-  replace_first("viewBox=\"0 0 520 340\"",
-                "viewBox=\"-" + m + " -" + m + " " + std::to_string(520 + 2 * margin) + " " +
-                    std::to_string(340 + 2 * margin) + "\"");
-  replace_first("width=\"520\"", "width=\"" + std::to_string(520 + 2 * margin) + "\"");
-  replace_first("height=\"340\"", "height=\"" + std::to_string(340 + 2 * margin) + "\"");
-  return svg;
-}
-
 TEST(FigureCorpus, NothingIsDrawnPastTheFrame) {
   constexpr int margin = 80;
   for (const ExampleFigures& e : corpus())
@@ -247,40 +159,6 @@ TEST(FigureCorpus, NothingIsDrawnPastTheFrame) {
     }
 }
 
-// The ink rectangle of every text element as librsvg lays it out, with the
-// element written just before it.
-struct TextInk {
-  std::string text;
-  std::string class_name;
-  RsvgRectangle ink;
-  std::string before;
-};
-std::vector<TextInk> text_inks(std::string svg) {
-  std::vector<TextInk> out;
-  std::vector<std::string> ids;
-  for (std::size_t at = 0; (at = svg.find("<text ", at)) != std::string::npos; at += 6) {
-    ids.push_back("ovt-" + std::to_string(ids.size()));
-    svg.insert(at + 6, "id=\"" + ids.back() + "\" ");
-  }
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
-  if (!handle) return out;
-  const RsvgRectangle viewport{0, 0, 520, 340};
-  for (const std::string& id : ids) {
-    RsvgRectangle ink{}, logical{};
-    if (!rsvg_handle_get_geometry_for_layer(handle, ("#" + id).c_str(), &viewport, &ink, &logical, nullptr)) continue;
-    const std::size_t start = svg.find("id=\"" + id + "\"");
-    const std::size_t open = svg.find('>', start);
-    const std::size_t class_at = svg.find("class=\"", start) + 7;
-    std::string class_name = class_at < open ? svg.substr(class_at, svg.find('"', class_at) - class_at) : "";
-    const std::size_t element = svg.rfind('<', start);
-    const std::size_t previous = svg.rfind('<', element - 1);
-    out.push_back({svg.substr(open + 1, svg.find("</text>", open) - open - 1), std::move(class_name), ink,
-                   svg.substr(previous, element - previous)});
-  }
-  g_object_unref(handle);
-  return out;
-}
-
 TEST(FigureCorpus, NoTextRunsOverAnother) {
   for (const ExampleFigures& e : corpus())
     for (const auto& f : e.figures) {
@@ -296,22 +174,6 @@ TEST(FigureCorpus, NoTextRunsOverAnother) {
               << f.slug << ": \"" << inks[i].text << "\" and \"" << inks[j].text << "\"";
         }
     }
-}
-
-constexpr std::string_view plot_frame_rect = "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-
-struct Segment {
-  double x1, y1, x2, y2;
-};
-
-// The grid lines of a figure with axes and the sides of its frame.
-std::vector<Segment> grid_and_frame(const std::string& svg) {
-  static const std::regex line(
-      R"re(<line class="ovp-g" x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)"/>)re");
-  std::vector<Segment> out{{96, 44, 504, 44}, {96, 278, 504, 278}, {96, 44, 96, 278}, {504, 44, 504, 278}};
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it)
-    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-  return out;
 }
 
 // The value texts of the bars of a figure: each lies inside the plot with
@@ -343,24 +205,6 @@ std::size_t check_bar_values(const std::string& svg, const std::string& name) {
     }
   }
   return values;
-}
-
-struct Tick {
-  double at;                         // canvas x of an x tick, y of a y tick
-  std::optional<std::string> label;  // the text written right after its grid line
-};
-
-// The ticks of the x or the y axis of a figure: grid lines across the plot.
-std::vector<Tick> axis_ticks(const std::string& svg, bool x_axis) {
-  static const std::regex x_tick(R"re(<line class="ovp-g" x1="([-0-9.]+)" y1="44" x2="[-0-9.]+" y2="278"/>)re"
-                                 R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
-  static const std::regex y_tick(R"re(<line class="ovp-g" x1="96" y1="([-0-9.]+)" x2="504" y2="[-0-9.]+"/>)re"
-                                 R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
-  std::vector<Tick> out;
-  const std::regex& tick = x_axis ? x_tick : y_tick;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
-    out.push_back({std::stod((*it)[1]), (*it)[2].matched ? std::optional<std::string>((*it)[3]) : std::nullopt});
-  return out;
 }
 
 // The ticks of both axes of a figure: every grid line has its label, a whole
@@ -429,13 +273,6 @@ TEST(FigureCorpus, TickLabelsAreDistinctEvenlySpacedAndCoverTheAxis) {
   EXPECT_GT(axes, 100u);
 }
 
-// A figure body as a document of its own.
-std::string document_of(std::string body) {
-  ov::fig::FigureList list;
-  ov::fig::push_figure("", "varied", list, ov::fig::FigureText{"t", std::move(body), ""});
-  return list[0].svg;
-}
-
 TEST(FigureCorpus, BarValuesAndTicksHoldAsEachInputVaries) {
   // Bar charts and axes over inputs varied one at a time from a base case:
   // one value of the bars, their number, the scale of all of them; one end
@@ -496,21 +333,6 @@ TEST(FigureCorpus, BarValuesAndTicksHoldAsEachInputVaries) {
     }
 }
 
-// WCAG relative luminance and contrast ratio of two opaque colours.
-double luminance(const std::array<double, 3>& rgb) {
-  double l = 0;
-  const double weights[] = {0.2126, 0.7152, 0.0722};
-  for (int i = 0; i < 3; ++i) {
-    const double c = rgb[i] / 255;
-    l += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-  }
-  return l;
-}
-double contrast(const std::array<double, 3>& a, const std::array<double, 3>& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
   // Each node name against what lies under it, both laid on the card the
   // desktop draws figures on: the name's most covered pixel against the same
@@ -554,21 +376,6 @@ TEST(FigureCorpus, NodeNamesStandOutInBothThemes) {
       }
     }
   EXPECT_GT(graphs, 0u);
-}
-
-// The texts of a document's elements of one class (every text for an empty
-// class), unescaped.
-std::vector<std::string> texts_of(const std::string& svg, const std::string& class_name = "") {
-  static const std::regex element(R"re(<text class="([-a-z0-9]+)"[^>]*>([^<]*)</text>)re");
-  std::vector<std::string> out;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
-    if (!class_name.empty() && (*it)[1] != class_name) continue;
-    std::string text = (*it)[2];
-    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
-      text = ov::core::replace_all(text, entity, c);
-    out.push_back(std::move(text));
-  }
-  return out;
 }
 
 TEST(FigureCorpus, NoTextHasTwoEllipses) {
