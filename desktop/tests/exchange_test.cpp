@@ -188,14 +188,16 @@ TEST(Compute, ExplanationsWriteEachUnitOnce) {
     ASSERT_TRUE(data) << key;
     const ComputeOutcome outcome = compute(desktop_model(), *data).first;
     ASSERT_TRUE(outcome.solved) << key << ": " << outcome.message;
-    if (!outcome.explanation) continue;
+    const auto explain = manifest.explain.find(key);
+    if (explain == manifest.explain.end()) continue;
     std::map<std::string, std::string> units;  // "in:…" and "out:…" to the unit the placeholder writes
     for (const OutputRow& row : outcome.output_rows) units["out:" + row.name] = row.unit;
     for (const FormRow& row : data->rows) units["in:" + row.symbol] = row.unit;
     for (const auto& [name, unit] : units) {
-      EXPECT_FALSE(unit_twice(*outcome.explanation, unit)) << key << ": " << *outcome.explanation;
+      if (outcome.explanation)
+        EXPECT_FALSE(unit_twice(*outcome.explanation, unit)) << key << ": " << *outcome.explanation;
     }
-    const Explain& texts = manifest.explain.find(key)->second;
+    const Explain& texts = explain->second;
     for (const std::string* text : {&texts.standard, &texts.short_text}) {
       for (std::size_t at = text->find('{'); at != std::string::npos; at = text->find('{', at + 1)) {
         const std::size_t end = text->find('}', at);
