@@ -7,6 +7,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "desktop/data/catalog.hpp"
@@ -136,11 +139,48 @@ bool unit_twice(std::string_view text, std::string_view unit) {
   return false;
 }
 
+// The units that output names carry ("tau_MPa", "twist_deg") for values the
+// answer gives as bare numbers, each with the ways a text writes it after
+// the value: "12 mm", "12 millimetres", "1500 in revolutions per minute".
+const std::pair<std::string_view, std::vector<std::string_view>> named_units[] = {
+    {"_mm", {"mm", "millimet"}},
+    {"_mm2", {"mm^2"}},
+    {"_MPa", {"MPa"}},
+    {"_deg", {"degree"}},
+    {"_rpm", {"rpm", "revolutions per minute"}},
+    {"_kN", {"kN"}},
+    {"_kNm", {"kN\u00b7m"}},
+    {"_kW", {"kW", "kilowatt"}},
+    {"_Hz", {"Hz", "times per second"}},
+    {"_hours", {"hour"}},
+    {"_rev", {"revolution"}},
+    {"_percent", {"percent"}},
+};
+
+// Whether the text after a bare value that its name gives a unit writes that
+// unit once: "{out:d_mm} mm.", never "{out:d_mm}." or "{out:d_mm} mm mm.".
+bool writes_named_unit(std::string_view name, std::string_view after) {
+  for (const auto& [suffix, written] : named_units) {
+    if (!name.ends_with(suffix)) continue;
+    for (const std::string_view unit : written) {
+      for (const std::string_view lead : {" ", " in "}) {
+        if (!after.starts_with(std::string(lead) + std::string(unit))) continue;
+        const std::string_view rest = after.substr(lead.size());
+        return !unit_twice("0 " + std::string(after.substr(1)), rest.substr(0, rest.find_first_of(" ,.;)")));
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
 // A value in an explanation carries its unit once: "5786.13 N/m", never
-// "5786.13 N/m N/m" or "20 rad/s radians per second". Every worked example's
+// "5786.13 N/m N/m" or "20 rad/s radians per second", and a value that the
+// answer gives as a bare number while its name carries a unit ("Z_mm") is
+// followed by that unit: "19.552 mm", never "19.552". Every worked example's
 // explanation is checked as the page shows it, and each template (the one
 // shown and its fallback) for a unit written after a placeholder that writes
-// one.
+// one and for a bare value.
 TEST(Compute, ExplanationsWriteEachUnitOnce) {
   const ModelManifest& manifest = load_manifest(desktop_model());
   for (const auto& [key, cap] : manifest.caps) {
@@ -148,14 +188,16 @@ TEST(Compute, ExplanationsWriteEachUnitOnce) {
     ASSERT_TRUE(data) << key;
     const ComputeOutcome outcome = compute(desktop_model(), *data).first;
     ASSERT_TRUE(outcome.solved) << key << ": " << outcome.message;
-    if (!outcome.explanation) continue;
+    const auto explain = manifest.explain.find(key);
+    if (explain == manifest.explain.end()) continue;
     std::map<std::string, std::string> units;  // "in:…" and "out:…" to the unit the placeholder writes
     for (const OutputRow& row : outcome.output_rows) units["out:" + row.name] = row.unit;
     for (const FormRow& row : data->rows) units["in:" + row.symbol] = row.unit;
     for (const auto& [name, unit] : units) {
-      EXPECT_FALSE(unit_twice(*outcome.explanation, unit)) << key << ": " << *outcome.explanation;
+      if (outcome.explanation)
+        EXPECT_FALSE(unit_twice(*outcome.explanation, unit)) << key << ": " << *outcome.explanation;
     }
-    const Explain& texts = manifest.explain.find(key)->second;
+    const Explain& texts = explain->second;
     for (const std::string* text : {&texts.standard, &texts.short_text}) {
       for (std::size_t at = text->find('{'); at != std::string::npos; at = text->find('{', at + 1)) {
         const std::size_t end = text->find('}', at);
@@ -166,6 +208,11 @@ TEST(Compute, ExplanationsWriteEachUnitOnce) {
         }
         const auto found = units.find(placeholder);
         if (found == units.end()) continue;
+        if (found->second.empty()) {
+          EXPECT_TRUE(writes_named_unit(placeholder.substr(placeholder.find(':') + 1),
+                                        std::string_view(*text).substr(end + 1)))
+              << key << ": {" << placeholder << "} is a bare number";
+        }
         // The value, a blank and its unit, then the same unit once more.
         const std::string written = "0 " + found->second + std::string(std::string_view(*text).substr(end + 1));
         EXPECT_FALSE(unit_twice(written, found->second)) << key << ": {" << placeholder << "} is followed by its unit";
@@ -189,6 +236,45 @@ TEST(Compute, NaturalFrequencyExplanationWritesEachUnitOnce) {
             "frequency as 20 rad/s, the natural frequency as 3.1831 Hz, and the period as 0.314159 s. It also finds "
             "the static deflection under gravity to be 24.5166 mm, which represents how far the spring stretches "
             "when the mass hangs at rest.");
+}
+
+// The isolator example (m = 200 kg at 1500 rpm, TR = 0.1) read as the page
+// shows it: r = sqrt(1 + 1/TR) = 3.31662, k = m (omega/r)^2 = 448618 N/m,
+// f_n = 7.53778 Hz and the static deflection m g/k = 4.37193 mm.
+TEST(Compute, IsolatorExplanationGivesTheDeflectionItsMillimetres) {
+  const std::optional<PageData> data = capability_inputs("vibration_isolator_design");
+  ASSERT_TRUE(data);
+  const ComputeOutcome outcome = compute(desktop_model(), *data).first;
+  ASSERT_TRUE(outcome.solved) << outcome.message;
+  EXPECT_EQ(outcome.explanation,
+            "To achieve the target transmissibility of 0.1 for a mass of 200 kg operating at a forcing frequency of "
+            "157.08 rad/s, the isolator requires a total stiffness of 448618 N/m. This configuration results in a "
+            "system natural frequency of 7.53778 Hz and a frequency ratio of 3.31662. The corresponding static "
+            "deflection under the machine's weight is 4.37193 mm, ensuring the vibration isolation criteria are met "
+            "within the undamped assumption.");
+}
+
+// A percentage typed in the field of an input whose meaning invites one
+// computes what the fraction computes.
+TEST(Compute, PercentagesTypedInTheFields) {
+  const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+      {"marin_endurance_limit", "R", "99%", "0.99"},
+      {"bearing_life_reliability", "R", "95 %", "0.95"},
+      {"vibration_isolator_design", "TR", "10%", "0.1"},
+  };
+  for (const auto& [key, symbol, percent, fraction] : cases) {
+    std::optional<PageData> data = capability_inputs(key);
+    ASSERT_TRUE(data) << key;
+    const auto row = std::ranges::find(data->rows, symbol, &FormRow::symbol);
+    ASSERT_NE(row, data->rows.end()) << key;
+    row->value = fraction;
+    const ComputeOutcome written = compute(desktop_model(), *data).first;
+    ASSERT_TRUE(written.solved) << key << ": " << written.message;
+    row->value = percent;
+    const ComputeOutcome typed = compute(desktop_model(), *data).first;
+    ASSERT_TRUE(typed.solved) << key << ": " << typed.message;
+    EXPECT_EQ(typed.output_rows, written.output_rows) << key;
+  }
 }
 
 // An answer that is not solved carries its outcome and message and nothing else.

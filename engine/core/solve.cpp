@@ -33,6 +33,17 @@ std::optional<double> read_decimal(std::string_view text) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A decimal float text without letters other than the exponent's e, so
+// "inf" and "nan" are refused here. Other alphabetic characters are never
+// ASCII digits and fail the float reader.
+std::optional<double> read_letterless_decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (is_ascii_letter(c) && c != 'e' && c != 'E') return std::nullopt;
+  }
+  return read_decimal(text);
+}
+
 std::optional<double> read_plain_text(std::string_view text) {
   std::string packed;
   packed.reserve(text.size());
@@ -46,14 +57,15 @@ std::optional<double> read_plain_text(std::string_view text) {
     if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
     return *numerator / *denominator;
   }
-  if (packed.empty()) return std::nullopt;
-  // Letters other than the exponent's e rule out a number, so "inf" and "nan"
-  // are refused here. Other alphabetic characters are never ASCII digits and
-  // fail the float reader below.
-  for (char c : packed) {
-    if (is_ascii_letter(c) && c != 'e' && c != 'E') return std::nullopt;
+  // A percentage: a finite number with one "%" after it ("95%", "95 %") is
+  // its hundredth, divided as the question reader divides a percentage, so
+  // "95%" is the same double as "0.95".
+  if (packed.ends_with('%')) {
+    const std::optional<double> percent = read_letterless_decimal(std::string_view(packed).substr(0, packed.size() - 1));
+    if (!percent || !std::isfinite(*percent)) return std::nullopt;
+    return *percent / 100.0;
   }
-  return read_decimal(packed);
+  return read_letterless_decimal(packed);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

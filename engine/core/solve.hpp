@@ -34,8 +34,8 @@ struct NumberAndUnit {
 std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit);
 
 // Reads a dimensionless value: numbers as they are, booleans as 1 and 0, a
-// text without white space as a decimal or a quotient "a/b". Nothing when the
-// value is not a number.
+// text without white space as a decimal, a quotient "a/b" or a percentage
+// "95%" (0.95). Nothing when the value is not a number.
 std::optional<double> read_plain_number(const InputValue& value);
 
 }  // namespace ov::core

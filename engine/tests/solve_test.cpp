@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "engine/core/coerce.hpp"
 #include "engine/tests/solve_fixture.hpp"
 #include "tests/support/numbers.hpp"
 
@@ -175,6 +177,25 @@ TEST(SolveTest, PlainNumbers) {
   std::optional<double> nan_text = read_plain_number(text("nan/1"));
   ASSERT_TRUE(nan_text.has_value());
   EXPECT_TRUE(std::isnan(*nan_text));
+}
+
+// A plain number with one "%" after it is its hundredth, the same double as
+// the fraction written out; every other text with a "%" is not a number, as
+// before, and the input's message quotes it.
+TEST(SolveTest, PercentagesOfPlainNumbers) {
+  const std::pair<const char*, double> read[] = {
+      {"95%", 0.95},       {"95 %", 0.95}, {"\u00a010\u2003%", 0.1}, {"99%", 0.99},  {"-5%", -0.05},
+      {"1e2%", 1.0},       {"0%", 0.0},    {".5%", 0.005},           {"1 000%", 10.0}, {"+12.5%", 0.125},
+  };
+  for (const auto& [given, number] : read) {
+    EXPECT_EQ(read_plain_number(text(given)), number) << given;
+  }
+  const char* refused[] = {"95%%", "%", "1e400%", "nan%", "inf%", "95 % x", "%95", "1/2%", "95%/1", "1_0%", "x%"};
+  for (const char* given : refused) {
+    EXPECT_EQ(read_plain_number(text(given)), std::nullopt) << given;
+    const Answer answer = solve(test_kb::fixture_engine(), "plate_stress", {{"k", text(given)}}, std::nullopt);
+    EXPECT_EQ(answer.message, "k=" + input_value_repr(text(given)) + " is not a number.") << given;
+  }
 }
 
 TEST(SolveTest, NumberAndUnit) {
