@@ -108,5 +108,32 @@ TEST(WrapLines, RealFontBreaksOnlyAtBlanks) {
   ImGui::DestroyContext(toolkit);
 }
 
+// A figure card's title takes as many lines as it needs: on the narrowest
+// card (half of a 900-point figures section, less the table's cell padding
+// and the card's margins of 16 points) the longest title the figures make,
+// 60 characters of an output's label and 50 of an input's with their units
+// and entries, takes a third line and comes back whole.
+TEST(WrapLines, FigureCardTitleTakesAThirdLineWhole) {
+  ImGuiContext* toolkit = ImGui::CreateContext();
+  install_fonts(toolkit);
+  ImFont* f = font(Family::Bold, 15.0f);
+  const auto measure = [&](std::string_view part) {
+    return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, part.data(), part.data() + part.size()).x;
+  };
+  const float card = 900.0f / 2 - 2 * 4.0f - 2 * 16.0f;
+  const std::string title =
+      "Largest shear stress at the surface of the thinnest..., MPa as segment diameters in mm, from the end..., "
+      "entry 2 varies";
+  const std::vector<std::string_view> lines = wrap_lines(title, card, measure);
+  EXPECT_EQ(lines.size(), 3u);
+  std::string joined;
+  for (const std::string_view line : lines) {
+    EXPECT_LE(measure(line), card) << line;
+    joined += (joined.empty() ? "" : " ") + std::string(line);
+  }
+  EXPECT_EQ(joined, title);
+  ImGui::DestroyContext(toolkit);
+}
+
 }  // namespace
 }  // namespace ov::desktop

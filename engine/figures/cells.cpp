@@ -35,7 +35,7 @@ FigureContent matrix_cells_figure(const FigureContext& context) {
     const std::size_t rows = matrix->size(), columns = (*matrix)[0].size();
     const std::string& label = record.meaning.empty() ? record.name : record.meaning;
     return FigureText{
-        format_text("{} ({} x {})", computed_title(clip_text(label, 60)), rows, columns),
+        format_text("{} ({} x {})", computed_title(clip_label(label, 60)), rows, columns),
         heat_grid(*matrix, counting_labels(rows), counting_labels(columns), context.headline),
         format_text("Each cell is one entry of {} for your inputs (row by row; shade by size and sign).", record.name)};
   }

@@ -83,8 +83,8 @@ FigureContent plot_against(const FigureContext& context, const ListOutput& base,
   }
   if (partners.size() >= 2) write_legend(body, legend);
   return FigureText{
-      format_text("{} against {}", clip_text(strip_paren_suffix(y_title), 50),
-                  lowercase_first(clip_text(strip_paren_suffix(x_title), 50))),
+      format_text("{} against {}", clip_label(strip_paren_suffix(y_title), 50),
+                  lowercase_first(clip_label(strip_paren_suffix(x_title), 50))),
       std::move(body),
       format_text("The computed {} plotted against {} ({} points, from your inputs).", join_texts(names, " and "),
                   base.record->name, base.values.size())};

@@ -134,11 +134,11 @@ FigureContent per_choice_figure(const FigureContext& context, FigureSampler& sam
     std::vector<std::size_t> marks;
     if (highlighted) marks.push_back(*highlighted);
     const BarSeries series[] = {{"", values}};
-    std::string body = bar_figure(spec->options, series, marks, capitalize_first(clip_text(label, 50)), y,
+    std::string body = bar_figure(spec->options, series, marks, capitalize_first(clip_label(label, 50)), y,
                                   context.headline);
     return FigureText{
-        format_text("{} for each choice of {}", clip_text(strip_paren_suffix(y), 60),
-                    lowercase_first(clip_text(label, 50))),
+        format_text("{} for each choice of {}", clip_label(strip_paren_suffix(y), 60),
+                    lowercase_first(clip_label(label, 50))),
         std::move(body),
         format_text("{} for every choice of {}, every other input as you entered it (highlighted: your choice). {}.",
                     capitalize_first(strip_paren_suffix(y)), name,

@@ -92,7 +92,7 @@ std::vector<FigureText> genotype_figure(FigureSampler& sampler, const FigureCont
     if (std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }) >= 2) {
       const BarSeries series[] = {{"", std::move(values)}};
       figures.push_back(FigureText{
-          format_text("{} for each genotype of each gene of {}", clip_text(capitalize_first(short_label), 50), g.name),
+          format_text("{} for each genotype of each gene of {}", clip_label(capitalize_first(short_label), 50), g.name),
           bar_figure(categories, series, highlighted, format_text("Genotype of one gene of {}", g.name), label,
                      context.headline),
           format_text("Each bar: {0} with one gene of {1} changed to the genotype under it, every other gene and input "
@@ -127,7 +127,7 @@ std::vector<FigureText> genotype_figure(FigureSampler& sampler, const FigureCont
   for (const std::string& r : rows) row_labels.push_back(format_text("{} {}", g1.name, r));
   for (const std::string& c : columns) column_labels.push_back(format_text("{} {}", g2.name, c));
   figures.push_back(FigureText{
-      format_text("{} for every genotype of the first gene of {} and {}", clip_text(capitalize_first(short_label), 40),
+      format_text("{} for every genotype of the first gene of {} and {}", clip_label(capitalize_first(short_label), 40),
                   g1.name, g2.name),
       heat_grid(cells, row_labels, column_labels, context.headline),
       format_text("Each cell: {0} with the first gene of {1} (row) and of {2} (column) as labelled, every other gene "

@@ -165,7 +165,7 @@ FigureContent heat_map_figure(FigureSampler& sampler, const FigureContext& conte
 
   const std::string label = output_display_name(context.outputs, *x.watched);
   return FigureText{
-      format_text("{} over {} and {}", clip_text(capitalize_first(label), 50), parameter_name(x), parameter_name(y)),
+      format_text("{} over {} and {}", clip_label(capitalize_first(label), 50), parameter_name(x), parameter_name(y)),
       std::move(body),
       format_text("{} for {} {} x {} combinations of {} and {} around your inputs (the other inputs as entered); the "
                   "ring marks your inputs, which give {}. Blank cells admit no answer.",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -103,38 +104,19 @@ double width_of(std::span<const char32_t> chars, FigureFont font, double size) {
   return units * size / units_per_em;
 }
 
-// What a cut start drops at its end before its "…": white space, and the
-// dots and separators that would stand beside it ("A,…", "same...…").
-bool dropped_before_ellipsis(char32_t c) {
-  return base::is_white_space(c) || c == U'.' || c == U'\u2026' || c == U',' || c == U';' || c == U':';
-}
-
 // The count of characters of the longest start of `chars`, at most `n` long,
 // that is at most `width` wide, without what a cut drops at its end.
 std::size_t fitting_start(std::span<const char32_t> chars, std::size_t n, FigureFont font, double size,
                           double width) {
   n = std::min(n, chars.size());
   while (n > 0 && width_of(chars.first(n), font, size) > width) --n;
-  while (n > 0 && dropped_before_ellipsis(chars[n - 1])) --n;
+  while (n > 0 && dropped_before_mark(chars[n - 1])) --n;
   return n;
 }
 
-// The start of the last bracket that a start of a text opens and does not
-// close, or the start's length when it closes all it opens. An interval
-// may open with one kind of bracket and close with the other ("[0, 1)").
-std::size_t unclosed_bracket(std::span<const char32_t> start) {
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    if (start[i] == U'(' || start[i] == U'[') open.push_back(i);
-    if ((start[i] == U')' || start[i] == U']') && !open.empty()) open.pop_back();
-  }
-  return open.empty() ? start.size() : open.back();
-}
-
-std::string with_ellipsis(std::span<const char32_t> start, std::span<const char32_t> ending) {
+std::string with_ellipsis(std::span<const char32_t> start) {
   std::vector<char32_t> out(start.begin(), start.end());
   out.push_back(U'\u2026');
-  out.insert(out.end(), ending.begin(), ending.end());
   return base::string_from_chars(out);
 }
 
@@ -149,32 +131,19 @@ std::string fit_text(std::string_view text, FigureFont font, double size, double
   if (width_of(chars, font, size) <= width) return std::string(text);
   const double ellipsis = advance(U'\u2026', font) * size / units_per_em;
   if (ellipsis > width) return {};
-  return with_ellipsis(std::span(chars).first(fitting_start(chars, chars.size(), font, size, width - ellipsis)), {});
+  return with_ellipsis(std::span(chars).first(fitting_start(chars, chars.size(), font, size, width - ellipsis)));
 }
 
 std::string fit_title(std::string_view text, std::size_t n, FigureFont font, double size, double width) {
+  const auto fits = [&](std::span<const char32_t> chars) {
+    return chars.size() <= n && width_of(chars, font, size) <= width;
+  };
+  if (std::optional<std::string> shortened = without_words(text, true, U"\u2026", fits)) return *std::move(shortened);
+  // Not one word fits: the start of the first, cut between characters.
   const std::vector<char32_t> chars = base::collect_chars(text);
-  if (chars.size() <= n && width_of(chars, font, size) <= width) return std::string(text);
   const double ellipsis = advance(U'\u2026', font) * size / units_per_em;
   if (n < 1 || ellipsis > width) return {};
-  const std::span<const char32_t> all(chars);
-  // The start that fits before "…" and an ending kept whole; a cut inside a
-  // bracket takes the whole bracket, so that none stays open before the unit.
-  const auto start_before = [&](std::span<const char32_t> ending) {
-    const std::span<const char32_t> head = all.first(all.size() - ending.size());
-    const std::size_t kept = fitting_start(head, n - 1 - ending.size(), font, size,
-                                           width - ellipsis - width_of(ending, font, size));
-    const std::size_t open = unclosed_bracket(head.first(kept));
-    const std::size_t before = open < kept ? fitting_start(head.first(open), open, font, size, width) : 0;
-    return before > 0 ? before : kept;
-  };
-  // The ending that tells the title apart stays whole while a start of at
-  // least one character fits before it; else the title is cut at its end.
-  const std::span<const char32_t> ending =
-      all.subspan(base::collect_chars(text.substr(0, distinguishing_ending(text))).size());
-  if (!ending.empty() && ending.size() + 2 <= n)
-    if (const std::size_t kept = start_before(ending); kept > 0) return with_ellipsis(all.first(kept), ending);
-  return with_ellipsis(all.first(start_before({})), {});
+  return with_ellipsis(std::span(chars).first(fitting_start(chars, n - 1, font, size, width - ellipsis)));
 }
 
 }  // namespace ov::fig

@@ -20,11 +20,11 @@ double text_width(std::string_view text, FigureFont font, double size);
 // even the "…" fits.
 std::string fit_text(std::string_view text, FigureFont font, double size, double width);
 
-// An axis title of at most `n` characters and `width`: when it is longer it
-// is cut in the middle, before the ending that tells it apart (its unit in
-// brackets, its entry; `distinguishing_ending`), which stays whole, and a
-// bracket the cut would leave open goes whole. Only when not one character
-// fits before that ending is the title cut at its end.
+// An axis title of at most `n` characters and `width`, shortened between
+// words with "…" where words were left out (`without_words`): its unit, in
+// brackets, after "in" or after a comma, and its entry stay whole while a
+// word fits before them. Only when not one whole word fits is the first word
+// cut between characters.
 std::string fit_title(std::string_view text, std::size_t n, FigureFont font, double size, double width);
 
 // The fonts and sizes of the text classes of the style sheet.

@@ -205,7 +205,7 @@ std::vector<SweepParameter> numbers_in_text(const SweepParameter& input, const s
     std::from_chars(text.data() + start, text.data() + i, n);
     p.value = static_cast<double>(n);
     p.text_template = SweepParameter::TextTemplate{text, start, i};
-    p.label = format_text("the number {} in {} ({})", n, input.name, clip_text(text, 24));
+    p.label = format_text("the number {} in {} ({})", n, input.name, clip_words(text, 24));
     numbers.push_back(std::move(p));
   }
   return numbers;
@@ -452,7 +452,7 @@ std::vector<double> sample_values(const SweepParameter& p, std::size_t n) {
 }
 
 std::string axis_title(const SweepParameter& p) {
-  return clip_keeping_entry(capitalize_first(without_unit_note(p.label, p.unit)), 52) +
+  return clip_label(capitalize_first(without_unit_note(p.label, p.unit)), 52) +
          (shows_unit(p.unit) ? format_text(" ({})", p.unit) : "");
 }
 

@@ -640,7 +640,7 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
 }
 
 std::string computed_title(std::string_view label) {
-  const std::string t = clip_text(label, 70);
+  const std::string t = clip_label(label, 70);
   std::string lower = t.substr(0, std::min<std::size_t>(t.size(), 4));
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "the ") return format_text("{}, as computed", capitalize_first(t));

@@ -104,7 +104,7 @@ FigureContent text_prefix_figure(FigureSampler& sampler, const FigureContext& co
     frame.headline = context.headline;
     frame.discrete_x = true;
     return FigureText{
-        format_text("{} for growing prefixes of {}", clip_text(strip_paren_suffix(y), 50), name), plot_frame(frame),
+        format_text("{} for growing prefixes of {}", clip_label(strip_paren_suffix(y), 50), name), plot_frame(frame),
         format_text("{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
                     capitalize_first(strip_paren_suffix(y)), name, value_ref_name(r), base::format_number(*full, 4))};
   }
@@ -134,7 +134,7 @@ FigureContent text_prefix_figure(FigureSampler& sampler, const FigureContext& co
     }
   if (finite < 4) return std::nullopt;
   return FigureText{
-      format_text("{} for the prefixes of {} and {}", clip_text(strip_paren_suffix(y), 50), name1, name2),
+      format_text("{} for the prefixes of {} and {}", clip_label(strip_paren_suffix(y), 50), name1, name2),
       heat_grid(grid, prefix_labels(rows, chars1), prefix_labels(columns, chars2), context.headline),
       format_text("Each cell: {} for the first letters of {} (row, its last letters shown) and of {} (column); the "
                   "bottom-right cell is your full input.",

@@ -222,8 +222,8 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
     l = output_display_name(outputs, *p.watched);
   // A title shortens one of its two parts at most: when the output's label
   // comes shortened, the varied input goes by its name, as in the caption.
-  const std::string shown = clip_text(strip_paren_suffix(l), 60);
-  std::string varied = clip_keeping_entry(p.label, 50);
+  const std::string shown = clip_label(strip_paren_suffix(l), 60);
+  std::string varied = clip_label(p.label, 50);
   if (shown.find("...") != std::string::npos && varied.find("...") != std::string::npos) varied = parameter_name(p);
   std::string title = format_text("{} as {} varies", capitalize_first(shown), lowercase_first(varied));
   std::string caption = format_text(

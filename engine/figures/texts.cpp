@@ -5,6 +5,7 @@
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,15 +102,6 @@ std::size_t closing_bracket(std::string_view text) {
 
 }  // namespace
 
-std::string clip_keeping_entry(std::string_view text, std::size_t n) {
-  const std::size_t comma = entry_ending(text);
-  if (comma == std::string_view::npos || comma == 0) return clip_text(text, n);
-  const std::string_view entry = text.substr(comma);
-  const std::size_t room = n > entry.size() + 3 ? n - entry.size() : 0;
-  if (char_count(text) <= n || room <= 3) return clip_text(text, n);
-  return clip_text(text.substr(0, comma), room) + std::string(entry);
-}
-
 std::size_t distinguishing_ending(std::string_view text) {
   std::size_t start = text.size();
   const std::size_t open = closing_bracket(text);
@@ -133,6 +125,130 @@ std::string_view unit_symbol(std::string_view text) {
 }
 
 }  // namespace
+
+bool dropped_before_mark(char32_t c) {
+  return base::is_white_space(c) || c == U'.' || c == U'\u2026' || c == U',' || c == U';' || c == U':';
+}
+
+namespace {
+
+// Whether a word of a label names a unit: a symbol, or a unit spelled out.
+bool names_unit(std::string_view word) {
+  static constexpr std::string_view spelled[] = {"microstrain", "percent", "revolutions"};
+  if (word.empty() || word[0] == '-' || word[0] == '+' || (word[0] >= '0' && word[0] <= '9') || word[0] == '[')
+    return false;
+  return std::find(std::begin(spelled), std::end(spelled), word) != std::end(spelled) ||
+         core::parse_unit(unit_symbol(word)).has_value();
+}
+
+// The unit a label names in words, outside brackets: from the blank of " in
+// kN" or the comma of ", MPa" to the end of the unit.
+struct UnitWords {
+  std::size_t at, end;
+};
+std::optional<UnitWords> unit_in_words(std::span<const char32_t> label) {
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i + 2 < label.size(); ++i) {
+    if (label[i] == U'(' || label[i] == U'[') ++depth;
+    if ((label[i] == U')' || label[i] == U']') && depth > 0) --depth;
+    if (depth > 0) continue;
+    std::size_t word = 0;
+    if (label[i] == U',' && label[i + 1] == U' ')
+      word = i + 2;
+    else if (label[i] == U' ' && i + 4 < label.size() && label[i + 1] == U'i' && label[i + 2] == U'n' &&
+             label[i + 3] == U' ')
+      word = i + 4;
+    else
+      continue;
+    std::size_t end = word;
+    while (end < label.size() && !base::is_white_space(label[end]) && label[end] != U',' && label[end] != U';' &&
+           label[end] != U'(' && label[end] != U')')
+      ++end;
+    while (end > word && (label[end - 1] == U'.' || label[end - 1] == U':')) --end;
+    if (end > word && names_unit(base::string_from_chars(label.subspan(word, end - word)))) return UnitWords{i, end};
+  }
+  return std::nullopt;
+}
+
+// Words that do not end a shortened start.
+bool connecting_word(std::span<const char32_t> word) {
+  static constexpr std::u32string_view words[] = {U"a",  U"an", U"and", U"as", U"at", U"by",  U"for", U"from",
+                                                  U"in", U"of", U"on",  U"or", U"the", U"to", U"with"};
+  return std::find(std::begin(words), std::end(words), std::u32string_view(word.data(), word.size())) !=
+         std::end(words);
+}
+
+// The length of a start of `chars` cut at `end`, tidied: a bracket it opens
+// after `floor` and leaves open goes whole, then the stops at its end, then
+// a connecting word while a word before it stays. Never below `floor`.
+std::size_t tidied_cut(std::span<const char32_t> chars, std::size_t end, std::size_t floor) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = floor; i < end; ++i) {
+    if (chars[i] == U'(' || chars[i] == U'[') open.push_back(i);
+    if ((chars[i] == U')' || chars[i] == U']') && !open.empty()) open.pop_back();
+  }
+  if (!open.empty()) end = open.front();
+  for (;;) {
+    while (end > floor && dropped_before_mark(chars[end - 1])) --end;
+    std::size_t word = end;
+    while (word > floor && !base::is_white_space(chars[word - 1])) --word;
+    if (word == end || word == floor || !connecting_word(chars.subspan(word, end - word))) return end;
+    end = word;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> without_words(std::string_view text, bool keep_unit, std::u32string_view mark,
+                                         const TextFits& fits) {
+  const std::vector<char32_t> chars = base::collect_chars(text);
+  const std::span<const char32_t> all(chars);
+  if (fits(all)) return std::string(text);
+  const std::span<const char32_t> head =
+      keep_unit ? all.first(base::collect_chars(text.substr(0, distinguishing_ending(text))).size()) : all;
+  const std::span<const char32_t> ending = all.subspan(head.size());
+  const std::optional<UnitWords> unit = keep_unit ? unit_in_words(head) : std::nullopt;
+  // The longest start of `from` cut after a word between `floor` and `limit`
+  // that fits with the mark and `kept` after it; a start of `floor`
+  // characters only when `floor` is not 0.
+  std::vector<char32_t> candidate;
+  const auto longest = [&](std::span<const char32_t> from, std::size_t floor, std::size_t limit,
+                           std::span<const char32_t> kept) -> std::optional<std::string> {
+    for (std::size_t c = limit; c > floor; --c) {
+      if (base::is_white_space(from[c - 1]) || (c < limit && !base::is_white_space(from[c]))) continue;
+      const std::size_t end = tidied_cut(from, c, floor);
+      if (end == 0) continue;
+      candidate.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(end));
+      candidate.insert(candidate.end(), mark.begin(), mark.end());
+      candidate.insert(candidate.end(), kept.begin(), kept.end());
+      if (fits(candidate)) return base::string_from_chars(candidate);
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> out;
+  // The words after the unit go first, then those before it, then the unit;
+  // the ending goes last.
+  if (unit && unit->end < head.size()) out = longest(head, unit->end, head.size(), ending);
+  if (!out && unit) {
+    std::vector<char32_t> kept(head.begin() + static_cast<std::ptrdiff_t>(unit->at),
+                               head.begin() + static_cast<std::ptrdiff_t>(unit->end));
+    kept.insert(kept.end(), ending.begin(), ending.end());
+    out = longest(head, 0, unit->at, kept);
+  }
+  if (!out && !ending.empty()) out = longest(head, 0, head.size(), ending);
+  if (!out) out = longest(all, 0, all.size(), {});
+  return out;
+}
+
+std::string clip_words(std::string_view text, std::size_t n) {
+  const auto fits = [n](std::span<const char32_t> chars) { return chars.size() <= n; };
+  return without_words(text, false, U"...", fits).value_or(clip_text(text, n));
+}
+
+std::string clip_label(std::string_view text, std::size_t n) {
+  const auto fits = [n](std::span<const char32_t> chars) { return chars.size() <= n; };
+  return without_words(text, true, U"...", fits).value_or(clip_text(text, n));
+}
 
 std::string without_unit_note(std::string_view label, std::string_view unit) {
   const std::size_t open = closing_bracket(label);
@@ -258,7 +374,7 @@ std::string value_ref_label(std::span<const OutputRecord> records, const ValueRe
   const OutputRecord* record = find_record(records, ref.name);
   const std::string& label = record && !record->meaning.empty() ? record->meaning : ref.name;
   const std::string unit = record && shows_unit(record->unit) ? format_text(" ({})", record->unit) : "";
-  return clip_text(capitalize_first(record ? without_unit_note(label, record->unit) : label), 48) + entry + unit;
+  return clip_label(capitalize_first(record ? without_unit_note(label, record->unit) : label), 48) + entry + unit;
 }
 
 std::optional<double> value_ref_number(std::span<const OutputRecord> records, const ValueRef& ref) {

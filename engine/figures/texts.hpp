@@ -8,6 +8,7 @@
 #include "engine/base/chars.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,10 +45,23 @@ bool shows_unit(std::string_view unit);
 std::optional<double> finite_number(const json::Value& value);
 
 std::string clip_text(std::string_view text, std::size_t n);
-// clip_text, but a text that ends in ", entry N" or ", row N column M"
-// keeps that ending whole and its start is cut instead, so that two entries
-// of one list or matrix stay apart.
-std::string clip_keeping_entry(std::string_view text, std::size_t n);
+// A text shortened to what `fits` takes by leaving out whole words, with
+// `mark` where they were; a bracket is never left open, and a start does not
+// end in a stop or a word such as "of" or "the". With `keep_unit` the ending
+// that tells it apart (`distinguishing_ending`) and a unit it names in words
+// (" in kN", ", MPa") stay whole: the words after that unit go first, then
+// those before it. None when not one whole word fits.
+using TextFits = std::function<bool(std::span<const char32_t>)>;
+std::optional<std::string> without_words(std::string_view text, bool keep_unit, std::u32string_view mark,
+                                         const TextFits& fits);
+// A text of at most n characters, cut between words with "..." after them
+// (clip_text where not one word fits): clip_words for a list of names,
+// clip_label for a label, whose unit and entry stay whole.
+std::string clip_words(std::string_view text, std::size_t n);
+std::string clip_label(std::string_view text, std::size_t n);
+// What a cut start drops at its end before its mark: white space, and the
+// dots and separators that would stand beside it ("A,…", "same...…").
+bool dropped_before_mark(char32_t c);
 // Where the ending that tells a label apart from its neighbours starts: a
 // unit in brackets at its end (" (MPa)"), and before it or alone an entry
 // (", entry 3", ", row 2 column 1"); the text's size when it has neither.

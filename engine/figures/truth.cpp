@@ -119,7 +119,7 @@ FigureContent assignment_mode(FigureSampler& sampler, const FigureContext& conte
   const bool map = n > max_table_variables;
   const TruthColumn columns[] = {std::move(column)};
   return FigureText{
-      format_text("Truth table: {} for every value of {}", chosen.name, clip_text(join_texts(names, ", "), 40)),
+      format_text("Truth table: {} for every value of {}", chosen.name, clip_words(join_texts(names, ", "), 40)),
       draw(names, columns, true, own, context.headline),
       format_text("{} for each of the {} assignments of 0 and 1 to {}{}, each computed with that assignment as {} and "
                   "your other inputs as entered; {} of {} give a nonzero value. {}: your {} ({}) gives {} = {}.",
@@ -265,8 +265,8 @@ FigureContent formula_mode(FigureSampler& sampler, const FigureContext& context,
       pairs.push_back(format_text("{} = {}", variables[k], row_bit(ring->second, n, k)));
     caption += format_text(" Ringed: {} ({}).", ring->first, join_texts(pairs, ", "));
   }
-  return FigureText{format_text("Truth table of {} over {}", clip_text(join_texts(formula_names, " and "), 30),
-                                clip_text(join_texts(variables, ", "), 30)),
+  return FigureText{format_text("Truth table of {} over {}", clip_words(join_texts(formula_names, " and "), 30),
+                                clip_words(join_texts(variables, ", "), 30)),
                     draw(variables, columns, ring.has_value(), ring ? ring->second : 0, context.headline),
                     std::move(caption)};
 }

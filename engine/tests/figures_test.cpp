@@ -42,16 +42,6 @@ TEST(FigureTexts, ClipAndCase) {
       {clip_text("abcd efgh", 8), "abcd..."},
       {clip_text("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 10), "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
       {clip_start("abcdefghij", 6), "..ghij"},
-      // Two entries of one list keep their numbers.
-      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 2", 50),
-       "segment diameters in mm (a list, same..., entry 2"},
-      {clip_keeping_entry("segment diameters in mm (a list, same order), entry 12", 50),
-       "segment diameters in mm (a list, same..., entry 12"},
-      {clip_keeping_entry("span lengths in m, entry 1", 50), "span lengths in m, entry 1"},
-      {clip_keeping_entry("vertices in order (either sense), one row 'x y', row 3 column 2", 50),
-       "vertices in order (either sense..., row 3 column 2"},
-      {clip_keeping_entry("Maximum bending moment along the beam span", 20), "Maximum bending m..."},
-      {clip_keeping_entry("a value at the entry point, entry x of the list", 20), "a value at the en..."},
       // Shortened by width: a monospace glyph is 1233/2048 em wide.
       {fit_text("hello world", FigureFont::mono, 10, 8 * 10 * 1233 / 2048.0), "hello w\u2026"},
       {fit_text("hello world", FigureFont::mono, 10, 7 * 10 * 1233 / 2048.0), "hello\u2026"},
@@ -68,6 +58,47 @@ TEST(FigureTexts, ClipAndCase) {
       {complex_text(1.5, -2), "1.5 - 2i"},
       {computed_title("The maximum deflection"), "The maximum deflection, as computed"},
       {computed_title("Shear force"), "The computed shear force"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FigureTexts, LabelsAreCutBetweenWordsAndKeepTheirUnit) {
+  // clip_label leaves out whole words, those after the unit first, then
+  // those before it; the unit (in brackets, after "in", after a comma) and
+  // the entry stay whole. clip_words keeps nothing in particular.
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      // Two entries of one list keep their numbers.
+      {clip_label("segment diameters in mm (a list, same order), entry 2", 50), "segment diameters in mm..., entry 2"},
+      {clip_label("span lengths in m, entry 1", 50), "span lengths in m, entry 1"},
+      {clip_label("vertices in order (either sense), one row 'x y' per vertex, in mm, row 3 column 2", 50),
+       "vertices in order... in mm, row 3 column 2"},
+      {clip_label("Maximum bending moment along the beam span", 20), "Maximum bending..."},
+      {clip_label("a value at the entry point, entry x of the list", 20), "a value..."},
+      // A unit written in words stays; the words around it go.
+      {clip_label("Largest member compression as a magnitude in kN (0 when no member is in compression)", 48),
+       "Largest member compression... in kN"},
+      {clip_label("Reference stress range of the curve at Nc cycles, MPa", 48),
+       "Reference stress range of the curve..., MPa"},
+      {clip_label("Natural circular frequencies in rad/s, ascending", 34), "Natural circular... in rad/s"},
+      {clip_label("Bending moment over each support in kN*m, left to right, hogging negative", 48),
+       "Bending moment over each support in kN*m..."},
+      {clip_label("Output rocker angle, degrees in [-180, 180)", 34), "Output rocker angle, degrees..."},
+      {clip_label("Axial load at the far end of each segment in kN, positive pulling away, entry 2", 50),
+       "Axial load at the far end... in kN, entry 2"},
+      {clip_label("Life at reliability R in hours of use at the rated speed", 33), "Life at reliability R in hours..."},
+      // A bracket is never left open, and no start ends in "of" or "the".
+      {clip_label("Fatigue safety factor (ASME-elliptic, proportional loading)", 48), "Fatigue safety factor..."},
+      {clip_label("Second moment of area about the horizontal centroidal axis", 48),
+       "Second moment of area about the horizontal..."},
+      // Words that look like units only where a unit stands: "in the", ", all".
+      {clip_label("Stress in the web of the beam, all of it, as computed here", 30), "Stress in the web..."},
+      // Not one word fits: cut between characters.
+      {clip_label("Counterclockwise-positive moment", 10), "Counter..."},
+      {clip_words("alpha, beta, gamma, delta, epsilon", 24), "alpha, beta, gamma..."},
+      {clip_words("m, s, kg, N, Pa, J, W, rad", 12), "m, s, kg..."},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -96,20 +127,24 @@ TEST(FigureTexts, ShortenedAxisTitlesKeepTheirUnitAndEntry) {
     std::string want;
   };
   const Case cases[] = {
-      // A cut inside a bracket takes the whole bracket.
+      // A cut inside a bracket takes the whole bracket; cuts fall between words.
       {"Crank angle from the line of stroke (top dead centre at 0) (rad)", false,
        "Crank angle from the line of stroke\u2026 (rad)"},
       {"Rotation of the axes, counterclockwise from x (rad)", false,
-       "Rotation of the axes, counterclockwise fro\u2026 (rad)"},
-      {"Second moment of area in the bending plane (m^4)", false,
-       "Second moment of area in the bending pla\u2026 (m^4)"},
-      // Cut before by the label's own limit, and again here: one ellipsis.
-      {axis_title(shaft), false, "Segment diameters in mm\u2026, entry 2"},
-      {"Axial load at the far end of each segment, entry 12 (N)", true, "Axial load at the f\u2026, entry 12 (N)"},
+       "Rotation of the axes, counterclockwise\u2026 (rad)"},
+      {"Second moment of area in the bending plane (m^4)", false, "Second moment of area in the bending\u2026 (m^4)"},
+      // Cut before by the label's own limit: once only.
+      {axis_title(shaft), false, "Segment diameters in mm..., entry 2"},
+      {"Axial load at the far end of each segment, entry 12 (N)", true, "Axial load\u2026, entry 12 (N)"},
       {"Yield strength (optional: first-cycle yield check) (Pa)", true, "Yield strength\u2026 (Pa)"},
+      // A unit written in words stays, after "in" or after a comma.
+      {"Natural circular frequencies in rad/s, ascending", true, "Natural circular\u2026 in rad/s"},
+      {"Larger principal strain, microstrain", true, "Larger principal\u2026, microstrain"},
+      {"Output rocker angle, degrees in [-180, 180)", true, "Output rocker angle, degrees\u2026"},
+      {"Internal axial force of each segment in kN (tension positive)", true, "Internal axial force\u2026 in kN"},
       // A bracket that names no unit is not kept: the title is cut at its end.
       {"Uniform wear (worn-in) or uniform pressure (new)", true, "Uniform wear (worn-in) or uniform\u2026"},
-      {"Member forces in kN, tension positive (a list...", true, "Member forces in kN, tension posi\u2026"},
+      {"Member forces in kN, tension positive (a list...", true, "Member forces in kN, tension\u2026"},
       {"Load, entry 3 (kN*m/rad^2 per metre of the span)", true, "Load, entry 3\u2026"},
       // An ending that leaves no room for a start is cut with the rest.
       {"Stiffness (kN*m/rad/mm/mm/mm/mm/mm/mm/mm)", true, "Stiffness\u2026"},
@@ -667,8 +702,8 @@ TEST(FigureParameters, NumbersInsideATextInput) {
   const Case cases[] = {
       {"route 12 then 3.5 km and 7, then 9",
        {"the number 12 in route (route 12 then 3.5 km...)", "the number 7 in route (route 12 then 3.5 km...)"}},
-      {"1234567 and .5 and 5. and 0042", {"the number 42 in route (1234567 and .5 and 5....)",
-                                          "the number 5 in route (1234567 and .5 and 5....)"}},
+      {"1234567 and .5 and 5. and 0042", {"the number 42 in route (1234567 and .5 and 5...)",
+                                          "the number 5 in route (1234567 and .5 and 5...)"}},
       {"a=1, b=0", {}},
       {"x1 and x2", {}},
   };

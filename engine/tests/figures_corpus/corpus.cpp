@@ -34,7 +34,10 @@ const std::pair<const char*, const char*> chosen_requests[] = {
 }  // namespace
 
 ExampleFigures figures_of(const std::string& key, const std::string& request) {
-  const ov::core::Engine& engine = me::model();
+  return figures_of(me::model(), key, request);
+}
+
+ExampleFigures figures_of(const ov::core::Engine& engine, const std::string& key, const std::string& request) {
   ov::fig::compute_and_remember(engine, request);
   const auto start = std::chrono::steady_clock::now();
   const std::string text = ov::fig::figures_request(engine, request);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop/compute/raster.hpp"
+#include "engine/core/knowledge_base.hpp"
 
 namespace ov::fig::testing {
 
@@ -23,8 +24,10 @@ struct ExampleFigures {
   double ms = 0;
 };
 
-// The figures of one engine request, as the desktop asks for them.
+// The figures of one engine request, as the desktop asks for them, computed
+// with the model or with another engine.
 ExampleFigures figures_of(const std::string& key, const std::string& request);
+ExampleFigures figures_of(const ov::core::Engine& engine, const std::string& key, const std::string& request);
 
 const std::vector<ExampleFigures>& corpus();
 std::vector<std::string> titles_of(const std::string& key);
