@@ -102,7 +102,8 @@ ScriptResult secant_column(Val P, Val e, Val L, Val A, Val I, Val c, Val E) {
   if (OV_TRY(truthy(P_cr <= P))) return fail(value_error(no_equilibrium));
 
   const Val k = math("sqrt", P / (E * I));
-  const Val cos_half = math("cos", (k * L) / Val(2));
+  const Val half = (k * L) / Val(2);
+  const Val cos_half = math("cos", half);
   // Just below the Euler load k L / 2 rounds to pi / 2 or past it: the
   // cosine is zero or negative, and the load is refused as at the Euler load.
   if (OV_TRY(truthy(cos_half <= Val(0)))) return fail(value_error(no_equilibrium));
@@ -116,10 +117,13 @@ ScriptResult secant_column(Val P, Val e, Val L, Val A, Val I, Val c, Val E) {
   }
   const Val sec = Val(1) / cos_half;
   const Val sigma_max = (P / A) * (Val(1) + (((e * c) / (I / A)) * sec));
+  // sec x - 1 as 2 sin^2(x/2) / cos x: the difference itself would keep only
+  // the rounding of sec x for a column far shorter than its Euler length.
+  const Val sec_minus_1 = (Val(2) * pow(math("sin", half / Val(2)), Val(2))) / cos_half;
 
   return finish_outputs({
       {"sigma_max_MPa", sigma_max / Val(1000000.0)},
-      {"deflection_mm", (e * (sec - Val(1))) * Val(1000.0)},
+      {"deflection_mm", (e * sec_minus_1) * Val(1000.0)},
       {"M_max", (P * e) * sec},
       {"P_over_Pcr", P / P_cr},
   });

@@ -266,8 +266,17 @@ ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
   const Val scale = max_abs_of({sx, sy, txy});
   const Val c = (sx + sy) / Val(2);
   const Val R = hypot_of((sx - sy) / Val(2), txy);
-  const Val s1 = snap_to_zero(c + R, scale);
-  const Val s2 = snap_to_zero(c - R, scale);
+  // The root of the larger magnitude is c + R or c - R, whichever adds
+  // magnitudes; the other is the product of the roots, sx sy - txy^2, over
+  // it (c - R itself would keep only the rounding of c when |sy| is far below
+  // |sx|). The product is taken as (sx / big) sy - (txy / big) txy, which no
+  // step can carry beyond the doubles: |sx| and |txy| are at most |big|. A
+  // zero big is a state of no stress.
+  const bool centre_positive = OV_TRY(truthy(Val(0) <= c));
+  const Val big = centre_positive ? c + R : c - R;
+  const Val other = OV_TRY(truthy(big == Val(0))) ? big : ((sx / big) * sy) - ((txy / big) * txy);
+  const Val s1 = snap_to_zero(centre_positive ? big : other, scale);
+  const Val s2 = snap_to_zero(centre_positive ? other : big, scale);
 
   // A circle that is a point has every direction principal: 0.
   Val theta_p = 0.0;
@@ -557,9 +566,11 @@ ScriptResult bar_fixed_at_both_ends(Val P, Val L1, Val A1, Val E1, Val L2, Val A
   OV_TRY_VOID(require_positive("P, L1, A1, E1, L2, A2 and E2", {P, L1, A1, E1, L2, A2, E2}));
   const Val k1 = (A1 * E1) / L1;
   const Val k2 = (A2 * E2) / L2;
+  // Each reaction is its own share of P, so that a part far stiffer than the
+  // other leaves the smaller reaction its digits (P - RA would keep only the
+  // rounding of RA).
   const Val RA = (P * k1) / (k1 + k2);
-  // Equilibrium, so that RA + RB is P.
-  const Val RB = P - RA;
+  const Val RB = (P * k2) / (k1 + k2);
   return finish_outputs({
       {"RA", RA},
       {"RB", RB},

@@ -100,8 +100,11 @@ ScriptResult statically_indeterminate_shaft(Val T0, Val a, Val b, Val d1, Val d2
   // The torsional flexibilities of the two parts.
   const Val f1 = a / (G * J1);
   const Val f2 = b / (G * J2);
+  // Each reaction is its own share of T0, so that a part far stiffer than
+  // the other leaves the smaller reaction its digits (T0 - TA would keep
+  // only the rounding of TA).
   const Val TA = (T0 * f2) / (f1 + f2);
-  const Val TB = T0 - TA;
+  const Val TB = (T0 * f1) / (f1 + f2);
   const Val phi = TA * f1;
   return finish_outputs({
       {"TA", TA},

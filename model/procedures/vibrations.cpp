@@ -3,6 +3,7 @@
 // or an unbalance force, and the isolation of its mounts.
 #include "model/procedures/vibrations.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -253,12 +254,53 @@ Val root_sum_of_squares(const Val& a, const ov::rt::Range& indices, Keep keep) {
   }));
 }
 
+// The exponent of the power of two that the solver takes the entries of a
+// matrix times (and its eigenvalues back): 0 while the largest entry lies
+// within 2^-400 .. 2^400, else minus that entry's binary exponent, so that
+// it comes near 1. 0 too for a matrix with an entry that is not a finite
+// float, or with no non-zero entry, which the steps take as they are.
+//
+// Within that band no sweep's test depends on a square that left the
+// doubles: the squares that underflow add up to less than 144 * 2^-1022,
+// below 1e-30 of the square of the tolerance 1e-17 norm, and no square
+// overflows. Beyond it, squares of the
+// entries (or of what the rotations leave of them) underflow where the test
+// still weighs them, so that the sweeps could end with the matrix far from
+// diagonal, or overflow, so that they end before any rotation. A power of
+// two changes no digit of any step between the two scalings, so the band's
+// matrices are solved as before and the others as if the doubles reached
+// further.
+int entry_scale(const Val& matrix) {
+  const ScriptValue& rows = matrix.value();
+  if (!rows.is_list()) return 0;
+  double largest = 0.0;
+  const ov::rt::SharedBorrow rows_borrow(rows.list().borrow);
+  for (const ScriptValue& row : rows.list().items) {
+    if (!row.is_list()) return 0;
+    const ov::rt::SharedBorrow row_borrow(row.list().borrow);
+    for (const ScriptValue& x : row.list().items) {
+      if (!x.is_float() || !std::isfinite(x.as_float())) return 0;
+      largest = std::max(largest, std::fabs(x.as_float()));
+    }
+  }
+  if (largest == 0.0) return 0;
+  const int exponent = std::ilogb(largest);
+  if (exponent >= -400 && exponent <= 400) return 0;
+  // Both powers 2^-e and 2^e stay normal doubles.
+  return -std::clamp(exponent, -1022, 1022);
+}
+
 }  // namespace
 
 ScriptResult eigen_symmetric(const Val& matrix) {
   const Val n = len(matrix);
-  // Rotations act on fresh copies of the rows; v starts as the identity.
-  const Val a = map_list(matrix, [](const Val& row) { return slice(row); });
+  // Rotations act on fresh copies of the rows, scaled as above; v starts as
+  // the identity.
+  const int scale = entry_scale(matrix);
+  const Val a = scale == 0 ? map_list(matrix, [](const Val& row) { return slice(row); })
+                           : map_list(matrix, [factor = Val(std::ldexp(1.0, scale))](const Val& row) {
+                               return map_list(row, [&factor](const Val& x) { return x * factor; });
+                             });
   ListBuilder identity;
   for (const Val& i : OV_TRY(range(n))) {
     ListBuilder row;
@@ -272,7 +314,9 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   for (int sweep = 0; sweep < 100; ++sweep) {
     // The rotations drive the off-diagonal entries towards zero: their
     // steps, and the tests after the first, may leave the normal doubles by
-    // design. Only the first test, on the given entries, notes the range.
+    // design, and on entries scaled as above what they lose weighs nothing
+    // beside the tolerance. Only the first test, on the given entries (as
+    // scaled), notes the range.
     ov::rt::RangeNoteKept kept(sweep > 0);
     const Val off = root_sum_of_squares(a, indices, [](const Val& i, const Val& j) {
       return i.value().as_int() != j.value().as_int();
@@ -316,7 +360,8 @@ ScriptResult eigen_symmetric(const Val& matrix) {
   const Val order = lift([](const ScriptValue& indices, const ScriptValue& key) {
     return ov::rt::builtin_sorted_key(indices, key, false);
   }, OV_TRY(range(Val(0), n)).list(), diagonal_key);
-  const Val values = map_list(order, [&](const Val& i) { return item(a, i, i); });
+  const Val back = Val(std::ldexp(1.0, -scale));
+  const Val values = map_list(order, [&](const Val& i) { return scale == 0 ? item(a, i, i) : item(a, i, i) * back; });
   const Val vectors = map_list(order, [&](const Val& i) {
     return map_list(v, [&](const Val& row) { return item(row, i); });
   });

@@ -156,6 +156,25 @@ TEST(SecantColumn, OutputsAndRefusals) {
   check_cases(me::secant_column, cases);
 }
 
+// A column far shorter than its Euler length: sec(kL/2) - 1 as a difference
+// kept only the rounding of the secant (a deflection of 9.37500077569e-09 mm
+// for 9.3750000073e-09 with L = 0.3 mm). Expected values are the textbook
+// formulas evaluated by mpmath at 50 digits on the same doubles
+// (tests/oracles/cancellations.py). With L = 0.3 mm the exact M_max,
+// 2000.0000018750000043, lies on a 12-digit rounding boundary and is left
+// out.
+TEST(SecantColumn, CancellationsKeepTheirDigits) {
+  const ProcedureCase<7> cases[] = {
+      {"L 30 um", {200000.0, 0.01, 3e-05, 0.004, 1.2e-5, 0.075, 2e11},
+       R"({"sigma_max_MPa":62.5000000001,"deflection_mm":9.37500000007e-11,"M_max":2000.00000002,)"
+       R"("P_over_Pcr":7.59908877318e-12})"},
+  };
+  check_cases(me::secant_column, cases);
+  EXPECT_EQ(named_outputs(me::secant_column(200000.0, 0.01, 0.0003, 0.004, 1.2e-5, 0.075, 2e11),
+                          {"sigma_max_MPa", "deflection_mm", "P_over_Pcr"}),
+            "sigma_max_MPa=62.5000000117 deflection_mm=9.37500000732e-09 P_over_Pcr=7.59908877318e-10 ");
+}
+
 TEST(Columns, WorkedExamplesInOtherUnits) {
   const RequestCase cases[] = {
       {R"({"key": "euler_buckling", "inputs": {"E": "200000 MPa", "I": "800 cm^4", "L": "4000 mm", )"
@@ -264,8 +283,8 @@ TEST(Columns, ScaledExamplesKeepTheirRatios) {
 // count (see work_trace.hpp).
 TEST(SecantColumn, CountsUnderEveryBudget) {
   EXPECT_EQ(work_trace([] { return me::secant_column(200000.0, 0.01, 3.0, 0.004, 1.2e-5, 0.075, 2e11); }),
-            expected_trace("work 38; over 16+1 19+5 20+5 21+4 22+4 23+4 24+4 25+3 26+3 27+3 28+2 29+2 30+2 31+1 "
-                           "32+1"));
+            expected_trace("work 40; over 16+1 19+6 20+5 21+4 22+4 23+4 24+4 25+3 26+3 27+3 28+3 29+3 30+3 31+2 "
+                           "32+2 33+1 34+1"));
 }
 
 }  // namespace

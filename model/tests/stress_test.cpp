@@ -469,9 +469,9 @@ TEST(BarFixedAtBothEnds, OutputsAndRefusals) {
        R"("displacement_mm":0.131578947368})"},
       {"the shorter part is stiffer", {1000.0, 1.0, 0.0001, 200000000000.0, 3.0, 0.0001, 200000000000.0},
        R"({"RA":750.0,"RB":250.0,"stress1_MPa":7.5,"stress2_MPa":-2.5,"displacement_mm":0.0375})"},
-      // RB rounds to zero: 0.0, not a negative zero.
-      {"a soft second part carries nothing", {1000.0, 0.001, 1.0, 1000000000000.0, 1000.0, 1e-06, 1000000.0},
-       R"({"RA":1000.0,"RB":0.0,"stress1_MPa":0.001,"stress2_MPa":0.0,"displacement_mm":1e-09})"},
+      // RA rounds to P; RB is its own share, 1e-15 of P (P - RA gave 0.0).
+      {"a soft second part carries its share", {1000.0, 0.001, 1.0, 1000000000000.0, 1000.0, 1e-06, 1000000.0},
+       R"({"RA":1000.0,"RB":1e-15,"stress1_MPa":0.001,"stress2_MPa":-1e-15,"displacement_mm":1e-09})"},
       {"zero load", {0.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
       {"a load towards A", {-60000.0, 0.4, 0.0005, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
       {"zero area", {60000.0, 0.4, 0.0, 200000000000.0, 0.4, 0.0005, 200000000000.0}, not_positive},
@@ -479,6 +479,38 @@ TEST(BarFixedAtBothEnds, OutputsAndRefusals) {
       {"NaN length", {60000.0, 0.4, 0.0005, 200000000000.0, nan, 0.0005, 200000000000.0}, not_positive},
   };
   check_cases(me::bar_fixed_at_both_ends, cases);
+}
+
+// Differences of nearly equal values that the bodies no longer take: a first
+// part far stiffer than the second (RB as P - RA kept only the rounding of
+// RA: 5.99999984843e-05 N for 5.9999999994e-05 with L1 = 4e-10 m), and a
+// principal stress far below the other (c - R kept only the rounding of c:
+// s2 -10.0000005 MPa for -10.00000032 with sx = 5e15 Pa, -10.000384 with
+// 5e18). Expected values are the textbook formulas evaluated by mpmath at 50
+// digits on the same doubles (tests/oracles/cancellations.py). Where the
+// larger stresses' exact values lie on a 12-digit rounding boundary, only
+// s1, s2 and the direction are compared.
+TEST(Stress, CancellationsKeepTheirDigits) {
+  const auto fixed = [](double L1) {
+    return [=] { return me::bar_fixed_at_both_ends(60000.0, L1, 0.0005, 2e11, 0.4, 0.0005, 2e11); };
+  };
+  check_calls({
+      {"bar, L1 4e-10 m", fixed(4e-10),
+       R"({"RA":59999.99994,"RB":5.999999994e-05,"stress1_MPa":119.99999988,"stress2_MPa":-1.1999999988e-07,)"
+       R"("displacement_mm":2.3999999976e-10})"},
+      {"bar, L1 4e-13 m", fixed(4e-13),
+       R"({"RA":59999.9999999,"RB":5.99999999999e-08,"stress1_MPa":120.0,"stress2_MPa":-1.2e-10,)"
+       R"("displacement_mm":2.4e-13})"},
+      {"principal stresses, sx 5e15 Pa", [] { return me::principal_stresses_2d(5e15, -1e7, 4e7); },
+       R"({"s1_MPa":5000000000.0,"s2_MPa":-10.00000032,"tau_max_inplane_MPa":2500000005.0,)"
+       R"("theta_p_deg":4.58366235188e-07,"tau_abs_max_MPa":2500000005.0,"von_mises_MPa":5000000005.0})"},
+  });
+  const std::vector<const char*> principal = {"s1_MPa", "s2_MPa", "theta_p_deg"};
+  EXPECT_EQ(named_outputs(me::principal_stresses_2d(5e18, -1e7, 4e7), principal),
+            "s1_MPa=5000000000000.0 s2_MPa=-10.0000000003 theta_p_deg=4.58366236104e-10 ");
+  // The centre below zero: s1 is the one taken from the product.
+  EXPECT_EQ(named_outputs(me::principal_stresses_2d(5e7, -1e19, 4e7), principal),
+            "s1_MPa=50.0000000002 s2_MPa=-10000000000000.0 theta_p_deg=2.29183118051e-10 ");
 }
 
 // ---------------------------------------------------------------------------
@@ -652,11 +684,11 @@ TEST(StressWork, CountsUnderEveryBudget) {
     std::string trace;
   } cases[] = {
       {"principal stresses, plane", [] { return me::principal_stresses_2d(50e6, -10e6, 40e6); },
-       "work 45; over 0+2 1+2 2+2 3+2 4+4 5+4 6+3 7+3 8+4 9+3 10+3 11+2 12+1 13+1 16+1 20+7 "
-       "21+7 22+7 23+7 24+7 25+6 26+5 27+5 28+5 29+5 30+4 31+3 32+2 33+2 34+2 35+1"},
+       "work 50; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+4 11+4 12+3 13+3 14+3 15+2 16+2 17+1 "
+       "18+1 21+1 25+7 26+7 27+7 28+7 29+7 30+6 31+5 32+5 33+5 34+5 35+4 36+3 37+2 38+2 39+2 40+1"},
       {"principal stresses, a point circle", [] { return me::principal_stresses_2d(30e6, 30e6, 0.0); },
-       "work 40; over 0+2 1+2 2+2 3+2 4+4 5+4 6+3 7+3 8+4 9+3 10+3 11+2 12+1 13+1 17+7 18+7 "
-       "19+7 20+7 21+7 22+6 23+5 24+5 25+5 26+5 27+4 28+3 29+2 30+2 31+2 32+1"},
+       "work 45; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+4 11+4 12+3 13+3 14+3 15+2 16+2 17+1 "
+       "18+1 22+7 23+7 24+7 25+7 26+7 27+6 28+5 29+5 30+5 31+5 32+4 33+3 34+2 35+2 36+2 37+1"},
       {"plane stress transformation",
        [] { return me::plane_stress_transformation(80e6, -40e6, 25e6, 0.5235987755982988); },
        "work 34; over 1+4 2+4 3+5 4+5 5+4 6+4 7+6 8+5 9+5 10+5 11+4 12+3 13+3 14+3 15+2 16+1 "
@@ -701,7 +733,7 @@ TEST(StressWork, CountsUnderEveryBudget) {
        "29+1 30+2 31+2 32+1 33+1 34+1 35+1 36+1"},
       {"bar between supports",
        [] { return me::bar_fixed_at_both_ends(60000.0, 0.4, 0.0005, 2e11, 0.4, 0.0005, 2e11); },
-       "work 27; over 7+1 8+1 9+1 10+1 11+2 12+1 13+1 14+2 15+2 16+2 17+1 18+1"},
+       "work 29; over 7+1 8+1 9+1 10+1 11+4 12+3 13+3 14+3 15+2 16+2 17+2 18+2 19+1 20+1"},
   };
   for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }

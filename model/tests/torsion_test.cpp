@@ -164,6 +164,29 @@ TEST(StaticallyIndeterminateShaft, OutputsAndRefusals) {
   check_cases(me::statically_indeterminate_shaft, cases);
 }
 
+// A second part far thinner than the first: TB is a share of T0 some 1e-6 to
+// 1e-22 of it, which T0 - TA kept only to the rounding of TA (with d2 = 50
+// nm, -1.1e-13 N*m and tau2 -4632 MPa). Expected values are the textbook
+// formulas evaluated by mpmath at 50 digits on the same doubles
+// (tests/oracles/cancellations.py).
+TEST(StaticallyIndeterminateShaft, CancellationsKeepTheirDigits) {
+  const ProcedureCase<6> cases[] = {
+      {"d2 0.5 mm", {1000.0, 0.5, 1.5, 0.05, 0.0005, 80000000000.0},
+       R"({"TA":999.999996667,"TB":3.33333332222e-06,"tau1_MPa":40.7436652957,"tau2_MPa":0.135812217652,)"
+       R"("twist_at_load_deg":0.583610015834})"},
+      {"d2 50 um", {1000.0, 0.5, 1.5, 0.05, 5e-05, 80000000000.0},
+       R"({"TA":1000.0,"TB":3.33333333333e-10,"tau1_MPa":40.7436654315,"tau2_MPa":0.0135812218105,)"
+       R"("twist_at_load_deg":0.58361001778})"},
+      {"d2 5 um", {1000.0, 0.5, 1.5, 0.05, 5e-06, 80000000000.0},
+       R"({"TA":1000.0,"TB":3.33333333333e-14,"tau1_MPa":40.7436654315,"tau2_MPa":0.00135812218105,)"
+       R"("twist_at_load_deg":0.58361001778})"},
+      {"d2 50 nm", {1000.0, 0.5, 1.5, 0.05, 5e-08, 80000000000.0},
+       R"({"TA":1000.0,"TB":3.33333333333e-22,"tau1_MPa":40.7436654315,"tau2_MPa":1.35812218105e-05,)"
+       R"("twist_at_load_deg":0.58361001778})"},
+  };
+  check_cases(me::statically_indeterminate_shaft, cases);
+}
+
 // ---------------------------------------------------------------------------
 // Whole computations
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/number_text.hpp"
@@ -220,6 +221,74 @@ TEST(EigenSymmetric, ThreeByThreeAfterAllSweepsAndInputUnchanged) {
   EXPECT_EQ(outcome(matrix), before);
 }
 
+// A matrix times a power of two far from 1 is solved as the matrix itself:
+// its eigenvalues times that power, digit for digit, and the same vectors.
+// Unscaled, its squares would leave the doubles in the sweeps' tests.
+TEST(EigenSymmetric, APowerOfTwoChangesNoDigit) {
+  const std::vector<std::vector<double>> rows_of = {{4, 1, 0, 0.5}, {1, 3, 1, 0}, {0, 1, 2, -1}, {0.5, 0, -1, 5}};
+  const auto scaled = [&](int exponent) {
+    std::vector<std::vector<double>> scaled_rows = rows_of;
+    for (auto& row : scaled_rows)
+      for (double& x : row) x = std::ldexp(x, exponent);
+    const auto [values, vectors] = *ov::rt::unpack<2>(me::eigen_symmetric(matrix(scaled_rows)));
+    std::vector<double> unscaled_values;
+    for (int m = 0; m < 4; ++m) {
+      unscaled_values.push_back(std::ldexp(ov::rt::item(values, Val(m)).value().as_float(), -exponent));
+    }
+    return std::pair{unscaled_values, outcome(vectors)};
+  };
+  const auto plain = scaled(0);
+  for (const int exponent : {-1000, -600, -401, 401, 600, 1000}) EXPECT_EQ(scaled(exponent), plain) << exponent;
+}
+
+// Chains and shafts whose stiffness lies far from 1: the squares of the
+// entries leave the doubles in the sweeps' tests, where a lost square once
+// ended the sweeps early (omega[1] of the chain 2.16037141966e-81,
+// omega[2] of the shaft 1.13607773773e+81) or before any rotation (the
+// chain of 1e-167 springs, refused). Expected values are mpmath's
+// eigenvalues at 50 digits (tests/oracles/cancellations.py).
+TEST(EigenSymmetric, StiffnessFarFromOneKeepsItsDigits) {
+  const auto chain = [](std::vector<double> masses, double spring, const char* ends) {
+    return [=] {
+      const std::size_t count = masses.size() + (std::string(ends) == "fixed-fixed" ? 1 : 0);
+      return me::mdof_spring_mass_chain(ov::rt::float_list_value(masses),
+                                        ov::rt::float_list_value(std::vector<double>(count, spring)), text(ends));
+    };
+  };
+  const auto disks = [](double E) {
+    return [=] { return me::shaft_whirling_speeds(list({10, 20, 30, 40}), list({0.2, 0.4, 0.6, 0.8}), 1.0, E, 2e-7); };
+  };
+  check_calls({
+      {"chain, springs 1e-161", chain({1, 2, 3, 4}, 1e-161, "fixed-free"),
+       R"({"omega":[6.16189557635e-82,2.08682059267e-81,3.2485041898e-81,4.88665298938e-81],)"
+       R"("f_Hz":[9.80696139792e-83,3.32127812669e-82,5.17015499461e-82,7.77734978434e-82],)"
+       R"("mode1":[0.305622673285,0.599641172402,0.848124171625,1.0]})"},
+      {"chain, springs 1e-167", chain({2, 1}, 1e-167, "fixed-free"),
+       R"({"omega":[1.71141233726e-84,4.13171487543e-84],"f_Hz":[2.72379733144e-85,6.57582845871e-85],)"
+       R"("mode1":[0.707106781187,1.0]})"},
+      {"chain, springs 1e+160", chain({1, 2, 3, 4}, 1e160, "fixed-fixed"),
+       R"({"omega":[3.82115017063e+79,7.44215959605e+79,1.03864819279e+80,1.5453178694e+80],)"
+       R"("f_Hz":[6.08154937951e+78,1.18445648699e+79,1.65305994015e+79,2.45944977564e+79],)"
+       R"("mode1":[0.461559560291,0.85572593856,1.0,0.706238402646]})"},
+      // The mass-normalised entries, 1e-310, are below the normal doubles
+      // but keep 13 digits: the answer holds to its 12.
+      {"chain, masses 1e300, springs 1e-10", chain({1e300, 1e300}, 1e-10, "fixed-free"),
+       R"({"omega":[6.1803398875e-156,1.61803398875e-155],"f_Hz":[9.83631643083e-157,2.575181074e-156],)"
+       R"("mode1":[0.61803398875,1.0]})"},
+      // With springs of 1e-16 they keep 7: refused.
+      {"chain, masses 1e300, springs 1e-16", chain({1e300, 1e300}, 1e-16, "fixed-free"), range_left},
+      {"four disks, E 2e167", disks(2e167),
+       R"({"omega":[1.75786165362e+80,7.40070068416e+80,1.65733984084e+81,2.94689489935e+81],)"
+       R"("N_rpm":[1.67863422868e+81,7.06714857736e+81,1.58264296832e+82,2.81407734003e+82]})"},
+      {"four disks, E 2e165", disks(2e165),
+       R"({"omega":[1.75786165362e+79,7.40070068416e+79,1.65733984084e+80,2.94689489935e+80],)"
+       R"("N_rpm":[1.67863422868e+80,7.06714857736e+80,1.58264296832e+81,2.81407734003e+81]})"},
+      {"four disks, E 2e-145", disks(2e-145),
+       R"({"omega":[1.75786165362e-76,7.40070068416e-76,1.65733984084e-75,2.94689489935e-75],)"
+       R"("N_rpm":[1.67863422868e-75,7.06714857736e-75,1.58264296832e-74,2.81407734003e-74]})"},
+  });
+}
+
 // The counted work of the solver and of a chain around it: a budget that
 // admits all of it lets them finish, one short ends them with the work limit.
 TEST(EigenSymmetric, CountedWorkAndItsLimit) {
@@ -240,6 +309,15 @@ TEST(EigenSymmetric, CountedWorkAndItsLimit) {
                                            text("fixed-fixed"));
        },
        101879},
+      // Entries near 1e-161 are taken times 2^534 and the eigenvalues back:
+      // 16 + 4 products more than the chain of springs 2^534 times as stiff
+      // (50535), whose sweeps are the same.
+      {"chain of 4, springs 1e-161",
+       [] {
+         return me::mdof_spring_mass_chain(list({1, 2, 3, 4}), list({1e-161, 1e-161, 1e-161, 1e-161}),
+                                           text("fixed-free"));
+       },
+       50555},
   };
   for (const Case& c : cases) {
     const std::uint64_t start = ov::rt::work_counter();

@@ -99,7 +99,7 @@ TEST(WorkCounts, WholeBodiesCountAsTheirPythonForm) {
        },
        52},
       {"indeterminate shaft",
-       [] { return me::statically_indeterminate_shaft(F(1000), F(0.5), F(1.5), F(0.05), F(0.04), F(8e10)); }, 32},
+       [] { return me::statically_indeterminate_shaft(F(1000), F(0.5), F(1.5), F(0.05), F(0.04), F(8e10)); }, 34},
   };
   for (const Case& c : cases) {
     const std::uint64_t start = rt::work_counter();

@@ -323,9 +323,9 @@ TEST(WorkedExamples, ValuesBeyondTheDoublesAreRefusedWithOneMessage) {
       {R"({"key": "shaft_whirling_speeds", "inputs": {"masses": "1e-300, 1e-300", "positions": "0.3, 0.6",
            "L": "1 m", "E": "200 GPa", "I": "1 m^4"}})",
        out_of_range("All critical (whirling) speeds of a shaft with several disks")},
-      // The squares of the springs underflow: the chain would keep its
-      // unrotated diagonal.
-      {R"({"key": "mdof_spring_mass_chain", "inputs": {"masses": "2, 1", "springs": "1e-167, 1e-167",
+      // The mass-normalised stiffness, 1e-316, keeps 7 digits below the
+      // normal doubles.
+      {R"({"key": "mdof_spring_mass_chain", "inputs": {"masses": "1e300, 1e300", "springs": "1e-16, 1e-16",
            "ends": "fixed-free"}})",
        out_of_range("Natural frequencies and first mode of a spring-mass chain")},
       // The web's tw ** 3 (1e-361) underflows, which no output depends on;

@@ -2,14 +2,21 @@
 """Exact values, with mpmath at 50 digits, of the cases where a body's
 textbook formula takes a difference of nearly equal values (a thin wall, a
 rod barely longer than its crank, a small friction exponent, a reliability
-next to 1, huge tooth counts, heavy damping, a state next to hydrostatic),
-from the textbook formulas themselves on the inputs as doubles. Prints, for
-each case of the C++ tables (the CancellationsKeepTheirDigits tests of
-model/tests/), the outputs rounded to 12 significant digits as the tests
-expect them, and the digits that follow, so that no case sits on a rounding
-boundary."""
+next to 1, huge tooth counts, heavy damping, a state next to hydrostatic, a
+part far stiffer than the other, a principal stress far below the other, a
+column far shorter than its buckling length), or whose eigenvalues lie where
+squares of the matrix entries leave the doubles (chains and shafts whose
+stiffness is near 1e-160 or 1e+160 of the usual), from the textbook formulas
+themselves on the inputs as doubles. Prints, for each case of the C++ tables
+(the CancellationsKeepTheirDigits tests of model/tests/ and
+EigenSymmetric.StiffnessFarFromOneKeepsItsDigits), the outputs rounded to 12
+significant digits as the tests expect them, and the digits that follow, so
+that no case sits on a rounding boundary unseen (the tests leave out the
+outputs of the few that do)."""
 import math
-from mpmath import mp, mpf, sqrt, exp, expm1, log, cos, sin, asin, pi as mpi, degrees
+from mpmath import mp, mpf, sqrt, exp, expm1, log, cos, sin, asin, pi as mpi, degrees, matrix, eigsy
+
+from vibrations import influence_ei
 
 mp.dps = 50
 
@@ -174,3 +181,111 @@ show("slider-crank, l - r 1e-10", slider_crank(0.1, 0.1000000001, 1.570796326794
 show("slider-crank, l - r 1e-10 at 1.5", slider_crank(0.1, 0.1000000001, 1.5, 100.0))
 show("spur gear, N 1e12 each", contact_ratio(1e12, 1e12, 0.004, TWENTY))
 show("spur gear, N1 1e17", contact_ratio(1e17, 50, 0.004, TWENTY))
+
+
+def indeterminate_shaft(T0, a, b, d1, d2, G):
+    T0, a, b, d1, d2, G = map(F, (T0, a, b, d1, d2, G))
+    P = F(math.pi)
+    J1, J2 = P * d1 ** 4 / 32, P * d2 ** 4 / 32
+    f1, f2 = a / (G * J1), b / (G * J2)
+    TA, TB = T0 * f2 / (f1 + f2), T0 * f1 / (f1 + f2)
+    return [("TA", TA), ("TB", TB), ("tau1_MPa", TA * (d1 / 2) / J1 / 10 ** 6),
+            ("tau2_MPa", TB * (d2 / 2) / J2 / 10 ** 6), ("twist_at_load_deg", degrees(TA * f1))]
+
+
+def bar_fixed(P, L1, A1, E1, L2, A2, E2):
+    P, L1, A1, E1, L2, A2, E2 = map(F, (P, L1, A1, E1, L2, A2, E2))
+    k1, k2 = A1 * E1 / L1, A2 * E2 / L2
+    RA, RB = P * k1 / (k1 + k2), P * k2 / (k1 + k2)
+    return [("RA", RA), ("RB", RB), ("stress1_MPa", RA / A1 / 10 ** 6), ("stress2_MPa", -RB / A2 / 10 ** 6),
+            ("displacement_mm", P / (k1 + k2) * 1000)]
+
+
+def principal_2d(sx, sy, txy):
+    # No output here is within the snapping bound of its scale.
+    sx, sy, txy = map(F, (sx, sy, txy))
+    c, R = (sx + sy) / 2, sqrt(((sx - sy) / 2) ** 2 + txy ** 2)
+    s1, s2 = c + R, c - R
+    theta = degrees(mp.atan2(2 * txy, sx - sy)) / 2
+    if theta <= -90:
+        theta += 180
+    return [("s1_MPa", s1 / 10 ** 6), ("s2_MPa", s2 / 10 ** 6), ("tau_max_inplane_MPa", R / 10 ** 6),
+            ("theta_p_deg", theta), ("tau_abs_max_MPa", max(s1 - s2, abs(s1), abs(s2)) / 2 / 10 ** 6),
+            ("von_mises_MPa", sqrt(s1 * s1 - s1 * s2 + s2 * s2) / 10 ** 6)]
+
+
+def secant(P, e, L, A, I, c, E):
+    P, e, L, A, I, c, E = map(F, (P, e, L, A, I, c, E))
+    P_cr = F(math.pi) ** 2 * E * I / L ** 2
+    sec = 1 / cos(sqrt(P / (E * I)) * L / 2)
+    return [("sigma_max_MPa", P / A * (1 + e * c / (I / A) * sec) / 10 ** 6), ("deflection_mm", e * (sec - 1) * 1000),
+            ("M_max", P * e * sec), ("P_over_Pcr", P / P_cr)]
+
+
+show("indeterminate shaft, d2 0.5 mm", indeterminate_shaft(1000.0, 0.5, 1.5, 0.05, 0.0005, 8e10))
+show("indeterminate shaft, d2 50 um", indeterminate_shaft(1000.0, 0.5, 1.5, 0.05, 5e-05, 8e10))
+show("indeterminate shaft, d2 5 um", indeterminate_shaft(1000.0, 0.5, 1.5, 0.05, 5e-06, 8e10))
+show("indeterminate shaft, d2 50 nm", indeterminate_shaft(1000.0, 0.5, 1.5, 0.05, 5e-08, 8e10))
+show("bar fixed at both ends, L1 4e-10", bar_fixed(60000.0, 4e-10, 0.0005, 2e11, 0.4, 0.0005, 2e11))
+show("bar fixed at both ends, L1 4e-13", bar_fixed(60000.0, 4e-13, 0.0005, 2e11, 0.4, 0.0005, 2e11))
+show("principal stresses, sx 5e15", principal_2d(5e15, -1e7, 4e7))
+show("principal stresses, sx 5e18", principal_2d(5e18, -1e7, 4e7))
+show("principal stresses, sy -1e19", principal_2d(5e7, -1e19, 4e7))
+show("secant column, L 0.3 mm", secant(200000.0, 0.01, 0.0003, 0.004, 1.2e-5, 0.075, 2e11))
+show("secant column, L 30 um", secant(200000.0, 0.01, 3e-05, 0.004, 1.2e-5, 0.075, 2e11))
+
+
+def chain(masses, springs, ends):
+    n = len(masses)
+    k = [F(x) for x in springs]
+    K = matrix(n, n)
+    for i in range(n):
+        K[i, i] += k[i]
+        if i > 0:
+            K[i - 1, i - 1] += k[i]
+            K[i - 1, i] -= k[i]
+            K[i, i - 1] -= k[i]
+    if ends == "fixed-fixed":
+        K[n - 1, n - 1] += k[n]
+    s = [1 / sqrt(F(m)) for m in masses]
+    A = matrix(n, n)
+    for i in range(n):
+        for j in range(n):
+            A[i, j] = K[i, j] * s[i] * s[j]
+    values, vectors = eigsy(A)
+    order = sorted(range(n), key=lambda i: values[i])
+    omega = [sqrt(max(values[i], 0)) for i in order]
+    phi = [vectors[i, order[0]] * s[i] for i in range(n)]
+    big = max(abs(x) for x in phi)
+    pivot = next(x for x in phi if big * (1 - F(1e-9)) <= abs(x))
+    mode1 = [0 if abs(x / pivot) <= F(1e-12) else x / pivot for x in phi]
+    return [("omega", omega), ("f_Hz", [w / (2 * F(math.pi)) for w in omega]), ("mode1", mode1)]
+
+
+def whirling(masses, positions, L, E, I):
+    n = len(masses)
+    B = matrix(n, n)
+    for i in range(n):
+        for j in range(n):
+            a = influence_ei(F(positions[i]), F(positions[j]), F(L)) / (F(E) * F(I))
+            B[i, j] = sqrt(F(masses[i])) * a * sqrt(F(masses[j]))
+    values, _ = eigsy(B)
+    omega = sorted(1 / sqrt(l) for l in values if l > 0)
+    return [("omega", omega), ("N_rpm", [w * F(9.549296585513721) for w in omega])]
+
+
+def show_lists(name, outputs):
+    body = ",".join('"%s":[%s]' % (k, ",".join(repr(r12(x)) for x in v)) for k, v in outputs)
+    print("%s\n  {%s}" % (name, body))
+    for k, v in outputs:
+        print("    %s = %s" % (k, ", ".join(mp.nstr(x, 20) for x in v)))
+
+
+DISKS = ([10.0, 20.0, 30.0, 40.0], [0.2, 0.4, 0.6, 0.8])
+show_lists("chain, springs 1e-161", chain([1.0, 2.0, 3.0, 4.0], [1e-161] * 4, "fixed-free"))
+show_lists("chain, springs 1e-167", chain([2.0, 1.0], [1e-167] * 2, "fixed-free"))
+show_lists("chain, springs 1e+160", chain([1.0, 2.0, 3.0, 4.0], [1e160] * 5, "fixed-fixed"))
+show_lists("whirling, E 2e167", whirling(*DISKS, 1.0, 2e167, 2e-7))
+show_lists("whirling, E 2e165", whirling(*DISKS, 1.0, 2e165, 2e-7))
+show_lists("whirling, E 2e-145", whirling(*DISKS, 1.0, 2e-145, 2e-7))
+show_lists("chain, masses 1e300, springs 1e-10", chain([1e300, 1e300], [1e-10] * 2, "fixed-free"))
