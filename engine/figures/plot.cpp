@@ -441,13 +441,18 @@ std::optional<LabelSpot> free_spot(const LabelObstacles& obstacles, double w,
   const double least_left = plot_left + solid_clearance, most_left = plot_right - solid_clearance - w;
   const double first = plot_top + solid_clearance + label_ascent, last = plot_bottom - solid_clearance - label_descent;
   if (most_left < least_left || last < first) return std::nullopt;
+  // The rows nearest to the marker first: once a spot is found, no farther
+  // row can offer a nearer one.
+  std::vector<std::pair<double, double>> rows;  // distance up or down, baseline
+  for (double baseline = first; baseline <= last; baseline += 2)
+    rows.push_back({std::max({0.0, baseline - label_ascent - py, py - baseline - label_descent}), baseline});
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::optional<LabelSpot> best;
   double best_distance = inf;
   std::vector<std::pair<double, double>> blocked;  // left ends that meet something
-  for (double baseline = first; baseline <= last; baseline += 2) {
+  for (const auto& [dy, baseline] : rows) {
+    if (dy >= best_distance) break;
     const double top = baseline - label_ascent, bottom = baseline + label_descent;
-    const double dy = std::max({0.0, top - py, py - bottom});
-    if (dy >= best_distance) continue;
     blocked.clear();
     // A stretch [a, b] of the label meets [u, v] when its left end lies in (u - b, v - a).
     const auto block = [&](double u, double v, std::span<const std::pair<double, double>> parts) {

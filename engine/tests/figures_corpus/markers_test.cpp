@@ -20,6 +20,7 @@
 #include "desktop/style/theme.hpp"
 #include "engine/core/knowledge_base.hpp"
 #include "engine/core/units.hpp"
+#include "engine/figures/plot.hpp"
 #include "engine/json/json.hpp"
 #include "engine/tests/figures_corpus/corpus.hpp"
 #include "model/framework/model.hpp"
@@ -209,6 +210,70 @@ TEST(MarkerLabels, NoCurveCoversTheNumbersOfAnExample) {
   std::printf("  %zu marked figures; %zu sweeps, %zu with a curve over a number\n", tally.labels, tally.sweeps,
               tally.covered);
   EXPECT_GT(tally.sweeps, 100u);
+}
+
+// Plots drawn here: a line through the label's first place, a curve that
+// zigzags over the whole plot so that only the numbers can be kept clear
+// (a zigzag with less room between its strokes than a number is wide leaves
+// the label where it was first put),
+// four series and shaded regions with their legend, markers at the edges and
+// corners, and labels of 40 characters.
+TEST(MarkerLabels, NoCurveCoversTheNumbersOfADrawnPlot) {
+  using ov::fig::PlotFrame;
+  using ov::fig::PlotPoint;
+  using ov::fig::PlotSeries;
+  const auto line = [](double slope, double offset, std::size_t n) {
+    PlotSeries s{"s", {}};
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = static_cast<double>(i) / static_cast<double>(n - 1);
+      s.points.push_back(PlotPoint{x, offset + slope * x});
+    }
+    return s;
+  };
+  const auto zigzag = [](std::size_t n) {
+    PlotSeries s{"z", {}};
+    for (std::size_t i = 0; i < n; ++i)
+      s.points.push_back(PlotPoint{static_cast<double>(i) / static_cast<double>(n - 1), i % 2 ? 0.95 : 0.05});
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PlotSeries> series;
+    PlotPoint marker;
+    const char* label;
+    bool shaded;
+  };
+  const std::vector<Case> cases{
+      {"a rising line", {line(1, 0, 41)}, {0.5, 0.5}, "y = 0.5 at x = 0.5", false},
+      {"a falling line", {line(-1, 1, 41)}, {0.5, 0.5}, "y = 0.5 at x = 0.5", false},
+      {"a long label on a line", {line(1, 0, 41)}, {0.5, 0.5}, "sigma_max_total = 1.234e+05 at d = 0.05", false},
+      {"a marker at the top right", {line(1, 0, 41)}, {1, 1}, "y = 1 at x = 1", false},
+      {"a marker at the bottom left", {line(1, 0, 41)}, {0, 0}, "y = 0 at x = 0", false},
+      {"a zigzag of 7 points", {zigzag(7)}, {0.5, 0.95}, "theta4_deg = 116.4 at theta2 = 523.6", false},
+      {"a zigzag of 12 dotted points", {zigzag(12)}, {0, 0.05}, "y = 0.05 at x = 0", false},
+      {"four series", {line(1, 0, 41), line(-1, 1, 41), line(0.5, 0.25, 41), line(0, 0.5, 41)}, {0.5, 0.5},
+       "RA = 3e+04 at L = 6", false},
+      {"shaded regions", {line(0.2, 0.05, 41)}, {0.2, 0.09}, "n = 0.09 at b = 0.2", true},
+  };
+  Tally tally;
+  for (const Case& c : cases) {
+    PlotFrame frame;
+    frame.series = c.series;
+    frame.x_min = 0;
+    frame.x_max = 1;
+    frame.x_title = "x (m)";
+    frame.y_title = "y (m)";
+    frame.marker = c.marker;
+    frame.marker_label = c.label;
+    frame.headline = "y = 0.5";
+    if (c.shaded)
+      for (int i = 0; i <= 40; ++i)
+        frame.regions.push_back({i / 40.0, std::string(i < 14 ? "elastic" : i < 27 ? "plastic" : "ruptured")});
+    ExampleFigures drawn{c.name, {}, 0};
+    drawn.figures.push_back({c.name, "y as x varies", "", document_of(ov::fig::plot_frame(frame)), nullptr});
+    check_figures(drawn, c.name, tally);
+  }
+  EXPECT_EQ(tally.sweeps, cases.size());
 }
 
 // Requests whose labels once lay under a curve, and every number input of
