@@ -1,6 +1,7 @@
 #include "engine/figures/plot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -289,8 +290,12 @@ void write_legend(std::string& body, std::span<const LegendEntry> entries) {
   }
 }
 
-std::string path_data(std::span<const std::optional<PlotPoint>> points, const AxisScale& x, const AxisScale& y) {
-  std::string d;
+namespace {
+
+// Walks the points of a series as its line is drawn: visit(move, px, py) for
+// each point drawn, `move` when the line starts anew there.
+template <class Visit>
+void walk_line(std::span<const std::optional<PlotPoint>> points, const AxisScale& x, const AxisScale& y, Visit visit) {
   bool pen_down = false;
   struct Drawn {
     double y;   // data value
@@ -309,11 +314,18 @@ std::string path_data(std::span<const std::optional<PlotPoint>> points, const Ax
       continue;
     }
     const bool jump = previous && previous->y * point->y < 0 && std::fabs(py - previous->py) > 140.4;
-    const char command = jump ? 'M' : pen_down ? 'L' : 'M';
-    d += format_text("{}{},{} ", command, fmt1(px), fmt1(py));
+    visit(jump || !pen_down, px, py);
     pen_down = true;
     previous = Drawn{point->y, py};
   }
+}
+
+}  // namespace
+
+std::string path_data(std::span<const std::optional<PlotPoint>> points, const AxisScale& x, const AxisScale& y) {
+  std::string d;
+  walk_line(points, x, y,
+            [&](bool move, double px, double py) { d += format_text("{}{},{} ", move ? 'M' : 'L', fmt1(px), fmt1(py)); });
   while (!d.empty() && d.back() == ' ') d.pop_back();
   return d;
 }
@@ -361,6 +373,145 @@ std::string shortest_number(double x) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
   return ec == std::errc() ? std::string(buffer, end) : base::float_repr(x);
 }
+
+namespace {
+
+// The ink of the marker's label about its baseline (the monospace bold face
+// at the title size, descenders and brackets included), the room it keeps
+// from the lines and dots of the series, and from the frame, other texts and
+// the marker's ring.
+constexpr double label_ascent = 11.5, label_descent = 3.5, curve_clearance = 4, solid_clearance = 3;
+
+struct Box {
+  double left, top, right, bottom;
+};
+
+// What a marker label keeps clear of: the lines and dots of the series (the
+// whole label where it can, else its numbers), and what none of it may cover.
+struct LabelObstacles {
+  std::vector<std::array<double, 4>> lines;  // x1, y1, x2, y2 on the canvas
+  std::vector<Box> dots;
+  std::vector<Box> solid;
+};
+
+// Where a label stands: the left end of its ink and its baseline.
+struct LabelSpot {
+  double left, baseline;
+};
+
+// The stretches of a label of width w that must stay clear of the series,
+// relative to its left end: the whole label, or only the numbers it quotes
+// (the words after each " = ").
+std::vector<std::pair<double, double>> number_stretches(const std::string& label) {
+  std::vector<std::pair<double, double>> out;
+  for (std::size_t at = 0; (at = label.find(" = ", at)) != std::string::npos;) {
+    at += 3;
+    const std::size_t end = std::min(label.find(' ', at), label.size());
+    if (end > at)
+      out.push_back({text_width(std::string_view(label).substr(0, at), FigureFont::mono, title_size),
+                     text_width(std::string_view(label).substr(0, end), FigureFont::mono, title_size)});
+  }
+  return out;
+}
+
+// The x extent of a segment within the band of canvas y from top to bottom.
+std::optional<std::pair<double, double>> extent_in_band(const std::array<double, 4>& s, double top, double bottom) {
+  const auto [x1, y1, x2, y2] = s;
+  if (y1 == y2) {
+    if (y1 < top || y1 > bottom) return std::nullopt;
+    return std::pair{std::min(x1, x2), std::max(x1, x2)};
+  }
+  double t0 = (top - y1) / (y2 - y1), t1 = (bottom - y1) / (y2 - y1);
+  if (t0 > t1) std::swap(t0, t1);
+  t0 = std::max(t0, 0.0);
+  t1 = std::min(t1, 1.0);
+  if (t0 > t1) return std::nullopt;
+  const double a = x1 + t0 * (x2 - x1), b = x1 + t1 * (x2 - x1);
+  return std::pair{std::min(a, b), std::max(a, b)};
+}
+
+// The spot for a label of width w nearest to the marker at (px, py) where its
+// ink stays inside the plot, clear of the solid obstacles, and clear of the
+// series over the given stretches; none when there is no such spot. The rows
+// are tried every 2 units; on each the left ends that meet nothing form
+// gaps, and each gap offers its left end nearest to the one that centres the
+// label over the marker.
+std::optional<LabelSpot> free_spot(const LabelObstacles& obstacles, double w,
+                                   std::span<const std::pair<double, double>> stretches, double px, double py) {
+  const double least_left = plot_left + solid_clearance, most_left = plot_right - solid_clearance - w;
+  const double first = plot_top + solid_clearance + label_ascent, last = plot_bottom - solid_clearance - label_descent;
+  if (most_left < least_left || last < first) return std::nullopt;
+  // The rows nearest to the marker first: once a spot is found, no farther
+  // row can offer a nearer one.
+  std::vector<std::pair<double, double>> rows;  // distance up or down, baseline
+  for (double baseline = first; baseline <= last; baseline += 2)
+    rows.push_back({std::max({0.0, baseline - label_ascent - py, py - baseline - label_descent}), baseline});
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::optional<LabelSpot> best;
+  double best_distance = inf;
+  std::vector<std::pair<double, double>> blocked;  // left ends that meet something
+  for (const auto& [dy, baseline] : rows) {
+    if (dy >= best_distance) break;
+    const double top = baseline - label_ascent, bottom = baseline + label_descent;
+    blocked.clear();
+    // A stretch [a, b] of the label meets [u, v] when its left end lies in (u - b, v - a).
+    const auto block = [&](double u, double v, std::span<const std::pair<double, double>> parts) {
+      for (const auto& [a, b] : parts) blocked.push_back({u - b, v - a});
+    };
+    const std::pair<double, double> whole[] = {{0.0, w}};
+    const double c = curve_clearance;
+    for (const auto& line : obstacles.lines)
+      if (const auto e = extent_in_band(line, top - c, bottom + c)) block(e->first - c, e->second + c, stretches);
+    for (const Box& dot : obstacles.dots)
+      if (dot.bottom > top - c && dot.top < bottom + c) block(dot.left - c, dot.right + c, stretches);
+    const double k = solid_clearance;
+    for (const Box& box : obstacles.solid)
+      if (box.bottom > top - k && box.top < bottom + k) block(box.left - k, box.right + k, whole);
+    std::sort(blocked.begin(), blocked.end());
+    // The free gaps of [least_left, most_left] between the blocked intervals.
+    double from = least_left;
+    const auto offer = [&](double to) {
+      if (to < from) return;
+      const double left = std::clamp(px - w / 2, from, to);
+      const double dx = std::max({0.0, left - px, px - (left + w)});
+      const double distance = std::hypot(dx, dy);
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = LabelSpot{left, baseline};
+      }
+    };
+    for (const auto& [u, v] : blocked) {
+      if (u >= most_left) break;
+      if (v <= from) continue;
+      if (u > from) offer(std::min(u, most_left));
+      from = std::max(from, v);
+    }
+    if (from <= most_left) offer(most_left);
+  }
+  return best;
+}
+
+// Whether a label at the spot is clear of the solid obstacles and, over the
+// given stretches, of the series.
+bool spot_is_free(const LabelObstacles& obstacles, double w, std::span<const std::pair<double, double>> stretches,
+                  const LabelSpot& spot) {
+  const double top = spot.baseline - label_ascent, bottom = spot.baseline + label_descent;
+  const double c = curve_clearance, k = solid_clearance;
+  const auto meets = [&](double u, double v) {
+    return std::any_of(stretches.begin(), stretches.end(),
+                       [&](const auto& s) { return spot.left + s.first < v && spot.left + s.second > u; });
+  };
+  for (const auto& line : obstacles.lines)
+    if (const auto e = extent_in_band(line, top - c, bottom + c); e && meets(e->first - c, e->second + c)) return false;
+  for (const Box& dot : obstacles.dots)
+    if (dot.bottom > top - c && dot.top < bottom + c && meets(dot.left - c, dot.right + c)) return false;
+  for (const Box& box : obstacles.solid)
+    if (box.bottom > top - k && box.top < bottom + k && spot.left < box.right + k && spot.left + w > box.left - k)
+      return false;
+  return true;
+}
+
+}  // namespace
 
 std::string plot_frame(const PlotFrame& frame) {
   std::string body;
@@ -422,6 +573,9 @@ std::string plot_frame(const PlotFrame& frame) {
     }
   }
 
+  // What the marker's label keeps clear of, gathered as they are drawn.
+  LabelObstacles obstacles;
+
   // shaded regions
   std::vector<std::string> labels;
   const auto& regions = frame.regions;
@@ -450,11 +604,12 @@ std::string plot_frame(const PlotFrame& frame) {
     const std::size_t rows = std::min<std::size_t>(labels.size(), 4);
     for (std::size_t i = 0; i < rows; ++i) {
       const double baseline = 270 - 16 * static_cast<double>(rows - 1) + 16 * static_cast<double>(i);
+      const std::string shown = fit_text(clip_text(labels[i], 40), FigureFont::book, label_size, plot_right - 4 - 120);
       body += format_text(
           "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
           "y=\"{}\">{}</text>",
-          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline),
-          xml_escape(fit_text(clip_text(labels[i], 40), FigureFont::book, label_size, plot_right - 4 - 120)));
+          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(shown));
+      obstacles.solid.push_back({104, baseline - 10, 120 + text_width(shown, FigureFont::book, label_size), baseline + 3});
     }
   }
 
@@ -467,6 +622,13 @@ std::string plot_frame(const PlotFrame& frame) {
     const PlotSeries& series = frame.series[i];
     const std::string d = path_data(series.points, xs, *y_scale);
     if (!d.empty()) body += format_text("<path class=\"{}\" d=\"{}\"/>", series_class("ovp-c", i), d);
+    if (frame.marker) {
+      std::array<double, 2> from{};
+      walk_line(series.points, xs, *y_scale, [&](bool move, double px, double py) {
+        if (!move) obstacles.lines.push_back({from[0], from[1], px, py});
+        from = {px, py};
+      });
+    }
     const std::size_t present =
         static_cast<std::size_t>(std::count_if(series.points.begin(), series.points.end(), [](const auto& p) { return p.has_value(); }));
     if (!(series.points.empty() || frame.discrete_x || present < 13)) continue;
@@ -480,6 +642,7 @@ std::string plot_frame(const PlotFrame& frame) {
       if (!all_finite({px, py})) continue;
       body += format_text("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", series_class("ovp-d", i), fmt1(px),
                           fmt1(py));
+      obstacles.dots.push_back({px - 3, py - 3, px + 3, py + 3});
     }
   }
   body += "</g>";
@@ -503,7 +666,33 @@ std::string plot_frame(const PlotFrame& frame) {
       anchor = "end";
       x = px - 10;
     }
-    const double ty = py < 74 ? py + 22 : py - 10;
+    double ty = py < 74 ? py + 22 : py - 10;
+    // The label stands there unless a line or dot of a series or another
+    // text crosses it; then at the free spot nearest to the marker, and
+    // when no spot is free of the series for the whole label, at the nearest
+    // spot that keeps its numbers clear.
+    if (all_finite({px, py, x, ty})) {
+      const double left = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
+      const std::pair<double, double> whole[] = {{0.0, w}};
+      obstacles.solid.push_back({px - 6, py - 6, px + 6, py + 6});
+      if (!spot_is_free(obstacles, w, whole, {left, ty})) {
+        std::optional<LabelSpot> spot = free_spot(obstacles, w, whole, px, py);
+        if (!spot) spot = free_spot(obstacles, w, number_stretches(label), px, py);
+        if (spot) {
+          ty = spot->baseline;
+          if (spot->left >= px) {
+            anchor = "start";
+            x = spot->left;
+          } else if (spot->left + w <= px) {
+            anchor = "end";
+            x = spot->left + w;
+          } else {
+            anchor = "middle";
+            x = spot->left + w / 2;
+          }
+        }
+      }
+    }
     if (all_finite({px, py, x, ty}))
       body += format_text(
           "<circle class=\"ovp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"ovp-mt\" x=\"{}\" y=\"{}\" "
