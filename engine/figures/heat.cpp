@@ -137,8 +137,10 @@ FigureContent heat_map_figure(FigureSampler& sampler, const FigureContext& conte
     }
   if (texts.size() < 2 || cells.size() < 8) return std::nullopt;
 
-  const AxisScale sx = grid_scale(xs, plot_left, plot_right);
-  const AxisScale sy = grid_scale(ys, plot_bottom, plot_top);
+  AxisScale sx = grid_scale(xs, plot_left, plot_right);
+  AxisScale sy = grid_scale(ys, plot_bottom, plot_top);
+  sx.whole = x.integer;
+  sy.whole = y.integer;
   std::string body;
   for (const Cell& cell : cells) {
     const auto [x_lower, x_upper] = cell_edges(xs, cell.xi);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "engine/base/number_text.hpp"
@@ -29,8 +31,9 @@ std::string number4(double x) { return xml_escape(base::format_number(x, 4)); }
 constexpr double canvas_width = 520, canvas_margin = 2, label_gap = 4;
 // Texts left of the plot start right of the rotated y title's ink.
 constexpr double y_title_clear = 24;
-// Tick labels are never set smaller than this.
-constexpr double smallest_tick_size = 8;
+// Tick labels are never set smaller than this, and neighbouring x tick
+// labels keep this far apart (a digit and a half at the normal size).
+constexpr double smallest_tick_size = 8, tick_gap = 12;
 
 }  // namespace
 
@@ -82,6 +85,7 @@ std::vector<double> ticks_of(const AxisScale& scale, int widen) {
   const double span = hi - lo;
   if (!(span > 0) || !std::isfinite(span)) return {lo};
   double step = tick_step(span);
+  if (scale.whole) step = std::max(step, 1.0);
   for (int i = 0; i < widen; ++i) step = wider_step(step);
   double t = std::ceil(lo / step) * step;
   const double eps = step * 1e-9;
@@ -93,25 +97,189 @@ std::vector<double> ticks_of(const AxisScale& scale, int widen) {
   return ticks;
 }
 
-// The labels of a scale's ticks: 4 significant digits, or as many as the
-// step between the ticks needs, so that each label names its own tick and
-// neighbours differ however narrow the range. `plain` writes the same digits
-// without an exponent where %g would use one (29980 for 2.998e+04).
-std::vector<std::string> tick_labels(std::span<const double> ticks, bool log, bool plain = false) {
-  int digits = 4;
-  if (!log && ticks.size() >= 2) {
-    // The place of the step's digit, and of the largest tick's first digit.
-    const double step = std::fabs(ticks[1] - ticks[0]);
-    const int last = step > 0 && std::isfinite(step) ? static_cast<int>(std::floor(std::log10(step) + 1e-9)) : -400;
-    int first = last;
-    for (const double v : ticks)
-      if (v != 0 && std::isfinite(v)) first = std::max(first, static_cast<int>(std::floor(std::log10(std::fabs(v)))));
-    digits = std::max(digits, first - last + 1);
-    if (plain) digits = std::max(digits, first + 1);
+// A number with a fixed count of decimals, trailing zeros after the point
+// dropped ("1.5", "15000", "0.0005"); never "-0".
+std::string fixed_text(double x, int decimals) {
+  char buffer[800];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed,
+                                       std::clamp(decimals, 0, 400));
+  if (ec != std::errc()) return base::format_number(x, 17);
+  std::string text(buffer, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
   }
-  digits = std::min(digits, 17);
-  std::vector<std::string> labels;
-  for (const double v : ticks) labels.push_back(base::format_number(v, static_cast<unsigned>(digits)));
+  if (text == "-0") text = "0";
+  return text;
+}
+
+// A whole number in superscript digits ("⁻⁶").
+std::string superscript(std::int64_t k) {
+  static constexpr std::string_view digits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                                "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  std::string text = k < 0 ? "\u207b" : "";
+  for (const char c : std::to_string(k < 0 ? -k : k)) text += digits[c - '0'];
+  return text;
+}
+
+// The common factor that an axis title names for its tick labels ("×10³").
+std::string power_text(int power) { return "\u00d710" + superscript(power); }
+
+std::size_t longest(const std::vector<std::string>& labels) {
+  std::size_t n = 0;
+  for (const std::string& label : labels) n = std::max(n, char_count(label));
+  return n;
+}
+
+// The labels of a scale's ticks, every one of an axis in one notation, and
+// the power of ten that they leave to the axis title (0: none).
+struct TickLabels {
+  std::vector<std::string> texts;
+  int power = 0;
+};
+
+// The ticks of a logarithmic scale are powers of ten: written out from 0.001
+// to 10000, else all as powers ("10⁻⁶", "10⁰", "10³"). A tick that is not a
+// power of ten (the middle of a range without one) keeps 4 digits.
+TickLabels log_tick_labels(std::span<const double> ticks) {
+  std::vector<std::int64_t> powers;
+  for (const double v : ticks) {
+    const double k = std::round(std::log10(v));
+    if (!(std::fabs(std::pow(10.0, k) - v) <= 1e-9 * v)) {
+      TickLabels out;
+      for (const double t : ticks) out.texts.push_back(base::format_number(t, 4));
+      return out;
+    }
+    powers.push_back(static_cast<std::int64_t>(k));
+  }
+  const bool written_out =
+      std::all_of(powers.begin(), powers.end(), [](std::int64_t k) { return k >= -3 && k <= 4; });
+  TickLabels out;
+  for (std::size_t i = 0; i < ticks.size(); ++i)
+    out.texts.push_back(written_out ? fixed_text(ticks[i], static_cast<int>(std::max<std::int64_t>(-powers[i], 0)))
+                                    : "10" + superscript(powers[i]));
+  return out;
+}
+
+// Which notations the labels of a linear axis may take besides plain digits:
+// a common power of ten that the axis title names, or an exponent on each.
+enum class Notations { plain, powers, exponents };
+
+// The labels of a linear scale's ticks, with as many digits as the step
+// between them needs, so that neighbours differ however narrow the range:
+// written out in plain digits or, as `allowed`, divided by a common power of
+// ten when those and the power in the title are shorter than the plain
+// digits ("15" and "×10⁶" for 15000000) or when no other labels fit in
+// `room` characters; or each with an exponent ("1.5e+08") when shorter.
+TickLabels tick_labels(std::span<const double> ticks, bool log, Notations allowed, std::size_t room) {
+  if (log) return log_tick_labels(ticks);
+  TickLabels out;
+  const double step = ticks.size() >= 2 ? std::fabs(ticks[1] - ticks[0]) : 0;
+  if (!(step > 0) || !std::isfinite(step)) {
+    for (const double v : ticks) out.texts.push_back(base::format_number(v, ticks.size() >= 2 ? 17 : 4));
+    return out;
+  }
+  // The place of the step's digit, and of the largest tick's first digit.
+  const int last = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  const auto place = [](double v) { return static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-9)); };
+  int first = last;
+  for (const double v : ticks)
+    if (v != 0 && std::isfinite(v)) first = std::max(first, place(v));
+  const auto scaled = [&](int power) {
+    std::vector<std::string> texts;
+    const double factor = std::pow(10.0, power);
+    for (const double v : ticks) texts.push_back(fixed_text(power == 0 ? v : v / factor, std::max(power - last, 0)));
+    return texts;
+  };
+  out.texts = scaled(0);
+  if (allowed == Notations::plain) return out;
+  if (allowed == Notations::powers) {
+    // From the power of the largest tick down to that of the step (and two
+    // below, for a power of three). Plain digits win a tie, and a power of
+    // three (kilo, mega) wins among powers.
+    // When the labels so chosen are longer than their room (at the least
+    // size), the shortest labels win.
+    std::vector<TickLabels> choices{out};
+    for (int power = first; power >= last - 2 && power >= first - 40; --power)
+      if (power != 0) choices.push_back({scaled(power), power});
+    const auto pick = [&](auto length) {
+      const TickLabels* best = &choices.front();
+      for (const TickLabels& c : choices) {
+        const std::size_t l = length(c), b = length(*best);
+        if (l < b || (l == b && best->power != 0 && best->power % 3 != 0 && c.power % 3 == 0)) best = &c;
+      }
+      return *best;
+    };
+    out = pick([](const TickLabels& c) { return longest(c.texts) + (c.power ? char_count(power_text(c.power)) : 0); });
+    if (longest(out.texts) > room) out = pick([](const TickLabels& c) { return longest(c.texts); });
+    return out;
+  }
+  const std::size_t best = longest(out.texts);
+  std::vector<std::string> exponent;
+  for (const double v : ticks) {
+    if (v == 0 || !std::isfinite(v)) {
+      exponent.push_back(base::format_number(v, 4));
+      continue;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(place(v) - last, 0, 16), v);
+    std::string text = buffer;
+    const std::size_t e = text.find('e');
+    std::size_t cut = e;
+    if (text.find('.') < e) {
+      while (text[cut - 1] == '0') --cut;
+      if (text[cut - 1] == '.') --cut;
+    }
+    exponent.push_back(text.substr(0, cut) + text.substr(e));
+  }
+  if (longest(exponent) < best) out.texts = std::move(exponent);
+  return out;
+}
+
+// A title with the power of ten that its tick labels leave out: before its
+// unit ("Force (×10³ kN)") or, without one, in a bracket at its end ("Ratio
+// (×10³)").
+std::string with_power(std::string title, int power) {
+  const std::string factor = power_text(power);
+  const std::size_t ending = distinguishing_ending(title);
+  const std::size_t unit = title.rfind(" (");
+  if (ending < title.size() && unit != std::string::npos && unit >= ending && title.ends_with(')'))
+    return title.insert(unit + 2, factor + " ");
+  return title.empty() ? factor : format_text("{} ({})", title, factor);
+}
+
+// The axis titles are shortened, in the middle so that their units and
+// entries stay, to these counts of characters and to what the canvas holds
+// on both sides of their centres (x 300 and y 161).
+constexpr std::size_t x_title_chars = 62, y_title_chars = 34;
+constexpr double x_title_width = 2 * (canvas_width - 300 - canvas_margin), y_title_width = 2 * (161 - canvas_margin);
+
+// An axis title within `n` characters and `width`, with the power of ten
+// (none for 0) that its tick labels leave out: shortened by the room the
+// power takes first.
+std::string axis_title_text(std::string_view title, int power, std::size_t n, double width) {
+  if (power == 0) return fit_title(title, n, FigureFont::bold, title_size, width);
+  const std::string factor = power_text(power);
+  const std::size_t extra = char_count(factor) + 3;
+  return with_power(fit_title(title, n > extra + 1 ? n - extra : 1, FigureFont::bold, title_size,
+                              width - text_width(" (" + factor + ")", FigureFont::bold, title_size)),
+                    power);
+}
+
+// The labels of an axis's ticks. A power of ten is left to the title only
+// when the title shows as much of itself with it as without (all of it, or
+// shortened either way); else the labels are plain digits, or take an
+// exponent when the plain digits do not fit in `room` characters (the labels
+// of an axis without a title whenever that is shorter).
+TickLabels axis_labels(std::span<const double> ticks, bool log, std::string_view title, std::size_t n, double width,
+                       std::size_t room = std::numeric_limits<std::size_t>::max()) {
+  if (title.empty()) return tick_labels(ticks, log, Notations::exponents, room);
+  TickLabels labels = tick_labels(ticks, log, Notations::powers, room);
+  if (labels.power != 0 && fit_title(title, n, FigureFont::bold, title_size, width) == title &&
+      axis_title_text(title, labels.power, n, width) != with_power(std::string(title), labels.power)) {
+    labels = tick_labels(ticks, log, Notations::plain, room);
+    if (longest(labels.texts) > room) labels = tick_labels(ticks, log, Notations::exponents, room);
+  }
   return labels;
 }
 
@@ -127,8 +295,8 @@ std::string size_style(double size) {
 }
 
 // Where the labels of x ticks stand: centred under their ticks, moved inside
-// the canvas at its edges; a label that would touch the one before it has no
-// place, and then the row is not complete.
+// the canvas at its edges; a label that would come within `tick_gap` of the
+// one before it has no place, and then the row is not complete.
 struct XLabelRow {
   std::vector<std::optional<double>> centres;
   bool complete = true;
@@ -151,7 +319,7 @@ XLabelRow x_label_row(const AxisScale& x, std::span<const double> ticks, const s
       continue;
     }
     row.centres.push_back(at);
-    free_from = at + w / 2 + label_gap;
+    free_from = at + w / 2 + tick_gap;
   }
   return row;
 }
@@ -178,47 +346,48 @@ void write_headline(std::string& body, std::string_view headline) {
 
 void write_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                 std::string_view x_title, std::string_view y_title, std::string_view headline) {
+  int x_power = 0, y_power = 0;  // of ten, left out of the tick labels and named in the titles
   if (x) {
     // Every x tick is labelled. When neighbouring labels would touch, the
     // ticks take the next wider step, so that they stay evenly spaced over
     // the whole axis; when even two ticks would touch, the labels are set
     // smaller, and at the least size a label that still touches is left out.
     std::vector<double> ticks = ticks_of(*x, 0);
-    std::vector<std::string> labels = tick_labels(ticks, x->log);
+    TickLabels labels = axis_labels(ticks, x->log, x_title, x_title_chars, x_title_width);
     double size = tick_size;
-    XLabelRow row = x_label_row(*x, ticks, labels, size);
+    XLabelRow row = x_label_row(*x, ticks, labels.texts, size);
     for (int widen = 1; !row.complete && widen <= 30; ++widen) {
       std::vector<double> wider = ticks_of(*x, widen);
       if (wider.size() < 2) break;
       ticks = std::move(wider);
-      labels = tick_labels(ticks, x->log);
-      row = x_label_row(*x, ticks, labels, size);
+      labels = axis_labels(ticks, x->log, x_title, x_title_chars, x_title_width);
+      row = x_label_row(*x, ticks, labels.texts, size);
     }
     while (!row.complete && size > smallest_tick_size) {
       size = std::max(size - 0.5, smallest_tick_size);
-      row = x_label_row(*x, ticks, labels, size);
+      row = x_label_row(*x, ticks, labels.texts, size);
     }
+    x_power = labels.power;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
       const double px = x->map(ticks[i]);
       if (!std::isfinite(px)) continue;
       body += format_text("<line class=\"ovp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/>", fmt1(px));
       if (row.centres[i])
         body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\"{}>{}</text>",
-                            fmt1(*row.centres[i]), size_style(size), xml_escape(labels[i]));
+                            fmt1(*row.centres[i]), size_style(size), xml_escape(labels.texts[i]));
     }
   }
   if (y) {
     // The y labels end at x 90 and start right of the rotated y title (or
-    // at the canvas margin without one). Labels too wide for that are
-    // written without an exponent when that is narrower, and else set smaller.
+    // at the canvas margin without one); labels too wide for that are set
+    // smaller.
     const std::vector<double> ticks = tick_values(*y);
-    std::vector<std::string> labels = tick_labels(ticks, y->log);
     const double room = 90 - (y_title.empty() ? canvas_margin : y_title_clear);
-    if (widest(labels, tick_size) > room) {
-      std::vector<std::string> plain = tick_labels(ticks, y->log, true);
-      if (widest(plain, tick_size) < widest(labels, tick_size)) labels = std::move(plain);
-    }
-    const double w = widest(labels, tick_size);
+    const TickLabels labels =
+        axis_labels(ticks, y->log, y_title, y_title_chars, y_title_width,
+                    static_cast<std::size_t>(room / text_width("0", FigureFont::mono, smallest_tick_size)));
+    y_power = labels.power;
+    const double w = widest(labels.texts, tick_size);
     const double size =
         w <= room ? tick_size : std::max(std::floor(10 * tick_size * room / w) / 10, smallest_tick_size);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
@@ -227,21 +396,18 @@ void write_axes(std::string& body, const std::optional<AxisScale>& x, const std:
       body += format_text(
           "<line class=\"ovp-g\" x1=\"96\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/><text class=\"ovp-t\" x=\"90\" y=\"{1}\" "
           "text-anchor=\"end\"{2}>{3}</text>",
-          fmt1(py), fmt1(py + 5), size_style(size), xml_escape(fit_text(labels[i], FigureFont::mono, size, room)));
+          fmt1(py), fmt1(py + 5), size_style(size),
+          xml_escape(fit_text(labels.texts[i], FigureFont::mono, size, room)));
     }
   }
   body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-  // The axis titles are centred at x 300 and y 161 and shortened, in the
-  // middle so that their units and entries stay, to 62 and 34 characters and
-  // to what the canvas holds on both sides of their centres.
   if (!x_title.empty())
     body += format_text("<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
-                        xml_escape(fit_title(x_title, 62, FigureFont::bold, title_size,
-                                             2 * (canvas_width - 300 - canvas_margin))));
+                        xml_escape(axis_title_text(x_title, x_power, x_title_chars, x_title_width)));
   if (!y_title.empty())
     body += format_text(
         "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        xml_escape(fit_title(y_title, 34, FigureFont::bold, title_size, 2 * (161 - canvas_margin))));
+        xml_escape(axis_title_text(y_title, y_power, y_title_chars, y_title_width)));
   write_headline(body, headline);
 }
 
@@ -533,7 +699,7 @@ std::string plot_frame(const PlotFrame& frame) {
       x_max = x_max + 0.06 * s;
     }
   }
-  const AxisScale xs{x_min, x_max, plot_left, plot_right, log_x};
+  const AxisScale xs{x_min, x_max, plot_left, plot_right, log_x, frame.whole_x};
 
   // y values
   std::vector<double> ys;

@@ -26,6 +26,7 @@ struct AxisScale {
   double pixel_lo = 0;
   double pixel_hi = 1;
   bool log = false;
+  bool whole = false;  // the values are whole numbers: no tick between two
 
   double map(double v) const;
 };
@@ -70,6 +71,7 @@ struct PlotFrame {
   std::string headline;
   bool discrete_x = false;
   bool log_x_allowed = false;
+  bool whole_x = false;  // the x values are whole numbers
 };
 std::string plot_frame(const PlotFrame& frame);
 

@@ -212,6 +212,7 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
   frame.x_title = axis_title(p);
   frame.headline = context.headline;
   frame.discrete_x = p.integer || p.style == ResponseStyle::HalfStep;
+  frame.whole_x = p.integer;
   frame.log_x_allowed = p.style == ResponseStyle::Decades;
   std::string body = plot_frame(frame);
 

@@ -261,12 +261,14 @@ TEST(FigureAxes, TickLabelsTellNeighboursApartAndKeepClearOfTheTitle) {
       // smaller to fit between the y title and the plot.
       {std::nullopt, AxisScale{75 - 5.6e-7, 75 + 5.6e-7, 278, 44, false}, "s1_MPa",
        {"74.9999996", "74.9999998", "75", "75.0000002", "75.0000004"}},
-      // Labels too wide next to the y title lose their exponent; without a
-      // title they have room as they are.
+      // Labels written out are shorter than with an exponent, with a y
+      // title or without.
       {std::nullopt, AxisScale{29921, 30003, 278, 44, false}, "Reaction at A (N)",
        {"29940", "29960", "29980", "30000"}},
-      {std::nullopt, AxisScale{29921, 30003, 278, 44, false}, "", {"2.994e+04", "2.996e+04", "2.998e+04", "3e+04"}},
-      // x labels that would touch widen the step: 2e+07 -> 5e+07, 2e+08 -> 5e+08.
+      {std::nullopt, AxisScale{29921, 30003, 278, 44, false}, "", {"29940", "29960", "29980", "30000"}},
+      // Without a title to name a power of ten, labels shorter with an
+      // exponent all take one; x labels that would touch widen the step:
+      // 2e+07 -> 5e+07, 2e+08 -> 5e+08.
       {AxisScale{2.25e7, 1.575e8, 96, 504, false}, std::nullopt, "", {"5e+07", "1e+08", "1.5e+08"}},
       {AxisScale{-1.49e9, -2.1e8, 96, 504, false}, std::nullopt, "", {"-1e+09", "-5e+08"}},
       {AxisScale{0, 10, 96, 504, false}, std::nullopt, "", {"0", "2", "4", "6", "8", "10"}},

@@ -145,15 +145,86 @@ std::vector<Segment> grid_and_frame(const std::string& svg) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view superscript_digits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                                   "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+constexpr std::string_view superscript_minus = "\u207b";
+
+// A whole number in superscript digits at the start of a text: its value
+// and length in bytes.
+std::optional<std::pair<int, std::size_t>> read_superscript(std::string_view text) {
+  std::size_t at = 0;
+  const bool negative = text.starts_with(superscript_minus);
+  if (negative) at += superscript_minus.size();
+  int value = 0;
+  std::size_t digits = 0;
+  for (bool found = true; found;) {
+    found = false;
+    for (int d = 0; d < 10; ++d)
+      if (text.substr(at).starts_with(superscript_digits[d])) {
+        value = 10 * value + d;
+        at += superscript_digits[d].size();
+        ++digits;
+        found = true;
+        break;
+      }
+  }
+  if (digits == 0) return std::nullopt;
+  return std::pair{negative ? -value : value, at};
+}
+
+}  // namespace
+
+AxisTitle read_axis_title(const std::string& title) {
+  static const std::string times = "\u00d710";
+  const std::size_t at = title.rfind(times);
+  if (at == std::string::npos) return {title, 0};
+  const auto power = read_superscript(std::string_view(title).substr(at + times.size()));
+  if (!power) return {title, 0};
+  const std::size_t end = at + times.size() + power->second;
+  std::string text = title;
+  if (at >= 1 && title[at - 1] == '(' && title.compare(end, 1, ")") == 0 && at >= 2 && title[at - 2] == ' ')
+    text.erase(at - 2, end + 1 - (at - 2));  // " (×10³)"
+  else if (at >= 1 && title[at - 1] == '(' && title.compare(end, 1, " ") == 0)
+    text.erase(at, end + 1 - at);  // "(×10³ kN)"
+  else
+    return {title, 0};
+  return {text, power->first};
+}
+
+std::optional<double> tick_label_value(const std::string& label) {
+  if (label.starts_with("10") && label.size() > 2 && static_cast<unsigned char>(label[2]) >= 0x80) {
+    const auto power = read_superscript(std::string_view(label).substr(2));
+    if (!power || 2 + power->second != label.size()) return std::nullopt;
+    return std::pow(10.0, power->first);
+  }
+  char* end = nullptr;
+  const double value = std::strtod(label.c_str(), &end);
+  if (label.empty() || *end != '\0' || label.find_first_not_of("0123456789.-+e") != std::string::npos)
+    return std::nullopt;
+  return value;
+}
+
 std::vector<Tick> axis_ticks(const std::string& svg, bool x_axis) {
   static const std::regex x_tick(R"re(<line class="ovp-g" x1="([-0-9.]+)" y1="44" x2="[-0-9.]+" y2="278"/>)re"
                                  R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
   static const std::regex y_tick(R"re(<line class="ovp-g" x1="96" y1="([-0-9.]+)" x2="504" y2="[-0-9.]+"/>)re"
                                  R"re((<text class="ovp-t"[^>]*>([^<]*)</text>)?)re");
+  static const std::regex x_title(R"re(<text class="ovp-l" x="300.0" y="326"[^>]*>([^<]*)</text>)re");
+  static const std::regex y_title(R"re(<text class="ovp-l" transform="translate\(16,161.0\) rotate\(-90\)"[^>]*>([^<]*)</text>)re");
+  std::smatch title;
+  const int power = std::regex_search(svg, title, x_axis ? x_title : y_title) ? read_axis_title(title[1]).power : 0;
   std::vector<Tick> out;
   const std::regex& tick = x_axis ? x_tick : y_tick;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
-    out.push_back({std::stod((*it)[1]), (*it)[2].matched ? std::optional<std::string>((*it)[3]) : std::nullopt});
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it) {
+    Tick t{std::stod((*it)[1]), std::nullopt, std::nullopt};
+    if ((*it)[2].matched) {
+      t.label = (*it)[3];
+      if (const auto v = tick_label_value(*t.label)) t.value = *v * std::pow(10.0, power);
+    }
+    out.push_back(std::move(t));
+  }
   return out;
 }
 

@@ -59,7 +59,20 @@ std::vector<Segment> grid_and_frame(const std::string& svg);
 struct Tick {
   double at;                         // canvas x of an x tick, y of a y tick
   std::optional<std::string> label;  // the text written right after its grid line
+  std::optional<double> value;       // the label read, times the power of ten its axis title names
 };
+
+// An axis title without the power of ten it names for its tick labels
+// ("Force (×10³ kN)" gives "Force (kN)" and 3, "Ratio (×10⁻⁶)" "Ratio" and -6).
+struct AxisTitle {
+  std::string text;
+  int power = 0;
+};
+AxisTitle read_axis_title(const std::string& title);
+
+// The number a tick label writes in plain digits, with an exponent
+// ("1.5e+08") or as a power of ten ("10⁻⁶"); none for any other text.
+std::optional<double> tick_label_value(const std::string& label);
 
 // The ticks of the x or the y axis of a figure: grid lines across the plot.
 std::vector<Tick> axis_ticks(const std::string& svg, bool x_axis);

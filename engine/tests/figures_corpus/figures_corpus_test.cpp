@@ -208,10 +208,11 @@ std::size_t check_bar_values(const std::string& svg, const std::string& name) {
 }
 
 // The ticks of both axes of a figure: every grid line has its label, a whole
-// number; neighbours differ; the ticks are evenly spaced in place and in
-// value (a linear or a logarithmic axis), and neither end of the axis is
-// further than one spacing from a tick; no tick label comes within 2 units
-// of an axis title. Gives how many axes there are.
+// number (times the power of ten that the axis title names); neighbours
+// differ; the ticks are evenly spaced in place and in value (a linear or a
+// logarithmic axis), and neither end of the axis is further than one spacing
+// from a tick; no tick label comes within 2 units of an axis title. Gives how
+// many axes there are.
 std::size_t check_ticks(const std::string& svg, const std::string& name) {
   const std::vector<TextInk> inks = text_inks(svg);
   for (const TextInk& label : inks)
@@ -234,9 +235,8 @@ std::size_t check_ticks(const std::string& svg, const std::string& name) {
     std::vector<double> values;
     for (const Tick& t : ticks) {
       if (!t.label) break;
-      char* end = nullptr;
-      values.push_back(std::strtod(t.label->c_str(), &end));
-      EXPECT_TRUE(!t.label->empty() && *end == '\0') << what << ": \"" << *t.label << "\"";
+      values.push_back(t.value.value_or(std::nan("")));
+      EXPECT_TRUE(t.value) << what << ": \"" << *t.label << "\"";
     }
     if (values.size() < ticks.size()) {
       ADD_FAILURE() << what << ": the tick at " << ticks[values.size()].at << " has no label";
@@ -421,7 +421,8 @@ TEST(FigureCorpus, ShortenedAxisTitlesKeepTheirUnitAndEntry) {
                                value.unit, false});
     }
     for (const auto& f : e.figures)
-      for (const std::string& title : texts_of(f.svg, "ovp-l")) {
+      for (const std::string& written : texts_of(f.svg, "ovp-l")) {
+        const std::string title = read_axis_title(written).text;  // without a power of ten before the unit
         static const std::regex cut("[.,;: ]*(\\.\\.+|\u2026)");
         std::smatch mark;
         if (!std::regex_search(title, mark, cut)) continue;
