@@ -46,7 +46,8 @@ def cap(key):
 
 
 def vec(text):
-    return [F(x) for x in text.replace(",", " ").split()]
+    # The doubles the body reads, not the decimals.
+    return [F(float(x)) for x in text.replace(",", " ").split()]
 
 
 def mat(text):
