@@ -290,7 +290,6 @@ def _(i):
         kb = F(1)
     else:
         dmm = d * 1000
-        kb = 1.24 * dmm ** F("-0.107") if dmm <= 51 else 1.51 * dmm ** F("-0.157")
         kb = (F("1.24") * dmm ** F("-0.107")) if dmm <= 51 else (F("1.51") * dmm ** F("-0.157"))
     kc = {"bending": F(1), "axial": F("0.85"), "torsion": F("0.59")}[load]
     R = i.get("R", F("0.5"))
