@@ -6,12 +6,16 @@
 //
 //   ov-sweep            the summary and every refusal
 //   ov-sweep --all      also one line per solved request
+//   ov-sweep --json     only the scaled requests, one JSON line each: the
+//                       key, the inputs as given, the quantities in SI, the
+//                       outcome and the solved values (for an exact check)
 //
 // An ordinary input that is refused shows up here first.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +35,13 @@ struct Outcome {
   std::string code;     // SOLVED, INVALID_INPUT, ...
   std::string message;  // empty when solved
   std::vector<double> numbers;
+  std::optional<json::Value> answer;
 };
 
 Outcome solve(const std::string& request) {
-  const auto answer = json::parse(ov::core::solve_json(me::model(), request));
-  if (!answer) return {"UNREADABLE", request, {}};
-  Outcome out{answer->find("outcome")->as_string(), {}, {}};
+  auto answer = json::parse(ov::core::solve_json(me::model(), request));
+  if (!answer) return {"UNREADABLE", request, {}, {}};
+  Outcome out{answer->find("outcome")->as_string(), {}, {}, {}};
   if (const json::Value* values = answer->find("values")) {
     for (const json::Value& entry : values->as_array()) {
       const json::Value& value = entry.as_array()[1];
@@ -50,7 +55,23 @@ Outcome solve(const std::string& request) {
   } else if (const json::Value* message = answer->find("message")) {
     out.message = message->as_string();
   }
+  out.answer = std::move(*answer);
   return out;
+}
+
+// One line of --json: the request's key and inputs with the answer's
+// outcome, message, SI list and values.
+void print_json_line(const std::string& request, const Outcome& outcome) {
+  const auto parsed = json::parse(request);
+  json::Object line;
+  line.push_back("key", *parsed->find("key"));
+  line.push_back("inputs", *parsed->find("inputs"));
+  line.push_back("outcome", json::Value::string(outcome.code));
+  line.push_back("message", json::Value::string(outcome.message));
+  for (const char* member : {"si", "values"})
+    if (const json::Value* value = outcome.answer ? outcome.answer->find(member) : nullptr)
+      line.push_back(member, *value);
+  std::printf("%s\n", json::write(json::Value::object(std::move(line))).c_str());
 }
 
 struct Input {
@@ -109,6 +130,7 @@ void sweep_time(const std::string& key, const std::vector<Input>& system, const 
 int main(int argc, char** argv) {
   Tally scaling, timing;
   scaling.all = timing.all = argc > 1 && std::string_view(argv[1]) == "--all";
+  const bool as_json = argc > 1 && std::string_view(argv[1]) == "--json";
   const auto manifest = json::parse(me::data::manifest_text());
   if (!manifest) return 1;
   for (const auto& [key, cap] : manifest->find("caps")->as_object().members()) {
@@ -131,13 +153,17 @@ int main(int argc, char** argv) {
       for (int k = -12; k <= 12; ++k) {
         if (k == 0) continue;
         const std::string value = me::test::scaled_text(input.value, std::pow(10.0, k));
-        scaling.record(key + " " + input.symbol + " x1e" + std::to_string(k) + " = " + value,
-                       solve(request_with(key, inputs, input.symbol, value)));
+        const std::string request = request_with(key, inputs, input.symbol, value);
+        if (as_json) {
+          print_json_line(request, solve(request));
+          continue;
+        }
+        scaling.record(key + " " + input.symbol + " x1e" + std::to_string(k) + " = " + value, solve(request));
       }
       // A time of a vibration: from 0 until every output is exactly 0, for
       // the example and for the example with one other input scaled by
       // 10^k, k = -3..3 (damping from light to heavy, stiff and soft).
-      if (input.kind != "time" || !procedure->topic.starts_with("vibrations")) continue;
+      if (as_json || input.kind != "time" || !procedure->topic.starts_with("vibrations")) continue;
       std::vector<std::vector<Input>> systems{inputs};
       for (const Input& other : inputs) {
         if (other.symbol == input.symbol || other.type != "number") continue;
@@ -152,6 +178,7 @@ int main(int argc, char** argv) {
       for (const std::vector<Input>& system : systems) sweep_time(key, system, input, timing);
     }
   }
+  if (as_json) return 0;
   for (const auto& [name, tally] : {std::pair{"one input scaled by 10^k", &scaling}, {"time swept", &timing}}) {
     std::printf("\n%s:\n", name);
     for (const auto& [code, count] : tally->counts) std::printf("  %-24s %d\n", code.c_str(), count);

@@ -118,7 +118,10 @@ ScriptResult sdof_free_response(Val m, Val c, Val k, Val x0, Val v0, Val t) {
     const Val cs = math("cos", omega_d * t);
     const Val sn = math("sin", omega_d * t);
     x = E * (x0 * cs + B * sn);
-    v = E * ((((-zeta) * omega_n) * (x0 * cs + B * sn)) + (omega_d * ((-x0) * sn + B * cs)));
+    // v = dx/dt with the terms in v0 gathered: e^(-zeta wn t) (v0 cos wd t -
+    // (zeta wn v0 + wn^2 x0)/wd sin wd t). Differentiated term by term, the
+    // parts -zeta wn x0 and wd B would cancel to v0 early in the motion.
+    v = E * (v0 * cs - ((((zeta * omega_n) * v0) + ((omega_n * omega_n) * x0)) / omega_d) * sn);
   } else {
     // x = A1 e^(r1 t) + A2 e^(r2 t) with the two negative rates r1, r2.
     const Val s = omega_n * math("sqrt", zeta * zeta - Val(1));
@@ -568,15 +571,22 @@ ScriptResult validate_disks(const Val& masses, const Val& positions, const Val& 
   return ScriptValue::none();
 }
 
+// The deflection at x under a unit load at s on a simply supported span,
+// times EI: b x (L^2 - b^2 - x^2)/(6L) with b = L - s for x <= s, the
+// mirror image beyond the load. L^2 - b^2 - x^2 is taken as
+// 2 s b + (s - x)(s + x), terms that cannot cancel: as a difference of
+// squares it lost its digits when a disk sat near a bearing.
 Val influence_ei(const Val& x, const Val& s, const Val& L) {
   if (OV_TRY(truthy(x <= s))) {
     const Val b = L - s;
-    return formula([](auto b, auto x, auto L) { return ((b * x) * (((L * L) - (b * b)) - (x * x))) / (6 * L); }, b,
-                   x, L);
+    return formula(
+        [](auto b, auto x, auto s, auto L) { return ((b * x) * ((2 * s) * b + (s - x) * (s + x))) / (6 * L); }, b, x,
+        s, L);
   }
+  const Val b = L - x;
   return formula(
-      [](auto s, auto x, auto L) { return ((s * (L - x)) * (((L * L) - (s * s)) - pow(L - x, 2))) / (6 * L); }, s, x,
-      L);
+      [](auto b, auto x, auto s, auto L) { return ((s * b) * ((2 * x) * b + (x - s) * (x + s))) / (6 * L); }, b, x,
+      s, L);
 }
 
 ScriptResult flexibility_matrix(const Val& positions, const Val& L, const Val& EI) {

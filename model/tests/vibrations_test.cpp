@@ -76,8 +76,7 @@ TEST(SdofFreeResponse, ThreeSolutionsAndRefusals) {
        R"({"x":0.00735758882956,"x_mm":7.35758882956,"v":-0.0367879439945})"},
       {"undamped", {1.0, 0.0, 100.0, 0.01, 0.0, 0.1},
        R"({"x":0.00540302305868,"x_mm":5.40302305868,"v":-0.0841470984808})"},
-      {"t = 0 leaves a residue in v", {1.0, 2.0, 100.0, 0.01, 0.0, 0.0},
-       R"({"x":0.01,"x_mm":10.0,"v":1.73472347598e-18})"},
+      {"t = 0 gives back x0 and v0", {1.0, 2.0, 100.0, 0.01, 0.0, 0.0}, R"({"x":0.01,"x_mm":10.0,"v":0.0})"},
       {"negative time", {1.0, 2.0, 100.0, 0.01, 0.0, -1.0}, refusal("c and t must be zero or positive")},
       {"m and k first", {0.0, -2.0, 100.0, 0.01, 0.0, -1.0}, refusal("m and k must be a positive number")},
       {"infinite start", {1.0, 2.0, 100.0, inf, 0.0, 0.5}, refusal("x0 and v0 must be a finite number")},
@@ -121,9 +120,11 @@ TEST(RotatingUnbalanceResponse, OutputsAndRefusals) {
 
 // Inputs whose formulas, as first written, take differences of nearly equal
 // values: an undamped resonance typed in decimals (k - m omega^2 is a
-// rounding residue, not 0) and heavy damping (the slow rate of the overdamped
-// response). Expected values are the exact formulas evaluated by mpmath at
-// 50 digits on the same doubles (tests/oracles/cancellations.py).
+// rounding residue, not 0), heavy damping (the slow rate of the overdamped
+// response), the first instants of an underdamped motion (its velocity) and
+// a disk near a bearing (the influence coefficients). Expected values are
+// the exact formulas evaluated by mpmath at 50 digits on the same doubles
+// (tests/oracles/cancellations.py).
 TEST(Vibrations, CancellationsKeepTheirDigits) {
   const std::string forced_resonance = refusal("undamped resonance: the amplitude grows without bound");
   const auto forced = [](double m, double k, double omega) {
@@ -134,6 +135,11 @@ TEST(Vibrations, CancellationsKeepTheirDigits) {
   };
   const auto free = [](double c, double t) {
     return [=] { return me::sdof_free_response(1.0, c, 100.0, 0.01, 0.0, t); };
+  };
+  // Disks of the given masses (kg) at the given places (m) on a span L of a
+  // shaft with E = 200 GPa and I = 2e-7 m^4.
+  const auto disks = [](auto body, std::vector<double> m, std::vector<double> x, double L) {
+    return [=] { return body(ov::rt::float_list_value(m), ov::rt::float_list_value(x), L, 2e11, 2e-7); };
   };
   check_calls({
       {"forced, 1 kg on 0.01 N/m at 0.1 rad/s", forced(1.0, 0.01, 0.1), forced_resonance},
@@ -152,6 +158,26 @@ TEST(Vibrations, CancellationsKeepTheirDigits) {
       // From zeta 1e8 the slow rate once came out as exactly 0.
       {"free response, zeta 1e8", free(2e9, 2e7),
        R"({"x":0.00367879441171,"x_mm":3.67879441171,"v":-1.83939720586e-10})"},
+      // Early in an underdamped motion the velocity once kept 5 digits.
+      {"free response, zeta 0.1 at 5e-13 s", free(2.0, 5e-13), R"({"x":0.01,"x_mm":10.0,"v":-5e-13})"},
+      {"free response, zeta 0.1 at 5e-9 s", free(2.0, 5e-9), R"({"x":0.01,"x_mm":10.0,"v":-4.999999975e-09})"},
+      // A disk near a bearing, or a span far longer than the disk's place,
+      // once took the influence coefficients from a difference of squares.
+      {"Dunkerley, disk 5e-12 m from a bearing", disks(me::dunkerley_critical_speed, {50}, {5e-12}, 1.0),
+       R"({"omega_cr":9797958971180.0,"N_cr_rpm":93563616148500.0})"},
+      {"Rayleigh, disk 5e-12 m from a bearing", disks(me::rayleigh_critical_speed, {50}, {5e-12}, 1.0),
+       R"({"omega_cr":9797958971180.0,"N_cr_rpm":93563616148500.0,"deflections_mm":[1.02152604166e-22]})"},
+      {"Dunkerley, span 1e10 m", disks(me::dunkerley_critical_speed, {50}, {0.5}, 1e10),
+       R"({"omega_cr":0.000979795897162,"N_cr_rpm":0.00935636161527})"},
+      {"Rayleigh, span 1e10 m", disks(me::rayleigh_critical_speed, {50}, {0.5}, 1e10),
+       R"({"omega_cr":0.000979795897162,"N_cr_rpm":0.00935636161527,"deflections_mm":[10215260415.6]})"},
+      {"Dunkerley, disks 1e-9 m from each bearing",
+       disks(me::dunkerley_critical_speed, {50, 20}, {1e-9, 0.999999999}, 1.0),
+       R"({"omega_cr":41403933936.5,"N_cr_rpm":395378444967.0})"},
+      {"Rayleigh, disks 1e-9 m from each bearing",
+       disks(me::rayleigh_critical_speed, {50, 20}, {1e-9, 0.999999999}, 1.0),
+       R"({"omega_cr":46070044534.2,"N_cr_rpm":439936518965.0,)"
+       R"("deflections_mm":[4.90332496872e-18,3.6774935965e-18]})"},
   });
 }
 
@@ -573,8 +599,8 @@ TEST(VibrationsWork, CountsUnderEveryBudget) {
       {"damping, overdamped", [] { return me::damped_sdof_parameters(10.0, 600.0, 4000.0); },
        "work 13; over 3+1"},
       {"free response, underdamped", [] { return me::sdof_free_response(1.0, 2.0, 100.0, 0.01, 0.0, 0.5); },
-       "work 41; over 4+1 11+3 12+3 13+3 14+4 15+4 16+4 17+4 18+3 19+3 20+2 21+4 22+6 23+5 "
-       "24+5 25+5 26+5 27+4 28+4 29+4 30+3 31+2 32+2 33+1 34+1 35+1 36+1"},
+       "work 40; over 4+1 11+4 12+4 13+4 14+5 15+5 16+5 17+5 18+4 19+4 20+3 21+4 22+4 23+3 24+3 "
+       "25+3 26+3 27+3 28+2 29+2 30+2 31+2 32+2 33+1 34+1 35+1"},
       {"free response, critical", [] { return me::sdof_free_response(1.0, 20.0, 100.0, 0.01, 0.1, 0.5); },
        "work 26; over 4+1 10+2 11+1 12+1 13+1 14+1 15+1 16+1 17+1 18+1 19+1 20+1 21+1"},
       {"free response, overdamped", [] { return me::sdof_free_response(1.0, 30.0, 100.0, 0.01, 0.1, 0.5); },
@@ -602,20 +628,21 @@ TEST(VibrationsWork, CountsUnderEveryBudget) {
       {"one disk", [] { return me::shaft_critical_speed_single_disk(50.0, 2e11, 2e-7, 1.0, 0.5); },
        "work 23; over 6+3 7+2 8+2 9+2 10+1 11+1 12+1 13+1 14+1 15+1"},
       {"Rayleigh, one disk", disks(me::rayleigh_critical_speed, {50}, {0.5}),
-       "work 33; over 8+1 10+3 11+4 12+3 13+2 14+1 15+1 16+1 23+2 24+2 25+2 26+1 27+1 28+1"},
+       "work 34; over 8+1 10+4 11+4 12+3 13+2 14+2 15+1 16+1 17+1 24+2 25+2 26+2 27+1 28+1 29+1"},
       {"Rayleigh, three disks", disks(me::rayleigh_critical_speed, {50, 20, 30}, {0.3, 0.7, 0.5}),
-       "work 155; over 14+1 16+3 17+4 18+3 19+2 20+1 21+1 22+1 28+3 29+4 30+3 31+2 32+1 33+1 "
-       "34+1 40+3 41+4 42+3 43+2 44+1 45+1 46+1 52+4 53+3 54+2 55+1 56+1 57+1 64+3 65+4 66+3 "
-       "67+2 68+1 69+1 70+1 76+4 77+3 78+2 79+1 80+1 81+1 88+4 89+3 90+2 91+1 92+1 93+1 "
-       "100+3 101+4 102+3 103+2 104+1 105+1 106+1 112+3 113+4 114+3 115+2 116+1 117+1 118+1 "
-       "135+2 136+2 137+2 138+2 139+2 140+2 141+2 142+2 143+2 144+1 145+1 146+1"},
+       "work 164; over 14+1 16+4 17+4 18+3 19+2 20+2 21+1 22+1 23+1 29+4 30+4 31+3 32+2 33+2 "
+       "34+1 35+1 36+1 42+4 43+4 44+3 45+2 46+2 47+1 48+1 49+1 55+4 56+4 57+3 58+2 59+2 60+1 "
+       "61+1 62+1 68+4 69+4 70+3 71+2 72+2 73+1 74+1 75+1 81+4 82+4 83+3 84+2 85+2 86+1 87+1 "
+       "88+1 94+4 95+4 96+3 97+2 98+2 99+1 100+1 101+1 107+4 108+4 109+3 110+2 111+2 112+1 113+1 "
+       "114+1 120+4 121+4 122+3 123+2 124+2 125+1 126+1 127+1 144+2 145+2 146+2 147+2 148+2 "
+       "149+2 150+2 151+2 152+2 153+1 154+1 155+1"},
       {"Dunkerley, one disk", disks(me::dunkerley_critical_speed, {50}, {0.5}),
-       "work 26; over 8+1 10+3 11+4 12+3 13+2 14+1 15+1 16+1"},
+       "work 27; over 8+1 10+4 11+4 12+3 13+2 14+2 15+1 16+1 17+1"},
       {"Dunkerley, three disks", disks(me::dunkerley_critical_speed, {50, 20, 30}, {0.3, 0.7, 0.5}),
-       "work 60; over 14+1 16+3 17+4 18+3 19+2 20+1 21+1 22+1 28+1 30+3 31+4 32+3 33+2 34+1 "
-       "35+1 36+1 42+1 44+3 45+4 46+3 47+2 48+1 49+1 50+1"},
+       "work 63; over 14+1 16+4 17+4 18+3 19+2 20+2 21+1 22+1 23+1 29+1 31+4 32+4 33+3 34+2 35+2 "
+       "36+1 37+1 38+1 44+1 46+4 47+4 48+3 49+2 50+2 51+1 52+1 53+1"},
       {"whirling, one disk", disks(me::shaft_whirling_speeds, {50}, {0.5}),
-       "work 32; over 8+1 10+1 12+3 13+4 14+3 15+2 16+1 17+1 18+1"},
+       "work 33; over 8+1 10+1 12+4 13+4 14+3 15+2 16+2 17+1 18+1 19+1"},
   };
   for (const auto& c : cases) EXPECT_EQ(work_trace(c.body), expected_trace(c.trace)) << c.what;
 }

@@ -26,10 +26,12 @@ def r12(v):
 
 
 def show(name, outputs):
-    body = ",".join('"%s":%r' % (k, r12(v)) for k, v in outputs)
+    def text(v):
+        return "[%s]" % ",".join(text(x) for x in v) if isinstance(v, list) else repr(r12(v))
+    body = ",".join('"%s":%s' % (k, text(v)) for k, v in outputs)
     print("%s\n  {%s}" % (name, body))
     for k, v in outputs:
-        print("    %s = %s" % (k, mp.nstr(v, 20)))
+        print("    %s = %s" % (k, [mp.nstr(x, 20) for x in v] if isinstance(v, list) else mp.nstr(v, 20)))
 
 
 F = mpf
@@ -289,3 +291,27 @@ show_lists("whirling, E 2e167", whirling(*DISKS, 1.0, 2e167, 2e-7))
 show_lists("whirling, E 2e165", whirling(*DISKS, 1.0, 2e165, 2e-7))
 show_lists("whirling, E 2e-145", whirling(*DISKS, 1.0, 2e-145, 2e-7))
 show_lists("chain, masses 1e300, springs 1e-10", chain([1e300, 1e300], [1e-10] * 2, "fixed-free"))
+
+
+def swept(key, **inputs):
+    """The outputs of exact_sweep.py's evaluator of the capability."""
+    from exact_sweep import EVALUATORS
+    result = EVALUATORS[key]({k: v if isinstance(v, str) else F(v) for k, v in inputs.items()})
+    outputs = result[0] if isinstance(result, tuple) else result
+    return [(k, v) for k, v in outputs.items() if not isinstance(v, str)]
+
+
+UNDERDAMPED = dict(m=1.0, c=2.0, k=100.0, x0=0.01, v0=0.0)
+show("free response, underdamped, t 5e-13", swept("sdof_free_response", t=5e-13, **UNDERDAMPED))
+show("free response, underdamped, t 5e-9", swept("sdof_free_response", t=5e-9, **UNDERDAMPED))
+show("free response, underdamped, v0 1, t 1e-10", swept("sdof_free_response", m=1.0, c=2.0, k=100.0, x0=0.01,
+                                                        v0=1.0, t=1e-10))
+for where, L in (("disk at 5e-12 of 1 m", 1.0), ("span 1e10 m", 1e10)):
+    x = "5e-12" if L == 1.0 else "0.5"
+    disk = dict(masses="50", positions=x, L=L, E=2e11, I=2e-7)
+    show("Dunkerley, " + where, swept("dunkerley_critical_speed", **disk))
+    show("Rayleigh, " + where, swept("rayleigh_critical_speed", **disk))
+show("Rayleigh, two disks near the bearings", swept("rayleigh_critical_speed", masses="50, 20",
+                                                      positions="1e-9, 0.999999999", L=1.0, E=2e11, I=2e-7))
+show("Dunkerley, two disks near the bearings", swept("dunkerley_critical_speed", masses="50, 20",
+                                                       positions="1e-9, 0.999999999", L=1.0, E=2e11, I=2e-7))

@@ -49,10 +49,12 @@ def eigen_symmetric(A):
 
 
 def influence_ei(x, s, L):
+    # L^2 - b^2 - x^2 as 2 s b + (s - x)(s + x), which cannot cancel.
     if x <= s:
         b = L - s
-        return (b * x) * ((L * L - b * b) - x * x) / (6 * L)
-    return (s * (L - x)) * ((L * L - s * s) - (L - x) ** 2) / (6 * L)
+        return (b * x) * ((2 * s) * b + (s - x) * (s + x)) / (6 * L)
+    b = L - x
+    return (s * b) * ((2 * x) * b + (x - s) * (x + s)) / (6 * L)
 
 
 def shaft_whirling_speeds(masses, positions, L, E, I):
