@@ -194,10 +194,10 @@ std::vector<std::string> whole_input_labels(const std::string& key) {
 }
 
 // Whether an axis title names one of the labels (whole, or shortened with
-// "…" after at least 8 of its characters), or a number inside a text.
+// "…" or "..." after at least 8 of its characters), or a number inside a text.
 bool names_whole_input(const std::string& title, const std::vector<std::string>& labels) {
   if (title.starts_with("The number ")) return true;
-  const std::size_t cut = title.find("\u2026");
+  const std::size_t cut = std::min(title.find("\u2026"), title.find("..."));
   const std::string start = title.substr(0, cut);
   return std::any_of(labels.begin(), labels.end(), [&](const std::string& label) {
     return cut == std::string::npos ? title == label : start.size() >= 8 && label.starts_with(start);
