@@ -75,6 +75,7 @@ struct Flags {
   std::optional<double> range;                           // decimal exponent
   std::optional<std::pair<double, double>> impossible;  // sign, decimal exponent
   bool unreliable = false;
+  bool range_left = false;  // a value not finite from finite known values, without an estimate
 };
 
 // Newton steps on the residual terms, at most six accepted. Gives the
@@ -247,7 +248,12 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     }
 
     if (!found_finite) {
-      // Nothing finite: the order of magnitude and sign say why.
+      // Nothing finite: the order of magnitude and sign say why. Without
+      // them, finite known values give finite values unless one overflowed
+      // on the way: the range rule of the procedures.
+      flags.range_left = flags.range_left || std::ranges::all_of(values, [](const auto& known) {
+        return std::isfinite(known.second);
+      });
       const NumExpr* r = reliable_expression(form, values);
       if (!r) {
         if (contains_log1p(form.form)) flags.unreliable = true;
@@ -375,6 +381,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   if (flags.impossible) return F{F::ImpossibleSign{target, flags.impossible->first, flags.impossible->second}};
   if (flags.unreliable) return F{F::Unreliable{target}};
   if (!rejected.empty()) return F{F::OnlyInadmissible{target, std::move(rejected)}};
+  if (flags.range_left) return F{F::RangeLeft{target}};
   return F{F::NoRealValue{target}};
 }
 
@@ -505,6 +512,8 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                      "effectively zero.";
             }
             return about + ", larger than the largest number this program can represent (about 1e308).";
+          } else if constexpr (std::is_same_v<Kind, F::RangeLeft>) {
+            return std::string(range_message) + ".";
           } else if constexpr (std::is_same_v<Kind, F::Unreliable>) {
             return "with these inputs " + quantity +
                    " cannot be computed reliably: nearly equal quantities cancel in the formula and no digit of "
@@ -540,7 +549,8 @@ namespace {
 std::string outcome_of(const RelationFailure& failure) {
   using F = RelationFailure;
   if (std::holds_alternative<F::SeveralValues>(failure.failure)) return "AMBIGUOUS";
-  if (std::holds_alternative<F::OutOfRange>(failure.failure) || std::holds_alternative<F::Unreliable>(failure.failure)) {
+  if (std::holds_alternative<F::OutOfRange>(failure.failure) || std::holds_alternative<F::Unreliable>(failure.failure) ||
+      std::holds_alternative<F::RangeLeft>(failure.failure)) {
     return "OUT_OF_SCOPE";
   }
   return "INVALID_INPUT";
@@ -672,12 +682,7 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
   const auto below_normal = [&values](const std::string& name) {
     return std::fpclassify(values.at(name)) == FP_SUBNORMAL;
   };
-  if (std::ranges::any_of(known, below_normal)) {
-    Answer answer = failed_answer("OUT_OF_SCOPE", relation.name + ": " + std::string(range_message) + ".");
-    answer.solved_for = *target;
-    answer.si = si;
-    return answer;
-  }
+  if (std::ranges::any_of(known, below_normal)) return refusal(RelationFailure{RelationFailure::RangeLeft{*target}});
 
   auto solved = solve_for_target(relation, *target, values);
   if (const auto* failure = std::get_if<RelationFailure>(&solved)) return refusal(*failure);

@@ -407,6 +407,33 @@ TEST(RelationSolverTest, RoundingThroughASquareRootBranchPointIsZero) {
   }
 }
 
+TEST(RelationSolverTest, ValueThatLeavesTheRangeWithoutAnEstimate) {
+  // cosh(1000) and 1e308 r + 1e308 r overflow, and their trees give no order
+  // of magnitude (a cosh, two equal largest terms): from a finite r that is
+  // the range refusal, from an infinite r no real value.
+  using F = RelationFailure;
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* tree;
+    double r;
+    bool range_left;  // else no real value
+  } cases[] = {
+      {R"({"f": "cosh", "a": [{"s": "r"}]})", 1000.0, true},
+      {R"({"+": [{"*": [{"s": "r"}, {"n": 1e308}]}, {"*": [{"s": "r"}, {"n": 1e308}]}]})", 10.0, true},
+      {R"({"f": "cosh", "a": [{"s": "r"}]})", infinity, false},
+  };
+  for (const auto& c : cases) {
+    const auto result = solve_for_target(relation_for_x(form_of(c.tree)), "x", {{"r", c.r}});
+    const auto* failure = std::get_if<F>(&result);
+    ASSERT_NE(failure, nullptr) << c.tree;
+    if (c.range_left) {
+      EXPECT_TRUE(std::holds_alternative<F::RangeLeft>(failure->failure)) << c.tree;
+    } else {
+      EXPECT_TRUE(std::holds_alternative<F::NoRealValue>(failure->failure)) << c.tree;
+    }
+  }
+}
+
 TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   // The form is off by 1e-5 relative; the residual x^2 - r, polished by
   // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
