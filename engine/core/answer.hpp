@@ -68,6 +68,12 @@ inline constexpr std::string_view internal_error_message =
     "with the question.";
 inline constexpr std::string_view check_failed_message =
     "I computed a value but it did not pass the checks, so I am not showing it.";
+// Why a computation whose values left the range of doubles gives no value: an
+// input below the normal doubles, or a result that overflows from finite
+// inputs.
+inline constexpr std::string_view range_message =
+    "the inputs are too large or too small to compute with (an intermediate value leaves the range of "
+    "double-precision numbers)";
 
 // An Answer with this outcome and message and nothing else.
 Answer failed_answer(std::string_view outcome, std::string_view message);

@@ -15,6 +15,8 @@ constexpr double function_rounding = 4.440892098500626e-16;  // 2^-51
 constexpr double smallest_normal = 2.2250738585072014e-308;  // 2^-1022
 constexpr double ln10 = 2.302585092994046;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double minus_inverse_e = -0.36787944117144233;  // -1/e, where W is -1
+constexpr double rounding_at_an_end = 4 * epsilon;
 
 double modulus(double re, double im) { return std::hypot(re, im); }
 double modulus(const BoundedValue& z) { return std::hypot(z.re, z.im); }
@@ -61,7 +63,7 @@ Bounded bounded_function(const NumExpr::Function& function, const NumExpr& whole
   }
   const Bounded argument = eval_bounded(function.args.front(), bindings);
   if (!argument) return argument;
-  auto value = eval_complex(whole, bindings);
+  auto value = eval_near_branch_points(whole, bindings);
   if (!value) return std::unexpected(value.error());
   const double d = argument->err;
   const double x = argument->re;
@@ -110,7 +112,46 @@ Bounded bounded_function(const NumExpr::Function& function, const NumExpr& whole
   return BoundedValue{value->re, value->im, bound + size_v * function_rounding};
 }
 
+// The argument of an arc sine or arc cosine read as +-1, and that of a
+// Lambert W function as -1/e, where only rounding separates it from there.
+// Beyond the end by no more than its bound, where the function has no real
+// value, the argument may well stand for the end itself. Short of the end,
+// the square-root branch point turns one rounding of the argument, 1 - 2^-53,
+// into a value of 1.5e-8 where the end gives 0 (or pi/2, or pi): there the
+// allowance is the argument's bound but no more than the roundings of a few
+// steps at the size of the end, 4 epsilon (those of a ratio of two inputs).
+// A larger bound comes from a cancellation of larger values and covers real
+// angles as well: farther in, the argument stands, and the value's bound
+// decides between its angle and a refusal. For Lambert W the distance is
+// 1 + e*x as lambert_w computes it, which keeps its own allowance below -1/e.
+ComplexValue read_near_branch_point(NumFunction code, const NumExpr& argument, ComplexValue z,
+                                    const Bindings& bindings) {
+  if (z.im != 0.0 || !std::isfinite(z.re)) return z;
+  double inside = 1.0 - std::fabs(z.re);  // negative beyond the end
+  double scale = 1.0;
+  ComplexValue end{std::copysign(1.0, z.re), 0.0};
+  if (code == NumFunction::LambertW || code == NumFunction::LambertWLower) {
+    inside = 1.4456468917292502e-16 * z.re + (2.718281828459045 * z.re + 1.0);
+    if (inside < 0.0) return z;
+    scale = 2.718281828459045;
+    end = {minus_inverse_e, 0.0};
+  }
+  if (inside == 0.0 || inside > rounding_at_an_end) return z;
+  const Bounded bounded = eval_bounded(argument, bindings);
+  if (!bounded) return z;
+  const double allowance = scale * bounded->err;
+  if (inside < 0.0) return -inside <= allowance ? end : z;
+  return inside <= std::min(allowance, rounding_at_an_end) ? end : z;
+}
+
 }  // namespace
+
+std::expected<ComplexValue, std::string> eval_near_branch_points(const NumExpr& expr, const Bindings& bindings) {
+  const BranchArgumentReader reader = [&bindings](NumFunction code, const NumExpr& argument, ComplexValue z) {
+    return read_near_branch_point(code, argument, z, bindings);
+  };
+  return eval_complex(expr, bindings, reader);
+}
 
 std::expected<BoundedValue, std::string> eval_bounded(const NumExpr& expr, const Bindings& bindings) {
   return std::visit(
@@ -148,7 +189,7 @@ std::expected<BoundedValue, std::string> eval_bounded(const NumExpr& expr, const
             if (!value) return value;
             factors.push_back(*value);
           }
-          auto product = eval_complex(expr, bindings);
+          auto product = eval_near_branch_points(expr, bindings);
           if (!product) return std::unexpected(product.error());
           const double size_p = modulus(*product);
           double zero_terms = 0.0;

@@ -16,15 +16,22 @@
 
 namespace ov::core {
 
-// A value as eval_complex computes it (powers without the cube-root
-// shortcut) with an upper estimate of its absolute error; err may be +inf.
+// A value as eval_near_branch_points computes it (powers without the
+// cube-root shortcut) with an upper estimate of its absolute error; err may be +inf.
 struct BoundedValue {
   double re = 0.0;
   double im = 0.0;
   double err = 0.0;
 };
 
-// The value with its error bound, or eval_complex's message.
+// eval_complex, with the argument of an arc sine or arc cosine that only
+// rounding separates from +-1 read as +-1: beyond +-1 by no more than the
+// argument's bound, or short of it by no more than that bound and 4 epsilon.
+// The argument of a Lambert W function short of -1/e the same way.
+std::expected<ComplexValue, std::string> eval_near_branch_points(const NumExpr& expr, const Bindings& bindings);
+
+// The value with its error bound, or eval_complex's message. The value is
+// that of eval_near_branch_points.
 std::expected<BoundedValue, std::string> eval_bounded(const NumExpr& expr, const Bindings& bindings);
 
 // Whether the error bound is at most half the value's modulus (or both are 0).

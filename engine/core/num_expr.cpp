@@ -337,12 +337,14 @@ ComplexValue multiply(ComplexValue x, ComplexValue y) {
   return {x.re * y.re - x.im * y.im, y.re * x.im + x.re * y.im};
 }
 
-Result eval_power(const NumExpr::Power& power, const Bindings& bindings) {
+Result evaluate(const NumExpr& expr, const Bindings& bindings, const BranchArgumentReader* reader);
+
+Result eval_power(const NumExpr::Power& power, const Bindings& bindings, const BranchArgumentReader* reader) {
   // x^(1/3) and x^(-1/3) take the real cube root for a real base that is not
   // negative; other bases get the principal complex root.
   if (const auto* q = std::get_if<NumExpr::Quotient>(&power.exponent->node);
       q != nullptr && q->denominator == 3.0 && (q->numerator == 1.0 || q->numerator == -1.0)) {
-    const Result base = eval_complex(*power.base, bindings);
+    const Result base = evaluate(*power.base, bindings, reader);
     if (!base) return base;
     if (is_real(*base) && base->re >= 0.0) {
       const double root = std::cbrt(base->re);
@@ -350,14 +352,14 @@ Result eval_power(const NumExpr::Power& power, const Bindings& bindings) {
     }
     return complex_pow(*base, {q->numerator / 3.0, 0.0});
   }
-  const Result base = eval_complex(*power.base, bindings);
+  const Result base = evaluate(*power.base, bindings, reader);
   if (!base) return base;
-  const Result exponent = eval_complex(*power.exponent, bindings);
+  const Result exponent = evaluate(*power.exponent, bindings, reader);
   if (!exponent) return exponent;
   return complex_pow(*base, *exponent);
 }
 
-Result eval_function(const NumExpr::Function& function, const Bindings& bindings) {
+Result eval_function(const NumExpr::Function& function, const Bindings& bindings, const BranchArgumentReader* reader) {
   if (function.args.empty()) return std::unexpected("a function node needs an argument");
   const NumExpr& argument = function.args.front();
 
@@ -365,18 +367,20 @@ Result eval_function(const NumExpr::Function& function, const Bindings& bindings
   // b*ln(a), so that a power too large for a double still has its logarithm.
   if (function.code == NumFunction::Log) {
     if (const auto* power = std::get_if<NumExpr::Power>(&argument.node)) {
-      const Result a = eval_complex(*power->base, bindings);
+      const Result a = evaluate(*power->base, bindings, reader);
       if (!a) return a;
-      const Result b = eval_complex(*power->exponent, bindings);
+      const Result b = evaluate(*power->exponent, bindings, reader);
       if (!b) return b;
       if (is_real(*a) && a->re > 0.0 && is_real(*b)) return ComplexValue{b->re * std::log(a->re), 0.0};
       return complex_log(complex_pow(*a, *b));
     }
   }
 
-  const Result value = eval_complex(argument, bindings);
+  const Result value = evaluate(argument, bindings, reader);
   if (!value) return value;
-  const ComplexValue z = *value;
+  const bool branch_point = function.code == NumFunction::Asin || function.code == NumFunction::Acos ||
+                            function.code == NumFunction::LambertW || function.code == NumFunction::LambertWLower;
+  const ComplexValue z = reader && branch_point ? (*reader)(function.code, argument, *value) : *value;
   const double x = z.re, y = z.im;
   switch (function.code) {
     case NumFunction::Sin:
@@ -433,9 +437,7 @@ Result eval_function(const NumExpr::Function& function, const Bindings& bindings
   return std::unexpected("unknown function code");
 }
 
-}  // namespace
-
-std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const Bindings& bindings) {
+Result evaluate(const NumExpr& expr, const Bindings& bindings, const BranchArgumentReader* reader) {
   return std::visit(
       [&](const auto& node) -> Result {
         using Node = std::decay_t<decltype(node)>;
@@ -452,7 +454,7 @@ std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const
         } else if constexpr (std::is_same_v<Node, NumExpr::Sum>) {
           ComplexValue total{0.0, 0.0};
           for (const NumExpr& term : node.terms) {
-            const Result value = eval_complex(term, bindings);
+            const Result value = evaluate(term, bindings, reader);
             if (!value) return value;
             total = {total.re + value->re, total.im + value->im};
           }
@@ -460,18 +462,29 @@ std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const
         } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
           ComplexValue total{1.0, 0.0};
           for (const NumExpr& factor : node.factors) {
-            const Result value = eval_complex(factor, bindings);
+            const Result value = evaluate(factor, bindings, reader);
             if (!value) return value;
             total = multiply(total, *value);
           }
           return total;
         } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
-          return eval_power(node, bindings);
+          return eval_power(node, bindings, reader);
         } else {
-          return eval_function(node, bindings);
+          return eval_function(node, bindings, reader);
         }
       },
       expr.node);
+}
+
+}  // namespace
+
+std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const Bindings& bindings) {
+  return evaluate(expr, bindings, nullptr);
+}
+
+std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const Bindings& bindings,
+                                                      const BranchArgumentReader& reader) {
+  return evaluate(expr, bindings, &reader);
 }
 
 }  // namespace ov::core

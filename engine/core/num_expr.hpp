@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,6 +105,16 @@ std::expected<std::vector<NumExpr>, std::string> num_expr_list(const json::Value
 // "no value for {}", "complex atan", "LambertW of a complex number" and the
 // messages of lambert_w.
 std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const Bindings& bindings);
+
+// How an evaluation reads the argument of an arc sine, arc cosine or Lambert W
+// node before the function is applied: given the function, the argument's
+// tree and its value, the value to apply the function to.
+using BranchArgumentReader = std::function<ComplexValue(NumFunction, const NumExpr&, ComplexValue)>;
+
+// The same evaluation with the argument of every arc sine, arc cosine and
+// Lambert W node read through `reader`.
+std::expected<ComplexValue, std::string> eval_complex(const NumExpr& expr, const Bindings& bindings,
+                                                      const BranchArgumentReader& reader);
 
 // The real branches of the Lambert W function: the principal branch, or the
 // lower branch (-1) when lower is set. Fails with "LambertW of NaN",

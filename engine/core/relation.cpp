@@ -53,8 +53,10 @@ std::string_view sign_word(std::string_view sign) {
 bool finite(ComplexValue z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 double modulus(ComplexValue z) { return std::hypot(z.re, z.im); }
 
+// A candidate's value: its arc sines and arc cosines read at +-1 where only
+// rounding separates their argument from there (eval_near_branch_points).
 std::optional<ComplexValue> finite_value(const NumExpr& expr, const Bindings& values) {
-  auto z = eval_complex(expr, values);
+  auto z = eval_near_branch_points(expr, values);
   if (!z || !finite(*z)) return std::nullopt;
   return *z;
 }
@@ -73,6 +75,7 @@ struct Flags {
   std::optional<double> range;                           // decimal exponent
   std::optional<std::pair<double, double>> impossible;  // sign, decimal exponent
   bool unreliable = false;
+  bool range_left = false;  // a value not finite from finite known values, without an estimate
 };
 
 // Newton steps on the residual terms, at most six accepted. Gives the
@@ -157,24 +160,13 @@ std::optional<double> natural_size(const NumExpr& expr, const Bindings& values) 
 // Whether a value that its rounding bound cannot tell apart from zero is
 // zero: the bound must be small beside the size of the expression (a
 // difference lost in the rounding of much larger terms, a sine next to its
-// zero). A bound that swamps that size (a tangent next to its pole) leaves
-// no digit of the value, which is then not zero but unknown.
-//
-// Small means within 1e-9 of the size, far above the rounding of the steps
-// of any formula, unless the value passes through a square-root branch point:
-// an arc sine or arc cosine next to +-1, or the Lambert W function next to
-// -1/e, turns an argument known to a relative d into a value known only to
-// about sqrt(2 d) of its size, and one rounding there, acos(1 - 2^-53), is
-// already 2^-26 = 1.5e-8. Through such a function the same 1e-9 on the
-// argument allows sqrt(2e-9) = 4.5e-5 of the size.
+// zero), within 1e-9 of it, far above the rounding of the steps of any
+// formula. A bound that swamps that size (a tangent next to its pole) leaves
+// no digit of the value, which is then not zero but unknown. (An arc cosine
+// next to 1 reaches zero by the reading of its argument, not by this rule.)
 bool zero_within_rounding(const NumExpr& chosen, const Bindings& values, double bound) {
-  static constexpr NumFunction branch_points[] = {NumFunction::Asin, NumFunction::Acos, NumFunction::LambertW,
-                                                  NumFunction::LambertWLower};
-  static const double through_branch_point = std::sqrt(2 * 1e-9);
   auto size = natural_size(chosen, values);
-  if (!size || !std::isfinite(*size)) return false;
-  const double allowed = contains_function(chosen, branch_points) ? through_branch_point : 1e-9;
-  return bound <= allowed * *size;
+  return size && std::isfinite(*size) && bound <= 1e-9 * *size;
 }
 
 }  // namespace
@@ -229,7 +221,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
 
   for (const RelationForm& form : forms->second) {
     const NumExpr* chosen = &form.form;
-    auto first = eval_complex(form.form, values);
+    auto first = eval_near_branch_points(form.form, values);
     if (!first) continue;
     ComplexValue z = *first;
     bool found_finite = finite(z);
@@ -256,7 +248,12 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     }
 
     if (!found_finite) {
-      // Nothing finite: the order of magnitude and sign say why.
+      // Nothing finite: the order of magnitude and sign say why. Without
+      // them, finite known values give finite values unless one overflowed
+      // on the way: the range rule of the procedures.
+      flags.range_left = flags.range_left || std::ranges::all_of(values, [](const auto& known) {
+        return std::isfinite(known.second);
+      });
       const NumExpr* r = reliable_expression(form, values);
       if (!r) {
         if (contains_log1p(form.form)) flags.unreliable = true;
@@ -384,6 +381,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   if (flags.impossible) return F{F::ImpossibleSign{target, flags.impossible->first, flags.impossible->second}};
   if (flags.unreliable) return F{F::Unreliable{target}};
   if (!rejected.empty()) return F{F::OnlyInadmissible{target, std::move(rejected)}};
+  if (flags.range_left) return F{F::RangeLeft{target}};
   return F{F::NoRealValue{target}};
 }
 
@@ -514,6 +512,8 @@ std::string relation_failure_message(const std::vector<RelationSymbol>& symbols,
                      "effectively zero.";
             }
             return about + ", larger than the largest number this program can represent (about 1e308).";
+          } else if constexpr (std::is_same_v<Kind, F::RangeLeft>) {
+            return std::string(range_message) + ".";
           } else if constexpr (std::is_same_v<Kind, F::Unreliable>) {
             return "with these inputs " + quantity +
                    " cannot be computed reliably: nearly equal quantities cancel in the formula and no digit of "
@@ -549,7 +549,8 @@ namespace {
 std::string outcome_of(const RelationFailure& failure) {
   using F = RelationFailure;
   if (std::holds_alternative<F::SeveralValues>(failure.failure)) return "AMBIGUOUS";
-  if (std::holds_alternative<F::OutOfRange>(failure.failure) || std::holds_alternative<F::Unreliable>(failure.failure)) {
+  if (std::holds_alternative<F::OutOfRange>(failure.failure) || std::holds_alternative<F::Unreliable>(failure.failure) ||
+      std::holds_alternative<F::RangeLeft>(failure.failure)) {
     return "OUT_OF_SCOPE";
   }
   return "INVALID_INPUT";
@@ -675,6 +676,13 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
     answer.si = si;
     return answer;
   };
+
+  // An input (or default) below the normal doubles has lost digits before
+  // any step: the range rule of the procedures.
+  const auto below_normal = [&values](const std::string& name) {
+    return std::fpclassify(values.at(name)) == FP_SUBNORMAL;
+  };
+  if (std::ranges::any_of(known, below_normal)) return refusal(RelationFailure{RelationFailure::RangeLeft{*target}});
 
   auto solved = solve_for_target(relation, *target, values);
   if (const auto* failure = std::get_if<RelationFailure>(&solved)) return refusal(*failure);

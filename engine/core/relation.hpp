@@ -48,9 +48,15 @@ struct RelationFailure {
     double sign;
     double exponent;
   };
+  // Values that left the range of doubles: a known value below the normal
+  // doubles, or a value that is not finite from finite known values, of an
+  // order of magnitude the tree does not tell.
+  struct RangeLeft {
+    std::string target;
+  };
 
   std::variant<InputViolatesSign, OnlyInadmissible, NoRealValue, SeveralValues, OutOfRange, Unreliable,
-               ImpossibleSign>
+               ImpossibleSign, RangeLeft>
       failure;
 };
 

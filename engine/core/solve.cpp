@@ -275,15 +275,29 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
 }
 
 // A procedure without native code: every output from its formula, then the
-// equations as the check.
+// equations as the check. The range rule is that of the native procedures:
+// an input below the normal doubles has lost digits before any step, and a
+// formula that gives no finite value from finite inputs overflowed on the
+// way; both get the range message. A non-finite value of an infinite or NaN
+// input is the knowledge base's concern, as is a formula that fails.
 Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si, const Working& work) {
+  const auto any_quantity = [&si](auto test) {
+    return std::ranges::any_of(si, [&test](const auto& quantity) { return test(quantity.second); });
+  };
+  if (any_quantity([](double x) { return std::fpclassify(x) == FP_SUBNORMAL; })) {
+    return procedure_error_answer(procedure, si, range_message);
+  }
   const Bindings quantity_values = bindings_of(si);
   std::vector<ValueEntry> entries;
   entries.reserve(procedure.outputs.size());
   for (const OutputSpec& output : procedure.outputs) {
     if (!output.expr) return internal_error_answer();
     auto value = eval_complex(*output.expr, quantity_values);
-    if (!value || !std::isfinite(value->re) || !std::isfinite(value->im)) return internal_error_answer();
+    if (!value) return internal_error_answer();
+    if (!std::isfinite(value->re) || !std::isfinite(value->im)) {
+      if (any_quantity([](double x) { return !std::isfinite(x); })) return internal_error_answer();
+      return procedure_error_answer(procedure, si, range_message);
+    }
     if (std::fabs(value->im) > 1e-12 * std::max(std::fabs(value->re), 1.0)) {
       return procedure_error_answer(procedure, si, output.symbol + " has no real value for these inputs");
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -211,6 +212,60 @@ TEST(ExprBoundsTest, FunctionBoundsAndHelpers) {
   EXPECT_FALSE(residual_sum_at({expr(R"({"c": [1, 1]})")}, x, "y", 3.0).has_value());
 }
 
+// Arguments of the arc functions next to their ends, with the angles of
+// CPython's math: read as the end when only rounding separates them from it
+// (beyond by no more than the bound, short of it by no more than the bound
+// and 4 * 2^-52), else taken as they are. eval_complex itself never reads.
+TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
+  const double complex = std::numeric_limits<double>::quiet_NaN();  // the complex value stays
+  const struct {
+    const char* tree;
+    bool at_end;  // read as the end
+    double re;
+  } cases[] = {
+      // 1.9 * 1.9^-1 is 1 - 2^-53: one rounding short of 1.
+      {R"({"f": "acos", "a": [{"*": [{"n": 1.9}, {"^": [{"n": 1.9}, {"n": -1}]}]}]})", true, 0.0},
+      {R"({"f": "asin", "a": [{"*": [{"n": 1.9}, {"^": [{"n": 1.9}, {"n": -1}]}]}]})", true, 1.5707963267948966},
+      // 0.7000000000000001 * 0.7^-1 is 1 + 2^-52, within its bound of 4.5 * 2^-52.
+      {R"({"f": "acos", "a": [{"*": [{"n": -0.7000000000000001}, {"^": [{"n": 0.7}, {"n": -1}]}]}]})",
+       true, 3.141592653589793},
+      {R"({"f": "asin", "a": [{"*": [{"n": -0.7000000000000001}, {"^": [{"n": 0.7}, {"n": -1}]}]}]})",
+       true, -1.5707963267948966},
+      // A number's bound is one rounding, 2^-52 of itself: 1 + 2^-52 and
+      // 1 - 2^-53 lie within it of 1, 1 + 2^-51 and 1 - 2^-52 do not.
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000002}]})", true, 0.0},
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false, complex},
+      {R"({"f": "acos", "a": [{"n": 0.9999999999999999}]})", true, 0.0},
+      {R"({"f": "acos", "a": [{"n": 0.9999999999999998}]})", false, 2.1073424255447017e-08},
+      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10;
+      // with 20000.01999999999 it is 1 - 5.2e-10, a real angle whatever the
+      // bound (acos(0.9999999995) is 3.16e-5).
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true, 0.0},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       false, 3.23687796577797e-05},
+      // Lambert W 4.3e-17 above -1/e: one rounding short of the branch point.
+      {R"({"f": "LambertW", "a": [{"*": [{"n": -0.3678794411714423}, {"n": 1}]}]})", true, -1.0},
+      {R"({"f": "LambertW", "a": [{"*": [{"n": -0.3678794411714423}, {"n": 1}]}, {"n": -1}]})", true, -1.0},
+  };
+  for (const auto& c : cases) {
+    const NumExpr tree = expr(c.tree);
+    auto read = eval_near_branch_points(tree, {});
+    auto plain = eval_complex(tree, {});
+    auto bounded = eval_bounded(tree, {});
+    ASSERT_TRUE(read.has_value() && plain.has_value() && bounded.has_value()) << c.tree;
+    EXPECT_EQ(bounded->re, read->re) << c.tree;
+    EXPECT_EQ(bounded->im, read->im) << c.tree;
+    EXPECT_EQ(read->re != plain->re || read->im != plain->im, c.at_end) << c.tree;
+    if (std::isnan(c.re)) {
+      EXPECT_NE(read->im, 0.0) << c.tree;
+    } else {
+      EXPECT_EQ(read->re, c.re) << c.tree;
+      EXPECT_EQ(read->im, 0.0) << c.tree;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The relation solver on small relations
 
@@ -352,6 +407,33 @@ TEST(RelationSolverTest, RoundingThroughASquareRootBranchPointIsZero) {
   }
 }
 
+TEST(RelationSolverTest, ValueThatLeavesTheRangeWithoutAnEstimate) {
+  // cosh(1000) and 1e308 r + 1e308 r overflow, and their trees give no order
+  // of magnitude (a cosh, two equal largest terms): from a finite r that is
+  // the range refusal, from an infinite r no real value.
+  using F = RelationFailure;
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* tree;
+    double r;
+    bool range_left;  // else no real value
+  } cases[] = {
+      {R"({"f": "cosh", "a": [{"s": "r"}]})", 1000.0, true},
+      {R"({"+": [{"*": [{"s": "r"}, {"n": 1e308}]}, {"*": [{"s": "r"}, {"n": 1e308}]}]})", 10.0, true},
+      {R"({"f": "cosh", "a": [{"s": "r"}]})", infinity, false},
+  };
+  for (const auto& c : cases) {
+    const auto result = solve_for_target(relation_for_x(form_of(c.tree)), "x", {{"r", c.r}});
+    const auto* failure = std::get_if<F>(&result);
+    ASSERT_NE(failure, nullptr) << c.tree;
+    if (c.range_left) {
+      EXPECT_TRUE(std::holds_alternative<F::RangeLeft>(failure->failure)) << c.tree;
+    } else {
+      EXPECT_TRUE(std::holds_alternative<F::NoRealValue>(failure->failure)) << c.tree;
+    }
+  }
+}
+
 TEST(RelationSolverTest, PolishMovesARoughCandidateOntoTheRelation) {
   // The form is off by 1e-5 relative; the residual x^2 - r, polished by
   // Newton steps of at most 0.1 percent each, brings it to sqrt(r).
@@ -469,6 +551,9 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
       {R"({"key": "growth", "inputs": {"n": -2000, "P": 1, "i": 1}})", "OUT_OF_SCOPE",
        "Compound growth: with these inputs, final amount (A) comes out at about 1e-603, smaller than the smallest "
        "number this program can represent (about 1e-308): it is effectively zero."},
+      // An input below the normal doubles has lost digits before any step.
+      {R"({"key": "plate_force", "inputs": {"sigma": "1e-310 Pa", "A": "2 m^2"}})", "OUT_OF_SCOPE",
+       "Force on a plate: " + std::string(range_message) + "."},
       {R"({"key": "plate_force", "inputs": {"sigma": "-1e300 Pa", "A": "1e10 m^2"}})", "INVALID_INPUT",
        "Force on a plate: with these inputs, force (F) would come out at about -1e310 N, which is impossible: it "
        "must be greater than zero."},
@@ -535,12 +620,14 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
   }
 }
 
-// The direction of a force, F_x = F cos(theta), solved for theta by
-// acos(F_x * F^-1).
-const Engine& direction_engine() {
+// Three angles through an arc cosine or arc sine of a ratio: the direction of
+// a force, F_x = F cos(theta); the slope of a rise, h = L sin(theta); and a
+// crank's position, x = d + r cos(theta), where x - d cancels.
+const Engine& angle_engine() {
   static const Engine engine = [] {
     auto loaded = load_model_pack(R"pack({"kinds": {
       "force": {"dim": ["1", "1", "-2", "0", "0", "0", "0", "0"], "unit": "N"},
+      "length": {"dim": ["0", "1", "0", "0", "0", "0", "0", "0"], "unit": "m"},
       "angle": {"dim": ["0", "0", "0", "0", "0", "0", "0", "1"], "unit": "rad"}}, "relations": [{
       "key": "force_direction", "name": "Direction of a force", "equation": "F_x = F*cos(theta)", "lhs": "F_x",
       "order": ["F_x", "F", "theta"],
@@ -549,33 +636,149 @@ const Engine& direction_engine() {
                            "terms": [], "bounded_terms": []}]},
       "dimensions_consistent": true,
       "residual_terms": [{"s": "F_x"}, {"*": [{"n": -1}, {"s": "F"}, {"f": "cos", "a": [{"s": "theta"}]}]}],
+      "residual_bounded": []}, {
+      "key": "rise_angle", "name": "Slope of a rise", "equation": "h = L*sin(theta)", "lhs": "h",
+      "order": ["h", "L", "theta"],
+      "symbols": {"h": {"kind": "length"}, "L": {"kind": "length", "sign": "positive"}, "theta": {"kind": "angle"}},
+      "forms": {"theta": [{"form": {"f": "asin", "a": [{"*": [{"s": "h"}, {"^": [{"s": "L"}, {"n": -1}]}]}]},
+                           "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "h"}, {"*": [{"n": -1}, {"s": "L"}, {"f": "sin", "a": [{"s": "theta"}]}]}],
+      "residual_bounded": []}, {
+      "key": "crank_angle", "name": "Crank position", "equation": "x = d + r*cos(theta)", "lhs": "x",
+      "order": ["x", "d", "r", "theta"],
+      "symbols": {"x": {"kind": "length"}, "d": {"kind": "length"}, "r": {"kind": "length", "sign": "positive"},
+                  "theta": {"kind": "angle"}},
+      "forms": {"theta": [{"form": {"f": "acos", "a": [{"*": [{"+": [{"s": "x"}, {"*": [{"n": -1}, {"s": "d"}]}]},
+                                                               {"^": [{"s": "r"}, {"n": -1}]}]}]},
+                           "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "x"}, {"*": [{"n": -1}, {"s": "d"}]},
+                         {"*": [{"n": -1}, {"s": "r"}, {"f": "cos", "a": [{"s": "theta"}]}]}],
       "residual_bounded": []}]})pack");
-    if (!loaded) throw std::runtime_error("the direction relation does not load: " + loaded.error());
+    if (!loaded) throw std::runtime_error("the angle relations do not load: " + loaded.error());
     return std::move(*loaded);
   }();
   return engine;
 }
 
-// F_x = F from 0.1 N to 100.0 N in steps of 0.1 N: F_x * F^-1 rounds to
-// 1 - 2^-53 for about one force in eight (1.9 N, 3.7 N, ...), the others to
-// 1. Every angle is 0; half the force gives 60 degrees.
-TEST(RelationPathTest, EqualComponentAndForceGiveAZeroAngle) {
-  const auto theta = [](const std::string& F_x, const std::string& F) {
-    const std::string request =
-        R"({"key": "force_direction", "inputs": {"F_x": ")" + F_x + R"( N", "F": ")" + F + R"( N"}})";
-    auto answer = json::parse(solve_json(direction_engine(), request));
-    if (!answer) return std::string("unreadable answer");
-    return answer->find("outcome")->as_string() + " " + json::write(*answer->find("value")) + " " +
-           answer->find("message")->as_string();
+// The outcome, value and message of a request to the angle relations.
+std::string angle_answer(const std::string& request) {
+  auto answer = json::parse(solve_json(angle_engine(), request));
+  if (!answer) return "unreadable answer";
+  return answer->find("outcome")->as_string() + " " + json::write(*answer->find("value")) + " " +
+         answer->find("message")->as_string();
+}
+
+// tenths / 10 * 10^shift written out exactly: (7, 3) gives 700, (7, -3) 0.0007.
+std::string tenths_text(int tenths, int shift) {
+  std::string digits = std::to_string(tenths);
+  const int exponent = shift - 1;
+  if (exponent >= 0) return digits + std::string(static_cast<std::size_t>(exponent), '0');
+  const std::size_t fraction = static_cast<std::size_t>(-exponent);
+  if (digits.size() <= fraction) digits.insert(0, fraction + 1 - digits.size(), '0');
+  digits.insert(digits.size() - fraction, ".");
+  while (digits.back() == '0') digits.pop_back();
+  if (digits.back() == '.') digits.pop_back();
+  return digits;
+}
+
+// One quantity typed in two units, from 0.1 to 100.0 in steps of 0.1, the
+// component in mN, kN or mm beside the whole in N or m: the ratio of their SI
+// values rounds to 1 - 2^-52, 1 - 2^-53 or 1 + 2^-52 for about one value in
+// four, just outside the domain of the arc cosine and arc sine for the last.
+// Every angle is the end of the range exactly (math.acos(1), math.acos(-1),
+// math.asin(1), math.asin(-1)); none is refused.
+TEST(RelationPathTest, OneQuantityInTwoUnitsGivesTheEndAngle) {
+  const double pi = 3.141592653589793;
+  const double half_pi = 1.5707963267948966;
+  const struct {
+    const char* key;
+    const char* part;   // the component, in `part_unit`
+    const char* whole;  // the whole, in N or m
+    const char* part_unit;
+    int part_shift;  // the component's number is the whole's times 10^part_shift
+    const char* sign;
+    double angle;
+  } sweeps[] = {
+      {"force_direction", "F_x", "F", "mN", 3, "", 0.0},
+      {"force_direction", "F_x", "F", "kN", -3, "", 0.0},
+      {"force_direction", "F_x", "F", "N", 0, "", 0.0},
+      {"force_direction", "F_x", "F", "mN", 3, "-", pi},
+      {"rise_angle", "h", "L", "mm", 3, "", half_pi},
+      {"rise_angle", "h", "L", "m", 0, "", half_pi},
+      {"rise_angle", "h", "L", "mm", 3, "-", -half_pi},
   };
-  EXPECT_EQ(theta("1", "2"), "SOLVED 1.0471975511965979 ");  // math.acos(0.5)
-  int below_one = 0;
-  for (int tenths = 1; tenths <= 1000; ++tenths) {
-    const std::string force = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-    if (std::stod(force) * (1 / std::stod(force)) < 1) ++below_one;
-    EXPECT_EQ(theta(force, force), "SOLVED 0.0 ") << force << " N";
+  for (const auto& sweep : sweeps) {
+    const std::string whole_unit = std::string(sweep.key) == "force_direction" ? "N" : "m";
+    int wrong = 0;
+    int off_one = 0;  // ratios of the SI values other than 1
+    std::string first_wrong;
+    for (int tenths = 1; tenths <= 1000; ++tenths) {
+      const std::string part = std::string(sweep.sign) + tenths_text(tenths, sweep.part_shift) + " " + sweep.part_unit;
+      const std::string whole = tenths_text(tenths, 0) + " " + whole_unit;
+      const std::string request = std::string(R"({"key": ")") + sweep.key + R"(", "inputs": {")" + sweep.part +
+                                  R"(": ")" + part + R"(", ")" + sweep.whole + R"(": ")" + whole + R"("}})";
+      auto answer = json::parse(solve_json(angle_engine(), request));
+      ASSERT_TRUE(answer.has_value()) << request;
+      const json::Array& si = answer->find("si")->as_array();
+      const auto si_number = [&si](std::size_t i) { return std::stod(si[i].as_array()[1].number_text()); };
+      if (std::fabs(si_number(0) * (1 / si_number(1))) != 1.0) ++off_one;
+      const json::Value* value = answer->find("value");
+      const bool right = answer->find("outcome")->as_string() == "SOLVED" && value->is_number() &&
+                         std::stod(value->number_text()) == sweep.angle;
+      if (!right && wrong++ == 0) first_wrong = request + " -> " + json::write(*answer);
+    }
+    const std::string what = std::string(sweep.key) + " " + sweep.sign + sweep.part_unit + " against " + whole_unit;
+    EXPECT_EQ(wrong, 0) << what << ", first: " << first_wrong;
+    EXPECT_GT(off_one, 90) << what;  // the sweep meets the rounded ratios
   }
-  EXPECT_GT(below_one, 100);  // the sweep meets the rounded quotient
+}
+
+// Arguments near the ends of the arc cosine and arc sine, with the exact
+// angles of CPython's math and mpmath. Only rounding may move an argument to
+// an end: one typed beyond it stays impossible, and one a real small angle
+// away from it (acos(0.9999999995) = 3.16e-5) is that angle, or refused when
+// the cancellation in x - d leaves it no digit.
+TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
+  const std::string no_real =
+      "INVALID_INPUT null Direction of a force: with these inputs, no real value of angle (theta) satisfies the "
+      "formula (it would need, for example, the square root or logarithm of a negative number, or a division by "
+      "zero). These inputs cannot all hold at once: check each value and its unit.";
+  const std::string crank_unreliable =
+      "OUT_OF_SCOPE null Crank position: with these inputs angle (theta) cannot be computed reliably: nearly equal "
+      "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
+      "and its unit.";
+  const struct {
+    const char* request;
+    std::string answer;
+  } cases[] = {
+      // 700 * 0.001 is 0.7000000000000001: the ratio 1 + 2^-52 is within its bound of 1.
+      {R"({"key": "force_direction", "inputs": {"F_x": "700 mN", "F": "0.7 N"}})", "SOLVED 0.0 "},
+      {R"({"key": "force_direction", "inputs": {"F_x": "-700 mN", "F": "0.7 N"}})", "SOLVED 3.141592653589793 "},
+      {R"({"key": "force_direction", "inputs": {"F_x": "1 N", "F": "2 N"}})", "SOLVED 1.0471975511965979 "},
+      {R"({"key": "force_direction", "inputs": {"F_x": "0.7000001 N", "F": "0.7 N"}})", no_real},
+      // 1.9 * 1.9^-1 is 1 - 2^-53, asin of which is 1.5707963118937354.
+      {R"({"key": "rise_angle", "inputs": {"h": "1.9 m", "L": "1.9 m"}})", "SOLVED 1.5707963267948966 "},
+      {R"({"key": "rise_angle", "inputs": {"h": "-1900 mm", "L": "1.9 m"}})", "SOLVED -1.5707963267948966 "},
+      {R"({"key": "rise_angle", "inputs": {"h": "1 m", "L": "2 m"}})", "SOLVED 0.5235987755982989 "},
+      // x - d is 0.02 within the rounding of 20000.02: the ratio 1 + 2.2e-11 is 1.
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})", "SOLVED 0.0 "},
+      // 0.9999999995 within 1.3e-9: acos gives 3.24e-5 against 3.16e-5, no digit certain.
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.01999999999 m", "d": "20000 m", "r": "0.02 m"}})",
+       crank_unreliable},
+      // The same argument without the cancellation: the small angle with its digits.
+      {R"({"key": "crank_angle", "inputs": {"x": "0.9999999995 m", "d": "0 m", "r": "1 m"}})",
+       "SOLVED 3.1622777911241516e-05 "},
+      // 1 - 1.5 * 2^-52 is within the rounding of 1; 1 - 5 * 2^-52 is not, and
+      // its angle of 4.7e-8 has no certain digit: refused, not read as 0.
+      {R"({"key": "crank_angle", "inputs": {"x": "0.9999999999999997 m", "d": "0 m", "r": "1 m"}})", "SOLVED 0.0 "},
+      {R"({"key": "crank_angle", "inputs": {"x": "0.9999999999999989 m", "d": "0 m", "r": "1 m"}})",
+       "OUT_OF_SCOPE null Crank position: with these inputs angle (theta) cannot be computed reliably: nearly "
+       "equal quantities cancel in the formula. Give the inputs with more significant digits, or check that they "
+       "are not almost equal by mistake."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(angle_answer(c.request), c.answer) << c.request;
 }
 
 TEST(RelationPathTest, SolvedAnswerCarriesItsGivenInputs) {
@@ -652,6 +855,7 @@ TEST(RelationPathTest, FailureMessagesWithoutANote) {
 
 TEST(FormulaOutputTest, OutputsAndChecks) {
   const Engine& engine = ov::core::test_kb::relation_engine();
+  const auto range_refusal = [](const std::string& name) { return name + ": " + std::string(range_message) + "."; };
   const std::vector<PathCase> cases = {
       {R"({"key": "rect", "inputs": {"a": "3 m", "b": "2 m"}})", "SOLVED", "", 6.0},
       {R"({"key": "rect", "inputs": {"a": "2 m", "b": "3 m"}})", "INVALID_INPUT",
@@ -665,6 +869,14 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "tiny", "inputs": {"x": 0}})", "SOLVED", "", 0.0},
       {R"({"key": "tiny", "inputs": {"x": -0.0}})", "SOLVED", "", 0.0},
       {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},
+      // The range rule of the procedures: a value that overflows from finite
+      // inputs, and an input below the normal doubles (before any formula
+      // sees it); an infinite input is the knowledge base's concern.
+      {R"({"key": "rect", "inputs": {"a": "1e200", "b": "1e200"}})", "INVALID_INPUT", range_refusal("Rectangle")},
+      {R"({"key": "rect", "inputs": {"a": "1e-310 m", "b": "2 m"}})", "INVALID_INPUT", range_refusal("Rectangle")},
+      {R"({"key": "tiny", "inputs": {"x": "4e-320"}})", "INVALID_INPUT", range_refusal("Tiny")},
+      {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INTERNAL_ERROR",
+       std::string(internal_error_message)},
       {R"({"key": "unformed", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(internal_error_message)},
   };
   for (const PathCase& c : cases) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/answer.hpp"
 #include "model/framework/dispatch.hpp"
 
 namespace me {
 
-// The message for a body run whose values left the range of doubles.
-inline constexpr std::string_view range_message =
-    "the inputs are too large or too small to compute with (an intermediate value leaves the range of "
-    "double-precision numbers)";
+// The message for a body run whose values left the range of doubles, the
+// engine's own.
+inline constexpr std::string_view range_message = ov::core::range_message;
 
 // The hook result for the body's outcome. The range message when the body's
 // run (the runtime's range note cleared before it) failed with an error that
