@@ -560,7 +560,10 @@ std::optional<double> clear_baseline(double from, double to, bool from_top, std:
       if (line > top - value_clearance && line < top + height + value_clearance)
         hit = !hit ? line : from_top ? std::max(*hit, line) : std::min(*hit, line);
     if (!hit) return top + value_ascent;
-    top = from_top ? *hit + value_clearance : *hit - value_clearance - height;
+    // A hair past the clearance, so that rounding never finds the same line
+    // again.
+    constexpr double hair = 1e-6;
+    top = from_top ? *hit + value_clearance + hair : *hit - value_clearance - height - hair;
   }
 }
 
@@ -650,6 +653,7 @@ std::vector<std::string> category_labels(std::span<const std::string> categories
   for (std::size_t a = 0; a < categories.size(); a += stride)
     for (std::size_t b = a + stride; b < categories.size(); b += stride)
       if (labels[a] == labels[b] && categories[a] != categories[b]) recut[a] = recut[b] = true;
+  const std::vector<std::string> alike = labels;
   for (std::size_t l = 0; l < categories.size(); l += stride) {
     if (!recut[l]) continue;
     const Chars text = base::collect_chars(categories[l]);
@@ -657,7 +661,7 @@ std::vector<std::string> category_labels(std::span<const std::string> categories
     // category whose label reads alike.
     std::size_t ending = 1;
     for (std::size_t o = 0; o < categories.size(); o += stride) {
-      if (o == l || labels[o] != labels[l] || categories[o] == categories[l]) continue;
+      if (o == l || alike[o] != alike[l] || categories[o] == categories[l]) continue;
       const Chars other = base::collect_chars(categories[o]);
       std::size_t common = 0;
       while (common < text.size() && common < other.size() &&
@@ -752,7 +756,7 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
       if (top_fits && bottom_fits) break;
       const double wider_top = top_fits ? top : std::max(top + 1, value_room);
       const double wider_bottom = bottom_fits ? bottom : std::max(bottom + 1, value_room);
-      if (wider_top + wider_bottom > most_value_room) break;
+      if (!(wider_top + wider_bottom <= most_value_room)) break;
       top = wider_top;
       bottom = wider_bottom;
       ys = padded_scale(data_lo, data_hi, log, top, bottom);
