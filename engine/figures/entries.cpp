@@ -78,7 +78,7 @@ FigureContent plot_against(const FigureContext& context, const ListOutput& base,
       body += format_text("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"3.5\"/>", series_class("ovp-d", i), fmt1(px),
                           fmt1(py));
     }
-    legend.push_back({partner.record->name, series_class("ovp-b", i)});
+    legend.push_back({partner.record->name, series_class("ovp-d", i)});
     names.push_back(partner.record->name);
   }
   if (partners.size() >= 2) write_legend(body, legend);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/figures/entry.hpp"
 #include "engine/figures/measure.hpp"
@@ -742,8 +743,33 @@ std::string plot_frame(const PlotFrame& frame) {
   // What the marker's label keeps clear of, gathered as they are drawn.
   LabelObstacles obstacles;
 
-  // shaded regions
+  // Shaded regions, in colours that no series has. Their legend stands on a
+  // patch of the plot that the shading leaves bare, so that each swatch
+  // shows the colour of its region.
   std::vector<std::string> labels;
+  for (const RegionSample& sample : frame.regions)
+    if (sample.label && std::find(labels.begin(), labels.end(), *sample.label) == labels.end())
+      labels.push_back(*sample.label);
+  const std::size_t rows = std::min<std::size_t>(labels.size(), 4);
+  std::vector<std::string> legend_texts;
+  double legend_right = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    legend_texts.push_back(fit_text(clip_text(labels[i], 40), FigureFont::book, label_size, plot_right - 4 - 120));
+    legend_right = std::max(legend_right, 120 + text_width(legend_texts.back(), FigureFont::book, label_size));
+  }
+  const double first_baseline = 270 - 16 * static_cast<double>(rows > 0 ? rows - 1 : 0);
+  // The bare patch: the swatches and texts with a margin of 4.
+  const double patch_left = 100, patch_right = legend_right + 4, patch_top = first_baseline - 14;
+  const auto shade = [&](std::size_t slot, double left, double right, double top) {
+    if (!(right > left) || !all_finite({left, right})) return;
+    const std::string cls = series_class("ovp-s", slot);
+    if (top == plot_top)
+      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"44\" width=\"{}\" height=\"234\"/>", cls, fmt1(left),
+                          fmt1(right - left));
+    else
+      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"44\" width=\"{}\" height=\"{}\"/>", cls, fmt1(left),
+                          fmt1(right - left), fmt1(top - plot_top));
+  };
   const auto& regions = frame.regions;
   for (std::size_t j = 0; j < regions.size();) {
     if (!regions[j].label) {
@@ -754,29 +780,31 @@ std::string plot_frame(const PlotFrame& frame) {
     std::size_t last = j;
     while (last + 1 < regions.size() && regions[last + 1].label == label) ++last;
     const std::size_t next = last + 1;
-    auto found = std::find(labels.begin(), labels.end(), label);
-    const std::size_t slot = static_cast<std::size_t>(found - labels.begin());
-    if (found == labels.end()) labels.push_back(label);
+    const std::size_t slot =
+        static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label) - labels.begin());
     const double x0 = j == 0 ? regions[j].x : (regions[j - 1].x + regions[j].x) / 2;
     const double x1 = next < regions.size() ? (regions[last].x + regions[next].x) / 2 : regions[last].x;
     const double px0 = std::max(plot_left, xs.map(x0));
     const double px1 = std::min(plot_right, xs.map(x1));
-    if (px1 > px0 && all_finite({px0, px1}))
-      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"44\" width=\"{}\" height=\"234\"/>",
-                          series_class("ovp-s", slot), fmt1(px0), fmt1(px1 - px0));
+    if (px1 > px0 && all_finite({px0, px1})) {
+      if (rows == 0 || px1 <= patch_left || px0 >= patch_right) {
+        shade(slot, px0, px1, plot_top);
+      } else {
+        shade(slot, px0, patch_left, plot_top);
+        shade(slot, std::max(px0, patch_left), std::min(px1, patch_right), patch_top);
+        shade(slot, patch_right, px1, plot_top);
+      }
+    }
     j = next;
   }
-  if (!labels.empty()) {
-    const std::size_t rows = std::min<std::size_t>(labels.size(), 4);
-    for (std::size_t i = 0; i < rows; ++i) {
-      const double baseline = 270 - 16 * static_cast<double>(rows - 1) + 16 * static_cast<double>(i);
-      const std::string shown = fit_text(clip_text(labels[i], 40), FigureFont::book, label_size, plot_right - 4 - 120);
-      body += format_text(
-          "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
-          "y=\"{}\">{}</text>",
-          series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(shown));
-      obstacles.solid.push_back({104, baseline - 10, 120 + text_width(shown, FigureFont::book, label_size), baseline + 3});
-    }
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double baseline = first_baseline + 16 * static_cast<double>(i);
+    body += format_text(
+        "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
+        "y=\"{}\">{}</text>",
+        series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(legend_texts[i]));
+    obstacles.solid.push_back(
+        {104, baseline - 10, 120 + text_width(legend_texts[i], FigureFont::book, label_size), baseline + 3});
   }
 
   write_axes(body, xs, y_scale, frame.x_title, frame.y_title, frame.headline);
@@ -815,7 +843,7 @@ std::string plot_frame(const PlotFrame& frame) {
   if (frame.series.size() >= 2) {
     std::vector<LegendEntry> entries;
     for (std::size_t i = 0; i < frame.series.size(); ++i)
-      entries.push_back({frame.series[i].name, series_class("ovp-b", i)});
+      entries.push_back({frame.series[i].name, series_class("ovp-d", i)});
     write_legend(body, entries);
   }
   if (frame.marker && !(y_scale->log && frame.marker->y <= 0)) {
@@ -888,8 +916,19 @@ std::optional<double> clear_baseline(double from, double to, bool from_top, std:
       if (line > top - value_clearance && line < top + height + value_clearance)
         hit = !hit ? line : from_top ? std::max(*hit, line) : std::min(*hit, line);
     if (!hit) return top + value_ascent;
-    top = from_top ? *hit + value_clearance : *hit - value_clearance - height;
+    // A hair past the clearance, so that rounding never finds the same line
+    // again.
+    constexpr double hair = 1e-6;
+    top = from_top ? *hit + value_clearance + hair : *hit - value_clearance - height - hair;
   }
+}
+
+// The baseline of a value text beyond the end of a bar from `base` to `end`
+// (canvas y), inside the plot and clear of the frame and the grid lines.
+std::optional<double> beyond_baseline(double base, double end, std::span<const double> lines) {
+  const double c = value_clearance;
+  return end <= base ? clear_baseline(plot_top, end - c, false, lines)
+                     : clear_baseline(end + c, plot_bottom, true, lines);
 }
 
 // The baseline of the value text of a bar from `base` to `end` (canvas y)
@@ -899,14 +938,98 @@ std::optional<double> clear_baseline(double from, double to, bool from_top, std:
 double value_baseline(double base, double end, std::span<const double> lines) {
   const bool up = end <= base;
   const double c = value_clearance;
-  std::optional<double> y = up ? clear_baseline(plot_top, end - c, false, lines)
-                               : clear_baseline(end + c, plot_bottom, true, lines);
+  std::optional<double> y = beyond_baseline(base, end, lines);
   if (!y) y = up ? clear_baseline(end + c, base - c, true, lines) : clear_baseline(base + c, end - c, false, lines);
   if (!y)
     y = up ? clear_baseline(base + c, plot_bottom, true, lines) : clear_baseline(plot_top, base - c, false, lines);
   if (y) return *y;
   return std::clamp(up ? end - c - value_descent : end + c + value_ascent, plot_top + value_ascent,
                     plot_bottom - value_descent);
+}
+
+// What a value text needs beyond its bar: its ink and the clearance on
+// either side of it.
+constexpr double value_room = value_clearance + value_ascent + value_descent + value_clearance;
+// The value axis never leaves more than this share of the plot to the texts.
+constexpr double most_value_room = 0.5 * (plot_bottom - plot_top);
+
+// The value axis from `lo` to `hi` (data; zero included on a linear axis)
+// with `top` and `bottom` units of the plot left beyond them.
+AxisScale padded_scale(double lo, double hi, bool log, double top, double bottom) {
+  const double height = plot_bottom - plot_top;
+  const double a = log ? std::log10(lo) : lo, b = log ? std::log10(hi) : hi;
+  const double span = (b - a) / (1 - (top + bottom) / height);
+  const double from = a - bottom * span / height, to = b + top * span / height;
+  return log ? AxisScale{std::pow(10.0, from), std::pow(10.0, to), plot_bottom, plot_top, true}
+             : AxisScale{from, to, plot_bottom, plot_top, false};
+}
+
+struct Bar {
+  std::size_t category, series;
+  double value;
+  double x;  // left edge
+};
+
+// Strings of characters (code points) and their widths in the tick font.
+using Chars = std::vector<char32_t>;
+double mono_width(std::span<const char32_t> chars) {
+  return text_width(base::string_from_chars(chars), FigureFont::mono, tick_size);
+}
+bool separator(char32_t c) { return c == U'_' || c == U'-' || c == U' ' || c == U'.' || c == U'/'; }
+
+// A label of at most `n` characters and `width` that keeps `ending` whole
+// after a start and "…"; empty when not one character of the start fits.
+std::string cut_before(const Chars& text, std::size_t ending, std::size_t n, double width) {
+  const std::span<const char32_t> all(text);
+  const std::span<const char32_t> end = all.last(ending);
+  std::size_t kept = std::min(text.size() - ending, n > ending + 1 ? n - ending - 1 : 0);
+  Chars label;
+  for (; kept > 0; --kept) {
+    label.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
+    while (!label.empty() && (separator(label.back()) || base::is_white_space(label.back()))) label.pop_back();
+    if (label.empty()) continue;
+    label.push_back(U'\u2026');
+    label.insert(label.end(), end.begin(), end.end());
+    if (mono_width(label) <= width) return base::string_from_chars(label);
+  }
+  return {};
+}
+
+// The category labels of a bar chart (empty where a category carries none):
+// each cut to `n` characters and its room. Labels of different categories
+// that would read alike are cut in the middle instead, before the shortest
+// ending that tells them apart (from the separator before it), so that no
+// two bars carry the same label.
+std::vector<std::string> category_labels(std::span<const std::string> categories, std::size_t stride, std::size_t n,
+                                         std::span<const double> rooms) {
+  std::vector<std::string> labels(categories.size());
+  for (std::size_t l = 0; l < categories.size(); l += stride)
+    labels[l] = fit_text(clip_text(categories[l], n), FigureFont::mono, tick_size, rooms[l]);
+  std::vector<bool> recut(categories.size(), false);
+  for (std::size_t a = 0; a < categories.size(); a += stride)
+    for (std::size_t b = a + stride; b < categories.size(); b += stride)
+      if (labels[a] == labels[b] && categories[a] != categories[b]) recut[a] = recut[b] = true;
+  const std::vector<std::string> alike = labels;
+  for (std::size_t l = 0; l < categories.size(); l += stride) {
+    if (!recut[l]) continue;
+    const Chars text = base::collect_chars(categories[l]);
+    // The shortest ending that differs from the ending of every other
+    // category whose label reads alike.
+    std::size_t ending = 1;
+    for (std::size_t o = 0; o < categories.size(); o += stride) {
+      if (o == l || alike[o] != alike[l] || categories[o] == categories[l]) continue;
+      const Chars other = base::collect_chars(categories[o]);
+      std::size_t common = 0;
+      while (common < text.size() && common < other.size() &&
+             text[text.size() - 1 - common] == other[other.size() - 1 - common])
+        ++common;
+      ending = std::max(ending, common + 1);
+    }
+    ending = std::min(ending, text.size());
+    if (ending < text.size() && separator(text[text.size() - ending - 1])) ++ending;
+    if (std::string cut = cut_before(text, ending, n, rooms[l]); !cut.empty()) labels[l] = std::move(cut);
+  }
+  return labels;
 }
 
 }  // namespace
@@ -926,26 +1049,26 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
     hi = std::max(hi, v);
   }
   const bool log = lo > 0 && hi / lo > 10000;
+  if (!log) {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (!(hi > lo) || !std::isfinite(hi - lo)) widen_range(lo, hi);
+  }
+  const double data_lo = lo, data_hi = hi;
   if (log) {
     lo = lo / 1.3;
     hi = hi * 1.3;
   } else {
-    lo = std::min(lo, 0.0);
-    hi = std::max(hi, 0.0);
-    if (!(hi > lo) || !std::isfinite(hi - lo)) widen_range(lo, hi);
     const double p = 0.06 * (hi - lo);
     lo = lo - p;
     hi = hi + p;
   }
-  const AxisScale ys{lo, hi, plot_bottom, plot_top, log};
-  std::string body;
-  write_axes(body, std::nullopt, ys, x_title, y_title, headline);
+  AxisScale ys{lo, hi, plot_bottom, plot_top, log};
 
   const double n = static_cast<double>(categories.size());
   const double s = static_cast<double>(std::max<std::size_t>(series.size(), 1));
   const double slot = 408 / n;
   const double step = std::min(0.78 * slot / s, 60.0);
-  const double baseline = log ? plot_bottom : ys.map(0);
   const std::size_t k = std::max<std::size_t>((categories.size() + 13) / 14, 1);
   const std::size_t label_length = categories.size() < 9 ? 12 : 6;
   // Value texts stand over their bars only when each fits the distance to
@@ -957,34 +1080,78 @@ std::string bar_figure(std::span<const std::string> categories, std::span<const 
       if (each.values[l] &&
           text_width(base::format_number(*each.values[l], 4), FigureFont::bold, label_size) > pitch - label_gap)
         value_texts = false;
-  const double label_room = slot * static_cast<double>(k) - label_gap;
-  std::vector<double> lines{plot_top, plot_bottom};
-  for (const double v : tick_values(ys)) lines.push_back(ys.map(v));
+  std::vector<Bar> bars;
   for (std::size_t l = 0; l < categories.size(); ++l) {
     const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
     for (std::size_t i = 0; i < series.size(); ++i) {
       if (l >= series[i].values.size() || !series[i].values[l]) continue;
       const double v = *series[i].values[l];
       if (log && v <= 0) continue;
-      const double x = cx - s * step / 2 + static_cast<double>(i) * step;
-      const double yv = ys.map(v);
+      bars.push_back({l, i, v, cx - s * step / 2 + static_cast<double>(i) * step});
+    }
+  }
+
+  // The value axis leaves room for each value beyond its bar, clear of the
+  // grid lines: the side where a value does not fit is padded further.
+  const auto lines_of = [](const AxisScale& scale) {
+    std::vector<double> lines{plot_top, plot_bottom};
+    for (const double v : tick_values(scale)) lines.push_back(scale.map(v));
+    return lines;
+  };
+  std::vector<double> lines = lines_of(ys);
+  if (value_texts && std::isfinite(data_lo) && std::isfinite(data_hi)) {
+    double top = ys.map(data_hi) - plot_top, bottom = plot_bottom - ys.map(data_lo);
+    for (;;) {
+      const double base = log ? plot_bottom : ys.map(0);
+      bool top_fits = true, bottom_fits = true;
+      for (const Bar& bar : bars) {
+        const double end = ys.map(bar.value);
+        if (!std::isfinite(end) || beyond_baseline(base, end, lines)) continue;
+        (end <= base ? top_fits : bottom_fits) = false;
+      }
+      if (top_fits && bottom_fits) break;
+      const double wider_top = top_fits ? top : std::max(top + 1, value_room);
+      const double wider_bottom = bottom_fits ? bottom : std::max(bottom + 1, value_room);
+      if (!(wider_top + wider_bottom <= most_value_room)) break;
+      top = wider_top;
+      bottom = wider_bottom;
+      ys = padded_scale(data_lo, data_hi, log, top, bottom);
+      lines = lines_of(ys);
+    }
+  }
+  const double baseline = log ? plot_bottom : ys.map(0);
+
+  std::string body;
+  write_axes(body, std::nullopt, ys, x_title, y_title, headline);
+  const double label_room = slot * static_cast<double>(k) - label_gap;
+  std::vector<double> rooms;
+  for (std::size_t l = 0; l < categories.size(); ++l) {
+    const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
+    rooms.push_back(std::min(label_room, 2 * std::min(cx, canvas_width - cx) - 2 * canvas_margin));
+  }
+  const std::vector<std::string> labels = category_labels(categories, k, label_length, rooms);
+  auto next = bars.begin();
+  for (std::size_t l = 0; l < categories.size(); ++l) {
+    const double cx = 96 + (static_cast<double>(l) + 0.5) * slot;
+    for (; next != bars.end() && next->category == l; ++next) {
+      const Bar& bar = *next;
+      const double yv = ys.map(bar.value);
       const double top = std::min(yv, baseline);
       const double h = std::fabs(yv - baseline);
       const double height = std::max(h, 0.5);
-      if (!all_finite({x, top, height})) continue;
-      std::string bar_class = series_class("ovp-b", i);
+      if (!all_finite({bar.x, top, height})) continue;
+      std::string bar_class = series_class("ovp-b", bar.series);
       if (series.size() == 1 && !highlighted.empty())
         bar_class = std::find(highlighted.begin(), highlighted.end(), l) != highlighted.end() ? "ovp-b" : "ovp-b4";
-      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", bar_class, fmt1(x),
-                          fmt1(top), fmt1(std::max(step - 1, 1.0)), fmt1(height));
+      body += format_text("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", bar_class,
+                          fmt1(bar.x), fmt1(top), fmt1(std::max(step - 1, 1.0)), fmt1(height));
       if (value_texts)
         body += format_text("<text class=\"ovp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                            fmt1(x + step / 2), fmt1(value_baseline(baseline, yv, lines)), number4(v));
+                            fmt1(bar.x + step / 2), fmt1(value_baseline(baseline, yv, lines)), number4(bar.value));
     }
     if (l % k == 0)
       body += format_text("<text class=\"ovp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fmt1(cx),
-                          xml_escape(fit_text(clip_text(categories[l], label_length), FigureFont::mono, tick_size,
-                                              std::min(label_room, 2 * std::min(cx, canvas_width - cx) - 2 * canvas_margin))));
+                          xml_escape(labels[l]));
   }
   if (series.size() >= 2) {
     std::vector<LegendEntry> entries;
@@ -1013,7 +1180,7 @@ FigureContent keyed_bars_figure(const FigureContext& context, std::size_t least)
     for (const json::Member& member : object.members()) {
       const auto x = finite_number(member.value);
       if (!x) continue;
-      categories.push_back(clip_text(member.key, 10));
+      categories.push_back(member.key);
       numbers.push_back(*x);
       items.push_back(format_text("{} {}", member.key, base::format_number(*x, 4)));
     }
@@ -1048,7 +1215,7 @@ FigureContent values_side_by_side(const FigureContext& context, std::size_t leas
   for (std::size_t i = 0; i < shown; ++i) {
     const OutputRecord& record = *group[i];
     const double x = *finite_number(record.value);
-    categories.push_back(clip_text(record.name, 12));
+    categories.push_back(record.name);
     values.push_back(x);
     items.push_back(format_text("{} ({}) = {}", record.name, record.meaning.empty() ? record.name : record.meaning,
                                 base::format_number(x, 4)));

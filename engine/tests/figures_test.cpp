@@ -339,8 +339,10 @@ TEST(FigureBars, ScalesWidthsAndLabels) {
   const std::string crowded = bar_figure(twenty, many, {}, "", "", "");
   EXPECT_EQ(count_of(crowded, "class=\"ovp-bt\""), 0u);
   // Every other label, cut to 6 characters and then to the 41 units between
-  // two labels.
-  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">cat\u2026</text>"), 10u);
+  // two labels; in the middle, since cut at their ends they would read alike.
+  for (const char* label : {"c\u2026y0", "c\u2026y2", "c\u2026y8", "c\u202610", "c\u202618"})
+    EXPECT_EQ(count_of(crowded, format_text("text-anchor=\"middle\">{}</text>", label)), 1u) << label;
+  EXPECT_EQ(count_of(crowded, "text-anchor=\"middle\">c"), 10u);
 
   const BarSeries wide[] = {{"", {0.001, 100}}};
   const std::string log = bar_figure(std::vector<std::string>{"a", "b"}, wide, {}, "", "", "");
