@@ -221,37 +221,35 @@ TEST(Compute, ExplanationsWriteEachUnitOnce) {
   }
 }
 
-// The spring-mass example (m = 20 kg, k = 8000 N/m) read as the page shows it:
-// omega_n = sqrt(k/m) = 20 rad/s, f_n = omega_n/(2 pi) = 3.18310 Hz, the
-// period 1/f_n = 0.314159 s and the static deflection m g/k = 24.5166 mm,
-// each value with its unit once.
-TEST(Compute, NaturalFrequencyExplanationWritesEachUnitOnce) {
-  const std::optional<PageData> data = capability_inputs("sdof_natural_frequency");
-  ASSERT_TRUE(data);
-  const ComputeOutcome outcome = compute(desktop_model(), *data).first;
-  ASSERT_TRUE(outcome.solved) << outcome.message;
-  EXPECT_EQ(outcome.explanation,
-            "This calculation determines the dynamic properties of an undamped single-degree-of-freedom spring-mass "
-            "system. Using a mass of 20 kg and a spring stiffness of 8000 N/m, it computes the natural circular "
-            "frequency as 20 rad/s, the natural frequency as 3.1831 Hz, and the period as 0.314159 s. It also finds "
-            "the static deflection under gravity to be 24.5166 mm, which represents how far the spring stretches "
-            "when the mass hangs at rest.");
-}
-
-// The isolator example (m = 200 kg at 1500 rpm, TR = 0.1) read as the page
-// shows it: r = sqrt(1 + 1/TR) = 3.31662, k = m (omega/r)^2 = 448618 N/m,
-// f_n = 7.53778 Hz and the static deflection m g/k = 4.37193 mm.
-TEST(Compute, IsolatorExplanationGivesTheDeflectionItsMillimetres) {
-  const std::optional<PageData> data = capability_inputs("vibration_isolator_design");
-  ASSERT_TRUE(data);
-  const ComputeOutcome outcome = compute(desktop_model(), *data).first;
-  ASSERT_TRUE(outcome.solved) << outcome.message;
-  EXPECT_EQ(outcome.explanation,
-            "To achieve the target transmissibility of 0.1 for a mass of 200 kg operating at a forcing frequency of "
-            "157.08 rad/s, the isolator requires a total stiffness of 448618 N/m. This configuration results in a "
-            "system natural frequency of 7.53778 Hz and a frequency ratio of 3.31662. The corresponding static "
-            "deflection under the machine's weight is 4.37193 mm, ensuring the vibration isolation criteria are met "
-            "within the undamped assumption.");
+// Explanations read as the page shows them, each value with its unit once.
+// The spring-mass example (m = 20 kg, k = 8000 N/m): omega_n = sqrt(k/m) =
+// 20 rad/s, f_n = omega_n/(2 pi) = 3.18310 Hz, the period 1/f_n = 0.314159 s
+// and the static deflection m g/k = 24.5166 mm. The isolator example
+// (m = 200 kg at 1500 rpm, TR = 0.1): r = sqrt(1 + 1/TR) = 3.31662,
+// k = m (omega/r)^2 = 448618 N/m, f_n = 7.53778 Hz and the static deflection
+// m g/k = 4.37193 mm.
+TEST(Compute, ExplanationsOfTheVibrationExamplesWriteEachUnitOnce) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sdof_natural_frequency",
+       "This calculation determines the dynamic properties of an undamped single-degree-of-freedom spring-mass "
+       "system. Using a mass of 20 kg and a spring stiffness of 8000 N/m, it computes the natural circular "
+       "frequency as 20 rad/s, the natural frequency as 3.1831 Hz, and the period as 0.314159 s. It also finds "
+       "the static deflection under gravity to be 24.5166 mm, which represents how far the spring stretches "
+       "when the mass hangs at rest."},
+      {"vibration_isolator_design",
+       "To achieve the target transmissibility of 0.1 for a mass of 200 kg operating at a forcing frequency of "
+       "157.08 rad/s, the isolator requires a total stiffness of 448618 N/m. This configuration results in a "
+       "system natural frequency of 7.53778 Hz and a frequency ratio of 3.31662. The corresponding static "
+       "deflection under the machine's weight is 4.37193 mm, ensuring the vibration isolation criteria are met "
+       "within the undamped assumption."},
+  };
+  for (const auto& [key, explanation] : cases) {
+    const std::optional<PageData> data = capability_inputs(key);
+    ASSERT_TRUE(data) << key;
+    const ComputeOutcome outcome = compute(desktop_model(), *data).first;
+    ASSERT_TRUE(outcome.solved) << key << ": " << outcome.message;
+    EXPECT_EQ(outcome.explanation, explanation) << key;
+  }
 }
 
 // A percentage typed in the field of an input whose meaning invites one
