@@ -12,12 +12,14 @@ constexpr double least_subnormal = std::numeric_limits<double>::denorm_min();
 
 double note_range_cases(double x, double y, double r) {
   if (std::isnan(r) || !std::isfinite(x) || !std::isfinite(y)) return r;
-  const bool normal_operands = std::isnormal(x) && std::isnormal(y);
+  // An overflow of finite operands loses the value whatever they are: one of
+  // them subnormal (itself an underflow, which may be let stand) still leaves
+  // the doubles here.
   if (std::isinf(r)) {
-    if (normal_operands) range_left |= range_overflow;
+    range_left |= range_overflow;
     return r;
   }
-  if (normal_operands) range_left |= range_underflow;
+  if (std::isnormal(x) && std::isnormal(y)) range_left |= range_underflow;
   // While the ends of an interval stand in, a result of a subnormal operand
   // moves too: otherwise a step that rounds the moved value away again
   // would hide what it carries.

@@ -323,6 +323,14 @@ TEST(WorkedExamples, ValuesBeyondTheDoublesAreRefusedWithOneMessage) {
       {R"({"key": "shaft_whirling_speeds", "inputs": {"masses": "1e-300, 1e-300", "positions": "0.3, 0.6",
            "L": "1 m", "E": "200 GPa", "I": "1 m^4"}})",
        out_of_range("All critical (whirling) speeds of a shaft with several disks")},
+      // E I (4e-313) lies below the normal doubles, and the coefficients
+      // divided by it overflow: omega would be 0.
+      {R"({"key": "shaft_whirling_speeds", "inputs": {"masses": "10, 20, 30, 40", "positions": "0.2, 0.4, 0.6, 0.8",
+           "L": "1 m", "E": "2e-306 Pa", "I": "2e-7 m^4"}})",
+       out_of_range("All critical (whirling) speeds of a shaft with several disks")},
+      {R"({"key": "dunkerley_critical_speed", "inputs": {"masses": "50", "positions": "0.5", "L": "1 m",
+           "E": "2e-306 Pa", "I": "2e-7 m^4"}})",
+       out_of_range("First critical speed of a shaft with several disks (Dunkerley)")},
       // The mass-normalised stiffness, 1e-316, keeps 7 digits below the
       // normal doubles.
       {R"({"key": "mdof_spring_mass_chain", "inputs": {"masses": "1e300, 1e300", "springs": "1e-16, 1e-16",
