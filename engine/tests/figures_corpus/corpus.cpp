@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 
 #include "engine/core/request.hpp"
@@ -94,6 +95,12 @@ std::vector<std::string> titles_of(const std::string& key) {
 
 bool any_starts_with(const std::vector<std::string>& titles, std::string_view prefix) {
   return std::any_of(titles.begin(), titles.end(), [&](const std::string& t) { return t.starts_with(prefix); });
+}
+
+std::vector<double> varied_factors(double smaller, double larger) {
+  const char* sample = std::getenv("OV_ORACLE_SAMPLE");
+  if (sample && std::string_view(sample) == "small") return {larger};
+  return {smaller, larger};
 }
 
 std::string widened(std::string svg, int margin) {

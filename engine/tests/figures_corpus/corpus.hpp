@@ -33,6 +33,12 @@ const std::vector<ExampleFigures>& corpus();
 std::vector<std::string> titles_of(const std::string& key);
 bool any_starts_with(const std::vector<std::string>& titles, std::string_view prefix);
 
+// The factors by which the tests that vary each input of every worked example
+// scale it: both, or only the larger under OV_ORACLE_SAMPLE=small (the
+// sanitizer run, where rendering is many times slower and the release run
+// has checked the figures already).
+std::vector<double> varied_factors(double smaller, double larger);
+
 // The document on a canvas widened by `margin` on every side; its own frame
 // then lies at (margin, margin).
 std::string widened(std::string svg, int margin);

@@ -293,7 +293,7 @@ TEST(MarkerLabels, NoCurveCoversTheNumbersAsEachInputVaries) {
       if (!(input.type.empty() || input.type == "number")) continue;
       const ov::json::Value* given = example.inputs.find(input.symbol);
       if (!given || !given->is_string()) continue;
-      for (const double factor : {1e-3, 1e3}) {
+      for (const double factor : varied_factors(1e-3, 1e3)) {
         ov::json::Object inputs = example.inputs;
         const std::string text = me::test::scaled_text(given->as_string(), factor);
         inputs.insert(input.symbol, ov::json::Value::string(text));
@@ -304,7 +304,7 @@ TEST(MarkerLabels, NoCurveCoversTheNumbersAsEachInputVaries) {
   }
   std::printf("  %zu marked figures; %zu sweeps, %zu with a curve over a number\n", tally.labels, tally.sweeps,
               tally.covered);
-  EXPECT_GT(tally.sweeps, 500u);
+  EXPECT_GT(tally.sweeps, 250u);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ const std::vector<ExampleFigures>& harder() {
       for (const auto& [name, value] : example.inputs.members()) {
         if (!value.is_string() || !std::regex_match(value.as_string(), std::regex("-?[0-9.]+(e-?[0-9]+)?( .*)?")))
           continue;
-        for (const double factor : {1e-6, 1e6}) {
+        for (const double factor : varied_factors(1e-6, 1e6)) {
           ov::json::Object replaced;
           replaced.push_back(name, ov::json::Value::string(me::test::scaled_text(value.as_string(), factor)));
           out.push_back(figures_of(example.key, varied_request(example, replaced)));
@@ -178,7 +178,7 @@ TEST(FigureTicks, OneNotationPerAxisAndAGapBetweenLabels) {
                 "(%s), %.1f up and down (%s)\n",
                 set == &corpus() ? "corpus" : "harder requests", mixing, figures, least.x, least.x_pair.c_str(),
                 least.y, least.y_pair.c_str());
-    EXPECT_GT(figures, set == &corpus() ? 200u : 500u);
+    EXPECT_GT(figures, set == &corpus() ? 200u : 250u);
   }
 }
 
