@@ -16,6 +16,7 @@
 #include "engine/core/solve.hpp"
 #include "engine/core/units.hpp"
 #include "engine/runtime/text_forms.hpp"
+#include "engine/runtime/work.hpp"
 
 namespace ov::core {
 
@@ -679,9 +680,7 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
 
   // An input (or default) below the normal doubles has lost digits before
   // any step: the range rule of the procedures.
-  const auto below_normal = [&values](const std::string& name) {
-    return std::fpclassify(values.at(name)) == FP_SUBNORMAL;
-  };
+  const auto below_normal = [&values](const std::string& name) { return rt::subnormal_double(values.at(name)); };
   if (std::ranges::any_of(known, below_normal)) return refusal(RelationFailure{RelationFailure::RangeLeft{*target}});
 
   auto solved = solve_for_target(relation, *target, values);

@@ -12,6 +12,7 @@
 #include "engine/core/relation.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/core/units.hpp"
+#include "engine/runtime/work.hpp"
 
 namespace ov::core {
 
@@ -284,7 +285,7 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
   const auto any_quantity = [&si](auto test) {
     return std::ranges::any_of(si, [&test](const auto& quantity) { return test(quantity.second); });
   };
-  if (any_quantity([](double x) { return std::fpclassify(x) == FP_SUBNORMAL; })) {
+  if (any_quantity(rt::subnormal_double)) {
     return procedure_error_answer(procedure, si, range_message);
   }
   const Bindings quantity_values = bindings_of(si);

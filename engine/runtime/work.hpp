@@ -104,6 +104,10 @@ inline constinit thread_local bool underflow_turn = false;
   return std::fabs(v) >= std::numeric_limits<double>::min() && std::fabs(v) <= std::numeric_limits<double>::max();
 }
 
+// Whether v lies below the normal doubles (not zero): a value that has lost
+// digits already, refused as an input wherever it is given.
+[[gnu::always_inline]] inline bool subnormal_double(double v) { return std::fpclassify(v) == FP_SUBNORMAL; }
+
 // Notes x op y = r as above and gives the value that stands for r: r itself
 // unless an underflow stands as something else. A normal r costs one
 // comparison; a zero operand, the common way to a zero result, is told apart

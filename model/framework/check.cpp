@@ -209,7 +209,7 @@ bool underflow_bracketed(const ScriptValue& outputs, const std::function<ScriptR
 }
 
 bool input_below_normal(const InputMap& inputs) {
-  return any_input_number(inputs, [](double x) { return std::fpclassify(x) == FP_SUBNORMAL; });
+  return any_input_number(inputs, rt::subnormal_double);
 }
 
 NativeResult check_procedure(const DispatchEntry& entry, ScriptResult outcome, const InputMap& inputs) {
