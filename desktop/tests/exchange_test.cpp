@@ -275,6 +275,31 @@ TEST(Compute, PercentagesTypedInTheFields) {
   }
 }
 
+// A percentage typed in the field of an input that is no fraction of one (a
+// strain in microstrain, a count of coils, a stress in MPa) is refused by the
+// input's name; nothing is computed from its hundredth.
+TEST(Compute, PercentagesRefusedInOtherFields) {
+  const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+      {"strain_rosette", "ea", "0.04%", "strain of gauge a (at 0 degrees), microstrain"},
+      {"helical_compression_spring", "Na", "50%", "number of active coils"},
+      {"eurocode_fatigue_damage", "dsc", "90 %", "detail category: stress range at 2e6 cycles, MPa"},
+  };
+  for (const auto& [key, symbol, percent, meaning] : cases) {
+    std::optional<PageData> data = capability_inputs(key);
+    ASSERT_TRUE(data) << key;
+    const auto row = std::ranges::find(data->rows, symbol, &FormRow::symbol);
+    ASSERT_NE(row, data->rows.end()) << key;
+    row->value = percent;
+    const ComputeOutcome typed = compute(desktop_model(), *data).first;
+    EXPECT_FALSE(typed.solved) << key;
+    EXPECT_EQ(typed.outcome, "INVALID_INPUT") << key;
+    EXPECT_EQ(typed.message, symbol + "='" + percent + "' is a percentage, but " + symbol + " (" + meaning +
+                                 ") takes a plain number in its own unit.")
+        << key;
+    EXPECT_TRUE(typed.output_rows.empty()) << key;
+  }
+}
+
 // An answer that is not solved carries its outcome and message and nothing else.
 TEST(Compute, MissingInputIsNotSolved) {
   std::optional<PageData> data = capability_inputs("two_cable_equilibrium");

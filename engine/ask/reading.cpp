@@ -86,7 +86,12 @@ std::optional<core::InputValue> assigned_value(ReadingState& state, const core::
       }
       if (i + 3 < tokens.size() && tokens[i + 3].raw == "%") {
         state.used[i + 3] = true;
-        return value.value / 100.0;
+        if (takes_percentage(input)) return percentage_value(input, value.value);
+        // A percentage of a strain, a stress or a count is no value the
+        // input can take: it is stated, but not read.
+        state.used[i + 2] = true;
+        ++state.reading.unread;
+        return std::nullopt;
       }
       if (!unit) return value.value;
       // A dimensionless unit such as mm/m keeps its scale.

@@ -116,6 +116,20 @@ const core::Kind* dimensioned_kind(const core::Engine& engine, const core::Input
 
 bool is_dimensionless(const core::Unit& unit) { return unit.dims == core::Dims{}; }
 
+namespace {
+
+bool meaning_says_percent(const core::InputSpec& input) {
+  return lower_case(input.meaning).find("percent") != std::string::npos;
+}
+
+}  // namespace
+
+bool takes_percentage(const core::InputSpec& input) { return input.percent || meaning_says_percent(input); }
+
+double percentage_value(const core::InputSpec& input, double x) {
+  return meaning_says_percent(input) ? x : x / 100.0;
+}
+
 void read_stated_lists(ReadingState& state) {
   std::vector<StatedList> lists = collect_stated_lists(state);
   const std::vector<OpenInput> inputs = open_inputs(state, next_list_input, lists.size() >= 2);
@@ -165,8 +179,9 @@ struct StatedNumber {
 
 bool is_whole(double x) { return x - std::trunc(x) == 0.0; }
 
-// Whether the number may be the input's value; with the lone-number rule a
-// percent may go to an integer input.
+// Whether the number may be the input's value; a percent only for an input
+// that takes one, and with the lone-number rule a percent may go to such an
+// integer input.
 bool number_fits(const core::Engine& engine, const StatedNumber& number, const core::InputSpec& input,
                  bool percent_for_integer) {
   if (const core::Kind* kind = dimensioned_kind(engine, input)) {
@@ -174,6 +189,7 @@ bool number_fits(const core::Engine& engine, const StatedNumber& number, const c
   } else if (number.unit && !is_dimensionless(number.unit->unit)) {
     return false;
   }
+  if (number.percent && !takes_percentage(input)) return false;
   return input.type != "integer" || (is_whole(number.value) && (percent_for_integer || !number.percent));
 }
 
@@ -194,7 +210,7 @@ bool has_plain_meaning(const core::InputSpec& input) {
 core::InputValue number_value(const core::Engine& engine, const StatedNumber& number, const core::InputSpec& input,
                               const QuestionToken& token) {
   if (dimensioned_kind(engine, input) != nullptr) return token.raw + " " + number.unit->text;
-  if (number.percent && lower_case(input.meaning).find("percent") == std::string::npos) return number.value / 100.0;
+  if (number.percent && !meaning_says_percent(input)) return number.value / 100.0;
   // A whole number beyond the exact-integer bound goes on as the number it
   // is, which the engine's coercion refuses as it would the typed value.
   if (input.type == "integer" && std::fabs(number.value) < exact_integer_bound)

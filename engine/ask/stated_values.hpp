@@ -29,6 +29,14 @@ const core::Kind* dimensioned_kind(const core::Engine& engine, const core::Input
 
 bool is_dimensionless(const core::Unit& unit);
 
+// Whether a percentage may be the input's value: the input is marked as a
+// fraction of one, or its meaning says it is written in percent.
+bool takes_percentage(const core::InputSpec& input);
+
+// The value of a percentage x % for an input that takes one: x itself when
+// the input's meaning says it is in percent, else the fraction x / 100.
+double percentage_value(const core::InputSpec& input, double x);
+
 // 2^53, the engine's exact-integer bound: a whole number at or beyond it is
 // passed on as a number, which coercion refuses for an integer input.
 inline constexpr double exact_integer_bound = 9007199254740992.0;

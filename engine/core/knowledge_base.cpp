@@ -159,6 +159,7 @@ InputSpec read_input(const json::Value& object) {
   spec.kind = text_field(object, "kind");
   spec.meaning = text_field(object, "meaning");
   spec.required = flag_field(object, "required", true);
+  spec.percent = flag_field(object, "percent", false);
   spec.type = text_field(object, "type");
   spec.choices = text_list_field(object, "choices");
   spec.min = bound_field(object, "min");

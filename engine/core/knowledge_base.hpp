@@ -55,6 +55,9 @@ struct InputSpec {
   std::optional<Bound> min;
   std::optional<Bound> max;
   bool required = true;
+  // A plain number that is a fraction of one (a reliability, a damping
+  // ratio): only such an input takes a percentage, "95%" as 0.95.
+  bool percent = false;
   // The kind `kind` names, found once when the knowledge base is loaded, so a
   // solve need not look it up; empty for "number", for a kind the engine does
   // not know and for a declaration made elsewhere.

@@ -45,7 +45,14 @@ std::optional<double> read_letterless_decimal(std::string_view text) {
   return read_decimal(text);
 }
 
-std::optional<double> read_plain_text(std::string_view text) {
+// A plain number as written: its value, and whether it was written as a
+// percentage, which only an input marked for one takes.
+struct PlainNumber {
+  double value = 0.0;
+  bool percent = false;
+};
+
+std::optional<PlainNumber> read_plain_text(std::string_view text) {
   std::string packed;
   packed.reserve(text.size());
   for (char32_t c : base::collect_chars(text)) {
@@ -56,7 +63,7 @@ std::optional<double> read_plain_text(std::string_view text) {
     std::optional<double> numerator = read_decimal(std::string_view(packed).substr(0, slash));
     std::optional<double> denominator = read_decimal(std::string_view(packed).substr(slash + 1));
     if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
-    return *numerator / *denominator;
+    return PlainNumber{*numerator / *denominator};
   }
   // A percentage: a finite number with one "%" after it ("95%", "95 %") is
   // its hundredth, divided as the question reader divides a percentage, so
@@ -64,9 +71,28 @@ std::optional<double> read_plain_text(std::string_view text) {
   if (packed.ends_with('%')) {
     const std::optional<double> percent = read_letterless_decimal(std::string_view(packed).substr(0, packed.size() - 1));
     if (!percent || !std::isfinite(*percent)) return std::nullopt;
-    return *percent / 100.0;
+    return PlainNumber{*percent / 100.0, true};
   }
-  return read_letterless_decimal(packed);
+  const std::optional<double> number = read_letterless_decimal(packed);
+  if (!number) return std::nullopt;
+  return PlainNumber{*number};
+}
+
+std::optional<PlainNumber> read_plain_value(const InputValue& value) {
+  switch (input_value_kind(value)) {
+    case InputValueKind::Int:
+      return PlainNumber{static_cast<double>(std::get<std::int64_t>(value))};
+    case InputValueKind::Float:
+      return PlainNumber{std::get<double>(value)};
+    case InputValueKind::Str:
+      return read_plain_text(std::get<std::string>(value));
+    case InputValueKind::Json: {
+      const json::Value& json_value = std::get<json::Value>(value);
+      if (json_value.is_bool()) return PlainNumber{json_value.as_bool() ? 1.0 : 0.0};
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -214,9 +240,15 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
 
   const Kind* kind = spec->kind == "number"sv ? nullptr : engine.input_kind(*spec);
   if (!kind) {
-    std::optional<double> x = read_plain_number(value);
+    std::optional<PlainNumber> x = read_plain_value(value);
     if (!x) return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
-    record_quantity(work, name, *x);
+    // A percentage of a count, a stress or a strain would be read a hundred
+    // times too small; only a fraction of one takes it.
+    if (x->percent && !spec->percent) {
+      return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is a percentage, but " + name +
+                                                " (" + spec->meaning + ") takes a plain number in its own unit.");
+    }
+    record_quantity(work, name, x->value);
     return std::nullopt;
   }
 
@@ -335,20 +367,9 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
 }  // namespace
 
 std::optional<double> read_plain_number(const InputValue& value) {
-  switch (input_value_kind(value)) {
-    case InputValueKind::Int:
-      return static_cast<double>(std::get<std::int64_t>(value));
-    case InputValueKind::Float:
-      return std::get<double>(value);
-    case InputValueKind::Str:
-      return read_plain_text(std::get<std::string>(value));
-    case InputValueKind::Json: {
-      const json::Value& json_value = std::get<json::Value>(value);
-      if (json_value.is_bool()) return json_value.as_bool() ? 1.0 : 0.0;
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
+  const std::optional<PlainNumber> read = read_plain_value(value);
+  if (!read) return std::nullopt;
+  return read->value;
 }
 
 std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit) {

@@ -35,7 +35,8 @@ std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::
 
 // Reads a dimensionless value: numbers as they are, booleans as 1 and 0, a
 // text without white space as a decimal, a quotient "a/b" or a percentage
-// "95%" (0.95). Nothing when the value is not a number.
+// "95%" (0.95; a solve takes one only for an input marked percent). Nothing
+// when the value is not a number.
 std::optional<double> read_plain_number(const InputValue& value);
 
 }  // namespace ov::core

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/ask/question_result.hpp"
@@ -84,6 +86,10 @@ TEST(Reading, Assignments) {
        {"d is given twice"},
        0},
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, eta = 85 %", R"({"T":"2 kN*m","d":"50 mm","eta":0.85})", {}, {}, 0},
+      // A percentage for an input that is not a fraction of one is stated but
+      // not read, and the number is not offered to the other inputs.
+      {"bolt_preload_torque", "K = 20 %, db = 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
+      {"shaft_torsion", "T = 2 kN*m, d = 50 mm, n = 3 %", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
       {"shaft_torsion",
        "T = 2 kN*m, d = 50 mm, eta = 3 mm",
        R"({"T":"2 kN*m","d":"50 mm"})",
@@ -224,6 +230,8 @@ TEST(Reading, StatedNumbers) {
        {},
        {},
        0},
+      // A percentage fits only an input that takes one.
+      {"bolt_preload_torque", "torque coefficient 20 %, diameter 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
       // The 2 after "^" is part of a unit.
       {"stepped_bar",
        "areas [1, 2], lengths [3, 4], modulus 200 N/mm^2",
@@ -242,15 +250,29 @@ TEST(Reading, StatedNumbers) {
   for (const ValueCase& c : cases) check(c);
 }
 
+// A percentage is the fraction for an input marked as a fraction of one and
+// the number itself for an input whose meaning says percent, stated or
+// assigned; any other input does not take it.
 TEST(Reading, PercentsFollowTheInputsMeaning) {
   ov::core::Engine e = engine();
   e.procedures = {procedure("pump", "Pump power", "P",
-                            {input("eta", "number", "efficiency"), input("k", "number", "loss in percent")},
+                            {fraction_of_one(input("eta", "number", "efficiency")),
+                             input("k", "number", "loss in percent"),
+                             input("z", "number", "head ratio", "number", false)},
                             {output("P", "shaft power")})};
   const SearchIndex built = build_search_index(e);
-  const Reading reading =
-      read_procedure_question(e, built, e.procedures.front(), tokenize_question("efficiency 85 %, loss 4 %"));
-  EXPECT_EQ(inputs_json(reading), R"({"eta":0.85,"k":4.0})");
+  const std::tuple<const char*, const char*, std::uint64_t> cases[] = {
+      {"efficiency 85 %, loss 4 %", R"({"eta":0.85,"k":4.0})", 0},
+      {"eta = 85 %, k = 4 %", R"({"eta":0.85,"k":4.0})", 0},
+      {"efficiency 85 %, loss 4 %, head ratio 3 %", R"({"eta":0.85,"k":4.0})", 1},
+      {"eta = 85 %, k = 4 %, z = 3 %", R"({"eta":0.85,"k":4.0})", 1},
+      {"eta = 85 %, k = 4 %, z = 3", R"({"eta":0.85,"k":4.0,"z":3.0})", 0},
+  };
+  for (const auto& [question, inputs, unread] : cases) {
+    const Reading reading = read_procedure_question(e, built, e.procedures.front(), tokenize_question(question));
+    EXPECT_EQ(inputs_json(reading), inputs) << question;
+    EXPECT_EQ(reading.unread, unread) << question;
+  }
 }
 
 TEST(Reading, WordsThatDescribeAResult) {
@@ -274,7 +296,8 @@ TEST(Reading, DimensionlessUnitsKeepTheirScale) {
   const ValueCase cases[] = {
       {"strain_gauge", "eps = 0.5 mm/m, E = 200 GPa", R"({"eps":0.0005,"E":"200 GPa"})", {}, {}, 0},
       {"strain_gauge", "measured strain 0.5 mm/m, modulus 200 GPa", R"({"eps":0.0005,"E":"200 GPa"})", {}, {}, 0},
-      {"strain_gauge", "eps = 2 %, E = 200 GPa", R"({"eps":0.02,"E":"200 GPa"})", {}, {}, 0},
+      // "%" is no scale of a strain: the strain is not a fraction of one.
+      {"strain_gauge", "eps = 2 %, E = 200 GPa", R"({"E":"200 GPa"})", {"eps"}, {}, 1},
   };
   for (const ValueCase& c : cases) check(c);
 }

@@ -24,6 +24,13 @@ inline core::InputSpec input(std::string symbol, std::string kind, std::string m
   return spec;
 }
 
+// The input marked as a fraction of one, the only kind of input that takes
+// a percentage.
+inline core::InputSpec fraction_of_one(core::InputSpec spec) {
+  spec.percent = true;
+  return spec;
+}
+
 inline core::OutputSpec output(std::string symbol, std::string meaning) {
   core::OutputSpec spec;
   spec.symbol = std::move(symbol);
@@ -63,7 +70,7 @@ inline const core::Engine& engine() {
             "shaft_torsion", "Solid shaft torsion", "tau",
             {input("T", "torque", "applied torque"), input("d", "length", "shaft diameter"),
              input("L", "length", "span between bearings", "number", false),
-             input("eta", "number", "efficiency", "number", false),
+             fraction_of_one(input("eta", "number", "efficiency", "number", false)),
              input("n", "number", "number of keys", "integer", false),
              input("method", "number", "keyway model", "choice", false, {"rectangular", "delta", "uniform wear"})},
             {output("tau", "maximum shear stress"), output("theta", "angle of twist")}),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/core/coerce.hpp"
@@ -181,7 +182,9 @@ TEST(SolveTest, PlainNumbers) {
 
 // A plain number with one "%" after it is its hundredth, the same double as
 // the fraction written out; every other text with a "%" is not a number, as
-// before, and the input's message quotes it.
+// before, and the input's message quotes it. A solve takes a percentage only
+// for an input marked as a fraction of one; any other input refuses it by
+// name, a native procedure's as well as a formula's.
 TEST(SolveTest, PercentagesOfPlainNumbers) {
   const std::pair<const char*, double> read[] = {
       {"95%", 0.95},       {"95 %", 0.95}, {"\u00a010\u2003%", 0.1}, {"99%", 0.99},  {"-5%", -0.05},
@@ -195,6 +198,19 @@ TEST(SolveTest, PercentagesOfPlainNumbers) {
     EXPECT_EQ(read_plain_number(text(given)), std::nullopt) << given;
     const Answer answer = solve(test_kb::fixture_engine(), "plate_stress", {{"k", text(given)}}, std::nullopt);
     EXPECT_EQ(answer.message, "k=" + input_value_repr(text(given)) + " is not a number.") << given;
+  }
+  const std::tuple<const char*, const char*, const char*> unmarked[] = {
+      {"plate_stress", "k", "95%"},
+      {"plate_stress", "k", " -1e2 % "},
+      {"formula_only", "x", "50%"},
+  };
+  for (const auto& [key, symbol, given] : unmarked) {
+    const Answer answer = solve(test_kb::fixture_engine(), key, {{symbol, text(given)}}, std::nullopt);
+    const std::string meaning = test_kb::fixture_engine().find_procedure_by_key(key)->find_input(symbol)->meaning;
+    EXPECT_EQ(answer.outcome, "INVALID_INPUT") << given;
+    EXPECT_EQ(answer.message, std::string(symbol) + "=" + input_value_repr(text(given)) + " is a percentage, but " +
+                                  symbol + " (" + meaning + ") takes a plain number in its own unit.")
+        << given;
   }
 }
 

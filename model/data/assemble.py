@@ -94,6 +94,8 @@ def check_capability(cap, path, kinds):
     for i in cap["inputs"]:
         if i["kind"] not in PLAIN_KINDS and i["kind"] not in kinds:
             fail(f"input '{i['symbol']}' has the unknown kind '{i['kind']}'")
+        if "percent" in i and (i["percent"] is not True or i["kind"] != "number" or i.get("type") != "number"):
+            fail(f"input '{i['symbol']}' is marked percent, which only a plain number input may be (true or absent)")
     outputs = [o["symbol"] for o in cap["outputs"]]
     if len(set(outputs)) != len(outputs):
         fail("an output symbol is given twice")

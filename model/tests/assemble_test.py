@@ -33,6 +33,8 @@ def main():
         ("cond_math needs one tree per assumption", lambda c: c.update(cond_math=[])),
         ("gives 'Q', which is not an input", lambda c: c["forms"][0]["inputs"].update(Q="1 N")),
         ("an input symbol is given twice", lambda c: c["inputs"].append(c["inputs"][0])),
+        ("input 'W' is marked percent", lambda c: c["inputs"][0].update(percent=True)),
+        ("input 'alpha' is marked percent", lambda c: c["inputs"][1].update(percent=False)),
     ]
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
