@@ -598,8 +598,14 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
                                                 ": its unit must be like " + kind->unit + ", not '" + given->unit +
                                                 "'.");
     }
+    // A value beyond the doubles in SI units would pass for an impossible
+    // one in every form: it is refused as an input, as by the procedures.
+    const double si_value = to_si(given->number, *unit, kind->difference);
+    if (!std::isfinite(si_value)) {
+      return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, si_value, true));
+    }
     if (!values.contains(*resolved)) known.push_back(*resolved);
-    values.insert_or_assign(*resolved, to_si(given->number, *unit, kind->difference));
+    values.insert_or_assign(*resolved, si_value);
     const std::string note =
         base::format_number(given->number, 6) + " " + (given->unit_given ? given->unit : std::string());
     notes.insert_or_assign(*resolved, std::string(base::trim_white_space(note)));

@@ -871,12 +871,22 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},
       // The range rule of the procedures: a value that overflows from finite
       // inputs, and an input below the normal doubles (before any formula
-      // sees it); an infinite input is the knowledge base's concern.
+      // sees it).
       {R"({"key": "rect", "inputs": {"a": "1e200", "b": "1e200"}})", "INVALID_INPUT", range_refusal("Rectangle")},
       {R"({"key": "rect", "inputs": {"a": "1e-310 m", "b": "2 m"}})", "INVALID_INPUT", range_refusal("Rectangle")},
       {R"({"key": "tiny", "inputs": {"x": "4e-320"}})", "INVALID_INPUT", range_refusal("Tiny")},
-      {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INTERNAL_ERROR",
-       std::string(internal_error_message)},
+      // An input beyond the doubles, typed so or once in SI units, is refused by name.
+      {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INVALID_INPUT",
+       "a='1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "3 m", "b": "1e308 km"}})", "INVALID_INPUT",
+       "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "-1e999", "b": "1 m"}})", "INVALID_INPUT",
+       "a='-1e999' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "1e308 m", "b": "1e308 km"}})", "INVALID_INPUT",
+       "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "tiny", "inputs": {"x": "1e999/1e999"}})", "INVALID_INPUT", "x='1e999/1e999' is not a number."},
+      {R"({"key": "tiny", "inputs": {"x": "-1e999"}})", "INVALID_INPUT",
+       "x='-1e999' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"key": "unformed", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(internal_error_message)},
   };
   for (const PathCase& c : cases) {
