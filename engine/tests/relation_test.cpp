@@ -421,6 +421,15 @@ TEST(RelationSolverTest, ValueThatLeavesTheRangeWithoutAnEstimate) {
       {R"({"f": "cosh", "a": [{"s": "r"}]})", 1000.0, true},
       {R"({"+": [{"*": [{"s": "r"}, {"n": 1e308}]}, {"*": [{"s": "r"}, {"n": 1e308}]}]})", 10.0, true},
       {R"({"f": "cosh", "a": [{"s": "r"}]})", infinity, false},
+      // A division by an exact zero (a zero input, a difference of equal
+      // values) or its logarithm has no value; a divisor that underflowed
+      // from non-zero values leaves the range.
+      {R"({"^": [{"s": "r"}, {"n": -1}]})", 0.0, false},
+      {R"({"*": [{"n": 5}, {"^": [{"s": "r"}, {"n": -0.5}]}]})", 0.0, false},
+      {R"({"^": [{"+": [{"s": "r"}, {"*": [{"n": -1}, {"s": "r"}]}]}, {"n": -1}]})", 3.0, false},
+      {R"({"f": "log", "a": [{"+": [{"s": "r"}, {"*": [{"n": -1}, {"s": "r"}]}]}]})", 3.0, false},
+      {R"({"f": "cosh", "a": [{"^": [{"*": [{"n": 2}, {"s": "r"}]}, {"n": -1}]}]})", 0.0, false},
+      {R"({"f": "cosh", "a": [{"^": [{"*": [{"s": "r"}, {"s": "r"}]}, {"n": -1}]}]})", 1e-200, true},
   };
   for (const auto& c : cases) {
     const auto result = solve_for_target(relation_for_x(form_of(c.tree)), "x", {{"r", c.r}});
@@ -779,6 +788,63 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
        "are not almost equal by mistake."},
   };
   for (const auto& c : cases) EXPECT_EQ(angle_answer(c.request), c.answer) << c.request;
+}
+
+// A spring, F = k x: an input beyond the doubles is refused by name before
+// any form sees it; a division by an exact zero has no real value, and a
+// quotient of finite non-zero values beyond the doubles is out of range.
+TEST(RelationPathTest, InputsBeyondTheDoublesAndDivisionByZero) {
+  static const Engine engine = [] {
+    auto loaded = load_model_pack(R"pack({"kinds": {
+      "force": {"dim": ["1", "1", "-2", "0", "0", "0", "0", "0"], "unit": "N"},
+      "stiffness": {"dim": ["1", "0", "-2", "0", "0", "0", "0", "0"], "unit": "N/m"},
+      "length": {"dim": ["0", "1", "0", "0", "0", "0", "0", "0"], "unit": "m"}}, "relations": [{
+      "key": "spring", "name": "Linear spring", "equation": "F = k*x", "lhs": "F", "order": ["F", "k", "x"],
+      "symbols": {"F": {"kind": "force"}, "k": {"kind": "stiffness", "desc": "spring rate"},
+                  "x": {"kind": "length", "desc": "deflection"}},
+      "forms": {"F": [{"form": {"*": [{"s": "k"}, {"s": "x"}]}, "terms": [], "bounded_terms": []}],
+                "k": [{"form": {"*": [{"s": "F"}, {"^": [{"s": "x"}, {"n": -1}]}]}, "terms": [], "bounded_terms": []}],
+                "x": [{"form": {"*": [{"s": "F"}, {"^": [{"s": "k"}, {"n": -1}]}]}, "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "F"}, {"*": [{"n": -1}, {"s": "k"}, {"s": "x"}]}], "residual_bounded": []}]})pack");
+    if (!loaded) throw std::runtime_error("the spring relation does not load: " + loaded.error());
+    return std::move(*loaded);
+  }();
+  const std::string no_real =
+      "INVALID_INPUT Linear spring: with these inputs, no real value of spring rate (k) satisfies the formula (it "
+      "would need, for example, the square root or logarithm of a negative number, or a division by zero). These "
+      "inputs cannot all hold at once: check each value and its unit.";
+  const struct {
+    const char* inputs;
+    std::string answer;
+  } cases[] = {
+      {R"({"F": "1e999 N", "x": "2 m"})",
+       "INVALID_INPUT F='1e999 N' lies beyond the range of double-precision numbers (about 1.8e308) once converted "
+       "to SI units."},
+      {R"({"F": "5 N", "x": "-1e999 m"})",
+       "INVALID_INPUT x='-1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once "
+       "converted to SI units."},
+      {R"({"F": "5 N", "x": "1e306 km"})",
+       "INVALID_INPUT x='1e306 km' lies beyond the range of double-precision numbers (about 1.8e308) once "
+       "converted to SI units."},
+      {R"({"F": 5, "x": 0})", no_real},
+      {R"({"F": "5 N", "x": "0 m"})", no_real},
+      {R"({"F": "5 N", "x": "-0 mm"})", no_real},
+      {R"({"F": "50 N", "x": "1e-307 m"})",
+       "OUT_OF_SCOPE Linear spring: with these inputs, spring rate (k) comes out at about 1e308 N/m, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"F": "1e300 N", "x": "1e-10 m"})",
+       "OUT_OF_SCOPE Linear spring: with these inputs, spring rate (k) comes out at about 1e310 N/m, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"F": "5 N", "x": "2 m"})", "SOLVED "},
+  };
+  for (const auto& c : cases) {
+    const std::string request = std::string(R"({"key": "spring", "target": "k", "inputs": )") + c.inputs + "}";
+    auto answer = json::parse(solve_json(engine, request));
+    ASSERT_TRUE(answer.has_value()) << request;
+    EXPECT_EQ(answer->find("outcome")->as_string() + " " + answer->find("message")->as_string(), c.answer)
+        << request;
+  }
 }
 
 TEST(RelationPathTest, SolvedAnswerCarriesItsGivenInputs) {
