@@ -341,6 +341,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
       }
     }
 
+    // An arc sine or arc cosine whose argument lies within its bound of +-1
+    // but farther than rounding alone: no digit of the angle survives.
+    if (argument_doubtful_at_an_end(*chosen, values)) {
+      flags.unreliable = true;
+      continue;
+    }
+
     if (z.im == 0.0 && std::fabs(z.re) > 0.0 && std::fabs(z.re) < smallest_normal) {
       flags.range = std::log10(std::fabs(z.re));
       continue;

@@ -237,11 +237,12 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false, complex},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999999}]})", true, 0.0},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999998}]})", false, 2.1073424255447017e-08},
-      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10;
-      // with 20000.01999999999 it is 1 - 5.2e-10, a real angle whatever the
-      // bound (acos(0.9999999995) is 3.16e-5).
+      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10
+      // but farther than rounding alone: it stands (and the solver refuses
+      // it); with 20000.01999999999 it is 1 - 5.2e-10, the same on the other
+      // side (acos(0.9999999995) is 3.16e-5).
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
-       true, 0.0},
+       false, complex},
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
        false, 3.23687796577797e-05},
       // Lambert W 4.3e-17 above -1/e: one rounding short of the branch point.
@@ -264,6 +265,39 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       EXPECT_EQ(read->im, 0.0) << c.tree;
     }
   }
+}
+
+// An argument within its bound of +-1 but farther than 4 epsilon, on either
+// side, leaves no digit of the angle (on the exact doubles
+// (20000.02 - 20000) / 0.02 is 1 + 2.18e-11, where the decimals typed may
+// mean 1 - 5e-11); within 4 epsilon it is the end, beyond its bound it has no
+// real value, and short of it by more than its bound it is a real angle.
+TEST(ExprBoundsTest, ArgumentsDoubtfulAtAnEnd) {
+  const struct {
+    const char* tree;
+    bool doubtful;
+  } cases[] = {
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      {R"({"f": "asin", "a": [{"*": [{"+": [{"n": 20000}, {"n": -20000.02}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      // Inside a larger tree.
+      {R"({"+": [{"n": 1}, {"*": [{"n": 2}, {"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]},
+          {"^": [{"n": 0.02}, {"n": -1}]}]}]}]}]})", true},
+      // Rounding alone: the end.
+      {R"({"f": "acos", "a": [{"*": [{"n": -0.7000000000000001}, {"^": [{"n": 0.7}, {"n": -1}]}]}]})", false},
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000002}]})", false},
+      // Beyond the bound: no real value; short of it: a real angle.
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false},
+      {R"({"f": "acos", "a": [{"n": 0.9999999995}]})", false},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       false},
+      // Lambert W next to -1/e is not an angle.
+      {R"({"f": "LambertW", "a": [{"+": [{"n": -0.36787944117}, {"n": 1e-12}, {"n": -1e-12}]}]})", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(argument_doubtful_at_an_end(expr(c.tree), {}), c.doubtful) << c.tree;
 }
 
 // ---------------------------------------------------------------------------
@@ -771,8 +805,18 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       {R"({"key": "rise_angle", "inputs": {"h": "1.9 m", "L": "1.9 m"}})", "SOLVED 1.5707963267948966 "},
       {R"({"key": "rise_angle", "inputs": {"h": "-1900 mm", "L": "1.9 m"}})", "SOLVED -1.5707963267948966 "},
       {R"({"key": "rise_angle", "inputs": {"h": "1 m", "L": "2 m"}})", "SOLVED 0.5235987755982989 "},
-      // x - d is 0.02 within the rounding of 20000.02: the ratio 1 + 2.2e-11 is 1.
-      {R"({"key": "crank_angle", "inputs": {"x": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})", "SOLVED 0.0 "},
+      // 20000.02 and 20000.019999999999 are one double: the ratio 1 + 2.18e-11
+      // lies within its bound of 1.3e-9, which the cancellation in x - d
+      // inflates. The typed decimals mean an angle of 0 or of 1e-5: no digit
+      // is certain. (mpmath on the decimals: acos(0.99999999995) = 1e-5, and
+      // 1.12e-5 for x 239636.40521749998 cm, d 2396360.86 mm, r 3.192175 mm,
+      // whose doubles give 1 + 2.97e-11.)
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})", crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.019999999999 m", "d": "20000 m", "r": "0.02 m"}})",
+       crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "239636.40521749998 cm", "d": "2396360.86 mm", "r": "3.192175 mm"}})",
+       crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "19999.98 m", "d": "20000 m", "r": "0.02 m"}})", crank_unreliable},
       // 0.9999999995 within 1.3e-9: acos gives 3.24e-5 against 3.16e-5, no digit certain.
       {R"({"key": "crank_angle", "inputs": {"x": "20000.01999999999 m", "d": "20000 m", "r": "0.02 m"}})",
        crank_unreliable},
