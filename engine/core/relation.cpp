@@ -170,6 +170,43 @@ bool zero_within_rounding(const NumExpr& chosen, const Bindings& values, double 
   return size && std::isfinite(*size) && bound <= 1e-9 * *size;
 }
 
+// Whether a value is an exact zero: 0 with no order of magnitude behind it
+// (a zero input, a difference of equal values), not one that underflowed.
+bool exact_zero(const NumExpr& expr, const Bindings& values) {
+  auto z = eval_near_branch_points(expr, values);
+  return z && z->re == 0.0 && z->im == 0.0 && !log10_estimate(expr, values);
+}
+
+// Whether the tree divides by an exact zero (raises it to a negative power)
+// or takes its logarithm somewhere: the value is then not a number beyond
+// the doubles but none at all.
+bool meets_an_exact_zero_pole(const NumExpr& expr, const Bindings& values) {
+  const auto any = [&values](const std::vector<NumExpr>& list) {
+    return std::ranges::any_of(list, [&values](const NumExpr& e) { return meets_an_exact_zero_pole(e, values); });
+  };
+  return std::visit(
+      [&](const auto& node) -> bool {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, NumExpr::Sum>) {
+          return any(node.terms);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
+          return any(node.factors);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
+          if (meets_an_exact_zero_pole(*node.base, values) || meets_an_exact_zero_pole(*node.exponent, values)) {
+            return true;
+          }
+          auto exponent = eval_near_branch_points(*node.exponent, values);
+          return exponent && exponent->re < 0.0 && exact_zero(*node.base, values);
+        } else if constexpr (std::is_same_v<Node, NumExpr::Function>) {
+          return any(node.args) ||
+                 (node.code == NumFunction::Log && !node.args.empty() && exact_zero(node.args.front(), values));
+        } else {
+          return false;
+        }
+      },
+      expr.node);
+}
+
 }  // namespace
 
 std::optional<std::pair<double, double>> relation_residual(const Relation& relation, const Bindings& values) {
@@ -251,10 +288,11 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     if (!found_finite) {
       // Nothing finite: the order of magnitude and sign say why. Without
       // them, finite known values give finite values unless one overflowed
-      // on the way: the range rule of the procedures.
-      flags.range_left = flags.range_left || std::ranges::all_of(values, [](const auto& known) {
-        return std::isfinite(known.second);
-      });
+      // on the way (the range rule of the procedures) or the form divides by
+      // an exact zero, which has no value.
+      flags.range_left = flags.range_left || (std::ranges::all_of(values, [](const auto& known) {
+                                                return std::isfinite(known.second);
+                                              }) && !meets_an_exact_zero_pole(form.form, values));
       const NumExpr* r = reliable_expression(form, values);
       if (!r) {
         if (contains_log1p(form.form)) flags.unreliable = true;
@@ -301,6 +339,13 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
           break;
         }
       }
+    }
+
+    // An arc sine or arc cosine whose argument lies within its bound of +-1
+    // but farther than rounding alone: no digit of the angle survives.
+    if (argument_doubtful_at_an_end(*chosen, values)) {
+      flags.unreliable = true;
+      continue;
     }
 
     if (z.im == 0.0 && std::fabs(z.re) > 0.0 && std::fabs(z.re) < smallest_normal) {
@@ -598,8 +643,14 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
                                                 ": its unit must be like " + kind->unit + ", not '" + given->unit +
                                                 "'.");
     }
+    // A value beyond the doubles in SI units would pass for an impossible
+    // one in every form: it is refused as an input, as by the procedures.
+    const double si_value = to_si(given->number, *unit, kind->difference);
+    if (!std::isfinite(si_value)) {
+      return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, si_value, true));
+    }
     if (!values.contains(*resolved)) known.push_back(*resolved);
-    values.insert_or_assign(*resolved, to_si(given->number, *unit, kind->difference));
+    values.insert_or_assign(*resolved, si_value);
     const std::string note =
         base::format_number(given->number, 6) + " " + (given->unit_given ? given->unit : std::string());
     notes.insert_or_assign(*resolved, std::string(base::trim_white_space(note)));

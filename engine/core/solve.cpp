@@ -210,6 +210,13 @@ Bindings bindings_of(const SiList& quantities) {
   return bindings;
 }
 
+// The refusal of a quantity or plain number whose value is no finite double
+// (once in SI units for a quantity): no step of a procedure can use it.
+std::optional<Answer> refuse_non_finite(const std::string& name, const InputValue& value, double x, bool quantity) {
+  if (std::isfinite(x)) return std::nullopt;
+  return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, x, quantity));
+}
+
 // Checks and converts one given input; an Answer when it cannot be used.
 std::optional<Answer> take_input(const Engine& engine, const Procedure& procedure, std::string_view key,
                                  const std::string& name, const InputValue& value, Working& work) {
@@ -242,6 +249,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
   if (!kind) {
     std::optional<PlainNumber> x = read_plain_value(value);
     if (!x) return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
+    if (auto refusal = refuse_non_finite(name, value, x->value, false)) return refusal;
     // A percentage of a count, a stress or a strain would be read a hundred
     // times too small; only a fraction of one takes it.
     if (x->percent && !spec->percent) {
@@ -266,7 +274,9 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
                                               ": its unit must be like " + kind->unit + ", not '" +
                                               std::string(given->unit) + "'.");
   }
-  record_quantity(work, name, to_si(given->number, *unit, kind->difference));
+  const double si_value = to_si(given->number, *unit, kind->difference);
+  if (auto refusal = refuse_non_finite(name, value, si_value, true)) return refusal;
+  record_quantity(work, name, si_value);
   return std::nullopt;
 }
 
@@ -310,9 +320,9 @@ Answer run_native(const Engine& engine, const Procedure& procedure, std::string_
 // A procedure without native code: every output from its formula, then the
 // equations as the check. The range rule is that of the native procedures:
 // an input below the normal doubles has lost digits before any step, and a
-// formula that gives no finite value from finite inputs overflowed on the
-// way; both get the range message. A non-finite value of an infinite or NaN
-// input is the knowledge base's concern, as is a formula that fails.
+// formula that gives no finite value from its inputs, all finite since
+// take_input, overflowed on the way; both get the range message. A formula
+// that fails is the knowledge base's concern.
 Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si, const Working& work) {
   const auto any_quantity = [&si](auto test) {
     return std::ranges::any_of(si, [&test](const auto& quantity) { return test(quantity.second); });
@@ -328,7 +338,6 @@ Answer run_formulas(const Engine& engine, const Procedure& procedure, SiList si,
     auto value = eval_complex(*output.expr, quantity_values);
     if (!value) return internal_error_answer();
     if (!std::isfinite(value->re) || !std::isfinite(value->im)) {
-      if (any_quantity([](double x) { return !std::isfinite(x); })) return internal_error_answer();
       return procedure_error_answer(procedure, si, range_message);
     }
     if (std::fabs(value->im) > 1e-12 * std::max(std::fabs(value->re), 1.0)) {
@@ -370,6 +379,13 @@ std::optional<double> read_plain_number(const InputValue& value) {
   const std::optional<PlainNumber> read = read_plain_value(value);
   if (!read) return std::nullopt;
   return read->value;
+}
+
+std::string non_finite_input_message(std::string_view name, const InputValue& value, double x, bool quantity) {
+  const std::string given = std::string(name) + "=" + input_value_repr(value);
+  if (std::isnan(x)) return given + " is not a number.";
+  return given + " lies beyond the range of double-precision numbers (about 1.8e308)" +
+         (quantity ? " once converted to SI units" : "") + ".";
 }
 
 std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit) {

@@ -237,11 +237,12 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false, complex},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999999}]})", true, 0.0},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999998}]})", false, 2.1073424255447017e-08},
-      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10;
-      // with 20000.01999999999 it is 1 - 5.2e-10, a real angle whatever the
-      // bound (acos(0.9999999995) is 3.16e-5).
+      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10
+      // but farther than rounding alone: it stands (and the solver refuses
+      // it); with 20000.01999999999 it is 1 - 5.2e-10, the same on the other
+      // side (acos(0.9999999995) is 3.16e-5).
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
-       true, 0.0},
+       false, complex},
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
        false, 3.23687796577797e-05},
       // Lambert W 4.3e-17 above -1/e: one rounding short of the branch point.
@@ -264,6 +265,39 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       EXPECT_EQ(read->im, 0.0) << c.tree;
     }
   }
+}
+
+// An argument within its bound of +-1 but farther than 4 epsilon, on either
+// side, leaves no digit of the angle (on the exact doubles
+// (20000.02 - 20000) / 0.02 is 1 + 2.18e-11, where the decimals typed may
+// mean 1 - 5e-11); within 4 epsilon it is the end, beyond its bound it has no
+// real value, and short of it by more than its bound it is a real angle.
+TEST(ExprBoundsTest, ArgumentsDoubtfulAtAnEnd) {
+  const struct {
+    const char* tree;
+    bool doubtful;
+  } cases[] = {
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      {R"({"f": "asin", "a": [{"*": [{"+": [{"n": 20000}, {"n": -20000.02}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true},
+      // Inside a larger tree.
+      {R"({"+": [{"n": 1}, {"*": [{"n": 2}, {"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]},
+          {"^": [{"n": 0.02}, {"n": -1}]}]}]}]}]})", true},
+      // Rounding alone: the end.
+      {R"({"f": "acos", "a": [{"*": [{"n": -0.7000000000000001}, {"^": [{"n": 0.7}, {"n": -1}]}]}]})", false},
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000002}]})", false},
+      // Beyond the bound: no real value; short of it: a real angle.
+      {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false},
+      {R"({"f": "acos", "a": [{"n": 0.9999999995}]})", false},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       false},
+      // Lambert W next to -1/e is not an angle.
+      {R"({"f": "LambertW", "a": [{"+": [{"n": -0.36787944117}, {"n": 1e-12}, {"n": -1e-12}]}]})", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(argument_doubtful_at_an_end(expr(c.tree), {}), c.doubtful) << c.tree;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,6 +455,15 @@ TEST(RelationSolverTest, ValueThatLeavesTheRangeWithoutAnEstimate) {
       {R"({"f": "cosh", "a": [{"s": "r"}]})", 1000.0, true},
       {R"({"+": [{"*": [{"s": "r"}, {"n": 1e308}]}, {"*": [{"s": "r"}, {"n": 1e308}]}]})", 10.0, true},
       {R"({"f": "cosh", "a": [{"s": "r"}]})", infinity, false},
+      // A division by an exact zero (a zero input, a difference of equal
+      // values) or its logarithm has no value; a divisor that underflowed
+      // from non-zero values leaves the range.
+      {R"({"^": [{"s": "r"}, {"n": -1}]})", 0.0, false},
+      {R"({"*": [{"n": 5}, {"^": [{"s": "r"}, {"n": -0.5}]}]})", 0.0, false},
+      {R"({"^": [{"+": [{"s": "r"}, {"*": [{"n": -1}, {"s": "r"}]}]}, {"n": -1}]})", 3.0, false},
+      {R"({"f": "log", "a": [{"+": [{"s": "r"}, {"*": [{"n": -1}, {"s": "r"}]}]}]})", 3.0, false},
+      {R"({"f": "cosh", "a": [{"^": [{"*": [{"n": 2}, {"s": "r"}]}, {"n": -1}]}]})", 0.0, false},
+      {R"({"f": "cosh", "a": [{"^": [{"*": [{"s": "r"}, {"s": "r"}]}, {"n": -1}]}]})", 1e-200, true},
   };
   for (const auto& c : cases) {
     const auto result = solve_for_target(relation_for_x(form_of(c.tree)), "x", {{"r", c.r}});
@@ -762,8 +805,18 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       {R"({"key": "rise_angle", "inputs": {"h": "1.9 m", "L": "1.9 m"}})", "SOLVED 1.5707963267948966 "},
       {R"({"key": "rise_angle", "inputs": {"h": "-1900 mm", "L": "1.9 m"}})", "SOLVED -1.5707963267948966 "},
       {R"({"key": "rise_angle", "inputs": {"h": "1 m", "L": "2 m"}})", "SOLVED 0.5235987755982989 "},
-      // x - d is 0.02 within the rounding of 20000.02: the ratio 1 + 2.2e-11 is 1.
-      {R"({"key": "crank_angle", "inputs": {"x": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})", "SOLVED 0.0 "},
+      // 20000.02 and 20000.019999999999 are one double: the ratio 1 + 2.18e-11
+      // lies within its bound of 1.3e-9, which the cancellation in x - d
+      // inflates. The typed decimals mean an angle of 0 or of 1e-5: no digit
+      // is certain. (mpmath on the decimals: acos(0.99999999995) = 1e-5, and
+      // 1.12e-5 for x 239636.40521749998 cm, d 2396360.86 mm, r 3.192175 mm,
+      // whose doubles give 1 + 2.97e-11.)
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})", crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "20000.019999999999 m", "d": "20000 m", "r": "0.02 m"}})",
+       crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "239636.40521749998 cm", "d": "2396360.86 mm", "r": "3.192175 mm"}})",
+       crank_unreliable},
+      {R"({"key": "crank_angle", "inputs": {"x": "19999.98 m", "d": "20000 m", "r": "0.02 m"}})", crank_unreliable},
       // 0.9999999995 within 1.3e-9: acos gives 3.24e-5 against 3.16e-5, no digit certain.
       {R"({"key": "crank_angle", "inputs": {"x": "20000.01999999999 m", "d": "20000 m", "r": "0.02 m"}})",
        crank_unreliable},
@@ -779,6 +832,63 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
        "are not almost equal by mistake."},
   };
   for (const auto& c : cases) EXPECT_EQ(angle_answer(c.request), c.answer) << c.request;
+}
+
+// A spring, F = k x: an input beyond the doubles is refused by name before
+// any form sees it; a division by an exact zero has no real value, and a
+// quotient of finite non-zero values beyond the doubles is out of range.
+TEST(RelationPathTest, InputsBeyondTheDoublesAndDivisionByZero) {
+  static const Engine engine = [] {
+    auto loaded = load_model_pack(R"pack({"kinds": {
+      "force": {"dim": ["1", "1", "-2", "0", "0", "0", "0", "0"], "unit": "N"},
+      "stiffness": {"dim": ["1", "0", "-2", "0", "0", "0", "0", "0"], "unit": "N/m"},
+      "length": {"dim": ["0", "1", "0", "0", "0", "0", "0", "0"], "unit": "m"}}, "relations": [{
+      "key": "spring", "name": "Linear spring", "equation": "F = k*x", "lhs": "F", "order": ["F", "k", "x"],
+      "symbols": {"F": {"kind": "force"}, "k": {"kind": "stiffness", "desc": "spring rate"},
+                  "x": {"kind": "length", "desc": "deflection"}},
+      "forms": {"F": [{"form": {"*": [{"s": "k"}, {"s": "x"}]}, "terms": [], "bounded_terms": []}],
+                "k": [{"form": {"*": [{"s": "F"}, {"^": [{"s": "x"}, {"n": -1}]}]}, "terms": [], "bounded_terms": []}],
+                "x": [{"form": {"*": [{"s": "F"}, {"^": [{"s": "k"}, {"n": -1}]}]}, "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "F"}, {"*": [{"n": -1}, {"s": "k"}, {"s": "x"}]}], "residual_bounded": []}]})pack");
+    if (!loaded) throw std::runtime_error("the spring relation does not load: " + loaded.error());
+    return std::move(*loaded);
+  }();
+  const std::string no_real =
+      "INVALID_INPUT Linear spring: with these inputs, no real value of spring rate (k) satisfies the formula (it "
+      "would need, for example, the square root or logarithm of a negative number, or a division by zero). These "
+      "inputs cannot all hold at once: check each value and its unit.";
+  const struct {
+    const char* inputs;
+    std::string answer;
+  } cases[] = {
+      {R"({"F": "1e999 N", "x": "2 m"})",
+       "INVALID_INPUT F='1e999 N' lies beyond the range of double-precision numbers (about 1.8e308) once converted "
+       "to SI units."},
+      {R"({"F": "5 N", "x": "-1e999 m"})",
+       "INVALID_INPUT x='-1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once "
+       "converted to SI units."},
+      {R"({"F": "5 N", "x": "1e306 km"})",
+       "INVALID_INPUT x='1e306 km' lies beyond the range of double-precision numbers (about 1.8e308) once "
+       "converted to SI units."},
+      {R"({"F": 5, "x": 0})", no_real},
+      {R"({"F": "5 N", "x": "0 m"})", no_real},
+      {R"({"F": "5 N", "x": "-0 mm"})", no_real},
+      {R"({"F": "50 N", "x": "1e-307 m"})",
+       "OUT_OF_SCOPE Linear spring: with these inputs, spring rate (k) comes out at about 1e308 N/m, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"F": "1e300 N", "x": "1e-10 m"})",
+       "OUT_OF_SCOPE Linear spring: with these inputs, spring rate (k) comes out at about 1e310 N/m, larger than "
+       "the largest number this program can represent (about 1e308)."},
+      {R"({"F": "5 N", "x": "2 m"})", "SOLVED "},
+  };
+  for (const auto& c : cases) {
+    const std::string request = std::string(R"({"key": "spring", "target": "k", "inputs": )") + c.inputs + "}";
+    auto answer = json::parse(solve_json(engine, request));
+    ASSERT_TRUE(answer.has_value()) << request;
+    EXPECT_EQ(answer->find("outcome")->as_string() + " " + answer->find("message")->as_string(), c.answer)
+        << request;
+  }
 }
 
 TEST(RelationPathTest, SolvedAnswerCarriesItsGivenInputs) {
@@ -871,12 +981,22 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "drift", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(check_failed_message)},
       // The range rule of the procedures: a value that overflows from finite
       // inputs, and an input below the normal doubles (before any formula
-      // sees it); an infinite input is the knowledge base's concern.
+      // sees it).
       {R"({"key": "rect", "inputs": {"a": "1e200", "b": "1e200"}})", "INVALID_INPUT", range_refusal("Rectangle")},
       {R"({"key": "rect", "inputs": {"a": "1e-310 m", "b": "2 m"}})", "INVALID_INPUT", range_refusal("Rectangle")},
       {R"({"key": "tiny", "inputs": {"x": "4e-320"}})", "INVALID_INPUT", range_refusal("Tiny")},
-      {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INTERNAL_ERROR",
-       std::string(internal_error_message)},
+      // An input beyond the doubles, typed so or once in SI units, is refused by name.
+      {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INVALID_INPUT",
+       "a='1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "3 m", "b": "1e308 km"}})", "INVALID_INPUT",
+       "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "-1e999", "b": "1 m"}})", "INVALID_INPUT",
+       "a='-1e999' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "rect", "inputs": {"a": "1e308 m", "b": "1e308 km"}})", "INVALID_INPUT",
+       "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+      {R"({"key": "tiny", "inputs": {"x": "1e999/1e999"}})", "INVALID_INPUT", "x='1e999/1e999' is not a number."},
+      {R"({"key": "tiny", "inputs": {"x": "-1e999"}})", "INVALID_INPUT",
+       "x='-1e999' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"key": "unformed", "inputs": {"x": 1}})", "INTERNAL_ERROR", std::string(internal_error_message)},
   };
   for (const PathCase& c : cases) {

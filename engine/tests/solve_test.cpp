@@ -60,13 +60,11 @@ TEST(SolveTest, OutcomesAndMessages) {
        "dT is a temperature difference: its unit must be like K, not 'm'."},
       {"condition fails", "gap_check", {{"a", text("1 m")}, {"b", text("2 m")}}, "INVALID_INPUT",
        "Gap check: the condition a > b does not hold for these inputs."},
-      {"condition with NaN", "gap_check", {{"a", real(NAN)}, {"b", text("2 m")}}, "INVALID_INPUT",
-       "Gap check: the condition a > b does not hold for these inputs."},
+      {"NaN quantity", "gap_check", {{"a", real(NAN)}, {"b", text("2 m")}}, "INVALID_INPUT", "a=nan is not a number."},
       {"not whole", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", text("2.5")}}, "INVALID_INPUT",
        "Gap check: n must be a whole number."},
-      {"NaN not whole", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", real(NAN)}}, "INVALID_INPUT",
-       "Gap check: n must be a whole number."},
-      {"infinity whole", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", text("inf/1")}}, "SOLVED", ""},
+      {"NaN plain number", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", real(NAN)}}, "INVALID_INPUT",
+       "n=nan is not a number."},
       {"procedure message", "plate_stress",
        {{"F", text("1 N")}, {"b", text("1 m")}, {"t", text("1 m")}, {"k", integer(-1)}}, "INVALID_INPUT",
        "Plate stress: Poisson's ratio must lie in [0, 0.5)."},
@@ -84,6 +82,36 @@ TEST(SolveTest, OutcomesAndMessages) {
       {"coercion message gets its period", "gap_check", {{"w", text("x")}}, "INVALID_INPUT",
        "w: 'x' is not a number."},
       {"no inputs solved", "no_inputs", {}, "SOLVED", ""},
+  };
+  for (const Case& c : cases) {
+    Answer answer = solve(test_kb::fixture_engine(), c.key, c.inputs, std::nullopt);
+    EXPECT_EQ(answer.outcome, c.outcome) << c.what;
+    EXPECT_EQ(answer.message, c.message) << c.what;
+  }
+}
+
+// A quantity or plain number that is no finite double, typed so or once in
+// SI units, is refused by name before any step, as are the entries of a list.
+TEST(SolveTest, InputsBeyondTheDoubles) {
+  const std::string beyond = " lies beyond the range of double-precision numbers (about 1.8e308)";
+  const std::string in_si = beyond + " once converted to SI units.";
+  const Case cases[] = {
+      {"infinite quantity", "plate_stress", {{"b", text("1e999 mm")}}, "INVALID_INPUT", "b='1e999 mm'" + in_si},
+      {"negative infinite quantity", "plate_stress", {{"b", text("-1e999")}}, "INVALID_INPUT", "b='-1e999'" + in_si},
+      {"infinite in SI", "plate_stress", {{"F", text("1e306 kN")}}, "INVALID_INPUT", "F='1e306 kN'" + in_si},
+      {"infinite float", "plate_stress", {{"t", real(inf)}}, "INVALID_INPUT", "t=inf" + in_si},
+      {"largest double in SI", "gap_check", {{"a", text("1.7976931348623157e308 m")}, {"b", text("1 m")}}, "SOLVED",
+       ""},
+      {"infinite plain number", "plate_stress", {{"k", text("1e999")}}, "INVALID_INPUT", "k='1e999'" + beyond + "."},
+      {"infinite quotient", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", text("inf/1")}},
+       "INVALID_INPUT", "n='inf/1'" + beyond + "."},
+      {"negative infinite quotient", "plate_stress", {{"k", text("-1e999/2")}}, "INVALID_INPUT",
+       "k='-1e999/2'" + beyond + "."},
+      {"NaN quotient", "plate_stress", {{"k", text("1e999/1e999")}}, "INVALID_INPUT", "k='1e999/1e999' is not a number."},
+      {"infinite list entry", "gap_check", {{"w", text("1, 1e999")}}, "INVALID_INPUT",
+       "w: '1e999' is not a finite number."},
+      {"the first refusal wins", "plate_stress", {{"k", text("1e999")}, {"b", text("x")}}, "INVALID_INPUT",
+       "k='1e999'" + beyond + "."},
   };
   for (const Case& c : cases) {
     Answer answer = solve(test_kb::fixture_engine(), c.key, c.inputs, std::nullopt);
