@@ -1,5 +1,6 @@
 #include "model/framework/helpers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -150,6 +151,60 @@ Val snap_to_zero_steps(const Val& x, const Val& reference) {
   const Val small = size <= bound;
   if (!small.ok()) return small;
   return rt::is_truthy(small.value()) ? Val(0.0) : x;
+}
+
+namespace {
+
+// difference_of_products_over on finite doubles, q not zero. With
+// x = m 2^e for each factor (m in [0.5, 1), frexp, exact), the products are
+// ma mb 2^(ea + eb) and mc md 2^(ec + ed); the one of the larger power keeps
+// its m's, a product in [0.25, 1), and the other's first factor is moved
+// down to the same power, where what it may lose below the doubles weighs
+// nothing beside the first. Kahan's difference of products on those,
+// w = c d, e = w - c d exactly by fma, (a b - w) rounded once by fma, then
+// the sum, is within 2 units in the last place; the quotient by mq adds one
+// rounding, and the power of two 2^(k - eq) none unless the result leaves
+// the normal doubles.
+double difference_of_products_over_f64(double a, double b, double c, double d, double q) {
+  const bool first_zero = a == 0.0 || b == 0.0;
+  const bool second_zero = c == 0.0 || d == 0.0;
+  if (first_zero && second_zero) return ((a * b) - (c * d)) / q;
+  int ea, eb, ec, ed, eq;
+  double ma = std::frexp(a, &ea);
+  const double mb = std::frexp(b, &eb);
+  double mc = std::frexp(c, &ec);
+  const double md = std::frexp(d, &ed);
+  const double mq = std::frexp(q, &eq);
+  const int k = first_zero ? ec + ed : second_zero ? ea + eb : std::max(ea + eb, ec + ed);
+  ma = first_zero ? 0.0 : std::ldexp(ma, ea + eb - k);
+  mc = second_zero ? 0.0 : std::ldexp(mc, ec + ed - k);
+  const double w = mc * md;
+  const double e = std::fma(-mc, md, w);
+  const double f = std::fma(ma, mb, -w);
+  const double r = (f + e) / mq;
+  // r * 2^(k - eq) in one rounding; a result that is not a normal double is
+  // noted as the product r * 2^(k - eq) would be.
+  return rt::note_range(r, 1.0, std::ldexp(r, k - eq));
+}
+
+}  // namespace
+
+Val difference_of_products_over(const Val& a, const Val& b, const Val& c, const Val& d, const Val& q) {
+  for (const Val* v : {&a, &b, &c, &d, &q}) {
+    if (!v->ok()) return *v;
+  }
+  std::array<double, 5> x;
+  std::size_t i = 0;
+  for (const Val* v : {&a, &b, &c, &d, &q}) {
+    const ScriptValue& value = v->value();
+    x[i++] = value.is_float() ? value.as_float() : OV_TRY(rt::value_to_f64(value));
+  }
+  const auto [xa, xb, xc, xd, xq] = x;
+  if (xq == 0.0) return rt::fail(ScriptError::zero_division());
+  if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(xc) || !std::isfinite(xd) || !std::isfinite(xq)) {
+    return ((xa * xb) - (xc * xd)) / xq;
+  }
+  return difference_of_products_over_f64(xa, xb, xc, xd, xq);
 }
 
 ScriptResult round_output(const ScriptValue& value) {

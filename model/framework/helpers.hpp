@@ -86,6 +86,20 @@ Val snap_to_zero_steps(const Val& x, const Val& reference);
   return snap_to_zero_steps(x, reference);
 }
 
+// (a * b - c * d) / q with the difference of the two products taken whole,
+// so that it keeps its digits however nearly the products cancel: each
+// product is held with its rounding error (a fused multiply-add gives the
+// error exactly), after the factors and q have been brought near 1 by
+// powers of two, which change no digit; the quotient is taken back by its
+// power of two at the end. No step leaves the doubles unless the result
+// itself does: then, like a quotient's, the result is noted for the range
+// rule. Within 3 units in the last place of the exact value.
+// Like the maths functions, it counts no work. The first argument that holds
+// an error is the result; one that is not a number fails as a maths
+// function's argument does; a zero q fails with ZeroDivision; a non-finite
+// argument gives the formula's own value on the doubles.
+Val difference_of_products_over(const Val& a, const Val& b, const Val& c, const Val& d, const Val& q);
+
 // A value rounded for output: floats to 12 significant digits (a negative
 // zero made positive), lists element by element; bools, ints and texts as
 // they are.

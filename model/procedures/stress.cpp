@@ -269,12 +269,13 @@ ScriptResult principal_stresses_2d(Val sx, Val sy, Val txy) {
   // The root of the larger magnitude is c + R or c - R, whichever adds
   // magnitudes; the other is the product of the roots, sx sy - txy^2, over
   // it (c - R itself would keep only the rounding of c when |sy| is far below
-  // |sx|). The product is taken as (sx / big) sy - (txy / big) txy, which no
-  // step can carry beyond the doubles: |sx| and |txy| are at most |big|. A
-  // zero big is a state of no stress.
+  // |sx|). The difference sx sy - txy^2 is taken whole, so that a state
+  // next to sx sy = txy^2 (sx = sy with txy next to them) keeps its digits
+  // as well, and scaled so that no step leaves the doubles unless the root
+  // does. A zero big is a state of no stress.
   const bool centre_positive = OV_TRY(truthy(Val(0) <= c));
   const Val big = centre_positive ? c + R : c - R;
-  const Val other = OV_TRY(truthy(big == Val(0))) ? big : ((sx / big) * sy) - ((txy / big) * txy);
+  const Val other = OV_TRY(truthy(big == Val(0))) ? big : difference_of_products_over(sx, sy, txy, txy, big);
   const Val s1 = snap_to_zero(centre_positive ? big : other, scale);
   const Val s2 = snap_to_zero(centre_positive ? other : big, scale);
 

@@ -9,15 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <limits>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/work.hpp"
 #include "model/tests/procedure_outcome.hpp"
 #include "model/tests/solve_outcome.hpp"
 #include "model/tests/work_trace.hpp"
+#include "tests/support/golden.hpp"
 
 namespace {
 
@@ -513,6 +520,143 @@ TEST(Stress, CancellationsKeepTheirDigits) {
             "s1_MPa=50.0000000002 s2_MPa=-10000000000000.0 theta_p_deg=2.29183118051e-10 ");
 }
 
+// The plane states of tests/oracles/cancellation_sweep.py, each stress
+// varied alone over the range of the doubles in both signs, and the states
+// next to sx sy = txy^2 (sx = sy with txy next to them or equal to them, sx
+// and sy apart with txy next to their geometric mean), with their exact roots
+// c + R and c - R in Pa (mpmath at 12000 bits on the same doubles, rounded to
+// the nearest double): golden/cancellations/plane_roots.txt.
+struct PlaneState {
+  double sx, sy, txy;
+  double s1, s2;
+};
+
+std::vector<PlaneState> plane_states() {
+  std::vector<PlaneState> states;
+  for (const std::string& row : ov::test::golden_rows("cancellations/plane_roots.txt")) {
+    std::istringstream fields(row);
+    std::string sx, sy, txy, equals, s1, s2;
+    fields >> sx >> sy >> txy >> equals >> s1 >> s2;
+    EXPECT_EQ(equals, "=") << row;
+    // strtod: a subnormal root reads as itself.
+    const auto number = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+    states.push_back({number(sx), number(sy), number(txy), number(s1), number(s2)});
+  }
+  EXPECT_GT(states.size(), 800u);
+  return states;
+}
+
+// got - exact in units of the last place of exact: 2^(e - 52) for exact in
+// [2^e, 2^(e + 1)), the least subnormal below the normal doubles.
+double units_off(double got, double exact) {
+  const double unit = std::fpclassify(exact) == FP_NORMAL ? std::ldexp(1.0, std::ilogb(exact) - 52)
+                                                          : std::numeric_limits<double>::denorm_min();
+  return std::fabs(got - exact) / unit;
+}
+
+double float_of(const Val& v) { return v.ok() && v.value().is_float() ? v.value().as_float() : nan; }
+
+// The roots as the body takes them: the one of the larger magnitude, c + R or
+// c - R, within 3 units in the last place of the exact root, and the other,
+// sx sy - txy^2 over it, within 5 (the rounding of the larger root and of
+// the quotient on top of the difference's 2); over the exact larger root
+// (rounded), difference_of_products_over alone is within 4. The worst over
+// the table are 1, 2 and 2 units (and 1, 3 and 3 over 30000 random states
+// of the same kinds). Values near 1e+-300 and the foot of the doubles
+// included: no step leaves the doubles unless the root does, and only then
+// is the range noted.
+TEST(PrincipalStresses2d, RootsWithinUnitsInTheLastPlaceOfTheExactOnes) {
+  for (const PlaneState& p : plane_states()) {
+    const std::string state = written(p.sx) + " " + written(p.sy) + " " + written(p.txy);
+    const Val sx = p.sx, sy = p.sy, txy = p.txy;
+    const Val c = (sx + sy) / Val(2);
+    const Val R = ov::rt::hypot_of((sx - sy) / Val(2), txy);
+    const bool centre_positive = 0.0 <= float_of(c);
+    const double big = float_of(centre_positive ? c + R : c - R);
+    const double exact_big = centre_positive ? p.s1 : p.s2;
+    const double exact_other = centre_positive ? p.s2 : p.s1;
+    if (exact_big == 0.0) {
+      EXPECT_EQ(big, 0.0) << state;
+      continue;
+    }
+    ov::rt::take_range_left();
+    const double other = float_of(me::difference_of_products_over(sx, sy, txy, txy, big));
+    const double alone = float_of(me::difference_of_products_over(sx, sy, txy, txy, exact_big));
+    // Only a root below the normal doubles is noted (a zero root may be one
+    // that rounds to zero).
+    const bool noted = ov::rt::take_range_left() != 0;
+    if (std::fpclassify(exact_other) != FP_ZERO) {
+      EXPECT_EQ(noted, std::fpclassify(exact_other) == FP_SUBNORMAL) << state;
+    }
+    EXPECT_LE(units_off(big, exact_big), 3.0) << state << ": " << written(big);
+    EXPECT_LE(units_off(other, exact_other), 5.0) << state << ": " << written(other);
+    EXPECT_LE(units_off(alone, exact_other), 4.0) << state << ": " << written(alone);
+  }
+}
+
+// difference_of_products_over at the edges (expected values: the exact
+// quotient of the doubles, rounded once): a result beyond the doubles is
+// noted as a quotient's would be (and the factors' own products, 1e600 or
+// 1e-600, are not), errors and ints pass as through the runtime's maths
+// functions, and a zero q is a ZeroDivision.
+TEST(DifferenceOfProductsOver, EdgesOfTheDoubles) {
+  const Val error = ScriptError::overflow();
+  const struct {
+    const char* what;
+    std::array<Val, 5> arguments;
+    std::string expected;
+  } cases[] = {
+      {"products beyond the doubles", {1e300, 3e300, 1e300, 1e300, 2e300}, "1e+300 noted 0"},
+      {"products below the doubles", {1e-300, 3e-300, 1e-300, 1e-300, 2e-300}, "1.0000000000000002e-300 noted 0"},
+      {"a result beyond the doubles", {1e300, 1e300, 0.0, 1.0, 1e-300}, "inf noted 1"},
+      {"a result below the normal doubles", {1e-300, 1e-10, 0.0, 1.0, 1e10}, "1e-320 noted 2"},
+      {"a result below the least subnormal", {1e-300, 1e-300, 0.0, 1.0, 1e300}, "0.0 noted 2"},
+      {"products that cancel exactly", {6.0, 4.0, 3.0, 8.0, 5.0}, "0.0 noted 0"},
+      {"ints", {Val(3), Val(4), Val(2), Val(5), Val(2)}, "1.0 noted 0"},
+      {"an error among the arguments", {1.0, 2.0, error, 4.0, 5.0}, "Overflow noted 0"},
+      {"a zero q", {1.0, 2.0, 3.0, 4.0, 0.0}, "ZeroDivision noted 0"},
+  };
+  for (const auto& c : cases) {
+    ov::rt::take_range_left();
+    const auto& [a, b, x, y, q] = c.arguments;
+    const std::string got = written(me::difference_of_products_over(a, b, x, y, q));
+    EXPECT_EQ(got + " noted " + std::to_string(ov::rt::take_range_left()), c.expected) << c.what;
+  }
+}
+
+// The body's s1 and s2 over the same states: the exact roots to 12 digits
+// (0.0 where the exact root is within the snapping bound), or the range
+// refusal where the von Mises stress squares a root beyond the doubles.
+// 50, 50 and 49.9999999 MPa give s2 1.0000000149e-07 MPa, as c - R exactly;
+// the quotient (sx / big) sy - (txy / big) txy gave 9.99999977648e-08.
+TEST(PrincipalStresses2d, EveryStateGivesItsExactRootsToTwelveDigits) {
+  const ov::rt::ScriptValue s1_key = ov::rt::new_str("s1_MPa");
+  const ov::rt::ScriptValue s2_key = ov::rt::new_str("s2_MPa");
+  for (const PlaneState& p : plane_states()) {
+    const std::string state = written(p.sx) + " " + written(p.sy) + " " + written(p.txy);
+    const auto run = [&] { return me::principal_stresses_2d(p.sx, p.sy, p.txy); };
+    const double scale = std::max({std::fabs(p.sx), std::fabs(p.sy), std::fabs(p.txy), 1e-300});
+    if (run_outcome(run) == range_left) {
+      EXPECT_TRUE(scale > 1e150 || scale < 1e-150) << state;
+      continue;
+    }
+    const Val outputs = run();
+    for (const auto& [key, exact_Pa] : {std::pair{s1_key, p.s1}, std::pair{s2_key, p.s2}}) {
+      const double got = float_of(ov::rt::item(outputs, key));
+      const double bound = 1e-12 * scale;
+      if (std::fabs(exact_Pa) <= bound * (1 - 1e-9)) {
+        EXPECT_EQ(got, 0.0) << state << " " << outcome(outputs);
+      } else if (std::fabs(exact_Pa) > bound * (1 + 1e-9)) {
+        const double exact = exact_Pa / 1e6;
+        const double half_digit = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(exact))) - 11);
+        EXPECT_LE(std::fabs(got - exact), half_digit + 1e-15 * std::fabs(exact)) << state << " " << outcome(outputs);
+      }
+    }
+  }
+  EXPECT_EQ(named_outputs(me::principal_stresses_2d(5e7, 5e7, 49999999.9), {"s1_MPa", "s2_MPa"}),
+            "s1_MPa=99.9999999 s2_MPa=1.0000000149e-07 ");
+}
+
 // ---------------------------------------------------------------------------
 // Whole computations
 
@@ -685,11 +829,11 @@ TEST(StressWork, CountsUnderEveryBudget) {
     std::string trace;
   } cases[] = {
       {"principal stresses, plane", [] { return me::principal_stresses_2d(50e6, -10e6, 40e6); },
-       "work 50; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+4 11+4 12+3 13+3 14+3 15+2 16+2 17+1 "
-       "18+1 21+1 25+7 26+7 27+7 28+7 29+7 30+6 31+5 32+5 33+5 34+5 35+4 36+3 37+2 38+2 39+2 40+1"},
+       "work 45; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+2 11+2 12+1 13+1 16+1 20+7 21+7 22+7 23+7 "
+       "24+7 25+6 26+5 27+5 28+5 29+5 30+4 31+3 32+2 33+2 34+2 35+1"},
       {"principal stresses, a point circle", [] { return me::principal_stresses_2d(30e6, 30e6, 0.0); },
-       "work 45; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+4 11+4 12+3 13+3 14+3 15+2 16+2 17+1 "
-       "18+1 22+7 23+7 24+7 25+7 26+7 27+6 28+5 29+5 30+5 31+5 32+4 33+3 34+2 35+2 36+2 37+1"},
+       "work 40; over 0+2 1+2 2+2 3+2 4+1 5+1 6+1 7+1 10+2 11+2 12+1 13+1 17+7 18+7 19+7 20+7 21+7 "
+       "22+6 23+5 24+5 25+5 26+5 27+4 28+3 29+2 30+2 31+2 32+1"},
       {"plane stress transformation",
        [] { return me::plane_stress_transformation(80e6, -40e6, 25e6, 0.5235987755982988); },
        "work 34; over 1+4 2+4 3+5 4+5 5+4 6+4 7+6 8+5 9+5 10+5 11+4 12+3 13+3 14+3 15+2 16+1 "

@@ -14,6 +14,7 @@ significant digits as the tests expect them, and the digits that follow, so
 that no case sits on a rounding boundary unseen (the tests leave out the
 outputs of the few that do)."""
 import math
+from fractions import Fraction
 from mpmath import mp, mpf, sqrt, exp, expm1, log, cos, sin, asin, pi as mpi, degrees, matrix, eigsy
 
 from vibrations import influence_ei
@@ -214,6 +215,25 @@ def principal_2d(sx, sy, txy):
     return [("s1_MPa", s1 / 10 ** 6), ("s2_MPa", s2 / 10 ** 6), ("tau_max_inplane_MPa", R / 10 ** 6),
             ("theta_p_deg", theta), ("tau_abs_max_MPa", max(s1 - s2, abs(s1), abs(s2)) / 2 / 10 ** 6),
             ("von_mises_MPa", sqrt(s1 * s1 - s1 * s2 + s2 * s2) / 10 ** 6)]
+
+
+def principal_2d_roots(sx, sy, txy):
+    """The roots c + R and c - R of a plane state, in Pa, on the doubles
+    themselves at 12000 bits. Two roots of doubles are never further apart
+    than 2^-4200 of the larger (sx sy - txy^2 is a multiple of 2^-2148, the
+    larger root below 2^1026), so no digit of either is lost to the
+    cancellation in c - R."""
+    with mp.workprec(12000):
+        sx, sy, txy = map(F, (sx, sy, txy))
+        c, R = (sx + sy) / 2, sqrt(((sx - sy) / 2) ** 2 + txy ** 2)
+        return c + R, c - R
+
+
+def nearest_double(x):
+    """The double nearest to an mpf, ties to even, subnormals included."""
+    sign, man, exp, _ = x._mpf_
+    man = -man if sign else man
+    return float(Fraction(man) * 2 ** exp if exp >= 0 else Fraction(man, 2 ** -exp))
 
 
 def secant(P, e, L, A, I, c, E):
