@@ -231,6 +231,8 @@ FigureList choose_figures(const core::Engine& engine, FigureRequest request, con
     }
   context.specs = parameter_specs(engine, request.key);
   context.inputs = &request.inputs;
+  RegionColours regions;
+  context.regions = &regions;
   const std::string key = figure_key(request.key);
   const std::string suffix = caption_suffix_of(request.inputs);
 

@@ -19,6 +19,8 @@
 
 namespace ov::fig {
 
+struct RegionColours;
+
 // One declared input as the figures see it.
 struct ParameterSpec {
   std::string name;
@@ -39,6 +41,7 @@ struct FigureContext {
   std::vector<ParameterSpec> specs;
   std::optional<std::string> text_output;
   const core::RequestInputs* inputs = nullptr;
+  RegionColours* regions = nullptr;  // the colours of the page's regions, shared by its figures
 
   const ParameterSpec* spec(std::string_view name) const;
 };

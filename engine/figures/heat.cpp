@@ -141,6 +141,9 @@ FigureContent heat_map_figure(FigureSampler& sampler, const FigureContext& conte
   AxisScale sy = grid_scale(ys, plot_bottom, plot_top);
   sx.whole = x.integer;
   sy.whole = y.integer;
+  // Each text is a region: it takes the colour it has in the page's other
+  // figures, one that no curve has.
+  const std::vector<std::size_t> slots = region_slots(context.regions, texts);
   std::string body;
   for (const Cell& cell : cells) {
     const auto [x_lower, x_upper] = cell_edges(xs, cell.xi);
@@ -152,7 +155,8 @@ FigureContent heat_map_figure(FigureSampler& sampler, const FigureContext& conte
     const double width = right - left, height = bottom - top;
     if (!(width > 0 && height > 0) || !all_finite({left, top, width, height})) continue;
     body += format_text("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                        series_class("ovp-b", cell.text), fmt1(left), fmt1(top), fmt1(width), fmt1(height));
+                        series_class("ovp-s", slots[cell.text]), fmt1(left), fmt1(top), fmt1(width),
+                        fmt1(height));
   }
   write_axes(body, sx, sy, axis_title(x), axis_title(y), context.headline);
   const double px = sx.map(x.value), py = sy.map(y.value);
@@ -162,7 +166,7 @@ FigureContent heat_map_figure(FigureSampler& sampler, const FigureContext& conte
         "cy=\"{1}\" r=\"4\"/>",
         fmt1(px), fmt1(py));
   std::vector<LegendEntry> legend;
-  for (std::size_t i = 0; i < texts.size(); ++i) legend.push_back({texts[i], series_class("ovp-b", i)});
+  for (std::size_t i = 0; i < texts.size(); ++i) legend.push_back({texts[i], series_class("ovp-s", slots[i])});
   write_legend(body, legend);
 
   const std::string label = output_display_name(context.outputs, *x.watched);

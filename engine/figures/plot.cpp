@@ -48,6 +48,47 @@ std::string series_class(std::string_view base, std::size_t i) {
   return slot == 0 ? std::string(base) : format_text("{}{}", base, slot + 1);
 }
 
+std::vector<std::size_t> RegionColours::slots(std::span<const std::string> names) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> out(names.size(), none);
+  std::array<bool, 4> in_figure{};
+  const auto held = [&](const std::string& name) {
+    return std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == name; });
+  };
+  // The names met before keep their slots; then each new name takes a slot
+  // that no name of the page holds, or failing that one no name of this
+  // figure holds. (A page with more than four names shares a slot between
+  // two names of different figures; a name that meets its slot taken in a
+  // figure of more names borrows another there.)
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (const auto at = held(names[i]); at != taken.end() && !in_figure[at->second]) {
+      out[i] = at->second;
+      in_figure[out[i]] = true;
+    }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (out[i] != none) continue;
+    std::array<bool, 4> on_page{};
+    for (const auto& t : taken) on_page[t.second] = true;
+    std::size_t slot = none;
+    for (std::size_t s = 0; s < 4 && slot == none; ++s)
+      if (!in_figure[s] && !on_page[s]) slot = s;
+    for (std::size_t s = 0; s < 4 && slot == none; ++s)
+      if (!in_figure[s]) slot = s;
+    if (slot == none) slot = i % 4;
+    out[i] = slot;
+    in_figure[slot] = true;
+    if (held(names[i]) == taken.end()) taken.emplace_back(names[i], slot);
+  }
+  return out;
+}
+
+std::vector<std::size_t> region_slots(RegionColours* colours, std::span<const std::string> names) {
+  if (colours) return colours->slots(names);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < names.size(); ++i) out.push_back(i % 4);
+  return out;
+}
+
 namespace {
 
 // About a fifth of the span, as 1, 2 or 5 times a power of ten.
@@ -750,6 +791,7 @@ std::string plot_frame(const PlotFrame& frame) {
   for (const RegionSample& sample : frame.regions)
     if (sample.label && std::find(labels.begin(), labels.end(), *sample.label) == labels.end())
       labels.push_back(*sample.label);
+  const std::vector<std::size_t> slots = region_slots(frame.region_colours, labels);
   const std::size_t rows = std::min<std::size_t>(labels.size(), 4);
   std::vector<std::string> legend_texts;
   double legend_right = 0;
@@ -781,7 +823,7 @@ std::string plot_frame(const PlotFrame& frame) {
     while (last + 1 < regions.size() && regions[last + 1].label == label) ++last;
     const std::size_t next = last + 1;
     const std::size_t slot =
-        static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label) - labels.begin());
+        slots[static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label) - labels.begin())];
     const double x0 = j == 0 ? regions[j].x : (regions[j - 1].x + regions[j].x) / 2;
     const double x1 = next < regions.size() ? (regions[last].x + regions[next].x) / 2 : regions[last].x;
     const double px0 = std::max(plot_left, xs.map(x0));
@@ -802,7 +844,7 @@ std::string plot_frame(const PlotFrame& frame) {
     body += format_text(
         "<rect class=\"{}\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
         "y=\"{}\">{}</text>",
-        series_class("ovp-s", i), fmt1(baseline - 9), fmt1(baseline), xml_escape(legend_texts[i]));
+        series_class("ovp-s", slots[i]), fmt1(baseline - 9), fmt1(baseline), xml_escape(legend_texts[i]));
     obstacles.solid.push_back(
         {104, baseline - 10, 120 + text_width(legend_texts[i], FigureFont::book, label_size), baseline + 3});
   }

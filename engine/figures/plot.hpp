@@ -43,6 +43,15 @@ struct RegionSample {
   double x = 0;
   std::optional<std::string> label;
 };
+// The colours of the regions of one page: a region name keeps the slot it
+// first took in every later figure of the page, and the names of one figure
+// take different slots while there are slots enough.
+struct RegionColours {
+  std::vector<std::pair<std::string, std::size_t>> taken;  // each name met, with its slot
+
+  // The slot of each of a figure's distinct names, in order.
+  std::vector<std::size_t> slots(std::span<const std::string> names);
+};
 struct LegendEntry {
   std::string name;
   std::string class_name;
@@ -72,6 +81,7 @@ struct PlotFrame {
   bool discrete_x = false;
   bool log_x_allowed = false;
   bool whole_x = false;  // the x values are whole numbers
+  RegionColours* region_colours = nullptr;  // the page's; none: the regions' order of first appearance
 };
 std::string plot_frame(const PlotFrame& frame);
 
@@ -100,5 +110,8 @@ FigureContent values_side_by_side(const FigureContext& context, std::size_t leas
 
 // The classes of colour slot i (mod 4).
 std::string series_class(std::string_view base, std::size_t i);
+// The slots of a figure's distinct region names: the page's colours when
+// there are any, else the names' order.
+std::vector<std::size_t> region_slots(RegionColours* colours, std::span<const std::string> names);
 
 }  // namespace ov::fig

@@ -214,6 +214,7 @@ FigureContent sweep_figure(FigureSampler& sampler, const FigureContext& context,
   frame.discrete_x = p.integer || p.style == ResponseStyle::HalfStep;
   frame.whole_x = p.integer;
   frame.log_x_allowed = p.style == ResponseStyle::Decades;
+  frame.region_colours = context.regions;
   std::string body = plot_frame(frame);
 
   std::string l;

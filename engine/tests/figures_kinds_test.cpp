@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,7 +146,7 @@ TEST(FigureHeatMap, SideFromTheBudget) {
   EXPECT_EQ(figure->caption,
             "The formula that governs for 121 11 x 11 combinations of L and r around your inputs (the other inputs as "
             "entered); the ring marks your inputs, which give band 1. Blank cells admit no answer.");
-  EXPECT_EQ(count_of(figure->body, "<rect class=\"ovp-b"), 121u + 2u);  // every cell, and the legend
+  EXPECT_EQ(count_of(figure->body, "<rect class=\"ovp-s"), 121u + 2u);  // every cell, and the legend
   EXPECT_EQ(count_of(figure->body, "<circle class=\"ovp-k\""), 1u);
   EXPECT_EQ(count_of(figure->body, "y=\"28\" width=\"12\" height=\"10\""), 2u);  // a legend entry per text
 
@@ -174,6 +177,23 @@ TEST(FigureHeatMap, TheEntryMapsTheFirstTwoRankedInputs) {
   bool found = false;
   for (const Figure& f : figures) found = found || f.title.find(" over ") != std::string::npos;
   EXPECT_TRUE(found);
+  // The sweep meets "band 0" first, the heat map "band 1"; each band takes
+  // one region colour on the page.
+  const std::regex swatch(R"re(<rect class="(ovp-[a-z0-9]+)" x="[-0-9.]+" y="[-0-9.]+" width="12" height="10"/>)re"
+                          R"re(<text class="ovp-lt" x="[-0-9.]+" y="[-0-9.]+">(band [0-9])</text>)re");
+  std::map<std::string, std::set<std::string>> classes;
+  std::size_t figures_with_bands = 0;
+  for (const Figure& f : figures) {
+    bool any = false;
+    for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), swatch); it != std::sregex_iterator(); ++it) {
+      classes[(*it)[2]].insert((*it)[1]);
+      any = true;
+    }
+    figures_with_bands += any ? 1 : 0;
+  }
+  EXPECT_GE(figures_with_bands, 2u);
+  EXPECT_EQ(classes["band 0"], (std::set<std::string>{"ovp-s"}));
+  EXPECT_EQ(classes["band 1"], (std::set<std::string>{"ovp-s2"}));
 }
 
 // ---- matrix cells and letter shifts ----

@@ -383,6 +383,52 @@ TEST(FigurePlot, DotsPathsAndNonFiniteCoordinates) {
   EXPECT_EQ(body.find("inf"), std::string::npos);
 }
 
+TEST(FigureRegions, ANameKeepsItsColourOnThePage) {
+  // The figures of one page in the order they are drawn, with the slot each
+  // of their names takes.
+  struct Figure {
+    std::vector<std::string> names;
+    std::vector<std::size_t> slots;
+  };
+  const std::vector<std::vector<Figure>> pages{
+      // a sweep, then a heat map that meets the names the other way round
+      {{{"Johnson", "Euler"}, {0, 1}}, {{"Euler", "Johnson"}, {1, 0}}},
+      // a name new to the page takes a slot no name of the page holds
+      {{{"yes", "no"}, {0, 1}}, {{"no", "maybe"}, {1, 2}}, {{"maybe", "yes", "never"}, {2, 0, 3}}},
+      // past four names, a new one shares a slot with a name of another figure
+      {{{"a", "b", "c", "d"}, {0, 1, 2, 3}}, {{"e", "a"}, {1, 0}}, {{"a", "e", "b"}, {0, 1, 2}}},
+      // and a name whose slot is taken in a figure borrows another there
+      {{{"a", "b", "c", "d"}, {0, 1, 2, 3}}, {{"e", "a"}, {1, 0}}, {{"b", "e"}, {1, 0}}, {{"e"}, {1}}},
+  };
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    RegionColours colours;
+    for (std::size_t f = 0; f < pages[p].size(); ++f)
+      EXPECT_EQ(colours.slots(pages[p][f].names), pages[p][f].slots) << "page " << p << ", figure " << f;
+  }
+  // Without a page, the names of a figure take the slots in their order.
+  const std::vector<std::string> names{"Euler", "Johnson"};
+  EXPECT_EQ(region_slots(nullptr, names), (std::vector<std::size_t>{0, 1}));
+
+  // The shading of a plot and its legend take the page's colours.
+  RegionColours page;
+  page.slots(std::vector<std::string>{"Johnson", "Euler"});
+  PlotFrame frame;
+  frame.x_max = 3;
+  frame.series = {PlotSeries{"y", {PlotPoint{0, 1}, PlotPoint{1, 2}, PlotPoint{2, 3}, PlotPoint{3, 4}}}};
+  frame.regions = {{0, "Euler"}, {1, "Euler"}, {2, "Johnson"}, {3, "Johnson"}};
+  frame.region_colours = &page;
+  const std::string body = plot_frame(frame);
+  EXPECT_NE(body.find("<rect class=\"ovp-s2\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
+                      "x=\"120\" y=\"254.0\">Euler</text>"),
+            std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"ovp-s\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
+                      "x=\"120\" y=\"270.0\">Johnson</text>"),
+            std::string::npos);
+  EXPECT_GE(count_of(body, "<rect class=\"ovp-s2\""), 2u);  // its band and its swatch
+  EXPECT_GE(count_of(body, "<rect class=\"ovp-s\""), 2u);
+  EXPECT_EQ(count_of(body, "<rect class=\"ovp-s3\""), 0u);
+}
+
 // ---- entries, graph and plane ----
 
 TEST(FigureEntries, PlotAgainstAListOrEntries) {

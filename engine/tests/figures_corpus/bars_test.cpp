@@ -2,13 +2,17 @@
 // the card in the light and the dark theme: every value of a bar reads
 // against what lies under it at least as well as the axis grey reads on the
 // card, no two bars of a chart carry the same label, and every legend swatch
-// shows the colour of the bars, cells, region or curve that it names.
+// shows the colour of the bars, cells, region or curve that it names. A
+// region keeps one colour in every figure of its page, a colour no curve
+// has, and the cells of a heat map stand out from the card with the ring at
+// the user's inputs readable over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -355,6 +359,91 @@ TEST(Legends, EachSwatchShowsTheColourOfWhatItNames) {
   EXPECT_GT(rings, 0u);
 }
 
+// The fill of a class in the style sheet: its colour and its opacity.
+struct Fill {
+  Rgb colour;
+  double opacity = 1;
+};
+Fill fill_of(const std::string& class_name) {
+  static const std::string sheet = document_of("");
+  const std::size_t at = sheet.find("." + class_name + "{fill:#");
+  if (at == std::string::npos) return {{-1000, -1000, -1000}, 1};
+  const std::size_t hash = sheet.find('#', at) + 1;
+  const std::size_t end = sheet.find_first_of(";}", hash);
+  const auto channel = [&](std::size_t i) { return double(std::stoi(sheet.substr(hash + 2 * i, 2), nullptr, 16)); };
+  return {{channel(0), channel(1), channel(2)}, end - hash == 8 ? channel(3) / 255 : 1};
+}
+
+// The colour under a fill of that opacity, from its colour laid on the card.
+Rgb unblended(const Rgb& shown, double opacity, bool dark) {
+  const ov::desktop::Rgba card = ov::desktop::palette(dark).card;
+  const Rgb under{double(card.r), double(card.g), double(card.b)};
+  Rgb out{};
+  for (int i = 0; i < 3; ++i) out[i] = (shown[i] - under[i] * (1 - opacity)) / opacity;
+  return out;
+}
+
+// A heat map of a short text output: the ring at the user's inputs, and the
+// text they give named in the caption.
+bool is_heat_map(const ov::desktop::FigureView& f) {
+  return f.svg.find("<circle class=\"ovp-k\"") != std::string::npos &&
+         f.caption.find(" combinations of ") != std::string::npos && f.caption.find("which give ") != std::string::npos;
+}
+
+// The legend swatches of a figure that name regions: the shaded stretches of
+// a plot and the texts of a heat map.
+std::vector<Swatch> region_swatches(const ov::desktop::FigureView& f) {
+  std::vector<Swatch> out;
+  const bool heat = is_heat_map(f);
+  for (const Swatch& s : swatches_of(f.svg))
+    if (heat || s.class_name.starts_with("ovp-s")) out.push_back(s);
+  return out;
+}
+
+TEST(Legends, ARegionTakesOneColourOnItsPage) {
+  // Every swatch on a page that names a region shows one colour, in each
+  // theme, whichever figure draws it: the shading of a sweep, the cells of a
+  // heat map or any other legend that names the same text.
+  std::size_t shared = 0;
+  std::set<std::string> pages_with_shared;
+  for (const ExampleFigures& e : corpus()) {
+    std::set<std::string> regions;
+    for (const auto& f : e.figures)
+      for (const Swatch& s : region_swatches(f)) regions.insert(s.name);
+    if (regions.empty()) continue;
+    for (const bool dark : {false, true}) {
+      std::map<std::string, std::vector<std::pair<std::string, Rgb>>> shown;  // name: (figure, colour)
+      for (const auto& f : e.figures) {
+        const std::vector<Swatch> legend = swatches_of(f.svg);
+        if (std::none_of(legend.begin(), legend.end(), [&](const Swatch& s) { return regions.count(s.name) > 0; }))
+          continue;
+        const auto image = raster(f.svg, dark);
+        ASSERT_TRUE(image) << f.slug;
+        for (const Swatch& s : legend)
+          if (regions.count(s.name)) shown[s.name].push_back({f.slug, common_colour(*image, s.x, s.y, 12, 10, dark)});
+      }
+      for (const auto& [name, colours] : shown) {
+        std::set<std::string> figures;
+        for (const auto& [slug, colour] : colours) {
+          figures.insert(slug);
+          EXPECT_LE(distance(colour, colours[0].second), 2.0)
+              << e.key << (dark ? " dark" : " light") << ": \"" << name << "\" in " << slug << " and "
+              << colours[0].first;
+        }
+        if (figures.size() > 1 && !dark) {
+          ++shared;
+          pages_with_shared.insert(e.key);
+        }
+      }
+    }
+  }
+  EXPECT_GT(shared, 0u);
+  // The column and the power screw shade their regime in a sweep and map it
+  // over two inputs.
+  EXPECT_TRUE(pages_with_shared.count("johnson_column"));
+  EXPECT_TRUE(pages_with_shared.count("power_screw_torque"));
+}
+
 TEST(Legends, NoRegionHasTheColourOfACurve) {
   // The shading of a region and the curves of its figure take colours of
   // their own: the fill of each shading class is far from the stroke of each
@@ -382,6 +471,108 @@ TEST(Legends, NoRegionHasTheColourOfACurve) {
     for (const auto& f : e.figures)
       for (std::size_t at = 0; (at = f.svg.find("<rect class=\"ovp-s", at)) != std::string::npos; ++at) ++regions;
   EXPECT_GT(regions, 0u);
+
+  // As drawn in each theme: the colour under each region's swatch, once the
+  // card showing through it is taken away, is far from the colour of every
+  // curve, so a region never passes for a curve's colour at another strength.
+  std::size_t checked = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      const std::vector<Swatch> legend = region_swatches(f);
+      if (legend.empty()) continue;
+      for (const bool dark : {false, true}) {
+        const auto image = raster(f.svg, dark);
+        ASSERT_TRUE(image) << f.slug;
+        for (const Swatch& s : legend) {
+          ++checked;
+          const Fill fill = fill_of(s.class_name);
+          ASSERT_GT(fill.colour[0], -1) << f.slug << ": " << s.class_name;
+          const Rgb under = unblended(common_colour(*image, s.x, s.y, 12, 10, dark), fill.opacity, dark);
+          for (const std::string curve : {"ovp-c", "ovp-c2", "ovp-c3", "ovp-c4"})
+            EXPECT_GT(distance(under, curve_colour(curve, dark)), 60.0)
+                << f.slug << (dark ? " dark" : " light") << ": \"" << s.name << "\" (" << s.class_name << ") and "
+                << curve;
+        }
+      }
+    }
+  EXPECT_GT(checked, 0u);
+}
+
+// The CIE76 difference of two colours: about 2.3 is the least an eye tells
+// apart, over 10 a difference seen at a glance.
+double delta_e(const Rgb& a, const Rgb& b) {
+  const auto lab = [](const Rgb& c) {
+    double lin[3];
+    for (int i = 0; i < 3; ++i) {
+      const double v = c[i] / 255;
+      lin[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    const double x = (0.4124 * lin[0] + 0.3576 * lin[1] + 0.1805 * lin[2]) / 0.95047;
+    const double y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+    const double z = (0.0193 * lin[0] + 0.1192 * lin[1] + 0.9505 * lin[2]) / 1.08883;
+    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return Rgb{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+  };
+  const Rgb p = lab(a), q = lab(b);
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+TEST(Legends, HeatMapCellsStandOutAndTheRingReadsOverThem) {
+  // In each theme, every cell of a heat map stands out from the bare card
+  // (a blank cell) at a glance, and the ring and the dot at the user's
+  // inputs read against the cell under them.
+  static const std::regex cell(
+      R"re(<rect class="(ovp-[a-z0-9]+)" x="([-0-9.]+)" y="([-0-9.]+)" width="([-0-9.]+)" height="([-0-9.]+)"/>)re");
+  static const std::regex ring(R"re(<circle class="ovp-k" cx="([-0-9.]+)" cy="([-0-9.]+)" r="8"/>)re");
+  std::size_t maps = 0;
+  for (const ExampleFigures& e : corpus())
+    for (const auto& f : e.figures) {
+      if (!is_heat_map(f)) continue;
+      ++maps;
+      std::smatch at;
+      ASSERT_TRUE(std::regex_search(f.svg, at, ring)) << f.slug;
+      const double cx = std::stod(at[1]), cy = std::stod(at[2]);
+      for (const bool dark : {false, true}) {
+        const std::string what = f.slug + (dark ? " dark" : " light");
+        const auto image = raster(f.svg, dark);
+        ASSERT_TRUE(image) << f.slug;
+        const ov::desktop::Rgba c = ov::desktop::palette(dark).card;
+        const Rgb card{double(c.r), double(c.g), double(c.b)};
+        // The ring's stroke and the dot's fill, each drawn alone.
+        const Rgb stroke = curve_colour("ovp-k", dark);
+        const auto dot_image = raster(document_of("<circle class=\"ovp-m\" cx=\"100.5\" cy=\"100.5\" r=\"4\"/>"), dark);
+        const Rgb dot = over_card(*dot_image, 100, 100, dark);
+        std::optional<Rgb> under_ring;
+        for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), cell); it != std::sregex_iterator(); ++it) {
+          const double x = std::stod((*it)[2]), y = std::stod((*it)[3]), w = std::stod((*it)[4]),
+                       h = std::stod((*it)[5]);
+          if ((w <= 12 && h <= 10) || (*it)[1] == "ovp-f" || w < 3 || h < 3) continue;  // swatches, the frame
+          const Rgb shown = common_colour(*image, x, y, w, h, dark);
+          EXPECT_GE(delta_e(shown, card), 12.0) << what << ": a " << (*it)[1] << " cell";
+          if (cx >= x && cx <= x + w && cy >= y && cy <= y + h) under_ring = shown;
+        }
+        ASSERT_TRUE(under_ring) << what << ": no cell under the ring";
+        EXPECT_GE(contrast(stroke, *under_ring), 2.0) << what << ": the ring";
+        EXPECT_GE(contrast(dot, *under_ring), 1.8) << what << ": the dot";
+      }
+    }
+  EXPECT_GE(maps, 2u);
+  // The same holds for a cell of every region class, which maps of three
+  // and four texts draw.
+  for (const bool dark : {false, true})
+    for (const std::string cls : {"ovp-s", "ovp-s2", "ovp-s3", "ovp-s4"}) {
+      const auto image = raster(document_of("<rect class=\"" + cls + "\" x=\"100\" y=\"100\" width=\"60\" height=\"40\"/>"
+                                            "<circle class=\"ovp-k\" cx=\"130\" cy=\"120\" r=\"8\"/>"
+                                            "<circle class=\"ovp-m\" cx=\"130\" cy=\"120\" r=\"4\"/>"),
+                                dark);
+      ASSERT_TRUE(image);
+      const ov::desktop::Rgba c = ov::desktop::palette(dark).card;
+      const Rgb shown = over_card(*image, 105, 105, dark);
+      const std::string what = cls + (dark ? " dark" : " light");
+      EXPECT_GE(delta_e(shown, Rgb{double(c.r), double(c.g), double(c.b)}), 12.0) << what;
+      EXPECT_GE(contrast(curve_colour("ovp-k", dark), shown), 2.0) << what << ": the ring";
+      EXPECT_GE(contrast(over_card(*image, 130, 120, dark), shown), 1.8) << what << ": the dot";
+    }
 }
 
 }  // namespace

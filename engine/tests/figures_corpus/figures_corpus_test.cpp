@@ -116,8 +116,10 @@ TEST(FigureCorpus, JohnsonColumnMapsItsRegime) {
   ASSERT_NE(map, figures.end());
   EXPECT_NE(map->caption.find(" 11 x 11 combinations of L and r"), std::string::npos) << map->caption;
   EXPECT_NE(map->caption.find("which give Johnson."), std::string::npos) << map->caption;
-  EXPECT_NE(map->svg.find("<rect class=\"ovp-b\" x="), std::string::npos);
-  EXPECT_NE(map->svg.find("<rect class=\"ovp-b2\" x="), std::string::npos);
+  // Each regime in the region colour the sweep of the page shades it in.
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-s\" x="), std::string::npos);
+  EXPECT_NE(map->svg.find("<rect class=\"ovp-s2\" x="), std::string::npos);
+  EXPECT_EQ(map->svg.find("<rect class=\"ovp-b"), std::string::npos);
   EXPECT_NE(map->svg.find(">Johnson</text>"), std::string::npos);
   EXPECT_NE(map->svg.find(">Euler</text>"), std::string::npos);
   EXPECT_NE(map->svg.find("<circle class=\"ovp-k\""), std::string::npos);
