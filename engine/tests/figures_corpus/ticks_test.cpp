@@ -23,7 +23,6 @@
 #include "desktop/compute/raster.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/core/request.hpp"
-#include "engine/figures/measure.hpp"
 #include "engine/figures/plot.hpp"
 #include "engine/figures/texts.hpp"
 #include "engine/json/json.hpp"
@@ -152,9 +151,10 @@ constexpr int narrow_band_digits = 6;
 
 // Checks one notation per axis, labels that read at a glance (no long run of
 // zeros, none set smaller than the tick size, but on a narrow band) and the
-// gaps of a figure; gives whether an axis mixes notations, and lowers `least`
-// to its gaps.
-bool check_notation_and_gaps(const std::string& svg, const std::string& name, Gaps* least = nullptr) {
+// gaps of a figure; gives whether an axis mixes notations, lowers `least` to
+// its gaps and counts its axes on a narrow band in `narrow_axes`.
+bool check_notation_and_gaps(const std::string& svg, const std::string& name, Gaps* least = nullptr,
+                             std::size_t* narrow_axes = nullptr) {
   bool mixed = false;
   std::array<bool, 2> narrow{};  // x, y
   for (const bool x_axis : {true, false}) {
@@ -163,6 +163,7 @@ bool check_notation_and_gaps(const std::string& svg, const std::string& name, Ga
     EXPECT_EQ(labels, "") << name << (x_axis ? " x axis" : " y axis") << " mixes notations";
     mixed = mixed || !labels.empty();
     narrow[x_axis ? 0 : 1] = needed_digits(ticks) >= narrow_band_digits;
+    if (narrow_axes) *narrow_axes += narrow[x_axis ? 0 : 1];
     for (const Tick& t : ticks) {
       if (!t.label) continue;
       EXPECT_TRUE(t.value) << name << ": the tick label \"" << *t.label << "\" does not read as a number";
@@ -242,17 +243,17 @@ const std::vector<ExampleFigures>& harder() {
 
 TEST(FigureTicks, OneNotationPerAxisLabelsReadAtAGlanceAndAGapBetweenThem) {
   for (const auto* set : {&corpus(), &harder()}) {
-    std::size_t figures = 0, mixing = 0;
+    std::size_t figures = 0, mixing = 0, narrow = 0;
     Gaps least;
     for (const ExampleFigures& e : *set)
       for (const auto& f : e.figures) {
         ++figures;
-        mixing += check_notation_and_gaps(f.svg, e.key + " " + f.slug, &least);
+        mixing += check_notation_and_gaps(f.svg, e.key + " " + f.slug, &least, &narrow);
       }
-    std::printf("  %s: %zu of %zu figures mix notations on an axis; the least gaps between tick labels: %.1f across "
-                "(%s), %.1f up and down (%s)\n",
-                set == &corpus() ? "corpus" : "harder requests", mixing, figures, least.x, least.x_pair.c_str(),
-                least.y, least.y_pair.c_str());
+    std::printf("  %s: %zu of %zu figures mix notations on an axis; %zu axes lie on a narrow band; the least gaps "
+                "between tick labels: %.1f across (%s), %.1f up and down (%s)\n",
+                set == &corpus() ? "corpus" : "harder requests", mixing, figures, narrow, least.x,
+                least.x_pair.c_str(), least.y, least.y_pair.c_str());
     EXPECT_GT(figures, set == &corpus() ? 200u : 250u);
   }
 }
