@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <tuple>
 
 #include "engine/base/chars.hpp"
 #include "engine/base/number_text.hpp"
@@ -203,68 +205,33 @@ TickLabels log_tick_labels(std::span<const double> ticks) {
   return out;
 }
 
-// Which notations the labels of a linear axis may take besides plain digits:
-// a common power of ten that the axis title names, or an exponent on each.
-enum class Notations { plain, powers, exponents };
+// The place of a number's first digit (2 for 150, -3 for 0.005).
+int digit_place(double v) { return static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-9)); }
 
-// The labels of a linear scale's ticks, with as many digits as the step
+// The labels of a linear scale's ticks with as many digits as the step
 // between them needs, so that neighbours differ however narrow the range:
-// written out in plain digits or, as `allowed`, divided by a common power of
-// ten when those and the power in the title are shorter than the plain
-// digits ("15" and "×10⁶" for 15000000) or when no other labels fit in
-// `room` characters; or each with an exponent ("1.5e+08") when shorter.
-TickLabels tick_labels(std::span<const double> ticks, bool log, Notations allowed, std::size_t room) {
-  if (log) return log_tick_labels(ticks);
-  TickLabels out;
-  const double step = ticks.size() >= 2 ? std::fabs(ticks[1] - ticks[0]) : 0;
-  if (!(step > 0) || !std::isfinite(step)) {
-    for (const double v : ticks) out.texts.push_back(base::format_number(v, ticks.size() >= 2 ? 17 : 4));
-    return out;
-  }
-  // The place of the step's digit, and of the largest tick's first digit.
-  const int last = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-  const auto place = [](double v) { return static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-9)); };
-  int first = last;
-  for (const double v : ticks)
-    if (v != 0 && std::isfinite(v)) first = std::max(first, place(v));
-  const auto scaled = [&](int power) {
-    std::vector<std::string> texts;
-    const double factor = std::pow(10.0, power);
-    for (const double v : ticks) texts.push_back(fixed_text(power == 0 ? v : v / factor, std::max(power - last, 0)));
-    return texts;
-  };
-  out.texts = scaled(0);
-  if (allowed == Notations::plain) return out;
-  if (allowed == Notations::powers) {
-    // From the power of the largest tick down to that of the step (and two
-    // below, for a power of three). Plain digits win a tie, and a power of
-    // three (kilo, mega) wins among powers.
-    // When the labels so chosen are longer than their room (at the least
-    // size), the shortest labels win.
-    std::vector<TickLabels> choices{out};
-    for (int power = first; power >= last - 2 && power >= first - 40; --power)
-      if (power != 0) choices.push_back({scaled(power), power});
-    const auto pick = [&](auto length) {
-      const TickLabels* best = &choices.front();
-      for (const TickLabels& c : choices) {
-        const std::size_t l = length(c), b = length(*best);
-        if (l < b || (l == b && best->power != 0 && best->power % 3 != 0 && c.power % 3 == 0)) best = &c;
-      }
-      return *best;
-    };
-    out = pick([](const TickLabels& c) { return longest(c.texts) + (c.power ? char_count(power_text(c.power)) : 0); });
-    if (longest(out.texts) > room) out = pick([](const TickLabels& c) { return longest(c.texts); });
-    return out;
-  }
-  const std::size_t best = longest(out.texts);
-  std::vector<std::string> exponent;
+// in plain digits divided by 10 to the `power` (none for 0), "15" for
+// 15000000 and 6. Two ticks or more.
+std::vector<std::string> scaled_labels(std::span<const double> ticks, int power) {
+  const int last = digit_place(std::fabs(ticks[1] - ticks[0]));
+  std::vector<std::string> texts;
+  const double factor = std::pow(10.0, power);
+  for (const double v : ticks) texts.push_back(fixed_text(power == 0 ? v : v / factor, std::max(power - last, 0)));
+  return texts;
+}
+
+// The same labels each with an exponent ("1.5e+08", "-7e+11"), zero as "0".
+// Two ticks or more.
+std::vector<std::string> exponent_labels(std::span<const double> ticks) {
+  const int last = digit_place(std::fabs(ticks[1] - ticks[0]));
+  std::vector<std::string> texts;
   for (const double v : ticks) {
     if (v == 0 || !std::isfinite(v)) {
-      exponent.push_back(base::format_number(v, 4));
+      texts.push_back(base::format_number(v, 4));
       continue;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(place(v) - last, 0, 16), v);
+    std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(digit_place(v) - last, 0, 16), v);
     std::string text = buffer;
     const std::size_t e = text.find('e');
     std::size_t cut = e;
@@ -272,9 +239,95 @@ TickLabels tick_labels(std::span<const double> ticks, bool log, Notations allowe
       while (text[cut - 1] == '0') --cut;
       if (text[cut - 1] == '.') --cut;
     }
-    exponent.push_back(text.substr(0, cut) + text.substr(e));
+    texts.push_back(text.substr(0, cut) + text.substr(e));
   }
-  if (longest(exponent) < best) out.texts = std::move(exponent);
+  return texts;
+}
+
+// Whether a label writes a run of five or more zeros, which the eye cannot
+// count at a glance ("100000", "-0.0000008": a point inside the run does not
+// end it).
+bool long_zero_run(std::string_view label) {
+  std::size_t run = 0;
+  for (const char c : label) {
+    if (c == '0') {
+      if (++run >= 5) return true;
+    } else if (c != '.') {
+      run = 0;
+    }
+  }
+  return false;
+}
+
+// The labels of a linear axis in one notation: plain digits, the ticks
+// divided by a common power of ten that a title names (from the power of
+// the largest tick down to that of the step, and two below for a power of
+// three), or an exponent on each. Labels read at a glance when none carries
+// a long run of zeros and each fits in `room` characters at the normal size.
+// The first of these groups with labels that read at a glance gives the
+// shortest of them (labels and power together; plain digits win a tie, and a
+// power of three, kilo or mega, wins among powers):
+//   1. plain digits and the powers that the title takes as it is
+//      (`takes_whole`), and on an axis without a title labels with exponents
+//      where they are shorter;
+//   2. labels with exponents;
+//   3. the powers for which the title is shortened.
+// When none reads at a glance (a narrow band about a large value needs more
+// digits than fit), the labels without a long run of zeros win, then those
+// that fit in `least_room` characters at the least size, then the first
+// group, then the shortest.
+TickLabels linear_tick_labels(std::span<const double> ticks, bool titled, const std::function<bool(int)>& takes_whole,
+                              std::size_t room, std::size_t least_room) {
+  TickLabels out;
+  const double step = ticks.size() >= 2 ? std::fabs(ticks[1] - ticks[0]) : 0;
+  if (!(step > 0) || !std::isfinite(step)) {
+    for (const double v : ticks) out.texts.push_back(base::format_number(v, ticks.size() >= 2 ? 17 : 4));
+    return out;
+  }
+  const int last = digit_place(step);
+  int first = last;
+  for (const double v : ticks)
+    if (v != 0 && std::isfinite(v)) first = std::max(first, digit_place(v));
+  constexpr int exponents = INT_MIN;  // the power of the candidate with an exponent on each label
+  struct Candidate {
+    TickLabels labels;
+    int group;
+  };
+  std::vector<Candidate> candidates{{{scaled_labels(ticks, 0), 0}, 1},
+                                    {{exponent_labels(ticks), exponents}, titled ? 2 : 1}};
+  if (titled)
+    for (int power = first; power >= last - 2 && power >= first - 40; --power)
+      if (power != 0)
+        candidates.push_back({{scaled_labels(ticks, power), power}, takes_whole(power) ? 1 : 3});
+  const auto zero_run = [](const TickLabels& c) {
+    return std::any_of(c.texts.begin(), c.texts.end(), [](const std::string& t) { return long_zero_run(t); });
+  };
+  const auto length = [](const TickLabels& c) {
+    return longest(c.texts) + (c.power != 0 && c.power != exponents ? char_count(power_text(c.power)) : 0);
+  };
+  // Whether labels a are better than b: shorter, else plain digits, else a
+  // power of three; exponents only when strictly shorter.
+  const auto better = [&](const TickLabels& a, const TickLabels& b) {
+    const std::size_t la = length(a), lb = length(b);
+    if (la != lb) return la < lb;
+    if (a.power == exponents || b.power == 0) return false;
+    if (b.power == exponents || a.power == 0) return true;
+    return b.power % 3 != 0 && a.power % 3 == 0;
+  };
+  const Candidate* best = nullptr;
+  for (const Candidate& c : candidates) {
+    if (zero_run(c.labels) || longest(c.labels.texts) > room) continue;
+    if (!best || c.group < best->group || (c.group == best->group && better(c.labels, best->labels))) best = &c;
+  }
+  if (!best)
+    for (const Candidate& c : candidates) {
+      const auto rank = [&](const Candidate& t) {
+        return std::tuple{zero_run(t.labels), longest(t.labels.texts) > least_room, t.group};
+      };
+      if (!best || rank(c) < rank(*best) || (rank(c) == rank(*best) && better(c.labels, best->labels))) best = &c;
+    }
+  out = best->labels;
+  if (out.power == exponents) out.power = 0;
   return out;
 }
 
@@ -297,10 +350,12 @@ constexpr std::size_t x_title_chars = 62, y_title_chars = 34;
 constexpr double x_title_width = 2 * (canvas_width - 300 - canvas_margin), y_title_width = 2 * (161 - canvas_margin);
 
 // An axis title within `n` characters and `width`, with the power of ten
-// (none for 0) that its tick labels leave out: shortened by the room the
-// power takes first.
+// (none for 0) that its tick labels leave out: whole when it fits with the
+// power, else shortened by the room the power takes first.
 std::string axis_title_text(std::string_view title, int power, std::size_t n, double width) {
   if (power == 0) return fit_title(title, n, FigureFont::bold, title_size, width);
+  std::string whole = with_power(std::string(title), power);
+  if (fit_title(whole, n, FigureFont::bold, title_size, width) == whole) return whole;
   const std::string factor = power_text(power);
   const std::size_t extra = char_count(factor) + 3;
   return with_power(fit_title(title, n > extra + 1 ? n - extra : 1, FigureFont::bold, title_size,
@@ -308,21 +363,19 @@ std::string axis_title_text(std::string_view title, int power, std::size_t n, do
                     power);
 }
 
-// The labels of an axis's ticks. A power of ten is left to the title only
-// when the title shows as much of itself with it as without (all of it, or
-// shortened either way); else the labels are plain digits, or take an
-// exponent when the plain digits do not fit in `room` characters (the labels
-// of an axis without a title whenever that is shorter).
+// The labels of an axis's ticks, each within `room` characters at the
+// normal size where they can be, else within `least_room` at the least
+// size. The title takes a power of ten as it is when it shows as much of
+// itself with the power as without (all of it, or shortened either way).
 TickLabels axis_labels(std::span<const double> ticks, bool log, std::string_view title, std::size_t n, double width,
-                       std::size_t room = std::numeric_limits<std::size_t>::max()) {
-  if (title.empty()) return tick_labels(ticks, log, Notations::exponents, room);
-  TickLabels labels = tick_labels(ticks, log, Notations::powers, room);
-  if (labels.power != 0 && fit_title(title, n, FigureFont::bold, title_size, width) == title &&
-      axis_title_text(title, labels.power, n, width) != with_power(std::string(title), labels.power)) {
-    labels = tick_labels(ticks, log, Notations::plain, room);
-    if (longest(labels.texts) > room) labels = tick_labels(ticks, log, Notations::exponents, room);
-  }
-  return labels;
+                       std::size_t room = std::numeric_limits<std::size_t>::max(),
+                       std::size_t least_room = std::numeric_limits<std::size_t>::max()) {
+  if (log) return log_tick_labels(ticks);
+  const bool shortened = fit_title(title, n, FigureFont::bold, title_size, width) != title;
+  const auto takes_whole = [&](int power) {
+    return shortened || axis_title_text(title, power, n, width) == with_power(std::string(title), power);
+  };
+  return linear_tick_labels(ticks, !title.empty(), takes_whole, room, least_room);
 }
 
 double widest(const std::vector<std::string>& labels, double size) {
@@ -421,12 +474,13 @@ void write_axes(std::string& body, const std::optional<AxisScale>& x, const std:
   }
   if (y) {
     // The y labels end at x 90 and start right of the rotated y title (or
-    // at the canvas margin without one); labels too wide for that are set
-    // smaller.
+    // at the canvas margin without one); labels that no notation fits there
+    // (a narrow band about a large value) are set smaller.
     const std::vector<double> ticks = tick_values(*y);
     const double room = 90 - (y_title.empty() ? canvas_margin : y_title_clear);
     const TickLabels labels =
         axis_labels(ticks, y->log, y_title, y_title_chars, y_title_width,
+                    static_cast<std::size_t>(room / text_width("0", FigureFont::mono, tick_size)),
                     static_cast<std::size_t>(room / text_width("0", FigureFont::mono, smallest_tick_size)));
     y_power = labels.power;
     const double w = widest(labels.texts, tick_size);

@@ -3,12 +3,16 @@
 // input of a worked example scaled by powers of ten) and over bare axes of
 // ranges of many magnitudes: every label of an axis is written in one
 // notation, the power of ten an axis title names gives each label its tick's
-// value, an input that takes whole numbers only has a tick at whole numbers
-// only, and neighbouring labels keep a clear gap on librsvg's ink.
+// value, no label writes a run of zeros too long to count at a glance or is
+// set smaller than the tick size, an input that takes whole numbers only has
+// a tick at whole numbers only, and neighbouring labels keep a clear gap on
+// librsvg's ink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/compute/raster.hpp"
 #include "engine/base/number_text.hpp"
 #include "engine/core/request.hpp"
 #include "engine/figures/plot.hpp"
@@ -62,19 +67,29 @@ std::string mixed_labels(const std::vector<Tick>& ticks) {
   return mixed ? all : "";
 }
 
-// The least clear space between neighbouring tick labels of each axis, on
-// the ink librsvg lays out: across for the x labels, up and down for the y
-// labels. Infinite for an axis with fewer than two labels.
+// The tick labels of a figure (texts written right after a grid line) as
+// librsvg lays out their ink, those of the x axis and those of the y axis.
+struct LabelInks {
+  std::vector<TextInk> x, y;
+};
+LabelInks tick_label_inks(const std::string& svg) {
+  LabelInks inks;
+  for (TextInk& ink : text_inks(svg)) {
+    if (ink.class_name != "ovp-t" || !ink.before.starts_with("<line class=\"ovp-g\"") || ink.ink.width <= 0) continue;
+    (ink.before.find(" y1=\"44\" ") != std::string::npos ? inks.x : inks.y).push_back(std::move(ink));
+  }
+  return inks;
+}
+
+// The least clear space between neighbouring tick labels of each axis:
+// across for the x labels, up and down for the y labels. Infinite for an
+// axis with fewer than two labels.
 struct Gaps {
   double x = INFINITY, y = INFINITY;
   std::string x_pair, y_pair;
 };
-Gaps tick_label_gaps(const std::string& svg) {
-  std::vector<TextInk> x, y;
-  for (TextInk& ink : text_inks(svg)) {
-    if (ink.class_name != "ovp-t" || !ink.before.starts_with("<line class=\"ovp-g\"") || ink.ink.width <= 0) continue;
-    (ink.before.find(" y1=\"44\" ") != std::string::npos ? x : y).push_back(std::move(ink));
-  }
+Gaps tick_label_gaps(LabelInks inks) {
+  auto& [x, y] = inks;
   Gaps gaps;
   std::sort(x.begin(), x.end(), [](const TextInk& a, const TextInk& b) { return a.ink.x < b.ink.x; });
   for (std::size_t i = 1; i < x.size(); ++i) {
@@ -89,21 +104,82 @@ Gaps tick_label_gaps(const std::string& svg) {
   return gaps;
 }
 
-// Checks one notation per axis and the gaps of a figure; gives whether an
-// axis mixes notations, and lowers `least` to its gaps.
-bool check_notation_and_gaps(const std::string& svg, const std::string& name, Gaps* least = nullptr) {
+// The height of the ink of a digit "1" (flat at top and bottom) in the tick
+// font at the tick size, as librsvg lays it out: every tick label has a digit
+// at least as tall unless it is set smaller.
+double digit_height() {
+  static const double height = [] {
+    const auto inks = text_inks(document_of("<text class=\"ovp-t\" x=\"90\" y=\"100\">1</text>"));
+    return inks.size() == 1 ? inks[0].ink.height : 0.0;
+  }();
+  return height;
+}
+
+// Whether a label writes five or more zeros in a row, a decimal point
+// within them or not ("100000", "-0.0000008"), which no reader counts at a
+// glance.
+bool long_run_of_zeros(std::string label) {
+  std::erase(label, '.');
+  return label.find("00000") != std::string::npos;
+}
+
+// The significant digits that the labels of a linear axis must carry to
+// tell its ticks apart: from the first digit of its largest tick to the digit
+// of the step between ticks (0 for fewer than two ticks, or ticks not evenly
+// spaced in value, as on a logarithmic axis).
+int needed_digits(const std::vector<Tick>& ticks) {
+  std::vector<double> values;
+  for (const Tick& t : ticks)
+    if (t.value) values.push_back(*t.value);
+  if (values.size() < 2) return 0;
+  const double step = std::fabs(values[1] - values[0]);
+  double largest = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    largest = std::max(largest, std::fabs(values[i]));
+    if (i > 0 && !(std::fabs(std::fabs(values[i] - values[i - 1]) - step) <= 1e-6 * step)) return 0;
+  }
+  if (!(step > 0) || !(largest > 0)) return 0;
+  const auto place = [](double v) { return static_cast<int>(std::floor(std::log10(v) + 1e-9)); };
+  return place(largest) - place(step) + 1;
+}
+
+// Axes about a large value over a narrow band need so many digits that no
+// power of ten shortens their labels (749999996 to 750000004): their labels
+// may carry runs of zeros between the digits they need, and may be set
+// smaller to fit.
+constexpr int narrow_band_digits = 6;
+
+// Checks one notation per axis, labels that read at a glance (no long run of
+// zeros, none set smaller than the tick size, but on a narrow band) and the
+// gaps of a figure; gives whether an axis mixes notations, lowers `least` to
+// its gaps and counts its axes on a narrow band in `narrow_axes`.
+bool check_notation_and_gaps(const std::string& svg, const std::string& name, Gaps* least = nullptr,
+                             std::size_t* narrow_axes = nullptr) {
   bool mixed = false;
+  std::array<bool, 2> narrow{};  // x, y
   for (const bool x_axis : {true, false}) {
     const std::vector<Tick> ticks = axis_ticks(svg, x_axis);
     const std::string labels = mixed_labels(ticks);
     EXPECT_EQ(labels, "") << name << (x_axis ? " x axis" : " y axis") << " mixes notations";
     mixed = mixed || !labels.empty();
+    narrow[x_axis ? 0 : 1] = needed_digits(ticks) >= narrow_band_digits;
+    if (narrow_axes) *narrow_axes += narrow[x_axis ? 0 : 1];
     for (const Tick& t : ticks) {
       if (!t.label) continue;
       EXPECT_TRUE(t.value) << name << ": the tick label \"" << *t.label << "\" does not read as a number";
+      if (!narrow[x_axis ? 0 : 1]) {
+        EXPECT_FALSE(long_run_of_zeros(*t.label)) << name << ": the tick label \"" << *t.label << "\"";
+      }
     }
   }
-  const Gaps gaps = tick_label_gaps(svg);
+  const LabelInks inks = tick_label_inks(svg);
+  for (const bool x_axis : {true, false}) {
+    if (narrow[x_axis ? 0 : 1]) continue;
+    for (const TextInk& label : x_axis ? inks.x : inks.y)
+      EXPECT_GE(label.ink.height, digit_height() - 0.05)
+          << name << ": the tick label \"" << label.text << "\" is set smaller than the tick size";
+  }
+  const Gaps gaps = tick_label_gaps(inks);
   EXPECT_GE(gaps.x, least_tick_gap) << name << ": x tick labels " << gaps.x_pair;
   EXPECT_GE(gaps.y, least_tick_gap) << name << ": y tick labels " << gaps.y_pair;
   if (least && gaps.x < least->x) least->x = gaps.x, least->x_pair = name + ": " + gaps.x_pair;
@@ -165,19 +241,19 @@ const std::vector<ExampleFigures>& harder() {
   return all;
 }
 
-TEST(FigureTicks, OneNotationPerAxisAndAGapBetweenLabels) {
+TEST(FigureTicks, OneNotationPerAxisLabelsReadAtAGlanceAndAGapBetweenThem) {
   for (const auto* set : {&corpus(), &harder()}) {
-    std::size_t figures = 0, mixing = 0;
+    std::size_t figures = 0, mixing = 0, narrow = 0;
     Gaps least;
     for (const ExampleFigures& e : *set)
       for (const auto& f : e.figures) {
         ++figures;
-        mixing += check_notation_and_gaps(f.svg, e.key + " " + f.slug, &least);
+        mixing += check_notation_and_gaps(f.svg, e.key + " " + f.slug, &least, &narrow);
       }
-    std::printf("  %s: %zu of %zu figures mix notations on an axis; the least gaps between tick labels: %.1f across "
-                "(%s), %.1f up and down (%s)\n",
-                set == &corpus() ? "corpus" : "harder requests", mixing, figures, least.x, least.x_pair.c_str(),
-                least.y, least.y_pair.c_str());
+    std::printf("  %s: %zu of %zu figures mix notations on an axis; %zu axes lie on a narrow band; the least gaps "
+                "between tick labels: %.1f across (%s), %.1f up and down (%s)\n",
+                set == &corpus() ? "corpus" : "harder requests", mixing, figures, narrow, least.x,
+                least.x_pair.c_str(), least.y, least.y_pair.c_str());
     EXPECT_GT(figures, set == &corpus() ? 200u : 250u);
   }
 }
@@ -313,6 +389,91 @@ TEST(FigureTicks, PowerOfTenStandsBeforeTheUnitOfTheTitle) {
   const std::string title = texts_of(svg, "ovp-l").at(0);
   EXPECT_TRUE(title.ends_with("\u2026 (\u00d710\u2076 Pa)")) << title;
   EXPECT_EQ(read_axis_title(title).power, 6);
+}
+
+// The rows of ink of a label in a picture drawn at `scale`, in user units:
+// the rows within its ink box (and a unit around it) where any pixel is
+// drawn.
+double drawn_height(const ov::desktop::RasterImage& image, const RsvgRectangle& ink, double scale) {
+  const auto clamp_to = [](double v, std::uint32_t n) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(n)));
+  };
+  const std::uint32_t left = clamp_to(ink.x * scale, image.width), right = clamp_to((ink.x + ink.width) * scale, image.width);
+  const std::uint32_t top = clamp_to((ink.y - 1) * scale, image.height);
+  const std::uint32_t bottom = clamp_to((ink.y + ink.height + 1) * scale, image.height);
+  std::size_t rows = 0;
+  for (std::uint32_t row = top; row < bottom; ++row)
+    for (std::uint32_t col = left; col < right; ++col)
+      if (image.pixels[(static_cast<std::size_t>(row) * image.width + col) * 4 + 3] >= 128) {
+        ++rows;
+        break;
+      }
+  return static_cast<double>(rows) / scale;
+}
+
+TEST(FigureTicks, AxesOnceWritingLongRunsOfZerosReadAtAGlance) {
+  // Each case: a request (the worked example's when no inputs are given),
+  // the axis, its title as written, and the tick labels written. A title
+  // that takes the power of ten names it before its unit; a title without
+  // room for it leaves the labels their exponents.
+  struct Case {
+    const char* key;
+    const char* inputs;
+    bool x_axis;
+    std::string title;
+    std::vector<std::string> labels;
+  };
+  static const std::regex x_title(R"re(<text class="ovp-l" x="300.0" y="326"[^>]*>([^<]*)</text>)re");
+  static const std::regex y_title(
+      R"re(<text class="ovp-l" transform="translate\(16,161.0\) rotate\(-90\)"[^>]*>([^<]*)</text>)re");
+  const Case cases[] = {
+      {"slider_crank_kinematics", R"({"r": "50", "l": "200", "theta": "-1", "omega": "-100000"})", false,
+       "Slider acceleration (\u00d710\u00b9\u00b9 m/s^2)", {"-7", "-6", "-5", "-4", "-3", "-2", "-1", "0"}},
+      {"slider_crank_kinematics", R"({"r": "50", "l": "200", "theta": "-1", "omega": "-100000"})", true,
+       "Constant crank speed (\u00d710\u2074 rad/s)", {"-15", "-10", "-5"}},
+      {"principal_stresses_3d", nullptr, false, "Smallest principal stress, MPa",
+       {"-1e-06", "-8e-07", "-6e-07", "-4e-07", "-2e-07", "0"}},
+      {"rainflow_fatigue_damage", nullptr, false, "Damage of one pass of the history",
+       {"0", "5e-07", "1e-06", "1.5e-06", "2e-06", "2.5e-06"}},
+      {"mdof_spring_mass_chain",
+       R"({"masses": "1, 2, 3, 2, 1", "springs": "2e9, 1.5e9, 1.2e9, 1e9, 8e8, 5e8", "ends": "fixed-fixed"})", true,
+       "Spring stiffnesses in N/m, the wall..., entry 3", {"5e+08", "1e+09", "1.5e+09", "2e+09"}},
+  };
+  const auto examples = me::test::worked_examples();
+  for (const Case& c : cases) {
+    const auto example = std::find_if(examples.begin(), examples.end(), [&](const auto& e) { return e.key == c.key; });
+    ASSERT_NE(example, examples.end()) << c.key;
+    const std::string request =
+        c.inputs ? me::test::request_text(c.key, ov::json::parse(c.inputs)->as_object()) : example->request;
+    const ExampleFigures drawn = figures_of(c.key, request);
+    // The figure whose axis names the same quantity, with or without a power.
+    std::smatch title;
+    const auto figure = std::find_if(drawn.figures.begin(), drawn.figures.end(), [&](const auto& f) {
+      return std::regex_search(f.svg, title, c.x_axis ? x_title : y_title) &&
+             read_axis_title(title[1]).text == read_axis_title(c.title).text;
+    });
+    if (figure == drawn.figures.end()) {
+      ADD_FAILURE() << c.key << ": no axis titled " << read_axis_title(c.title).text;
+      continue;
+    }
+    const std::string name = std::string(c.key) + " " + figure->slug;
+    EXPECT_EQ(title[1], c.title) << name;
+    std::vector<std::string> labels;
+    for (const Tick& t : axis_ticks(figure->svg, c.x_axis)) labels.push_back(t.label.value_or("(none)"));
+    EXPECT_EQ(labels, c.labels) << name;
+    check_notation_and_gaps(figure->svg, name);
+    // Drawn in either theme, every label of the axis stands as tall as a
+    // digit at the tick size.
+    const LabelInks inks = tick_label_inks(figure->svg);
+    constexpr double scale = 2;
+    for (const bool dark : {false, true}) {
+      const auto image = ov::desktop::rasterize_svg(figure->svg, dark, scale);
+      ASSERT_TRUE(image) << name;
+      for (const TextInk& label : c.x_axis ? inks.x : inks.y)
+        EXPECT_GE(drawn_height(*image, label.ink, scale), digit_height() - 1)
+            << name << (dark ? " dark" : " light") << ": \"" << label.text << "\"";
+    }
+  }
 }
 
 TEST(FigureTicks, WholeScalesTickAtWholeNumbers) {
