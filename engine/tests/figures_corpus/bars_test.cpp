@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/compute/raster.hpp"
@@ -406,7 +407,17 @@ TEST(Legends, ARegionTakesOneColourOnItsPage) {
   // heat map or any other legend that names the same text.
   std::size_t shared = 0;
   std::set<std::string> pages_with_shared;
-  for (const ExampleFigures& e : corpus()) {
+  // The column and the power screw shade their regime in a sweep and map it
+  // over two inputs; drawn on a still clock, a slow build draws both too.
+  std::vector<ExampleFigures> still;
+  for (const me::test::WorkedExample& example : me::test::worked_examples())
+    if (example.key == "johnson_column" || example.key == "power_screw_torque")
+      still.push_back(figures_on_a_still_clock(example.key, example.request));
+  std::vector<const ExampleFigures*> pages;
+  for (const std::vector<ExampleFigures>* list : {&corpus(), &std::as_const(still)})
+    for (const ExampleFigures& e : *list) pages.push_back(&e);
+  for (const ExampleFigures* page : pages) {
+    const ExampleFigures& e = *page;
     std::set<std::string> regions;
     for (const auto& f : e.figures)
       for (const Swatch& s : region_swatches(f)) regions.insert(s.name);
@@ -438,8 +449,6 @@ TEST(Legends, ARegionTakesOneColourOnItsPage) {
     }
   }
   EXPECT_GT(shared, 0u);
-  // The column and the power screw shade their regime in a sweep and map it
-  // over two inputs.
   EXPECT_TRUE(pages_with_shared.count("johnson_column"));
   EXPECT_TRUE(pages_with_shared.count("power_screw_torque"));
 }

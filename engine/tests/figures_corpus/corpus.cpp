@@ -52,6 +52,16 @@ ExampleFigures figures_of(const ov::core::Engine& engine, const std::string& key
   return entry;
 }
 
+ExampleFigures figures_on_a_still_clock(const std::string& key, const std::string& request) {
+  ov::fig::FigureEnv env = ov::fig::production_env();
+  env.clock = [] { return std::chrono::nanoseconds{0}; };
+  ExampleFigures entry{key, {}, 0};
+  for (ov::fig::Figure& f : ov::fig::choose_figures(
+           me::model(), {key, ov::core::request_inputs(*ov::json::parse(request)), {}, {}, {}, {}}, env))
+    entry.figures.push_back({std::move(f.slug), std::move(f.title), std::move(f.caption), std::move(f.svg), nullptr});
+  return entry;
+}
+
 // Every worked example's figures, those of the chosen requests, and those of
 // two trusses of a user's own (a tall tower and a long, shallow truss, drawn
 // to scale), computed once for all tests.

@@ -15,6 +15,7 @@
 
 #include "desktop/compute/raster.hpp"
 #include "engine/core/knowledge_base.hpp"
+#include "engine/figures/entry.hpp"
 
 namespace ov::fig::testing {
 
@@ -28,6 +29,10 @@ struct ExampleFigures {
 // with the model or with another engine.
 ExampleFigures figures_of(const std::string& key, const std::string& request);
 ExampleFigures figures_of(const ov::core::Engine& engine, const std::string& key, const std::string& request);
+
+// The figures of a model request with the clock standing still, so that only
+// the work budget bounds them: the same figures however fast the build runs.
+ExampleFigures figures_on_a_still_clock(const std::string& key, const std::string& request);
 
 const std::vector<ExampleFigures>& corpus();
 std::vector<std::string> titles_of(const std::string& key);

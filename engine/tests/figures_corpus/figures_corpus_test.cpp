@@ -106,11 +106,8 @@ TEST(FigureCorpus, JohnsonColumnMapsItsRegime) {
   const auto example = std::find_if(examples.begin(), examples.end(),
                                     [](const me::test::WorkedExample& e) { return e.key == "johnson_column"; });
   ASSERT_NE(example, examples.end());
-  ov::fig::FigureEnv env = ov::fig::production_env();
-  env.clock = [] { return std::chrono::nanoseconds{0}; };
-  const ov::fig::FigureList figures = ov::fig::choose_figures(
-      me::model(), {example->key, ov::core::request_inputs(*ov::json::parse(example->request)), {}, {}, {}, {}}, env);
-  const auto map = std::find_if(figures.begin(), figures.end(), [](const ov::fig::Figure& f) {
+  const std::vector<ov::desktop::FigureView> figures = figures_on_a_still_clock(example->key, example->request).figures;
+  const auto map = std::find_if(figures.begin(), figures.end(), [](const ov::desktop::FigureView& f) {
     return f.title == "The formula that governs: Johnson or Euler over L and r";
   });
   ASSERT_NE(map, figures.end());

@@ -445,14 +445,15 @@ TEST(FigureTicks, AxesOnceWritingLongRunsOfZerosReadAtAGlance) {
     ASSERT_NE(example, examples.end()) << c.key;
     const std::string request =
         c.inputs ? me::test::request_text(c.key, ov::json::parse(c.inputs)->as_object()) : example->request;
-    const ExampleFigures drawn = figures_of(c.key, request);
+    // The clock stands still: a slow build draws the same figures.
+    const std::vector<ov::desktop::FigureView> drawn = figures_on_a_still_clock(c.key, request).figures;
     // The figure whose axis names the same quantity, with or without a power.
     std::smatch title;
-    const auto figure = std::find_if(drawn.figures.begin(), drawn.figures.end(), [&](const auto& f) {
+    const auto figure = std::find_if(drawn.begin(), drawn.end(), [&](const auto& f) {
       return std::regex_search(f.svg, title, c.x_axis ? x_title : y_title) &&
              read_axis_title(title[1]).text == read_axis_title(c.title).text;
     });
-    if (figure == drawn.figures.end()) {
+    if (figure == drawn.end()) {
       ADD_FAILURE() << c.key << ": no axis titled " << read_axis_title(c.title).text;
       continue;
     }
