@@ -1,13 +1,14 @@
-// Inputs that read as no finite double ("1e999", "-1e999") in every numeric
-// input of every worked example: the engine refuses each by its name before
-// any body runs, so no body meets an infinity and no answer is an internal
-// error.
+// Inputs that read as no finite double ("1e999", "-1e999") in every number
+// of every input of every worked example, each entry of a list alone: the
+// engine refuses each by its name before any body runs, so no body meets an
+// infinity and no answer is an internal error.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/json/json.hpp"
 #include "model/framework/model.hpp"
@@ -19,18 +20,21 @@ namespace {
 namespace json = ov::json;
 using namespace me::test;
 
-// The value text with its first number (at the start or after a separator)
-// replaced by `number`, the rest kept: "2 kN" gives "1e999 kN", "1, 2" gives
-// "1e999, 2". The text itself when it holds no number there.
-std::string first_number_replaced(const std::string& text, std::string_view number) {
+// The value text once for each of its numbers (at the start or after a
+// separator), that number replaced by `number` and the rest kept: "2 kN"
+// gives "1e999 kN", "1, 2" gives "1e999, 2" and "1, 1e999".
+std::vector<std::string> each_number_replaced(const std::string& text, std::string_view number) {
+  std::vector<std::string> out;
   const char* start = text.c_str();
   for (const char* p = start; *p; ++p) {
     if (p != start && !std::strchr(", ;[", p[-1])) continue;
     char* end = nullptr;
     std::strtod(p, &end);
-    if (end != p) return text.substr(0, static_cast<std::size_t>(p - start)) + std::string(number) + end;
+    if (end == p) continue;
+    out.push_back(text.substr(0, static_cast<std::size_t>(p - start)) + std::string(number) + end);
+    p = end - 1;
   }
-  return text;
+  return out;
 }
 
 TEST(InfiniteInputs, AreRefusedByNameInEveryWorkedExample) {
@@ -43,21 +47,22 @@ TEST(InfiniteInputs, AreRefusedByNameInEveryWorkedExample) {
       const json::Value* given = example.inputs.find(input.symbol);
       if (!given || input.type == "edges") continue;
       for (const std::string_view infinite : {"1e999", "-1e999"}) {
-        const std::string value =
-            given->is_number() ? std::string(infinite)
-                               : given->is_string() ? first_number_replaced(given->as_string(), infinite) : "";
-        if (value.empty() || (given->is_string() && value == given->as_string())) continue;
-        ++replaced;
-        json::Object inputs = example.inputs;
-        inputs.insert(input.symbol, json::Value::string(value));
-        const std::string got = solve_outcome(request_text(example.key, std::move(inputs)));
-        const bool named = got.starts_with("INVALID_INPUT " + input.symbol + "=") ||
-                           got.starts_with("INVALID_INPUT " + input.symbol + ": ");
-        EXPECT_TRUE(named) << example.key << " " << input.symbol << " = " << value << "\n" << got;
+        const std::vector<std::string> values = given->is_number() ? std::vector{std::string(infinite)}
+                                                : given->is_string() ? each_number_replaced(given->as_string(), infinite)
+                                                                     : std::vector<std::string>{};
+        for (const std::string& value : values) {
+          ++replaced;
+          json::Object inputs = example.inputs;
+          inputs.insert(input.symbol, json::Value::string(value));
+          const std::string got = solve_outcome(request_text(example.key, std::move(inputs)));
+          const bool named = got.starts_with("INVALID_INPUT " + input.symbol + "=") ||
+                             got.starts_with("INVALID_INPUT " + input.symbol + ": ");
+          EXPECT_TRUE(named) << example.key << " " << input.symbol << " = " << value << "\n" << got;
+        }
       }
     }
   }
-  EXPECT_GT(replaced, 700);  // both signs in each of the ~360 numeric inputs
+  EXPECT_GT(replaced, 800);  // both signs in each of the ~400 numbers the examples' inputs hold
 }
 
 }  // namespace
