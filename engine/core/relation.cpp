@@ -647,7 +647,7 @@ Answer solve_relation(const Engine& engine, std::string_view key, const Relation
     // one in every form: it is refused as an input, as by the procedures.
     const double si_value = to_si(given->number, *unit, kind->difference);
     if (!std::isfinite(si_value)) {
-      return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, si_value, true));
+      return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, given->number, si_value));
     }
     if (!values.contains(*resolved)) known.push_back(*resolved);
     values.insert_or_assign(*resolved, si_value);

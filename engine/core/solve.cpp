@@ -170,12 +170,14 @@ std::optional<QuantityText> read_quantity_text(const InputValue& value, std::str
 }
 
 // The working state of one call: the SI value of every quantity given in
-// first-given order, the accepted texts of text inputs, and every converted
-// input for the native procedure.
+// first-given order, the accepted texts of text inputs, every converted
+// input for the native procedure, and the refusal of each quantity whose
+// value is no finite double, by name.
 struct Working {
   SiList quantities;
   TextInputs text_inputs;
   InputMap input_map;
+  std::vector<std::pair<std::string, std::string>> non_finite;
 };
 
 // The quantity of this name; only declared inputs are quantities, so the
@@ -210,11 +212,20 @@ Bindings bindings_of(const SiList& quantities) {
   return bindings;
 }
 
-// The refusal of a quantity or plain number whose value is no finite double
-// (once in SI units for a quantity): no step of a procedure can use it.
-std::optional<Answer> refuse_non_finite(const std::string& name, const InputValue& value, double x, bool quantity) {
-  if (std::isfinite(x)) return std::nullopt;
-  return failed_answer("INVALID_INPUT", non_finite_input_message(name, value, x, quantity));
+// Takes a quantity or plain number as typed and in SI units. One that is no
+// finite double is refused at once by a procedure without native code, whose
+// formulas have nothing to say of it; a native body sees it first and may
+// refuse it in its own words (run_native).
+std::optional<Answer> take_quantity(const Procedure& procedure, const std::string& name, const InputValue& value,
+                                    double typed, double in_si, Working& work) {
+  std::erase_if(work.non_finite, [&name](const auto& refusal) { return refusal.first == name; });
+  if (!std::isfinite(in_si)) {
+    std::string message = non_finite_input_message(name, value, typed, in_si);
+    if (!procedure.native) return failed_answer("INVALID_INPUT", message);
+    work.non_finite.emplace_back(name, std::move(message));
+  }
+  record_quantity(work, name, in_si);
+  return std::nullopt;
 }
 
 // Checks and converts one given input; an Answer when it cannot be used.
@@ -249,15 +260,13 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
   if (!kind) {
     std::optional<PlainNumber> x = read_plain_value(value);
     if (!x) return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
-    if (auto refusal = refuse_non_finite(name, value, x->value, false)) return refusal;
     // A percentage of a count, a stress or a strain would be read a hundred
     // times too small; only a fraction of one takes it.
     if (x->percent && !spec->percent) {
       return failed_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is a percentage, but " + name +
                                                 " (" + spec->meaning + ") takes a plain number in its own unit.");
     }
-    record_quantity(work, name, x->value);
-    return std::nullopt;
+    return take_quantity(procedure, name, value, x->value, x->value, work);
   }
 
   auto cannot_read = [&] {
@@ -274,10 +283,7 @@ std::optional<Answer> take_input(const Engine& engine, const Procedure& procedur
                                               ": its unit must be like " + kind->unit + ", not '" +
                                               std::string(given->unit) + "'.");
   }
-  const double si_value = to_si(given->number, *unit, kind->difference);
-  if (auto refusal = refuse_non_finite(name, value, si_value, true)) return refusal;
-  record_quantity(work, name, si_value);
-  return std::nullopt;
+  return take_quantity(procedure, name, value, given->number, to_si(given->number, *unit, kind->difference), work);
 }
 
 // Whether a condition's value compared with zero holds; NaN never does.
@@ -297,10 +303,24 @@ double condition_value(const NumExpr& diff, const Bindings& bindings) {
   return not_a_number;
 }
 
+// A body's refusal in its own words, not the range message of its wrapper.
+bool refused_in_own_words(const NativeResult& result) {
+  const auto* error = std::get_if<NativeResult::Error>(&result.result);
+  return error && error->message != range_message;
+}
+
 Answer run_native(const Engine& engine, const Procedure& procedure, std::string_view key, SiList si,
                   Working& work) {
   if (!engine.native_hook) return internal_error_answer();
   NativeResult result = engine.native_hook(key, work.input_map);
+  // Whatever else a body makes of a quantity that is no finite double
+  // (outputs, a value beyond the doubles, a failure), it is no answer: the
+  // first such quantity is refused by name.
+  if (!work.non_finite.empty() && !refused_in_own_words(result)) {
+    const auto first = std::ranges::find_if(si, [](const auto& quantity) { return !std::isfinite(quantity.second); });
+    const auto refusal = std::ranges::find(work.non_finite, first->first, &std::pair<std::string, std::string>::first);
+    return failed_answer("INVALID_INPUT", refusal->second);
+  }
   if (auto* error = std::get_if<NativeResult::Error>(&result.result)) {
     return procedure_error_answer(procedure, si, error->message);
   }
@@ -381,11 +401,11 @@ std::optional<double> read_plain_number(const InputValue& value) {
   return read->value;
 }
 
-std::string non_finite_input_message(std::string_view name, const InputValue& value, double x, bool quantity) {
+std::string non_finite_input_message(std::string_view name, const InputValue& value, double typed, double in_si) {
   const std::string given = std::string(name) + "=" + input_value_repr(value);
-  if (std::isnan(x)) return given + " is not a number.";
+  if (std::isnan(in_si)) return given + " is not a number.";
   return given + " lies beyond the range of double-precision numbers (about 1.8e308)" +
-         (quantity ? " once converted to SI units" : "") + ".";
+         (std::isfinite(typed) ? " once converted to SI units" : "") + ".";
 }
 
 std::optional<NumberAndUnit> read_number_and_unit(const InputValue& value, std::string_view default_unit) {

@@ -20,11 +20,11 @@ namespace ov::core {
 Answer solve(const Engine& engine, std::string_view key, const RequestInputs& inputs,
              const std::optional<std::string>& target);
 
-// Why an input whose value x is no finite double is refused, naming it:
+// Why an input whose value is no finite double is refused, naming it:
 // "{name}={repr} is not a number." for a NaN, else that it lies beyond the
-// range of double-precision numbers (once converted to SI units for a
-// quantity).
-std::string non_finite_input_message(std::string_view name, const InputValue& value, double x, bool quantity);
+// range of double-precision numbers, "once converted to SI units" where the
+// number as typed was finite.
+std::string non_finite_input_message(std::string_view name, const InputValue& value, double typed, double in_si);
 
 // A number with its unit text.
 struct NumberAndUnit {

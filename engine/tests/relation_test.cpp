@@ -863,11 +863,9 @@ TEST(RelationPathTest, InputsBeyondTheDoublesAndDivisionByZero) {
     std::string answer;
   } cases[] = {
       {R"({"F": "1e999 N", "x": "2 m"})",
-       "INVALID_INPUT F='1e999 N' lies beyond the range of double-precision numbers (about 1.8e308) once converted "
-       "to SI units."},
+       "INVALID_INPUT F='1e999 N' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"F": "5 N", "x": "-1e999 m"})",
-       "INVALID_INPUT x='-1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once "
-       "converted to SI units."},
+       "INVALID_INPUT x='-1e999 m' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"F": "5 N", "x": "1e306 km"})",
        "INVALID_INPUT x='1e306 km' lies beyond the range of double-precision numbers (about 1.8e308) once "
        "converted to SI units."},
@@ -987,11 +985,11 @@ TEST(FormulaOutputTest, OutputsAndChecks) {
       {R"({"key": "tiny", "inputs": {"x": "4e-320"}})", "INVALID_INPUT", range_refusal("Tiny")},
       // An input beyond the doubles, typed so or once in SI units, is refused by name.
       {R"({"key": "rect", "inputs": {"a": "1e999 m", "b": "1 m"}})", "INVALID_INPUT",
-       "a='1e999 m' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+       "a='1e999 m' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"key": "rect", "inputs": {"a": "3 m", "b": "1e308 km"}})", "INVALID_INPUT",
        "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
       {R"({"key": "rect", "inputs": {"a": "-1e999", "b": "1 m"}})", "INVALID_INPUT",
-       "a='-1e999' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
+       "a='-1e999' lies beyond the range of double-precision numbers (about 1.8e308)."},
       {R"({"key": "rect", "inputs": {"a": "1e308 m", "b": "1e308 km"}})", "INVALID_INPUT",
        "b='1e308 km' lies beyond the range of double-precision numbers (about 1.8e308) once converted to SI units."},
       {R"({"key": "tiny", "inputs": {"x": "1e999/1e999"}})", "INVALID_INPUT", "x='1e999/1e999' is not a number."},

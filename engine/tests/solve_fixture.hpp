@@ -32,7 +32,7 @@ inline double float_input(const InputMap& inputs, const std::string& symbol, dou
 // the other results a native procedure can give:
 //   -1 a validation message, -2 not handled, -3 a residual of exactly 1e-9,
 //   -4 the next residual above it, -5 a NaN residual, -6 a list as the
-//   primary output.
+//   primary output, -7 the range message.
 inline NativeResult fake_native(std::string_view key, const InputMap& inputs) {
   using Ok = NativeResult::Ok;
   auto number = [](double x) { return json::Value::number(x); };
@@ -40,6 +40,7 @@ inline NativeResult fake_native(std::string_view key, const InputMap& inputs) {
     const double k = float_input(inputs, "k", 1.0);
     if (k == -1) return {NativeResult::Error{"Poisson's ratio must lie in [0, 0.5)"}};
     if (k == -2) return {NativeResult::NotHandled{}};
+    if (k == -7) return {NativeResult::Error{std::string(range_message)}};
     const double sigma = float_input(inputs, "F", 0) / (float_input(inputs, "b", 0) * float_input(inputs, "t", 0));
     double residual = 0.0;
     if (k == -3) residual = 1e-9;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -60,11 +61,12 @@ TEST(SolveTest, OutcomesAndMessages) {
        "dT is a temperature difference: its unit must be like K, not 'm'."},
       {"condition fails", "gap_check", {{"a", text("1 m")}, {"b", text("2 m")}}, "INVALID_INPUT",
        "Gap check: the condition a > b does not hold for these inputs."},
-      {"NaN quantity", "gap_check", {{"a", real(NAN)}, {"b", text("2 m")}}, "INVALID_INPUT", "a=nan is not a number."},
+      {"condition with NaN", "gap_check", {{"a", real(NAN)}, {"b", text("2 m")}}, "INVALID_INPUT",
+       "Gap check: the condition a > b does not hold for these inputs."},
       {"not whole", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", text("2.5")}}, "INVALID_INPUT",
        "Gap check: n must be a whole number."},
-      {"NaN plain number", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", real(NAN)}}, "INVALID_INPUT",
-       "n=nan is not a number."},
+      {"NaN not whole", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", real(NAN)}}, "INVALID_INPUT",
+       "Gap check: n must be a whole number."},
       {"procedure message", "plate_stress",
        {{"F", text("1 N")}, {"b", text("1 m")}, {"t", text("1 m")}, {"k", integer(-1)}}, "INVALID_INPUT",
        "Plate stress: Poisson's ratio must lie in [0, 0.5)."},
@@ -91,27 +93,56 @@ TEST(SolveTest, OutcomesAndMessages) {
 }
 
 // A quantity or plain number that is no finite double, typed so or once in
-// SI units, is refused by name before any step, as are the entries of a list.
+// SI units, reaches a native body after every input is read and none is
+// missing. The body may refuse it in its own words; anything else it makes of
+// it (outputs, the range message, a failure) is the refusal of the first such
+// input by name. Formulas refuse it at once, and coercion the entries of a
+// list.
 TEST(SolveTest, InputsBeyondTheDoubles) {
   const std::string beyond = " lies beyond the range of double-precision numbers (about 1.8e308)";
   const std::string in_si = beyond + " once converted to SI units.";
+  // The plate with the given inputs in place of (or after) its usual ones.
+  const auto plate = [](RequestInputs changed) {
+    RequestInputs inputs = {{"F", text("10 kN")}, {"b", text("50 mm")}, {"t", text("5 mm")}, {"k", integer(2)}};
+    for (auto& [name, value] : changed) {
+      const auto given = std::ranges::find(inputs, name, &std::pair<std::string, InputValue>::first);
+      if (given != inputs.end()) inputs.erase(given);
+      inputs.emplace_back(std::move(name), std::move(value));
+    }
+    return inputs;
+  };
   const Case cases[] = {
-      {"infinite quantity", "plate_stress", {{"b", text("1e999 mm")}}, "INVALID_INPUT", "b='1e999 mm'" + in_si},
-      {"negative infinite quantity", "plate_stress", {{"b", text("-1e999")}}, "INVALID_INPUT", "b='-1e999'" + in_si},
-      {"infinite in SI", "plate_stress", {{"F", text("1e306 kN")}}, "INVALID_INPUT", "F='1e306 kN'" + in_si},
-      {"infinite float", "plate_stress", {{"t", real(inf)}}, "INVALID_INPUT", "t=inf" + in_si},
+      {"infinite as typed", "plate_stress", plate({{"b", text("1e999 mm")}}), "INVALID_INPUT", "b='1e999 mm'" + beyond + "."},
+      {"negative infinite, no unit", "plate_stress", plate({{"b", text("-1e999")}}), "INVALID_INPUT",
+       "b='-1e999'" + beyond + "."},
+      {"infinite float", "plate_stress", plate({{"t", real(inf)}}), "INVALID_INPUT", "t=inf" + beyond + "."},
+      {"infinite in SI only", "plate_stress", plate({{"F", text("1e306 kN")}}), "INVALID_INPUT", "F='1e306 kN'" + in_si},
       {"largest double in SI", "gap_check", {{"a", text("1.7976931348623157e308 m")}, {"b", text("1 m")}}, "SOLVED",
        ""},
-      {"infinite plain number", "plate_stress", {{"k", text("1e999")}}, "INVALID_INPUT", "k='1e999'" + beyond + "."},
+      {"infinite plain number", "plate_stress", plate({{"k", text("1e999")}}), "INVALID_INPUT",
+       "k='1e999'" + beyond + "."},
       {"infinite quotient", "gap_check", {{"a", text("2 m")}, {"b", text("1 m")}, {"n", text("inf/1")}},
        "INVALID_INPUT", "n='inf/1'" + beyond + "."},
-      {"negative infinite quotient", "plate_stress", {{"k", text("-1e999/2")}}, "INVALID_INPUT",
-       "k='-1e999/2'" + beyond + "."},
-      {"NaN quotient", "plate_stress", {{"k", text("1e999/1e999")}}, "INVALID_INPUT", "k='1e999/1e999' is not a number."},
+      {"NaN quotient", "plate_stress", plate({{"k", text("1e999/1e999")}}), "INVALID_INPUT",
+       "k='1e999/1e999' is not a number."},
+      {"the body's own refusal stands", "plate_stress", plate({{"F", text("1e999 N")}, {"k", integer(-1)}}),
+       "INVALID_INPUT", "Plate stress: Poisson's ratio must lie in [0, 0.5)."},
+      {"the range message gives way", "plate_stress", plate({{"F", text("1e999 N")}, {"k", integer(-7)}}),
+       "INVALID_INPUT", "F='1e999 N'" + beyond + "."},
+      {"a failure gives way", "plate_stress", plate({{"t", text("-1e999 m")}, {"k", integer(-2)}}), "INVALID_INPUT",
+       "t='-1e999 m'" + beyond + "."},
+      {"the first in request order", "plate_stress", plate({{"t", text("-1e999 m")}, {"F", text("1e999 N")}}),
+       "INVALID_INPUT", "t='-1e999 m'" + beyond + "."},
+      {"a value given again", "plate_stress", plate({{"t", text("1e999 m")}, {"t", text("5 mm")}}), "SOLVED", ""},
+      {"a later input that cannot be read", "plate_stress", {{"k", text("1e999")}, {"b", text("x")}},
+       "INVALID_INPUT", "cannot read b='x': give a number and a unit of length (e.g. '3 m')."},
+      {"missing inputs", "plate_stress", {{"b", text("1e999 mm")}}, "NEEDS_INPUT",
+       "plate_stress needs F, t (axial force; plate thickness). Example: "
+       "solve('plate_stress', F='10 kN', b='50 mm', t='5 mm', k='2')."},
+      {"a formula refuses at once", "formula_only", {{"x", text("1e999")}, {"z", integer(1)}}, "INVALID_INPUT",
+       "x='1e999'" + beyond + "."},
       {"infinite list entry", "gap_check", {{"w", text("1, 1e999")}}, "INVALID_INPUT",
        "w: '1e999' is not a finite number."},
-      {"the first refusal wins", "plate_stress", {{"k", text("1e999")}, {"b", text("x")}}, "INVALID_INPUT",
-       "k='1e999'" + beyond + "."},
   };
   for (const Case& c : cases) {
     Answer answer = solve(test_kb::fixture_engine(), c.key, c.inputs, std::nullopt);

@@ -149,10 +149,16 @@ NativeResult native_dispatch(std::string_view key, const InputMap& inputs) {
   if (!entry) return {NativeResult::NotHandled{}};
   std::optional<Arguments> arguments = dispatch_arguments(*entry, inputs);
   if (!arguments) return {NativeResult::NotHandled{}};
-  if (input_below_normal(inputs)) return {NativeResult::Error{std::string(range_message)}};
   ov::rt::take_range_left();
   ScriptResult outcome = entry->body(*arguments);
-  return check_procedure(*entry, std::move(outcome), inputs);
+  NativeResult result = check_procedure(*entry, std::move(outcome), inputs);
+  // An input below the normal doubles has lost digits before any step: the
+  // body may refuse it in its own words, but nothing else it makes of it is
+  // an answer.
+  if (input_below_normal(inputs) && !std::holds_alternative<NativeResult::Error>(result.result)) {
+    return {NativeResult::Error{std::string(range_message)}};
+  }
+  return result;
 }
 
 }  // namespace me

@@ -342,7 +342,8 @@ TEST(NativeDispatch, KeysAndInputs) {
 }
 
 // An input number below the normal doubles, also in a list, a matrix or an
-// edge's weight, is refused before the body runs; zeros are not.
+// edge's weight, gives the range message unless the body refuses it in its
+// own words; zeros are not below the normal doubles.
 TEST(NativeDispatch, InputsBelowTheNormalDoubles) {
   const std::string out_of_range = "Error: " + std::string(range_message);
   const InputMap cables{{"W", 500.0}, {"alpha", 0.5235987755982988}, {"beta", 0.7853981633974483}};
@@ -354,7 +355,8 @@ TEST(NativeDispatch, InputsBelowTheNormalDoubles) {
   };
   EXPECT_TRUE(describe(native_dispatch("two_cable_equilibrium", cables)).starts_with("Ok "));
   EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", 5e-324))), out_of_range);
-  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", -2e-308))), out_of_range);
+  EXPECT_EQ(describe(native_dispatch("two_cable_equilibrium", with(cables, "W", -2e-308))),
+            "Error: the weight W must be a positive number");
   EXPECT_TRUE(describe(native_dispatch("miner_damage_sn_curve", miner)).starts_with("Ok "));
   EXPECT_EQ(describe(native_dispatch("miner_damage_sn_curve", with(miner, "counts", std::vector<double>{1.0, 1e-310}))),
             out_of_range);

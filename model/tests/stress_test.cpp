@@ -721,11 +721,11 @@ TEST(StressSolve, RefusalsReadAsTheCapabilitysMessage) {
       {R"({"key": "plane_stress_transformation", "inputs": {"sx": "80 MPa", "sy": "-40 MPa", "txy": "25 MPa",
            "theta": "1e308 rad"}})",
        "INVALID_INPUT Plane stress transformation to rotated axes: twice the angle must be a finite number."},
-      // An input beyond the doubles never reaches the body: the engine refuses it by name.
+      // An input beyond the doubles reaches the body, which refuses it in its own words.
       {R"({"key": "principal_stresses_3d", "inputs": {"sx": "1e400 MPa", "sy": "0 MPa", "sz": "0 MPa", "txy": "0 MPa",
            "tyz": "0 MPa", "tzx": "0 MPa"}})",
-       "INVALID_INPUT sx='1e400 MPa' lies beyond the range of double-precision numbers (about 1.8e308) once converted "
-       "to SI units."},
+       "INVALID_INPUT Principal stresses of a three-dimensional stress state: every stress component must be a finite "
+       "number."},
       {R"({"key": "strain_rosette", "inputs": {"ea": "400", "eb": "300", "ec": "-100", "E": "200 GPa", "nu": "0.5",
            "layout": "rectangular"}})",
        "INVALID_INPUT Strain rosette: strains, principal strains and principal stresses: Poisson's ratio must lie in "
