@@ -126,6 +126,9 @@ std::expected<QuestionTokens, json::Value> start_question(const core::Engine& en
   if (start.tokens.empty())
     return std::unexpected(
         plain_result("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples."));
+  // After the limit, which counts the tokens as typed: "per cent" is one
+  // token less once it is a sign.
+  start.tokens = with_percent_signs(start.tokens);
   start.index = get_search_index(engine);
   std::tie(start.start, start.end) = strip_question_frame(start.tokens);
   return start;

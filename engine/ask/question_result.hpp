@@ -47,8 +47,8 @@ struct QuestionTokens {
 };
 
 // The limits of a question (2000 characters, 399 tokens, at least one
-// token) and its tokens; the plain result that ends the question when a
-// limit stops it.
+// token) and its tokens, percent signs written in words made signs; the
+// plain result that ends the question when a limit stops it.
 std::expected<QuestionTokens, json::Value> start_question(const core::Engine& engine, std::string_view question);
 
 // The question result when the question repeats documented forms (answered,

@@ -262,6 +262,26 @@ class Tokenizer {
 
 Tokens tokenize_question(std::string_view text) { return Tokenizer(text).run(); }
 
+Tokens with_percent_signs(const Tokens& tokens) {
+  const auto word_at = [&](std::size_t k, std::string_view text) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].text == text;
+  };
+  Tokens out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool after_number = !out.empty() && out.back().kind == TokenKind::Number;
+    out.push_back(tokens[i]);
+    if (!after_number) continue;
+    const std::size_t words = word_at(i, "percent") ? 1 : word_at(i, "per") && word_at(i + 1, "cent") ? 2 : 0;
+    if (words == 0) continue;
+    QuestionToken& sign = out.back();
+    sign.raw = sign.text = "%";
+    sign.kind = TokenKind::Symbol;
+    i += words - 1;
+  }
+  return out;
+}
+
 std::string normalize_word(std::string_view word) {
   for (const GreekName& greek : greek_names)
     if (word == greek.letter) return std::string(greek.name);

@@ -39,6 +39,12 @@ inline constexpr std::size_t max_tokens = 400;
 // into at most 400 tokens. Never fails.
 Tokens tokenize_question(std::string_view text);
 
+// A question's tokens with each percent sign written in words, the word
+// "percent" or the two words "per cent" right after a number, made one "%"
+// token: "95 percent" reads as "95 %". Only a question's own tokens are
+// rewritten; every other text keeps the word.
+Tokens with_percent_signs(const Tokens& tokens);
+
 // The normal form of one lower-cased word: a lone Greek letter becomes its
 // name, plural endings are reduced ('loads' -> 'load', 'series' -> 'sery').
 std::string normalize_word(std::string_view word);

@@ -117,6 +117,12 @@ TEST(QuestionByForms, LimitsAndEmptyQuestions) {
   std::string just_under;
   for (int k = 0; k < 399; ++k) just_under += "a ";
   EXPECT_NE(read(just_under).find(no_match), std::string::npos);
+  // The limit counts the tokens as typed: "per cent" is two of them even
+  // where it reads as one "%".
+  std::string typed;
+  for (int k = 0; k < 397; ++k) typed += "a ";
+  EXPECT_NE(read(typed + "5 per cent").find("The question is too long to read."), std::string::npos);
+  EXPECT_NE(read(typed + "5 %").find(no_match), std::string::npos);
   EXPECT_EQ(read(" \n\t"), R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,)"
                             R"("message":"Type a question, e.g. one of the documented examples."})");
   // Only stop words or punctuation: no query word.

@@ -28,8 +28,12 @@ const SearchIndex& index() {
   return built;
 }
 
+// A question's tokens as the reader gets them, percent signs written in
+// words made signs.
+Tokens question_tokens(std::string_view question) { return with_percent_signs(tokenize_question(question)); }
+
 Reading read(std::string_view key, std::string_view question) {
-  return read_procedure_question(engine(), index(), capability(key), tokenize_question(question));
+  return read_procedure_question(engine(), index(), capability(key), question_tokens(question));
 }
 
 std::string inputs_json(const Reading& reading) {
@@ -86,10 +90,24 @@ TEST(Reading, Assignments) {
        {"d is given twice"},
        0},
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, eta = 85 %", R"({"T":"2 kN*m","d":"50 mm","eta":0.85})", {}, {}, 0},
+      {"shaft_torsion",
+       "T = 2 kN*m, d = 50 mm, eta = 85 percent",
+       R"({"T":"2 kN*m","d":"50 mm","eta":0.85})",
+       {},
+       {},
+       0},
+      {"shaft_torsion",
+       "T = 2 kN*m, d = 50 mm, eta = 85 Per Cent",
+       R"({"T":"2 kN*m","d":"50 mm","eta":0.85})",
+       {},
+       {},
+       0},
       // A percentage for an input that is not a fraction of one is stated but
       // not read, and the number is not offered to the other inputs.
       {"bolt_preload_torque", "K = 20 %, db = 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
+      {"bolt_preload_torque", "K = 20 per cent, db = 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, n = 3 %", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
+      {"shaft_torsion", "T = 2 kN*m, d = 50 mm, n = 3 percent", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
       {"shaft_torsion",
        "T = 2 kN*m, d = 50 mm, eta = 3 mm",
        R"({"T":"2 kN*m","d":"50 mm"})",
@@ -224,14 +242,22 @@ TEST(Reading, StatedNumbers) {
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, keys 3", R"({"T":"2 kN*m","d":"50 mm","n":3})", {}, {}, 0},
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, keys 2.5", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
       {"shaft_torsion", "T = 2 kN*m, d = 50 mm, keys 3 %", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
+      {"shaft_torsion", "T = 2 kN*m, d = 50 mm, keys 3 per cent", R"({"T":"2 kN*m","d":"50 mm"})", {}, {}, 1},
       {"shaft_torsion",
        "T = 2 kN*m, d = 50 mm, efficiency 85 %",
        R"({"T":"2 kN*m","d":"50 mm","eta":0.85})",
        {},
        {},
        0},
+      {"shaft_torsion",
+       "T = 2 kN*m, d = 50 mm, with 85 per cent efficiency",
+       R"({"T":"2 kN*m","d":"50 mm","eta":0.85})",
+       {},
+       {},
+       0},
       // A percentage fits only an input that takes one.
       {"bolt_preload_torque", "torque coefficient 20 %, diameter 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
+      {"bolt_preload_torque", "torque coefficient 20 percent, diameter 12 mm", R"({"db":"12 mm"})", {"K"}, {}, 1},
       // The 2 after "^" is part of a unit.
       {"stepped_bar",
        "areas [1, 2], lengths [3, 4], modulus 200 N/mm^2",
@@ -267,9 +293,11 @@ TEST(Reading, PercentsFollowTheInputsMeaning) {
       {"efficiency 85 %, loss 4 %, head ratio 3 %", R"({"eta":0.85,"k":4.0})", 1},
       {"eta = 85 %, k = 4 %, z = 3 %", R"({"eta":0.85,"k":4.0})", 1},
       {"eta = 85 %, k = 4 %, z = 3", R"({"eta":0.85,"k":4.0,"z":3.0})", 0},
+      {"efficiency 85 per cent, loss 4 percent", R"({"eta":0.85,"k":4.0})", 0},
+      {"eta = 85 percent, k = 4 per cent, z = 3 percent", R"({"eta":0.85,"k":4.0})", 1},
   };
   for (const auto& [question, inputs, unread] : cases) {
-    const Reading reading = read_procedure_question(e, built, e.procedures.front(), tokenize_question(question));
+    const Reading reading = read_procedure_question(e, built, e.procedures.front(), question_tokens(question));
     EXPECT_EQ(inputs_json(reading), inputs) << question;
     EXPECT_EQ(reading.unread, unread) << question;
   }
@@ -298,6 +326,8 @@ TEST(Reading, DimensionlessUnitsKeepTheirScale) {
       {"strain_gauge", "measured strain 0.5 mm/m, modulus 200 GPa", R"({"eps":0.0005,"E":"200 GPa"})", {}, {}, 0},
       // "%" is no scale of a strain: the strain is not a fraction of one.
       {"strain_gauge", "eps = 2 %, E = 200 GPa", R"({"E":"200 GPa"})", {"eps"}, {}, 1},
+      {"strain_gauge", "eps = 2 per cent, E = 200 GPa", R"({"E":"200 GPa"})", {"eps"}, {}, 1},
+      {"strain_gauge", "measured strain 2 percent, modulus 200 GPa", R"({"E":"200 GPa"})", {"eps"}, {}, 1},
   };
   for (const ValueCase& c : cases) check(c);
 }
@@ -423,6 +453,11 @@ TEST(ReadingTarget, Checks) {
        {"the question asks about 'rpm', which this capability does not mention"}},
       // A unit's operator is no operation asked for.
       {"shaft_torsion", "What is the maximum shear stress, with T = 2 kN*m and d = 50 mm?", {}},
+      // Nor is a percent sign written in words; the word alone asks for one.
+      {"shaft_torsion", "What is the maximum shear stress, with T = 2 kN*m, d = 50 mm and eta = 85 percent?", {}},
+      {"shaft_torsion",
+       "What is the maximum shear stress, with T = 2 kN*m and d = 50 mm, in percent?",
+       {"the question asks about 'percent', which this capability does not mention"}},
       // Even a one-letter of-word that names nothing is doubted.
       {"shaft_torsion",
        "What is the maximum shear stress for T = 2 kN*m, d = 50 mm?",

@@ -72,6 +72,30 @@ TEST(QuestionWords, TokenBoundariesAndKinds) {
   for (const TokenCase& c : cases) EXPECT_EQ(layout(tokenize_question(c.text)), c.layout) << c.text;
 }
 
+// The word "percent" or the words "per cent" right after a number are one
+// "%" token, spaced as the word was; anywhere else they stay words.
+TEST(QuestionWords, PercentSignsWrittenInWords) {
+  const TokenCase cases[] = {
+      {"R = 95 percent, n = 3", "W:R S:= N:95 S:% ~S:, W:n S:= N:3"},
+      {"95 per cent reliability", "N:95 S:% W:reliability"},
+      {"95percent", "N:95 ~S:%"},
+      {"95 PERCENT", "N:95 S:%"},
+      {"95 Per Cent", "N:95 S:%"},
+      {"1e2 percent", "N:1e2 S:%"},
+      {"isolation percent", "W:isolation W:percent"},
+      {"per cent 95", "W:per W:cent N:95"},
+      {"95 per", "N:95 W:per"},
+      {"95 cent", "N:95 W:cent"},
+      {"95 per-cent", "N:95 W:per-cent"},
+      {"95 percentage", "N:95 W:percentage"},
+      {"95 kN percent", "N:95 W:kN W:percent"},
+      {"[1, 2] percent", "L:[1, 2] W:percent"},
+      {"95 % percent", "N:95 S:% W:percent"},
+      {"95 per cent cent", "N:95 S:% W:cent"},
+  };
+  for (const TokenCase& c : cases) EXPECT_EQ(layout(with_percent_signs(tokenize_question(c.text))), c.layout) << c.text;
+}
+
 TEST(QuestionWords, TextsAndValuesOfTokens) {
   const Tokens sigma = tokenize_question("\u03C3 = 120 MPa");
   EXPECT_EQ(sigma[0].text, "\u03C3");

@@ -201,14 +201,16 @@ std::string others(const ov::ask::Reading& reading, const std::string& symbol) {
 
 // Every plain number input of every capability given 50 % in its example
 // question, assigned ("f = 50%") and stated after the words of its meaning
-// ("fatigue strength fraction at 50%"): a marked input reads the fraction
-// 0.5, every other input is left without the value, and the percentage is
+// ("fatigue strength fraction at 50%"), the sign typed or written in words
+// ("50 percent", "50 per cent"): a marked input reads the fraction 0.5,
+// every other input is left without the value, and the percentage is
 // counted unread. The rest of the reading stays as it was.
 TEST(PercentInputs, InQuestionsForEveryPlainNumberInput) {
   const ov::core::Engine& engine = me::model();
   const auto index = ov::ask::get_search_index(engine);
   const auto read = [&](const Procedure& procedure, const std::string& question) {
-    return ov::ask::read_procedure_question(engine, *index, procedure, ov::ask::tokenize_question(question));
+    return ov::ask::read_procedure_question(engine, *index, procedure,
+                                            ov::ask::with_percent_signs(ov::ask::tokenize_question(question)));
   };
   for (const Procedure& procedure : engine.procedures) {
     const std::string& question = procedure.questions.front();
@@ -216,8 +218,12 @@ TEST(PercentInputs, InQuestionsForEveryPlainNumberInput) {
       const std::string& symbol = input->symbol;
       const std::string base = without(question, symbol);
       const ov::ask::Reading before = read(procedure, base);
-      for (const std::string& asked :
-           {assigning(question, symbol, "50%"), base + ", " + meaning_words(*input) + " 50%"}) {
+      std::vector<std::string> asked_questions;
+      for (const char* percent : {"50%", "50 percent", "50 per cent"}) {
+        asked_questions.push_back(assigning(question, symbol, percent));
+        asked_questions.push_back(base + ", " + meaning_words(*input) + " " + percent);
+      }
+      for (const std::string& asked : asked_questions) {
         SCOPED_TRACE(procedure.key + ": " + asked);
         const ov::ask::Reading reading = read(procedure, asked);
         EXPECT_EQ(others(reading, symbol), others(before, symbol));
@@ -236,19 +242,55 @@ TEST(PercentInputs, InQuestionsForEveryPlainNumberInput) {
   }
 }
 
-// A strain written in percent is no microstrain: the rosette's gauges are
-// left unread, and no answer is made from a hundredth of them; "R = 95%"
-// still reads as 0.95 for a bearing.
+// Questions with a percentage, the sign typed or written in words. A marked
+// input takes the fraction, and the answer is the fraction's (the
+// transmissibility at 5 % damping and the Marin endurance limit at 99 %
+// reliability as CPython computes them from the textbook formulas). A strain
+// or a friction coefficient written in percent is left unread, and no
+// answer is made from the plain number or a hundredth of it.
 TEST(PercentInputs, AskedQuestions) {
-  const json::Value rosette = ov::ask::read_question(
-      me::model(),
-      "Find the principal strains of a strain rosette with ea = 0.04%, eb = 0.03%, ec = -0.01%, E = 200 GPa, nu = 0.3");
-  EXPECT_NE(rosette.find("outcome")->as_string(), "SOLVED") << json::write(rosette);
-  const json::Value bearing =
-      ov::ask::read_question(me::model(), "Bearing life: C = 30 kN, F = 4 kN, n = 1500 rpm, R = 95%, kind = ball");
-  EXPECT_EQ(bearing.find("capability")->as_string(), "bearing_life_reliability") << json::write(bearing);
-  EXPECT_EQ(json::write(*bearing.find("inputs")),
-            R"({"C":"30 kN","F":"4 kN","n":"1500 rpm","R":0.95,"kind":"ball"})");
+  struct AskedCase {
+    const char* question;  // with {} where each sign goes
+    const char* capability;
+    const char* inputs;
+    const char* value;  // the answer's value; "" for no answer; nullptr when the outcome is not checked
+  };
+  const AskedCase cases[] = {
+      {"Vibration transmissibility: zeta = 5{}, r = 2.5", "vibration_transmissibility", R"({"zeta":0.05,"r":2.5})",
+       "0.196116135138"},
+      {"Force transmissibility with a damping ratio of 5{} and a frequency ratio of 2.5", "vibration_transmissibility",
+       R"({"zeta":0.05,"r":2.5})", "0.196116135138"},
+      {"Marin factors: Sut = 690 MPa, surface = machined, load = bending, d = 32 mm, R = 99{}", "marin_endurance_limit",
+       R"({"R":0.99,"Sut":"690 MPa","d":"32 mm","load":"bending","surface":"machined"})", "191.707072749"},
+      {"Bearing life: C = 30 kN, F = 4 kN, n = 1500 rpm, R = 95{}, kind = ball", "bearing_life_reliability",
+       R"({"C":"30 kN","F":"4 kN","n":"1500 rpm","R":0.95,"kind":"ball"})", nullptr},
+      {"Bearing catalogue rating: FD = 1.8 kN, LD = 30000 h, n = 500 rpm, R = 99{}, kind = ball, af = 1.2",
+       "bearing_catalog_rating", R"({"FD":"1.8 kN","LD":"30000 h","n":"500 rpm","R":0.99,"kind":"ball","af":1.2})",
+       nullptr},
+      {"Find the principal strains of a strain rosette with ea = 0.04{}, eb = 0.03{}, ec = -0.01{}, E = 200 GPa, "
+       "nu = 0.3",
+       "strain_rosette", R"({"E":"200 GPa","nu":0.3})", ""},
+      {"Power screw: F = 6.4 kN, dm = 30 mm, l = 12 mm, f = 8{}, fc = 0.08, dc = 40 mm", "power_screw_torque",
+       R"({"F":"6.4 kN","dm":"30 mm","l":"12 mm","fc":0.08,"dc":"40 mm"})", ""},
+  };
+  for (const AskedCase& c : cases) {
+    for (const char* sign : {"%", " percent", " per cent", " Per Cent"}) {
+      std::string question = c.question;
+      for (std::size_t at; (at = question.find("{}")) != std::string::npos;) question.replace(at, 2, sign);
+      const json::Value result = ov::ask::read_question(me::model(), question);
+      SCOPED_TRACE(question + "\n" + json::write(result));
+      EXPECT_EQ(result.find("capability")->as_string(), c.capability);
+      EXPECT_EQ(json::write(*result.find("inputs")), c.inputs);
+      if (c.value == nullptr) continue;
+      const std::string outcome = result.find("outcome")->as_string();
+      if (*c.value == '\0') {
+        EXPECT_NE(outcome, "SOLVED");
+      } else {
+        ASSERT_EQ(outcome, "SOLVED");
+        EXPECT_EQ(result.find("answer")->find("value")->number_text(), c.value);
+      }
+    }
+  }
 }
 
 }  // namespace
