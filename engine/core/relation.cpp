@@ -342,8 +342,11 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     }
 
     // An arc sine or arc cosine whose argument lies within its bound of +-1
-    // but farther than rounding alone: no digit of the angle survives.
-    if (argument_doubtful_at_an_end(*chosen, values)) {
+    // but farther than rounding alone: the angle stands only where its bound
+    // leaves it well determined. That bound is about the square root of twice
+    // the argument's: pi and +-pi/2 keep digits, and the answer counts them;
+    // 0, at an arc cosine of 1, keeps none.
+    if (argument_doubtful_at_an_end(*chosen, values) && !is_well_determined(values, *chosen)) {
       flags.unreliable = true;
       continue;
     }
