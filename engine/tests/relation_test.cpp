@@ -624,6 +624,10 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
        "and its unit."},
       {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "30 deg"}})", "SOLVED", "", 10 / std::sqrt(3.0)},
       {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "180 deg"}})", "SOLVED", "", 0.0},
+      // F_f / N overflows: the arc tangent of it, pi/2, misses the relation
+      // only through the infinity (the angle is pi/2 - 1e-316).
+      {R"({"key": "friction", "inputs": {"F_f": "1e16 N", "N": "1e-300 N"}})", "OUT_OF_SCOPE",
+       "Limiting friction: " + std::string(range_message) + "."},
       // Cancellation: the digits that survive, or none.
       {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
        "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
@@ -977,6 +981,101 @@ TEST(RelationPathTest, InputsBeyondTheDoublesAndDivisionByZero) {
     ASSERT_TRUE(answer.has_value()) << request;
     EXPECT_EQ(answer->find("outcome")->as_string() + " " + answer->find("message")->as_string(), c.answer)
         << request;
+  }
+}
+
+// Values that leave the doubles on the way from finite non-zero inputs: the
+// energy of a spring, U = k x^2 / 2, solved for k = 2 U x^-2, and the ideal
+// gas, p V = n R T, for n = p V (R T)^-1. A candidate computed through such a
+// value, or checked through one, says nothing of the inputs: the range
+// message, or the order of magnitude of a zero lost below the doubles, never
+// "no real value", which stays for a division by an exact zero.
+TEST(RelationPathTest, ValuesThatLeaveTheDoublesOnTheWay) {
+  static const Engine engine = [] {
+    auto loaded = load_model_pack(R"pack({"kinds": {
+      "energy": {"dim": ["1", "2", "-2", "0", "0", "0", "0", "0"], "unit": "J"},
+      "stiffness": {"dim": ["1", "0", "-2", "0", "0", "0", "0", "0"], "unit": "N/m"},
+      "length": {"dim": ["0", "1", "0", "0", "0", "0", "0", "0"], "unit": "m"},
+      "pressure": {"dim": ["1", "-1", "-2", "0", "0", "0", "0", "0"], "unit": "Pa"},
+      "volume": {"dim": ["0", "3", "0", "0", "0", "0", "0", "0"], "unit": "m^3"},
+      "temperature": {"dim": ["0", "0", "0", "0", "1", "0", "0", "0"], "unit": "K"},
+      "amount": {"dim": ["0", "0", "0", "0", "0", "1", "0", "0"], "unit": "mol"}}, "relations": [{
+      "key": "spring_energy", "name": "Energy of a spring", "equation": "U = k*x^2/2", "lhs": "U",
+      "order": ["U", "k", "x"],
+      "symbols": {"U": {"kind": "energy"}, "k": {"kind": "stiffness", "desc": "spring rate"},
+                  "x": {"kind": "length", "desc": "deflection"}},
+      "forms": {"k": [{"form": {"*": [{"n": 2}, {"s": "U"}, {"^": [{"s": "x"}, {"n": -2}]}]},
+                       "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "U"}, {"*": [{"n": -0.5}, {"s": "k"}, {"^": [{"s": "x"}, {"n": 2}]}]}],
+      "residual_bounded": []}, {
+      "key": "ideal_gas", "name": "Ideal gas", "equation": "p*V = n*R*T", "lhs": "p", "order": ["p", "V", "n", "T"],
+      "symbols": {"p": {"kind": "pressure"}, "V": {"kind": "volume"}, "n": {"kind": "amount"},
+                  "T": {"kind": "temperature"}},
+      "forms": {"n": [{"form": {"*": [{"s": "p"}, {"s": "V"}, {"^": [{"*": [{"n": 8.314462618}, {"s": "T"}]}, {"n": -1}]}]},
+                       "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"*": [{"s": "p"}, {"s": "V"}]}, {"*": [{"n": -8.314462618}, {"s": "n"}, {"s": "T"}]}],
+      "residual_bounded": []}]})pack");
+    if (!loaded) throw std::runtime_error("the relations do not load: " + loaded.error());
+    return std::move(*loaded);
+  }();
+  const auto range_left = [](const std::string& name) {
+    return "OUT_OF_SCOPE null " + name + ": " + std::string(range_message) + ".";
+  };
+  const auto no_real = [](const std::string& name, const std::string& quantity) {
+    return "INVALID_INPUT null " + name + ": with these inputs, no real value of " + quantity +
+           " satisfies the formula (it would need, for example, the square root or logarithm of a negative number, "
+           "or a division by zero). These inputs cannot all hold at once: check each value and its unit.";
+  };
+  const struct {
+    const char* request;
+    std::string answer;
+  } cases[] = {
+      // x^-2 is 1e-320, below the normal doubles, and the check's x^2
+      // overflows: k is 2e-20 N/m.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "1e300 J", "x": "1e160 m"}})",
+       range_left("Energy of a spring")},
+      // R T overflows and n comes out 0 for 4.06e-307 mol, a normal double.
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "3e307 K"}})",
+       range_left("Ideal gas")},
+      // 2e-332 N/m and 1.2e-333 mol underflow to 0.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "1e-300 J", "x": "1e16 m"}})",
+       "OUT_OF_SCOPE null Energy of a spring: with these inputs, spring rate (k) comes out at about 1e-332 N/m, "
+       "smaller than the smallest number this program can represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1e-300 Pa", "V": "1e-16 m^3", "T": "1e16 K"}})",
+       "OUT_OF_SCOPE null Ideal gas: with these inputs, amount (n) comes out at about 1e-333 mol, smaller than the "
+       "smallest number this program can represent (about 1e-308): it is effectively zero."},
+      // An exact zero: a division by it has no real value, and a factor of
+      // it makes the amount 0 whatever overflows beside it.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "2 J", "x": "0 m"}})",
+       no_real("Energy of a spring", "spring rate (k)")},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "0 K"}})",
+       no_real("Ideal gas", "amount (n)")},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "0 atm", "V": "1 L", "T": "3e307 K"}})", "SOLVED 0.0 "},
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "2 J", "x": "1 m"}})", "SOLVED 4.0 "},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "300 K"}})",
+       "SOLVED 0.0406219879164294 "},
+  };
+  for (const auto& c : cases) {
+    auto answer = json::parse(solve_json(engine, c.request));
+    ASSERT_TRUE(answer.has_value()) << c.request;
+    EXPECT_EQ(answer->find("outcome")->as_string() + " " + json::write(*answer->find("value")) + " " +
+                  answer->find("message")->as_string(),
+              c.answer)
+        << c.request;
+  }
+
+  // The amount that R T loses is out of range under every sign rule, not
+  // impossible as 0 where it must be greater than zero.
+  const Bindings overflowing = {{"p", 101325.0}, {"V", 0.001}, {"T", 3e307}};
+  for (const char* sign : {"any", "nonnegative", "positive"}) {
+    Relation gas = *engine.find_relation("ideal_gas");
+    gas.symbols[2].sign = sign;
+    const auto result = solve_for_target(gas, "n", overflowing);
+    const auto* failure = std::get_if<RelationFailure>(&result);
+    ASSERT_NE(failure, nullptr) << sign;
+    EXPECT_TRUE(std::holds_alternative<RelationFailure::RangeLeft>(failure->failure)) << sign;
   }
 }
 
