@@ -113,18 +113,18 @@ Bounded bounded_function(const NumExpr::Function& function, const NumExpr& whole
 }
 
 // The argument of an arc sine or arc cosine read as +-1, and that of a
-// Lambert W function as -1/e, where only rounding separates it from there:
-// on either side of the end by no more than its bound and no more than the
-// roundings of a few steps at the size of the end, 4 epsilon (those of a
-// ratio of two inputs). Next to the end the square-root branch point turns
-// one rounding, 1 - 2^-53, into a value of 1.5e-8 where the end gives 0 (or
-// pi/2, or pi), and 1 + 2^-52 into no real value. Farther from the end the
-// argument stands: beyond it the function has no real value, and short of
-// it the value's bound decides between its angle and a refusal (an arc
-// argument farther than 4 epsilon but within its bound, from a cancellation
-// of larger values, is refused by the solver: argument_doubtful_at_an_end).
-// For Lambert W the distance is 1 + e*x as lambert_w computes it, which keeps
-// its own allowance below -1/e.
+// Lambert W function as -1/e, where only rounding separates it from there.
+// Beyond the end by no more than its bound, where the function has no real
+// value, the argument may well stand for the end itself. Short of the end,
+// the square-root branch point turns one rounding of the argument, 1 - 2^-53,
+// into a value of 1.5e-8 where the end gives 0 (or pi/2, or pi): there the
+// allowance is the argument's bound but no more than the roundings of a few
+// steps at the size of the end, 4 epsilon (those of a ratio of two inputs).
+// A larger bound comes from a cancellation of larger values and covers real
+// angles as well: farther in, the argument stands. Farther from the end than
+// 4 epsilon, on either side, the angle keeps only the digits its bound leaves
+// (argument_doubtful_at_an_end). For Lambert W the distance is 1 + e*x as
+// lambert_w computes it, which keeps its own allowance below -1/e.
 ComplexValue read_near_branch_point(NumFunction code, const NumExpr& argument, ComplexValue z,
                                     const Bindings& bindings) {
   if (z.im != 0.0 || !std::isfinite(z.re)) return z;
@@ -137,10 +137,14 @@ ComplexValue read_near_branch_point(NumFunction code, const NumExpr& argument, C
     scale = 2.718281828459045;
     end = {minus_inverse_e, 0.0};
   }
-  if (inside == 0.0 || std::fabs(inside) > rounding_at_an_end) return z;
+  if (inside == 0.0 || inside > rounding_at_an_end) return z;
   const Bounded bounded = eval_bounded(argument, bindings);
   if (!bounded) return z;
-  return std::fabs(inside) <= scale * bounded->err ? end : z;
+  const double allowance = scale * bounded->err;
+  // A bound that overflowed places the argument nowhere: beyond the end it
+  // then reaches no farther than short of it.
+  const double reach = inside < 0.0 && std::isfinite(allowance) ? allowance : rounding_at_an_end;
+  return std::fabs(inside) <= std::min(allowance, reach) ? end : z;
 }
 
 }  // namespace

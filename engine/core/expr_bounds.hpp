@@ -25,15 +25,16 @@ struct BoundedValue {
 };
 
 // eval_complex, with the argument of an arc sine or arc cosine that only
-// rounding separates from +-1 read as +-1: on either side of +-1 by no more
-// than the argument's bound and 4 epsilon. The argument of a Lambert W
-// function short of -1/e the same way.
+// rounding separates from +-1 read as +-1: beyond +-1 by no more than the
+// argument's bound, or short of it by no more than that bound and 4 epsilon.
+// The argument of a Lambert W function short of -1/e the same way.
 std::expected<ComplexValue, std::string> eval_near_branch_points(const NumExpr& expr, const Bindings& bindings);
 
 // Whether an arc sine or arc cosine of the tree has an argument farther from
 // +-1 than 4 epsilon but within its bound of it, on either side: a
 // cancellation of larger values leaves it unknown whether the angle is the
-// end, a real angle next to it or none, so no digit of it can be given.
+// end, a real angle next to it or none, and the value keeps only the digits
+// its bound leaves (some at pi and +-pi/2, none at an arc cosine of 1).
 bool argument_doubtful_at_an_end(const NumExpr& expr, const Bindings& bindings);
 
 // The value with its error bound, or eval_complex's message. The value is

@@ -177,12 +177,12 @@ bool exact_zero(const NumExpr& expr, const Bindings& values) {
   return z && z->re == 0.0 && z->im == 0.0 && !log10_estimate(expr, values);
 }
 
-// Whether the tree divides by an exact zero (raises it to a negative power)
-// or takes its logarithm somewhere: the value is then not a number beyond
-// the doubles but none at all.
-bool meets_an_exact_zero_pole(const NumExpr& expr, const Bindings& values) {
-  const auto any = [&values](const std::vector<NumExpr>& list) {
-    return std::ranges::any_of(list, [&values](const NumExpr& e) { return meets_an_exact_zero_pole(e, values); });
+// Whether the test holds at a node of the tree or at a node below it.
+template <class Test>
+bool any_node(const NumExpr& expr, const Test& test) {
+  if (test(expr)) return true;
+  const auto any = [&test](const std::vector<NumExpr>& list) {
+    return std::ranges::any_of(list, [&test](const NumExpr& e) { return any_node(e, test); });
   };
   return std::visit(
       [&](const auto& node) -> bool {
@@ -192,19 +192,53 @@ bool meets_an_exact_zero_pole(const NumExpr& expr, const Bindings& values) {
         } else if constexpr (std::is_same_v<Node, NumExpr::Product>) {
           return any(node.factors);
         } else if constexpr (std::is_same_v<Node, NumExpr::Power>) {
-          if (meets_an_exact_zero_pole(*node.base, values) || meets_an_exact_zero_pole(*node.exponent, values)) {
-            return true;
-          }
-          auto exponent = eval_near_branch_points(*node.exponent, values);
-          return exponent && exponent->re < 0.0 && exact_zero(*node.base, values);
+          return any_node(*node.base, test) || any_node(*node.exponent, test);
         } else if constexpr (std::is_same_v<Node, NumExpr::Function>) {
-          return any(node.args) ||
-                 (node.code == NumFunction::Log && !node.args.empty() && exact_zero(node.args.front(), values));
+          return any(node.args);
         } else {
           return false;
         }
       },
       expr.node);
+}
+
+// Whether the tree divides by an exact zero (raises it to a negative power)
+// or takes its logarithm somewhere: the value is then not a number beyond
+// the doubles but none at all.
+bool meets_an_exact_zero_pole(const NumExpr& expr, const Bindings& values) {
+  return any_node(expr, [&values](const NumExpr& node) {
+    if (const auto* power = std::get_if<NumExpr::Power>(&node.node)) {
+      auto exponent = eval_near_branch_points(*power->exponent, values);
+      return exponent && exponent->re < 0.0 && exact_zero(*power->base, values);
+    }
+    const auto* function = std::get_if<NumExpr::Function>(&node.node);
+    return function && function->code == NumFunction::Log && !function->args.empty() &&
+           exact_zero(function->args.front(), values);
+  });
+}
+
+// Whether a term's value overflows at these values, other than by a division
+// by an exact zero.
+bool overflows(const NumExpr& term, const Bindings& values) {
+  auto z = eval_near_branch_points(term, values);
+  return z && !finite(*z) && !meets_an_exact_zero_pole(term, values);
+}
+
+// Whether a step of the tree overflows at these values: a finite value taken
+// through an infinity (the arc tangent of one, a quotient by one) has lost
+// what it stands for.
+bool overflows_on_the_way(const NumExpr& expr, const Bindings& values) {
+  return any_node(expr, [&values](const NumExpr& node) { return overflows(node, values); });
+}
+
+// The order of magnitude behind a value of zero, when the tree gives one: a
+// value lost on the way, below the doubles or through a value beyond them
+// (a divisor that overflowed), not an exact zero. The zero is the value
+// without arc functions read at their ends: such a reading loses nothing.
+std::optional<double> lost_zero_magnitude(const NumExpr& expr, const Bindings& values) {
+  auto z = eval_complex(expr, values);
+  if (!z || z->re != 0.0 || z->im != 0.0) return std::nullopt;
+  return log10_estimate(expr, values);
 }
 
 }  // namespace
@@ -256,6 +290,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
   std::vector<bool> zero_if_lost;  // per root: whether reading it as zero is sound
   std::vector<double> rejected;
   Flags flags;
+  const bool finite_known = std::ranges::all_of(values, [](const auto& known) { return std::isfinite(known.second); });
 
   for (const RelationForm& form : forms->second) {
     const NumExpr* chosen = &form.form;
@@ -290,9 +325,7 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
       // them, finite known values give finite values unless one overflowed
       // on the way (the range rule of the procedures) or the form divides by
       // an exact zero, which has no value.
-      flags.range_left = flags.range_left || (std::ranges::all_of(values, [](const auto& known) {
-                                                return std::isfinite(known.second);
-                                              }) && !meets_an_exact_zero_pole(form.form, values));
+      flags.range_left = flags.range_left || (finite_known && !meets_an_exact_zero_pole(form.form, values));
       const NumExpr* r = reliable_expression(form, values);
       if (!r) {
         if (contains_log1p(form.form)) flags.unreliable = true;
@@ -342,8 +375,11 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     }
 
     // An arc sine or arc cosine whose argument lies within its bound of +-1
-    // but farther than rounding alone: no digit of the angle survives.
-    if (argument_doubtful_at_an_end(*chosen, values)) {
+    // but farther than rounding alone: the angle stands only where its bound
+    // leaves it well determined. That bound is about the square root of twice
+    // the argument's: pi and +-pi/2 keep digits, and the answer counts them;
+    // 0, at an arc cosine of 1, keeps none.
+    if (argument_doubtful_at_an_end(*chosen, values) && !is_well_determined(values, *chosen)) {
       flags.unreliable = true;
       continue;
     }
@@ -393,14 +429,40 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     }
     if (x != 0.0) std::tie(x, polish_bound) = polish(relation, target, values, x);
 
+    // A candidate that breaks the sign rule or misses the relation because a
+    // value left the doubles from finite known values says nothing of the
+    // inputs (a division by an exact zero has no value): a zero lost below
+    // the doubles is out of range, and one lost within them leaves the range,
+    // as does a candidate that misses the relation (trial, the values with
+    // it) where its form or the check of it overflows. Notes which and says
+    // whether one did.
+    const auto note_lost_range = [&](const Bindings* trial) {
+      if (!finite_known || meets_an_exact_zero_pole(*chosen, values)) return false;
+      const std::optional<double> zero =
+          z.re == 0.0 && z.im == 0.0 ? lost_zero_magnitude(*chosen, values) : std::nullopt;
+      const auto check_overflows = [trial](const NumExpr& term) { return overflows(term, *trial); };
+      if (zero && *zero < -307) {
+        flags.range = *zero;
+      } else if (zero || (trial && (overflows_on_the_way(*chosen, values) ||
+                                    std::ranges::any_of(relation.residual_terms, check_overflows) ||
+                                    std::ranges::any_of(relation.residual_bounded, check_overflows)))) {
+        flags.range_left = true;
+      } else {
+        return false;
+      }
+      return true;
+    };
     if (inadmissible(sign, x)) {
-      rejected.push_back(x);
+      if (!note_lost_range(nullptr)) rejected.push_back(x);
       continue;
     }
     Bindings trial = values;
     trial.insert_or_assign(target, x);
     auto residual = relation_residual(relation, trial);
-    if (!residual || !relation_holds(*residual)) continue;
+    if (!residual || !relation_holds(*residual)) {
+      note_lost_range(&trial);
+      continue;
+    }
     const bool duplicate = std::any_of(roots.begin(), roots.end(), [&](const RelationRoot& root) {
       return std::fabs(x - root.value) <= 1e-6 * std::max(std::fabs(root.value), 1.0);
     });

@@ -13,6 +13,8 @@
 #include "engine/core/request.hpp"
 #include "engine/core/solve.hpp"
 #include "engine/tests/relation_fixture.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/text_fields.hpp"
 
 namespace {
 
@@ -237,12 +239,15 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       {R"({"f": "acos", "a": [{"n": 1.0000000000000004}]})", false, complex},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999999}]})", true, 0.0},
       {R"({"f": "acos", "a": [{"n": 0.9999999999999998}]})", false, 2.1073424255447017e-08},
-      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, within its bound of 9e-10
-      // but farther than rounding alone: it stands (and the solver refuses
-      // it); with 20000.01999999999 it is 1 - 5.2e-10, the same on the other
-      // side (acos(0.9999999995) is 3.16e-5).
+      // (20000.02 - 20000) / 0.02 is 1 + 2.2e-11, beyond 1 but within its
+      // bound of 9e-10: read as 1 (whose angle 0 the solver then refuses, its
+      // bound leaving it no digit), and -1 - 2.2e-11 as -1; with
+      // 20000.01999999999 it is 1 - 5.2e-10, short of 1 by more than rounding:
+      // it stands (acos(0.9999999995) is 3.16e-5).
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.02}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
-       false, complex},
+       true, 0.0},
+      {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000}, {"n": -20000.02}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
+       true, 3.141592653589793},
       {R"({"f": "acos", "a": [{"*": [{"+": [{"n": 20000.01999999999}, {"n": -20000}]}, {"^": [{"n": 0.02}, {"n": -1}]}]}]})",
        false, 3.23687796577797e-05},
       // Lambert W 4.3e-17 above -1/e: one rounding short of the branch point.
@@ -268,10 +273,10 @@ TEST(ExprBoundsTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
 }
 
 // An argument within its bound of +-1 but farther than 4 epsilon, on either
-// side, leaves no digit of the angle (on the exact doubles
-// (20000.02 - 20000) / 0.02 is 1 + 2.18e-11, where the decimals typed may
-// mean 1 - 5e-11); within 4 epsilon it is the end, beyond its bound it has no
-// real value, and short of it by more than its bound it is a real angle.
+// side, leaves the angle only the digits its bound allows (on the exact
+// doubles (20000.02 - 20000) / 0.02 is 1 + 2.18e-11, where the decimals typed
+// may mean 1 - 5e-11); within 4 epsilon it is the end, beyond its bound it
+// has no real value, and short of it by more than its bound it is a real angle.
 TEST(ExprBoundsTest, ArgumentsDoubtfulAtAnEnd) {
   const struct {
     const char* tree;
@@ -619,6 +624,10 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
        "and its unit."},
       {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "30 deg"}})", "SOLVED", "", 10 / std::sqrt(3.0)},
       {R"({"key": "friction", "inputs": {"N": "10 N", "phi": "180 deg"}})", "SOLVED", "", 0.0},
+      // F_f / N overflows: the arc tangent of it, pi/2, misses the relation
+      // only through the infinity (the angle is pi/2 - 1e-316).
+      {R"({"key": "friction", "inputs": {"F_f": "1e16 N", "N": "1e-300 N"}})", "OUT_OF_SCOPE",
+       "Limiting friction: " + std::string(range_message) + "."},
       // Cancellation: the digits that survive, or none.
       {R"({"key": "warming", "inputs": {"T1": "300 K", "T2": "300.000000001 K"}, "target": "dT"})", "OUT_OF_SCOPE",
        "Warming: with these inputs only about 3 significant digits of temperature rise (dT) are certain (nearly "
@@ -663,9 +672,10 @@ TEST(RelationPathTest, AnswersThroughTheJsonEntry) {
   }
 }
 
-// Three angles through an arc cosine or arc sine of a ratio: the direction of
+// Four angles through an arc cosine or arc sine of a ratio: the direction of
 // a force, F_x = F cos(theta); the slope of a rise, h = L sin(theta); and a
-// crank's position, x = d + r cos(theta), where x - d cancels.
+// crank's position, x = d + r cos(theta), and rise, y = d + r sin(theta),
+// where x - d and y - d cancel.
 const Engine& angle_engine() {
   static const Engine engine = [] {
     auto loaded = load_model_pack(R"pack({"kinds": {
@@ -698,6 +708,17 @@ const Engine& angle_engine() {
       "dimensions_consistent": true,
       "residual_terms": [{"s": "x"}, {"*": [{"n": -1}, {"s": "d"}]},
                          {"*": [{"n": -1}, {"s": "r"}, {"f": "cos", "a": [{"s": "theta"}]}]}],
+      "residual_bounded": []}, {
+      "key": "crank_rise", "name": "Crank rise", "equation": "y = d + r*sin(theta)", "lhs": "y",
+      "order": ["y", "d", "r", "theta"],
+      "symbols": {"y": {"kind": "length"}, "d": {"kind": "length"}, "r": {"kind": "length", "sign": "positive"},
+                  "theta": {"kind": "angle"}},
+      "forms": {"theta": [{"form": {"f": "asin", "a": [{"*": [{"+": [{"s": "y"}, {"*": [{"n": -1}, {"s": "d"}]}]},
+                                                               {"^": [{"s": "r"}, {"n": -1}]}]}]},
+                           "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "y"}, {"*": [{"n": -1}, {"s": "d"}]},
+                         {"*": [{"n": -1}, {"s": "r"}, {"f": "sin", "a": [{"s": "theta"}]}]}],
       "residual_bounded": []}]})pack");
     if (!loaded) throw std::runtime_error("the angle relations do not load: " + loaded.error());
     return std::move(*loaded);
@@ -782,7 +803,8 @@ TEST(RelationPathTest, OneQuantityInTwoUnitsGivesTheEndAngle) {
 // angles of CPython's math and mpmath. Only rounding may move an argument to
 // an end: one typed beyond it stays impossible, and one a real small angle
 // away from it (acos(0.9999999995) = 3.16e-5) is that angle, or refused when
-// the cancellation in x - d leaves it no digit.
+// the cancellation in x - d leaves it no digit. An end reached through such a
+// cancellation keeps the digits its bound leaves: pi and +-pi/2 some, 0 none.
 TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
   const std::string no_real =
       "INVALID_INPUT null Direction of a force: with these inputs, no real value of angle (theta) satisfies the "
@@ -792,6 +814,13 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
       "OUT_OF_SCOPE null Crank position: with these inputs angle (theta) cannot be computed reliably: nearly equal "
       "quantities cancel in the formula and no digit of the result survives in double precision. Check each value "
       "and its unit.";
+  const auto four_digits = [](const std::string& name, const std::string& angle) {
+    return "OUT_OF_SCOPE null " + name +
+           ": with these inputs only about 4 significant digits of angle (theta) are certain (nearly equal "
+           "quantities cancel in the formula): angle ≈ " +
+           angle + " rad. Give the inputs with more significant digits, or check that they are not almost equal by "
+                   "mistake.";
+  };
   const struct {
     const char* request;
     std::string answer;
@@ -816,7 +845,23 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
        crank_unreliable},
       {R"({"key": "crank_angle", "inputs": {"x": "239636.40521749998 cm", "d": "2396360.86 mm", "r": "3.192175 mm"}})",
        crank_unreliable},
-      {R"({"key": "crank_angle", "inputs": {"x": "19999.98 m", "d": "20000 m", "r": "0.02 m"}})", crank_unreliable},
+      // The other end: -1 - 2.18e-11 is read as -1, and pi and +-pi/2 keep
+      // 4 digits beside their bound of about sqrt(2 * 1.3e-9) = 5.1e-5 (the
+      // decimals typed mean exactly pi, pi/2 and -pi/2).
+      {R"({"key": "crank_angle", "inputs": {"x": "19999.98 m", "d": "20000 m", "r": "0.02 m"}})",
+       four_digits("Crank position", "3.142")},
+      {R"({"key": "crank_rise", "inputs": {"y": "20000.02 m", "d": "20000 m", "r": "0.02 m"}})",
+       four_digits("Crank rise", "1.571")},
+      {R"({"key": "crank_rise", "inputs": {"y": "19999.98 m", "d": "20000 m", "r": "0.02 m"}})",
+       four_digits("Crank rise", "-1.571")},
+      // With a smaller cancellation the whole angle: the ratios -1 - 3.8e-14
+      // and 1 + 5.3e-15 (the decimals mean -1 and 1 exactly) lie within their
+      // bounds, 1.3e-12 and 5.1e-14, of +-1, and the bounds of pi and pi/2,
+      // 1.6e-6 and 3.2e-7, leave them whole.
+      {R"({"key": "crank_angle", "inputs": {"x": "299.7 m", "d": "300 m", "r": "0.3 m"}})",
+       "SOLVED 3.141592653589793 "},
+      {R"({"key": "crank_rise", "inputs": {"y": "-221.8275 cm", "d": "-2279.3 mm", "r": "0.061025 m"}})",
+       "SOLVED 1.5707963267948966 "},
       // 0.9999999995 within 1.3e-9: acos gives 3.24e-5 against 3.16e-5, no digit certain.
       {R"({"key": "crank_angle", "inputs": {"x": "20000.01999999999 m", "d": "20000 m", "r": "0.02 m"}})",
        crank_unreliable},
@@ -832,6 +877,54 @@ TEST(RelationPathTest, ArgumentsNextToTheEndsOfTheArcFunctions) {
        "are not almost equal by mistake."},
   };
   for (const auto& c : cases) EXPECT_EQ(angle_answer(c.request), c.answer) << c.request;
+}
+
+// The ends of the arc cosine and arc sine over the sizes of a crank: r from
+// 1e-6 m to 1e6 m, d = +-10^k r with k up to 12, each length in m, cm or mm;
+// x = d - r, x = d + r, y = d + r and y = d - r (the angles pi, 0, pi/2 and
+// -pi/2) and angles 1e-3 and 1e-5 next to them, against mpmath's angles of
+// the decimals as typed (golden/relation_angles/ends.txt, written by
+// tests/oracles/relation_angles.py). B is the bound of the angle at the
+// doubles read: an angle is refused only where B exceeds 1e-2 of it (fewer
+// than two digits survive), and an answer, whole or with the digits it keeps,
+// lies within 2 B of the exact angle (and the rounding of the digits shown):
+// short of an end by delta, no more than the argument's bound d, the angle
+// moves by up to sqrt(2 delta) where its bound takes d / sqrt(2 delta), at
+// least half of that. An answer of 0 claims an angle lost in the rounding of
+// the argument next to 1: acos(1 - 16 epsilon) = 6e-8.
+TEST(RelationPathTest, AnglesAtTheEndsAgreeWithTheirExactValues) {
+  const double lost_in_rounding = 5.96e-8;
+  for (const std::string& row : ov::test::golden_rows("relation_angles/ends.txt")) {
+    const std::vector<std::string> fields = ov::test::split_fields(row);
+    ASSERT_EQ(fields.size(), 3u) << row;
+    const std::string request = R"({"key": ")" + fields[0] + R"(", "inputs": )" + fields[1] + "}";
+    const double exact = std::stod(fields[2]);
+    auto answer = json::parse(solve_json(angle_engine(), request));
+    ASSERT_TRUE(answer.has_value()) << request;
+    const std::string what = request + " -> " + json::write(*answer);
+    Bindings si;
+    for (const json::Value& pair : answer->find("si")->as_array()) {
+      si.insert_or_assign(pair.as_array()[0].as_string(), std::stod(pair.as_array()[1].number_text()));
+    }
+    const NumExpr& form = angle_engine().find_relation(fields[0])->forms.at("theta").front().form;
+    const auto angle = eval_bounded(form, si);
+    ASSERT_TRUE(angle.has_value()) << what;
+    const double bound = angle->err;
+    const std::string message = answer->find("message")->as_string();
+    const std::size_t digits_at = message.find("only about ");
+    if (answer->find("outcome")->as_string() == "SOLVED") {
+      const double value = std::stod(answer->find("value")->number_text());
+      EXPECT_LE(std::fabs(value - exact), value == 0.0 ? lost_in_rounding : 2 * bound) << what;
+    } else if (digits_at != std::string::npos) {
+      const int digits = std::stoi(message.substr(digits_at + std::string("only about ").size()));
+      const double shown = std::stod(message.substr(message.find("≈ ") + std::string("≈ ").size()));
+      const double last_place = std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - digits + 1);
+      EXPECT_LE(std::fabs(shown - exact), 2 * bound + 0.5 * last_place) << what;
+    } else {
+      EXPECT_TRUE(message.contains("cannot be computed reliably")) << what;
+      EXPECT_GT(bound, 1e-2 * std::hypot(angle->re, angle->im)) << what;
+    }
+  }
 }
 
 // A spring, F = k x: an input beyond the doubles is refused by name before
@@ -886,6 +979,101 @@ TEST(RelationPathTest, InputsBeyondTheDoublesAndDivisionByZero) {
     ASSERT_TRUE(answer.has_value()) << request;
     EXPECT_EQ(answer->find("outcome")->as_string() + " " + answer->find("message")->as_string(), c.answer)
         << request;
+  }
+}
+
+// Values that leave the doubles on the way from finite non-zero inputs: the
+// energy of a spring, U = k x^2 / 2, solved for k = 2 U x^-2, and the ideal
+// gas, p V = n R T, for n = p V (R T)^-1. A candidate computed through such a
+// value, or checked through one, says nothing of the inputs: the range
+// message, or the order of magnitude of a zero lost below the doubles, never
+// "no real value", which stays for a division by an exact zero.
+TEST(RelationPathTest, ValuesThatLeaveTheDoublesOnTheWay) {
+  static const Engine engine = [] {
+    auto loaded = load_model_pack(R"pack({"kinds": {
+      "energy": {"dim": ["1", "2", "-2", "0", "0", "0", "0", "0"], "unit": "J"},
+      "stiffness": {"dim": ["1", "0", "-2", "0", "0", "0", "0", "0"], "unit": "N/m"},
+      "length": {"dim": ["0", "1", "0", "0", "0", "0", "0", "0"], "unit": "m"},
+      "pressure": {"dim": ["1", "-1", "-2", "0", "0", "0", "0", "0"], "unit": "Pa"},
+      "volume": {"dim": ["0", "3", "0", "0", "0", "0", "0", "0"], "unit": "m^3"},
+      "temperature": {"dim": ["0", "0", "0", "0", "1", "0", "0", "0"], "unit": "K"},
+      "amount": {"dim": ["0", "0", "0", "0", "0", "1", "0", "0"], "unit": "mol"}}, "relations": [{
+      "key": "spring_energy", "name": "Energy of a spring", "equation": "U = k*x^2/2", "lhs": "U",
+      "order": ["U", "k", "x"],
+      "symbols": {"U": {"kind": "energy"}, "k": {"kind": "stiffness", "desc": "spring rate"},
+                  "x": {"kind": "length", "desc": "deflection"}},
+      "forms": {"k": [{"form": {"*": [{"n": 2}, {"s": "U"}, {"^": [{"s": "x"}, {"n": -2}]}]},
+                       "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"s": "U"}, {"*": [{"n": -0.5}, {"s": "k"}, {"^": [{"s": "x"}, {"n": 2}]}]}],
+      "residual_bounded": []}, {
+      "key": "ideal_gas", "name": "Ideal gas", "equation": "p*V = n*R*T", "lhs": "p", "order": ["p", "V", "n", "T"],
+      "symbols": {"p": {"kind": "pressure"}, "V": {"kind": "volume"}, "n": {"kind": "amount"},
+                  "T": {"kind": "temperature"}},
+      "forms": {"n": [{"form": {"*": [{"s": "p"}, {"s": "V"}, {"^": [{"*": [{"n": 8.314462618}, {"s": "T"}]}, {"n": -1}]}]},
+                       "terms": [], "bounded_terms": []}]},
+      "dimensions_consistent": true,
+      "residual_terms": [{"*": [{"s": "p"}, {"s": "V"}]}, {"*": [{"n": -8.314462618}, {"s": "n"}, {"s": "T"}]}],
+      "residual_bounded": []}]})pack");
+    if (!loaded) throw std::runtime_error("the relations do not load: " + loaded.error());
+    return std::move(*loaded);
+  }();
+  const auto range_left = [](const std::string& name) {
+    return "OUT_OF_SCOPE null " + name + ": " + std::string(range_message) + ".";
+  };
+  const auto no_real = [](const std::string& name, const std::string& quantity) {
+    return "INVALID_INPUT null " + name + ": with these inputs, no real value of " + quantity +
+           " satisfies the formula (it would need, for example, the square root or logarithm of a negative number, "
+           "or a division by zero). These inputs cannot all hold at once: check each value and its unit.";
+  };
+  const struct {
+    const char* request;
+    std::string answer;
+  } cases[] = {
+      // x^-2 is 1e-320, below the normal doubles, and the check's x^2
+      // overflows: k is 2e-20 N/m.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "1e300 J", "x": "1e160 m"}})",
+       range_left("Energy of a spring")},
+      // R T overflows and n comes out 0 for 4.06e-307 mol, a normal double.
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "3e307 K"}})",
+       range_left("Ideal gas")},
+      // 2e-332 N/m and 1.2e-333 mol underflow to 0.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "1e-300 J", "x": "1e16 m"}})",
+       "OUT_OF_SCOPE null Energy of a spring: with these inputs, spring rate (k) comes out at about 1e-332 N/m, "
+       "smaller than the smallest number this program can represent (about 1e-308): it is effectively zero."},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1e-300 Pa", "V": "1e-16 m^3", "T": "1e16 K"}})",
+       "OUT_OF_SCOPE null Ideal gas: with these inputs, amount (n) comes out at about 1e-333 mol, smaller than the "
+       "smallest number this program can represent (about 1e-308): it is effectively zero."},
+      // An exact zero: a division by it has no real value, and a factor of
+      // it makes the amount 0 whatever overflows beside it.
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "2 J", "x": "0 m"}})",
+       no_real("Energy of a spring", "spring rate (k)")},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "0 K"}})",
+       no_real("Ideal gas", "amount (n)")},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "0 atm", "V": "1 L", "T": "3e307 K"}})", "SOLVED 0.0 "},
+      {R"({"key": "spring_energy", "target": "k", "inputs": {"U": "2 J", "x": "1 m"}})", "SOLVED 4.0 "},
+      {R"({"key": "ideal_gas", "target": "n", "inputs": {"p": "1 atm", "V": "1 L", "T": "300 K"}})",
+       "SOLVED 0.0406219879164294 "},
+  };
+  for (const auto& c : cases) {
+    auto answer = json::parse(solve_json(engine, c.request));
+    ASSERT_TRUE(answer.has_value()) << c.request;
+    EXPECT_EQ(answer->find("outcome")->as_string() + " " + json::write(*answer->find("value")) + " " +
+                  answer->find("message")->as_string(),
+              c.answer)
+        << c.request;
+  }
+
+  // The amount that R T loses is out of range under every sign rule, not
+  // impossible as 0 where it must be greater than zero.
+  const Bindings overflowing = {{"p", 101325.0}, {"V", 0.001}, {"T", 3e307}};
+  for (const char* sign : {"any", "nonnegative", "positive"}) {
+    Relation gas = *engine.find_relation("ideal_gas");
+    gas.symbols[2].sign = sign;
+    const auto result = solve_for_target(gas, "n", overflowing);
+    const auto* failure = std::get_if<RelationFailure>(&result);
+    ASSERT_NE(failure, nullptr) << sign;
+    EXPECT_TRUE(std::holds_alternative<RelationFailure::RangeLeft>(failure->failure)) << sign;
   }
 }
 
