@@ -433,19 +433,21 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
     // value left the doubles from finite known values says nothing of the
     // inputs (a division by an exact zero has no value): a zero lost below
     // the doubles is out of range, and one lost within them leaves the range,
-    // as does a candidate that misses the relation (trial, the values with
-    // it) where its form or the check of it overflows. Notes which and says
-    // whether one did.
-    const auto note_lost_range = [&](const Bindings* trial) {
+    // as does a candidate that misses the relation where its form or the
+    // check of it (at trial, the values with it) overflows. Notes which and
+    // says whether one did.
+    Bindings trial = values;
+    trial.insert_or_assign(target, x);
+    const auto note_lost_range = [&](bool missed) {
       if (!finite_known || meets_an_exact_zero_pole(*chosen, values)) return false;
       const std::optional<double> zero =
           z.re == 0.0 && z.im == 0.0 ? lost_zero_magnitude(*chosen, values) : std::nullopt;
-      const auto check_overflows = [trial](const NumExpr& term) { return overflows(term, *trial); };
+      const auto check_overflows = [&trial](const NumExpr& term) { return overflows(term, trial); };
       if (zero && *zero < -307) {
         flags.range = *zero;
-      } else if (zero || (trial && (overflows_on_the_way(*chosen, values) ||
-                                    std::ranges::any_of(relation.residual_terms, check_overflows) ||
-                                    std::ranges::any_of(relation.residual_bounded, check_overflows)))) {
+      } else if (zero || (missed && (overflows_on_the_way(*chosen, values) ||
+                                     std::ranges::any_of(relation.residual_terms, check_overflows) ||
+                                     std::ranges::any_of(relation.residual_bounded, check_overflows)))) {
         flags.range_left = true;
       } else {
         return false;
@@ -453,14 +455,12 @@ std::variant<RelationRoot, RelationFailure> solve_for_target(const Relation& rel
       return true;
     };
     if (inadmissible(sign, x)) {
-      if (!note_lost_range(nullptr)) rejected.push_back(x);
+      if (!note_lost_range(false)) rejected.push_back(x);
       continue;
     }
-    Bindings trial = values;
-    trial.insert_or_assign(target, x);
     auto residual = relation_residual(relation, trial);
     if (!residual || !relation_holds(*residual)) {
-      note_lost_range(&trial);
+      note_lost_range(true);
       continue;
     }
     const bool duplicate = std::any_of(roots.begin(), roots.end(), [&](const RelationRoot& root) {
