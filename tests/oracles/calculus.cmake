@@ -8,3 +8,4 @@ target_link_libraries(oracle_calculus_check PRIVATE ov_engine)
 
 add_test(NAME oracle.calculus.check
   COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/calculus.py\" check | \"$<TARGET_FILE:oracle_calculus_check>\"")
+set_tests_properties(oracle.calculus.check PROPERTIES LABELS oracle-seeded)

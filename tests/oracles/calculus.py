@@ -31,7 +31,12 @@ tree at the replacement's value for subs (argument "x <prefix>"). The checker
 oracle_calculus_check transforms the tree and evaluates the result in
 doubles. Rows whose value is not real, not finite, beyond 1e30 or
 ill-conditioned are left out (symbolic.py's rules) and counted on stderr.
-These checks hold for any mpmath version.
+The tolerance, 1e-8 of max(|value|, 1), is widened or the row left out by
+symbolic.py's rule for rounding in doubles, applied to the result: the
+derivative as the engine's rules write it, the tree multiplied out (an
+expanded polynomial that cancels), or the tree with the replacement in
+place. The rows of FOUND_ROWS start every sample. These checks hold for any
+mpmath version.
 """
 
 import os
@@ -128,51 +133,132 @@ def derivative(tree, variable, values):
     return symbolic.checked_value(mpmath.diff(at, mpmath.mpf(values[variable])))
 
 
-def check_rows(count, rng, skips):
+def contains(tree, name):
+    return tree == name if isinstance(tree, str) else any(contains(a, name) for a in tree[1:])
+
+
+def substituted(tree, name, replacement):
+    if isinstance(tree, str):
+        return replacement if tree == name else tree
+    return [tree[0]] + [substituted(a, name, replacement) for a in tree[1:]]
+
+
+# The outer derivatives of the functions, as the engine writes them, of the
+# argument "a".
+OUTER_DERIVATIVES = {
+    "sin": "(cos a)", "cos": "(neg (sin a))", "tan": "(add 1 (pow (tan a) 2))", "sec": "(mul (sec a) (tan a))",
+    "csc": "(neg (mul (cot a) (csc a)))", "cot": "(neg (add 1 (pow (cot a) 2)))",
+    "asin": "(pow (add 1 (neg (pow a 2))) -1/2)", "acos": "(neg (pow (add 1 (neg (pow a 2))) -1/2))",
+    "atan": "(pow (add 1 (pow a 2)) -1)", "sinh": "(cosh a)", "cosh": "(sinh a)",
+    "tanh": "(add 1 (neg (pow (tanh a) 2)))", "exp": "(exp a)", "log": "(pow a -1)",
+    "Abs": "(mul a (pow (Abs a) -1))",
+}
+
+
+def derivative_tree(tree, name):
+    """The derivative of the tree by the rules the engine follows (the product
+    rule term by term, b**x as b**x*(dx*log(b) + x*db/b) or x*b**(x - 1)*db),
+    for the rounding bound of its double evaluation."""
+    if not contains(tree, name):
+        return "0"
+    if isinstance(tree, str):
+        return "1"
+    head, args = tree[0], tree[1:]
+    if head == "div":
+        return derivative_tree(["mul", args[0], ["pow", args[1], "-1"]], name)
+    if head == "neg":
+        return derivative_tree(["mul", "-1", args[0]], name)
+    if head == "sqrt":
+        return derivative_tree(["pow", args[0], "1/2"], name)
+    if head == "add":
+        return ["add"] + [derivative_tree(a, name) for a in args if contains(a, name)]
+    if head == "mul":
+        return ["add"] + [["mul"] + args[:j] + args[j + 1:] + [derivative_tree(a, name)]
+                          for j, a in enumerate(args) if contains(a, name)]
+    if head == "pow":
+        b, x = args
+        if contains(x, name):
+            return ["mul", tree, ["add", ["mul", derivative_tree(x, name), ["log", b]],
+                                  ["div", ["mul", x, derivative_tree(b, name)], b]]]
+        return ["mul", x, ["pow", b, ["add", x, "-1"]], derivative_tree(b, name)]
+    outer = substituted(symbolic.parse(OUTER_DERIVATIVES[head]), "a", args[0])
+    return ["mul", outer, derivative_tree(args[0], name)]
+
+
+# Rows that earlier samples found beyond the reach of doubles (an expanded
+# polynomial that cancels): every sample starts with them, so a rule that
+# stops seeing them fails the check. (transformation, prefix, argument, the
+# symbols' values.)
+FOUND_ROWS = [
+    ("expand", "(mul (mul (div 5 x) z (add (div 2 4/4) (neg 1/3))) (pow (pow (add y y -3/5 -2) (pow 4 2)) (neg y)))",
+     "-", "x:3fd1f008e10368cb y:3ff27789f92a67e2 z:40029091a1c0f7d4"),
+]
+
+
+def check_row(op, tree, argument, values, rng, skips):
+    """The row of a transformation of a tree at a point, or None when it is
+    left out (counted in skips). The argument is the variable (diff), "-"
+    (expand) or "<variable> <prefix of its replacement>" (subs)."""
     import mpmath
 
+    if op == "diff" and has_zero_power(tree, values):
+        skips("derivative-of-zero-power")
+        return None
+    result = tree
+    if op == "diff":
+        result = derivative_tree(symbolic.folded(tree), argument)
+    elif op == "subs":
+        name, replacement = argument.split(" ", 1)
+        replacement = symbolic.parse(replacement)
+        result = substituted(tree, name, replacement)
+
+    def exact_and_moved():
+        if op == "diff":
+            return derivative(tree, argument, values), [
+                derivative(tree, argument, {k: v * (1 + rng.choice((1, -1)) * 1e-12) for k, v in values.items()})
+                for _ in range(2)]
+        point = values
+        if op == "subs":
+            point = dict(values)
+            point[name] = symbolic.evaluate(replacement, values)
+        return symbolic.evaluate(tree, point), [
+            symbolic.evaluate(tree, point, lambda: 1 + rng.choice((1, -1)) * mpmath.mpf("1e-12")) for _ in range(2)]
+
+    exact = symbolic.conditioned_value(exact_and_moved, "1e-7", skips)
+    if exact is None:
+        return None
+    try:
+        tolerance = symbolic.rounding_tolerance(result, values, exact, "1e-8", expanded=op == "expand")
+    except symbolic.BeyondDoubles:
+        skips(symbolic.BEYOND_DOUBLES_REASON)
+        return None
+    symbols = " ".join("%s:%s" % (name, symbolic.bits(values[name])) for name in "xyz")
+    return "%s %s ; %s ; %s = %s %s" % (op, symbolic.write(tree), argument, symbols,
+                                        mpmath.nstr(exact, 25, min_fixed=1, max_fixed=0), mpmath.nstr(tolerance, 3))
+
+
+def check_rows(count, rng, skips):
+    import mpmath
+    import random
+
     mpmath.mp.dps = 50
+    found = random.Random("found")
+    for op, prefix, argument, symbols in FOUND_ROWS:
+        yield check_row(op, symbolic.parse(prefix), argument, symbolic.point(symbols), found, skips)
     made = 0
     while made < count:
         op = rng.choice(("diff", "expand", "subs"))
         tree = symbolic.random_tree(rng, rng.randint(1, 4))
         values = {name: rng.choice((1, -1, 1)) * rng.uniform(0.05, 3.0) for name in "xyz"}
         argument = rng.choice("xyz")
-        if op == "diff" and has_zero_power(tree, values):
-            skips("derivative-of-zero-power")
-            continue
-        try:
-            if op == "diff":
-                exact = derivative(tree, argument, values)
-                moved = [derivative(tree, argument, {k: v * (1 + rng.choice((1, -1)) * 1e-12)
-                                                     for k, v in values.items()}) for _ in range(2)]
-            else:
-                if op == "subs":
-                    replacement = symbolic.random_tree(rng, 2)
-                    value = symbolic.evaluate(replacement, values)
-                    argument = "%s %s" % (argument, symbolic.write(replacement))
-                    point = dict(values)
-                    point[argument[0]] = value
-                else:
-                    point = values
-                exact = symbolic.evaluate(tree, point)
-                moved = [symbolic.evaluate(tree, point, lambda: 1 + rng.choice((1, -1)) * mpmath.mpf("1e-12"))
-                         for _ in range(2)]
-        except symbolic.NotReal:
-            skips("not real")
-            continue
-        except (ZeroDivisionError, ValueError, OverflowError):
-            skips("undefined, infinite, beyond 1e30 or within 1e-30 of 0")
-            continue
-        scale = max(abs(exact), 1)
-        if any(abs(v - exact) > mpmath.mpf("1e-7") * scale for v in moved):
-            skips("ill-conditioned")
-            continue
-        made += 1
-        symbols = " ".join("%s:%s" % (name, symbolic.bits(values[name])) for name in "xyz")
-        yield "%s %s ; %s ; %s = %s %s" % (op, symbolic.write(tree), argument if op != "expand" else "-", symbols,
-                                           mpmath.nstr(exact, 25, min_fixed=1, max_fixed=0),
-                                           mpmath.nstr(mpmath.mpf("1e-8") * scale, 3))
+        if op == "subs":
+            argument += " " + symbolic.write(symbolic.random_tree(rng, 2))
+        elif op == "expand":
+            argument = "-"
+        row = check_row(op, tree, argument, values, rng, skips)
+        if row is not None:
+            made += 1
+            yield row
 
 
 SAMPLE_SIZES = {"default": 3_000, "small": 300}

@@ -9,3 +9,4 @@ add_test(NAME oracle.expr_syntax.check
   COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/expr_syntax.py\" check | \"$<TARGET_FILE:oracle_expr_syntax_check>\"")
 add_test(NAME oracle.expr_syntax.numbers
   COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/expr_syntax.py\" numbers | \"$<TARGET_FILE:oracle_expr_syntax_check>\"")
+set_tests_properties(oracle.expr_syntax.check oracle.expr_syntax.numbers PROPERTIES LABELS oracle-seeded)

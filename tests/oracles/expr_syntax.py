@@ -23,8 +23,11 @@ and "-" in the same form, which checks the literal rules (underscores,
 leading zeros, exponents, imaginary suffixes, the nearest double).
 oracle_expr_syntax_check tokenizes and parses each text and wants the same
 verdict and shape. Texts that fall under a departure (below) are left out
-and counted by name on stderr; there is no golden table, as CPython's
-grammar for these forms is stable across 3.x releases.
+and counted by name on stderr; the recognisers read the text's tokens, as
+CPython's tokenizer splits them, wherever the layout of the text (comments,
+line continuations) does not matter. The texts of FOUND_TEXTS start every
+check sample. There is no golden table, as CPython's grammar for these
+forms is stable across 3.x releases.
 """
 
 import ast
@@ -105,10 +108,35 @@ def number_token_extent(text):
 
 
 def plain_comprehension_targets(text):
+    """Whether every comprehension's target is names that are not keywords."""
     for match in re.finditer(r"\bfor\b", text):
-        if not re.match(r"\s*[A-Za-z_]\w*(\s*,\s*[A-Za-z_]\w*)*\s+in\b", text[match.end():]):
+        target = re.match(r"\s*([A-Za-z_]\w*(\s*,\s*[A-Za-z_]\w*)*)\s+in\b", text[match.end():])
+        if not target or any(keyword.iskeyword(name.strip()) for name in target.group(1).split(",")):
             return False
     return True
+
+
+def logical(text):
+    """The text as CPython's tokenizer sees it: its tokens, written apart by
+    one space where anything (blanks, a line continuation, a comment, a line
+    break inside brackets) stands between them. Where the text cannot be
+    tokenized, its line continuations made spaces."""
+    import io
+    import tokenize
+
+    layout = (tokenize.COMMENT, tokenize.NL, tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT,
+              tokenize.ENDMARKER)
+    pieces, end = [], None
+    try:
+        for token in tokenize.generate_tokens(io.StringIO(text).readline):
+            if token.type in layout:
+                continue
+            pieces.append(("" if token.start == end else " ") + token.string)
+            end = token.end
+    except (tokenize.TokenError, SyntaxError):
+        if not pieces:
+            return text.replace("\\\n", " ")
+    return "".join(pieces).lstrip()
 
 
 def departure(text, error):
@@ -123,17 +151,18 @@ def departure(text, error):
         return "number-token-extent"
     if re.search(r"(?<![\w.])0[\d_]*[1-9][\d_]*[jJ]", text):
         return "leading-zeros-imaginary"
-    if error is None and re.search(r"\bfor\s+[^()]*?,[^()]*?\bin\b|\bfor\s*\*", text):
+    tokens = logical(text)
+    if error is None and re.search(r"\bfor\s+[^()]*?,[^()]*?\bin\b|\bfor\s*\*", tokens):
         return "comprehension-targets"
     if error is not None:
-        prefix = re.search(r"(?<![A-Za-z0-9_])([bBfFrRuU]{2})['\"]", text)
-        if prefix and prefix.group(1).lower() not in ("rb", "br", "fr", "rf"):
-            return "string-contents"
-        if re.search(r"[(,]\s*(%s)\s*=(?!=)" % "|".join(keyword.kwlist), text):
+        for prefix in re.finditer(r"(?<![A-Za-z0-9_])([bBfFrRuU]{2})['\"]", tokens):
+            if prefix.group(1).lower() not in ("rb", "br", "fr", "rf"):
+                return "string-contents"
+        if re.search(r"[(,]\s*(%s)\s*=(?!=)" % "|".join(keyword.kwlist), tokens):
             return "assignment-targets"
-        if not plain_comprehension_targets(text):
+        if not plain_comprehension_targets(tokens):
             return "assignment-targets"
-        if re.search(r"(^|[,(]|:=)\s*\*(?!\*)", text):
+        if re.search(r"(^|[,(]|:=)\s*\*(?!\*)", tokens):
             return "starred-placement"
         if "starred" in error:
             return "starred-placement"
@@ -222,20 +251,41 @@ def random_text(rng):
     return text
 
 
+# Texts that earlier samples found a departure's recogniser had to see,
+# and spellings of them across comments, line continuations, other keywords
+# and prefixes: every check sample starts with them, so a recogniser that
+# stops seeing them fails the check.
+FOUND_TEXTS = [
+    "f(x,is \\\n=1)", "f(x, in\\\n=1)", "f(x for True in y if x)", "f(x, not # c\n=1)", "f(x for None in y)",
+    "rb'a'fu'a' 'b''d'(x)(y)", "rb'c'ru'd'b'a'", "Uu'a' 'b'",
+    "f(x for \\\n*x in y if \\\nx)", "f(x for # c\n*x in y)", "f(x for a, # c\n b in y)",
+]
+
+
+def text_row(text, skips):
+    """The row of a text, or None when it falls under a departure (counted in
+    skips)."""
+    tree, error = verdict(text)
+    name = tree if isinstance(tree, str) else departure(text, error)
+    if name:
+        skips(name)
+        return None
+    return "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if tree is None else "ok",
+                           "-" if tree is None else shape(tree))
+
+
 def check_rows(count, rng, skips):
+    for text in FOUND_TEXTS:
+        yield text_row(text, skips)
     made = 0
     while made < count:
         text = random_text(rng)
         if "\r" in text or "\0" in text:
             continue
-        tree, error = verdict(text)
-        name = tree if isinstance(tree, str) else departure(text, error)
-        if name:
-            skips(name)
-            continue
-        made += 1
-        yield "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if tree is None else "ok",
-                              "-" if tree is None else shape(tree))
+        row = text_row(text, skips)
+        if row is not None:
+            made += 1
+            yield row
 
 
 def number_text(rng):
@@ -269,15 +319,10 @@ def number_text(rng):
 def number_rows(count, rng, skips):
     made = 0
     while made < count:
-        text = number_text(rng)
-        tree, error = verdict(text)
-        name = tree if isinstance(tree, str) else departure(text, error)
-        if name:
-            skips(name)
-            continue
-        made += 1
-        yield "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if tree is None else "ok",
-                               "-" if tree is None else shape(tree))
+        row = text_row(number_text(rng), skips)
+        if row is not None:
+            made += 1
+            yield row
 
 
 SAMPLE_SIZES = {"default": 50_000, "small": 5_000}

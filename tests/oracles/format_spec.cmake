@@ -6,4 +6,5 @@ target_link_libraries(oracle_format_spec_check PRIVATE ov_engine)
 foreach(mode g12 float int)
   add_test(NAME oracle.format_spec.${mode}
     COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/format_spec.py\" ${mode} | \"$<TARGET_FILE:oracle_format_spec_check>\"")
+  set_tests_properties(oracle.format_spec.${mode} PROPERTIES LABELS oracle-seeded)
 endforeach()

@@ -25,7 +25,7 @@ runtime agrees with CPython, and departures.txt, rows of the runtime's own
 answers where it deliberately differs, each ending with a sixth field naming
 its departure (the generator checks that CPython does differ there).
 
-The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives one.
+The seed is fixed (oracle_sample.py) unless OV_ORACLE_SEED gives one.
 OV_ORACLE_SAMPLE=small shrinks the samples.
 """
 

@@ -7,3 +7,4 @@ target_link_libraries(oracle_json_check PRIVATE ov_engine)
 add_test(NAME oracle.json.random
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/json_corpus.py random
           --checker $<TARGET_FILE:oracle_json_check>)
+set_tests_properties(oracle.json.random PROPERTIES LABELS oracle-seeded)

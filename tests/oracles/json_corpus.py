@@ -7,7 +7,9 @@
     json_corpus.py random --checker PROGRAM [--count N] [--seed S]
         Draws random documents (valid ones and broken variants of them), judges
         them with CPython and pipes the records through PROGRAM, which compares
-        them with our reader. OV_ORACLE_SAMPLE=small draws fewer documents.
+        them with our reader. The seed is OV_ORACLE_SEED's, else the fixed
+        default of the other differential runs (oracle_sample.py);
+        OV_ORACLE_SAMPLE=small draws fewer documents.
 
 A document is judged the way our reader sees it: its bytes are decoded as
 UTF-8 strictly first (invalid UTF-8 makes the document invalid), then
@@ -30,6 +32,8 @@ import re
 import subprocess
 import sys
 from pathlib import Path
+
+import oracle_sample
 
 HERE = Path(__file__).resolve().parent
 GOLDEN = HERE / "golden" / "json" / "corpus.tsv"
@@ -514,7 +518,7 @@ def main():
         write_golden(args.out)
         return 0
     count = args.count or (400 if os.environ.get("OV_ORACLE_SAMPLE") == "small" else 4000)
-    seed = args.seed if args.seed is not None else random.randrange(2**32)
+    seed = args.seed if args.seed is not None else oracle_sample.seed()
     return run_random(args.checker, count, seed)
 
 

@@ -18,7 +18,7 @@ outcome is the result's bit pattern, or the exception raised: "ValueError",
 A sample starts with "seed <n> <mode>" and ends with "end <count>", so a
 generator that dies early fails the check instead of passing a short run.
 
-The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives one.
+The seed is fixed (oracle_sample.py) unless OV_ORACLE_SEED gives one.
 OV_ORACLE_SAMPLE=small shrinks the samples.
 
 gamma and lgamma are the runtime's own Lanczos kernels, the same algorithm

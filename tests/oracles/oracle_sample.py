@@ -2,18 +2,21 @@
 
 A sample is written as "seed <n> <mode>", its rows one a line, and
 "end <count>", so a checker can tell a complete sample from a generator that
-died part-way. The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives
-one; OV_ORACLE_SAMPLE=small selects the small sample sizes.
+died part-way. The seed is DEFAULT_SEED unless OV_ORACLE_SEED gives one, so
+a tree gets the same verdict on every day (seeds.py draws fresh samples);
+OV_ORACLE_SAMPLE=small selects the small sample sizes.
 """
 
-import datetime
 import os
 import random
 import sys
 
 
+DEFAULT_SEED = 20261215
+
+
 def seed():
-    return int(os.environ.get("OV_ORACLE_SEED") or datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
+    return int(os.environ.get("OV_ORACLE_SEED") or DEFAULT_SEED)
 
 
 def size_class():

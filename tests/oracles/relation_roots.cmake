@@ -5,3 +5,4 @@ add_executable(oracle_relation_roots_check ${CMAKE_CURRENT_LIST_DIR}/relation_ro
 target_link_libraries(oracle_relation_roots_check PRIVATE ov_engine)
 add_test(NAME oracle.relation_roots
   COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/relation_roots.py\" | \"$<TARGET_FILE:oracle_relation_roots_check>\" \"${PROJECT_SOURCE_DIR}/engine/tests/fixtures/relation_kb.json\"")
+set_tests_properties(oracle.relation_roots PROPERTIES LABELS oracle-seeded)

@@ -9,4 +9,5 @@ target_link_libraries(oracle_runtime_ops_check PRIVATE ov_engine)
 foreach(group arith pow compare minmax builtins)
   add_test(NAME oracle.runtime_ops.${group}
     COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/runtime_ops.py\" ${group} | \"$<TARGET_FILE:oracle_runtime_ops_check>\"")
+  set_tests_properties(oracle.runtime_ops.${group} PROPERTIES LABELS oracle-seeded)
 endforeach()

@@ -34,7 +34,7 @@ CPython's). A set result is compared without regard to order.
 
 A sample starts with "seed <n> <group>" and ends with "end <count>", so a
 generator that dies early fails the check instead of passing a short run.
-The seed is the UTC date (YYYYMMDD) unless OV_ORACLE_SEED gives one;
+The seed is fixed (oracle_sample.py) unless OV_ORACLE_SEED gives one;
 OV_ORACLE_SAMPLE=small shrinks the samples.
 
 Rows on which the runtime deliberately differs from CPython are left out by

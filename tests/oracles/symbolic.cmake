@@ -9,3 +9,4 @@ target_link_libraries(oracle_symbolic_check PRIVATE ov_engine)
 
 add_test(NAME oracle.symbolic.eval
   COMMAND sh -c "\"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/symbolic.py\" eval | \"$<TARGET_FILE:oracle_symbolic_check>\"")
+set_tests_properties(oracle.symbolic.eval PROPERTIES LABELS oracle-seeded)

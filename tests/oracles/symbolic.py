@@ -45,8 +45,14 @@ canonical expression, and its double value must lie within the tolerance of
 mpmath's value. Rows with a value or intermediate that is not real, not
 finite, beyond 1e30 or nonzero within 1e-30 of 0, and ill-conditioned rows
 (the value moves by more than 1e-8 relative when the values of the symbols,
-pi and E move by 1e-12), are left out and counted on stderr. These checks
-hold for any mpmath version.
+pi and E move by 1e-12), are left out and counted on stderr. The tolerance
+is 1e-9 of max(|value|, 1), widened where the rounding of a double
+evaluation of that expression at that point can reach further (a
+trigonometric function of a huge argument, asin or acos near +-1: see
+rounding_bound); a row that doubles cannot answer to 4 digits, or whose
+rounding may cross the edge of a function's domain, is left out and counted
+too. The rows of FOUND_ROWS start every sample. These checks hold for any
+mpmath version.
 """
 
 import math
@@ -384,6 +390,195 @@ def apply(head, args):
     return f(args[0])
 
 
+class BeyondDoubles(ArithmeticError):
+    """The rounding of a double evaluation may carry an argument across the
+    edge of its function's domain, or leaves the value no digits to check."""
+
+
+# The first-order bound of the rounding errors below is multiplied by
+# ROUNDING_SAFETY before it widens a row's tolerance; a row whose widened
+# tolerance passes BEYOND_DOUBLES of its scale (the checks' max(|value|, 1)),
+# or where an argument lies within its widened bound of a domain's edge, is
+# left out: doubles cannot answer it.
+ROUNDING_SAFETY = 4
+BEYOND_DOUBLES = "1e-4"
+BEYOND_DOUBLES_REASON = "rounding in doubles near a domain's edge or past %s" % BEYOND_DOUBLES
+
+
+# The functions' values at rationals that the canonical form folds to a
+# rational.
+EXACT_FUNCTION_VALUES = {(name, 0): 0 for name in ("sin", "tan", "asin", "atan", "sinh", "tanh")}
+EXACT_FUNCTION_VALUES.update({(name, 0): 1 for name in ("cos", "cosh", "exp", "sec")})
+EXACT_FUNCTION_VALUES.update({("log", 1): 0, ("acos", 1): 0})
+
+
+def exact_power(q, x):
+    """q**x for rationals when it is rational (a whole power of exact roots of
+    a positive q, or any whole power) and of a size doubles can hold, else
+    None."""
+    import fractions
+
+    if q == 0 and x <= 0 or abs(x.numerator) * max(q.numerator.bit_length(), q.denominator.bit_length()) > 4096:
+        return None
+    root = []
+    for n in (q.numerator, q.denominator):
+        r = round(abs(n) ** (1 / x.denominator)) if n else 0
+        candidates = [c for c in (r - 1, r, r + 1) if c >= 0 and c ** x.denominator == abs(n)]
+        if not candidates or (n < 0 and x.denominator > 1):
+            return None
+        root.append(candidates[0] * (1 if n > 0 else -1))
+    return fractions.Fraction(root[0], root[1]) ** x.numerator
+
+
+def folded(tree):
+    """The tree with what the canonical form folds exactly made a rational:
+    sums and products of rationals, a product with a factor 0, 0/u, u/u, u**0,
+    1**u, u**1, rational powers with a rational value and the functions'
+    exact values at rationals."""
+    import fractions
+
+    if isinstance(tree, str):
+        return tree
+    head, args = tree[0], [folded(a) for a in tree[1:]]
+    q = [fractions.Fraction(a) if isinstance(a, str) and is_number(a) else None for a in args]
+    if head == "mul" and 0 in q or head == "div" and q[0] == 0:
+        return "0"
+    if head == "div" and args[0] == args[1]:
+        return "1"
+    if None not in q:
+        if head == "add":
+            return str(sum(q))
+        if head == "mul":
+            return str(math.prod(q))
+        if head == "neg":
+            return str(-q[0])
+        if head == "div" and q[1] != 0:
+            return str(q[0] / q[1])
+    if head in ("pow", "sqrt"):
+        x = q[1] if head == "pow" else fractions.Fraction(1, 2)
+        if x == 0 or q[0] == 1:
+            return "1"
+        if x == 1:
+            return args[0]
+        power = exact_power(q[0], x) if q[0] is not None and x is not None else None
+        if power is not None:
+            return str(power)
+    if q[0] is not None and (head, q[0]) in EXACT_FUNCTION_VALUES:
+        return str(EXACT_FUNCTION_VALUES[head, q[0]])
+    if head == "Abs" and q[0] is not None:
+        return str(abs(q[0]))
+    return [head] + args
+
+
+def rounding_bound(tree, values, expanded=False):
+    """The first-order bound of the rounding errors of evaluating the tree in
+    doubles at the point, as the checker does: the symbols' values are
+    doubles, a rational (after folding, see folded) and pi and E are rounded
+    once, every operation and function adds a rounding of its result, and the
+    errors of the arguments propagate through the derivatives. With
+    `expanded`, sums, products and whole powers of sums are taken as
+    multiplied out (expand): their terms are rounded apart, and the
+    magnitudes of the terms add up to the majorant (the value with every sum
+    replaced by the sum of the magnitudes of its terms), so a polynomial that
+    cancels in its expanded form gets the bound of its terms. Raises
+    BeyondDoubles where an argument lies within the safety factor times its
+    bound of the edge of its function's domain (log, sqrt, a fractional or
+    negative power, asin, acos), or a negative base has an exponent that
+    rounding may leave fractional."""
+    import fractions
+    import mpmath
+
+    unit = mpmath.mpf(2) ** -53
+
+    def near_edge(distance, error):
+        if error and distance <= ROUNDING_SAFETY * error:
+            raise BeyondDoubles()
+
+    def walk(tree):
+        """(value, error bound, majorant, the rational of a number atom)."""
+        if isinstance(tree, str):
+            if is_number(tree):
+                q = fractions.Fraction(tree)
+                v = mpmath.mpf(q.numerator) / q.denominator
+                exact = q.denominator == 1 and abs(q.numerator) < 2 ** 53
+                return v, (0 if exact else unit * abs(v)), abs(v), q
+            if tree in ("pi", "E"):
+                v = +mpmath.pi if tree == "pi" else +mpmath.e
+                return v, unit * v, v, None
+            v = mpmath.mpf(values[tree])
+            return v, 0, abs(v), None
+        head, parts = tree[0], [walk(a) for a in tree[1:]]
+        if head == "div":
+            head, parts = "mul", [parts[0], power(parts[1], walk("-1"))]
+        elif head == "neg":
+            head, parts = "mul", [walk("-1"), parts[0]]
+        elif head == "sqrt":
+            head, parts = "pow", [parts[0], walk("1/2")]
+        if head == "add":
+            v = mpmath.fsum(p[0] for p in parts)
+            majorant = mpmath.fsum(p[2] for p in parts)
+            error = mpmath.fsum(p[1] for p in parts) + len(parts) * unit * majorant
+            return v, error, (majorant if expanded else abs(v)), None
+        if head == "mul":
+            v = mpmath.fprod(p[0] for p in parts)
+            majorant = mpmath.fprod(p[2] for p in parts)
+            error = mpmath.fsum(p[1] * mpmath.fprod(q[2] for q in parts[:i] + parts[i + 1:])
+                                for i, p in enumerate(parts))
+            return v, error + len(parts) * unit * majorant, majorant, None
+        if head == "pow":
+            return power(*parts)
+        (a, error, _, _), = parts
+        v = apply(head, [a])
+        if head == "log":
+            near_edge(a, error)
+        if head in ("asin", "acos"):
+            near_edge(1 - abs(a), error)
+        derivative = 0
+        if error:
+            derivative = {
+                "sin": lambda: mpmath.cos(a), "cos": lambda: mpmath.sin(a), "tan": lambda: 1 + v ** 2,
+                "sec": lambda: v * mpmath.tan(a), "csc": lambda: v * mpmath.cot(a), "cot": lambda: 1 + v ** 2,
+                "asin": lambda: 1 / mpmath.sqrt(1 - a ** 2), "acos": lambda: 1 / mpmath.sqrt(1 - a ** 2),
+                "atan": lambda: 1 / (1 + a ** 2), "sinh": lambda: mpmath.cosh(a), "cosh": lambda: mpmath.sinh(a),
+                "tanh": lambda: 1 - v ** 2, "exp": lambda: v, "log": lambda: 1 / a, "Abs": lambda: 1}[head]()
+        return v, abs(derivative) * error + 2 * unit * abs(v), abs(v), None
+
+    def power(base, exponent):
+        b, error, majorant, _ = base
+        x, x_error, _, x_q = exponent
+        whole = x_q is not None and x_q.denominator == 1
+        v = mpmath.power(b, x)
+        if b == 0 and not error:
+            return v, 0, abs(v), None  # an exact 0 to a positive power is 0 whatever its exponent
+        if not whole or x < 0:
+            near_edge(abs(b), error)
+        if b < 0 and x_q is None:
+            raise BeyondDoubles()  # a rounded exponent need not stay whole
+        if whole and 0 < x <= 64 and expanded:
+            # A whole power of a sum multiplied out: n factors in each term.
+            return v, x * error * majorant ** (x - 1) + 2 * x * unit * majorant ** x, majorant ** x, None
+        propagated = abs(x * mpmath.power(b, x - 1)) * error if error else 0
+        if x_error:
+            propagated += abs(v * mpmath.log(abs(b))) * x_error
+        return v, propagated + 2 * unit * abs(v), abs(v), None
+
+    return walk(folded(tree))[1]
+
+
+def rounding_tolerance(tree, values, exact, relative, expanded=False):
+    """The tolerance of a row: `relative` (a text) of its scale, widened to the
+    safety factor times the rounding bound of its expression at its point
+    (rounding_bound); raises BeyondDoubles where that passes BEYOND_DOUBLES of
+    the scale."""
+    import mpmath
+
+    scale = max(abs(exact), 1)
+    widened = ROUNDING_SAFETY * rounding_bound(tree, values, expanded)
+    if widened > mpmath.mpf(BEYOND_DOUBLES) * scale:
+        raise BeyondDoubles()
+    return max(mpmath.mpf(relative) * scale, widened)
+
+
 def random_tree(rng, depth):
     if depth == 0 or rng.random() < 0.3:
         kind = rng.random()
@@ -436,33 +631,88 @@ class Skips:
         self.counts[reason] = self.counts.get(reason, 0) + 1
 
 
-def eval_rows(count, rng, skips):
+# Rows that earlier samples found beyond the reach of doubles (a
+# trigonometric function of a huge argument, asin or acos at +-1 within
+# rounding): every sample starts with them, so a rule that stops seeing them
+# fails the check. (prefix, the symbols' values.)
+FOUND_ROWS = [
+    ("(cos (sinh (mul 6 4)))", "x:bff5cefdc987e7cf y:3fe7c98b91fe9680 z:400632146c4f4576"),
+    ("(asin (tanh (mul (mul pi 6 -3/2) (add 5/5 3 -3/2 -3) z)))",
+     "x:3ffc170c65a44b14 y:bffa7071364acf73 z:bff5be7abca87b71"),
+    ("(sin (sinh (cosh -4)))", "x:c0007789c573b556 y:c0027c44dedcba9f z:3fffd9b5fc177488"),
+    ("(cos (cosh (mul 2 -4 -4)))", "x:c007e0206beebb82 y:bffd535f278c3068 z:3fef1e1cc208361c"),
+    ("(log (acos (tanh (div 4 y))))", "x:3fe493ce7a752c11 y:3fd47e2b4942abdf z:c005d919fe4410c9"),
+    ("(tan (add E (neg x) (mul 2 pi (mul 4/6 y)) (exp (cosh 4))))",
+     "x:4002459e119bd87d y:3ff5d8b5ffa277a2 z:c00596f2b906aa4c"),
+]
+
+
+def point(symbols):
+    """The values of "x:<16 hex> y:<16 hex> ..."."""
+    import struct
+
+    return {name: struct.unpack(">d", bytes.fromhex(value))[0]
+            for name, value in (item.split(":") for item in symbols.split())}
+
+
+def conditioned_value(values, limit, skips):
+    """The exact value of a row, from values() with the values at two moved
+    points, or None when the row is left out (counted in skips): not real,
+    undefined, or ill-conditioned (a moved value more than `limit`, a text, of
+    max(|value|, 1) away)."""
     import mpmath
 
+    try:
+        exact, moved = values()
+    except NotReal:
+        skips("not real")
+        return None
+    except (ZeroDivisionError, ValueError, OverflowError):
+        skips("undefined, infinite, beyond 1e30 or within 1e-30 of 0")
+        return None
+    if any(abs(v - exact) > mpmath.mpf(limit) * max(abs(exact), 1) for v in moved):
+        skips("ill-conditioned")
+        return None
+    return exact
+
+
+def eval_row(tree, values, rng, skips):
+    """The row of a tree at a point, or None when it is left out (counted in
+    skips)."""
+    import mpmath
+
+    exact = conditioned_value(lambda: (evaluate(tree, values), [
+        evaluate(tree, values, lambda: 1 + rng.choice((1, -1)) * mpmath.mpf("1e-12")) for _ in range(2)]),
+        "1e-8", skips)
+    if exact is None:
+        return None
+    shuffled = write(permuted(tree, rng))
+    try:
+        tolerance = rounding_tolerance(tree, values, exact, "1e-9")
+    except BeyondDoubles:
+        skips(BEYOND_DOUBLES_REASON)
+        return None
+    symbols = " ".join("%s:%s" % (name, bits(values[name])) for name in "xyz")
+    return "%s ; %s ; %s = %s %s" % (write(tree), shuffled, symbols, mpmath.nstr(exact, 25, min_fixed=1, max_fixed=0),
+                                     mpmath.nstr(tolerance, 3))
+
+
+def eval_rows(count, rng, skips):
+    import mpmath
+    import random
+
     mpmath.mp.dps = 50
+    found = random.Random("found")
+    for prefix, symbols in FOUND_ROWS:
+        yield eval_row(parse(prefix), point(symbols), found, skips)
     made = 0
     while made < count:
         tree = random_tree(rng, rng.randint(1, 4))
         values = {name: rng.choice((1, -1, 1)) * rng.uniform(0.05, 3.0) for name in "xyz"}
-        try:
-            exact = evaluate(tree, values)
-            moved = [evaluate(tree, values, lambda: 1 + rng.choice((1, -1)) * mpmath.mpf("1e-12"))
-                     for _ in range(2)]
-        except NotReal:
-            skips("not real")
-            continue
-        except (ZeroDivisionError, ValueError, OverflowError):
-            skips("undefined, infinite, beyond 1e30 or within 1e-30 of 0")
-            continue
-        scale = max(abs(exact), 1)
-        if any(abs(v - exact) > mpmath.mpf("1e-8") * scale for v in moved):
-            skips("ill-conditioned")
-            continue
-        made += 1
-        symbols = " ".join("%s:%s" % (name, bits(values[name])) for name in "xyz")
-        yield "%s ; %s ; %s = %s %s" % (write(tree), write(permuted(tree, rng)), symbols,
-                                        mpmath.nstr(exact, 25, min_fixed=1, max_fixed=0),
-                                        mpmath.nstr(mpmath.mpf("1e-9") * scale, 3))
+        row = eval_row(tree, values, rng, skips)
+        if row is not None:
+            made += 1
+            yield row
 
 
 SAMPLE_SIZES = {"default": 20_000, "small": 1_000}
