@@ -30,12 +30,12 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 LABEL = "oracle-seeded"
 
-# The generators' reports of the rows they leave out, as (count, reason).
+# The generators' reports of the rows they leave out.
 LEFT_OUT = [
-    re.compile(r"skipped (\d+) rows: (.+)$"),
-    re.compile(r"left out (\d+) texts: (.+)$"),
-    re.compile(r"(\d+) (?:rows|inputs) left out for the ((?:departure|skip) \S+)$"),
-    re.compile(r"left out as a (departure) \((.+)\): (\d+)$"),
+    re.compile(r"skipped (?P<count>\d+) rows: (?P<reason>.+)$"),
+    re.compile(r"left out (?P<count>\d+) texts: (?P<reason>.+)$"),
+    re.compile(r"(?P<count>\d+) (?:rows|inputs) left out for the (?P<reason>(?:departure|skip) \S+)$"),
+    re.compile(r"left out as a departure \((?P<reason>.+)\): (?P<count>\d+)$"),
 ]
 JUDGED = [re.compile(r"^(\d+) rows, \d+ mismatches"), re.compile(r"^(\d+) documents \(")]
 
@@ -72,7 +72,10 @@ def run(check, seed):
     return name, seed, done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-def tally(output, judged, left_out):
+def tally(output, left_out):
+    """The rows a run's output says it judged; adds the rows it left out, by
+    reason, to left_out."""
+    judged = 0
     for line in output.splitlines():
         for pattern in JUDGED:
             match = pattern.search(line)
@@ -81,12 +84,7 @@ def tally(output, judged, left_out):
         for pattern in LEFT_OUT:
             match = pattern.search(line)
             if match:
-                groups = match.groups()
-                if len(groups) == 3:  # "left out as a departure (reason): n"
-                    count, reason = groups[2], "%s %s" % groups[:2]
-                else:
-                    count, reason = groups
-                left_out[reason] += int(count)
+                left_out[match["reason"]] += int(match["count"])
                 break
     return judged
 
@@ -109,7 +107,7 @@ def main():
         runs = [pool.submit(run, check, seed) for seed in seeds for check in checks]
         for future in concurrent.futures.as_completed(runs):
             name, seed, code, output = future.result()
-            judged[name] = tally(output, judged[name], left_out[name])
+            judged[name] += tally(output, left_out[name])
             if code != 0:
                 failures += 1
                 print("FAILED seed %d %s: OV_ORACLE_SEED=%d ctest --test-dir %s -R '^%s$' --output-on-failure"
