@@ -185,13 +185,16 @@ def derivative_tree(tree, name):
     return ["mul", outer, derivative_tree(args[0], name)]
 
 
-# Rows that earlier samples found beyond the reach of doubles (an expanded
-# polynomial that cancels): every sample starts with them, so a rule that
-# stops seeing them fails the check. (transformation, prefix, argument, the
-# symbols' values.)
+# Rows that earlier samples found the rounding rule had to see: beyond the
+# reach of doubles (an expanded polynomial that cancels), or with a pole in
+# the derivative as written that the canonical form folds away ((-z)/z is
+# -1, so acos((-z/z)**-1) is a constant). Every sample starts with them, so a
+# rule that stops seeing them fails the check or stops the generator.
+# (transformation, prefix, argument, the symbols' values.)
 FOUND_ROWS = [
     ("expand", "(mul (mul (div 5 x) z (add (div 2 4/4) (neg 1/3))) (pow (pow (add y y -3/5 -2) (pow 4 2)) (neg y)))",
      "-", "x:3fd1f008e10368cb y:3ff27789f92a67e2 z:40029091a1c0f7d4"),
+    ("diff", "(acos (pow (div (neg z) z) -1))", "z", "x:3ffd2e63037b8715 y:4006df36da50518a z:3ffb7b349650ad72"),
 ]
 
 

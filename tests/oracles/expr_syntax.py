@@ -23,18 +23,25 @@ and "-" in the same form, which checks the literal rules (underscores,
 leading zeros, exponents, imaginary suffixes, the nearest double).
 oracle_expr_syntax_check tokenizes and parses each text and wants the same
 verdict and shape. Texts that fall under a departure (below) are left out
-and counted by name on stderr; the recognisers read the text's tokens, as
-CPython's tokenizer splits them, wherever the layout of the text (comments,
-line continuations) does not matter. The texts of FOUND_TEXTS start every
-check sample. There is no golden table, as CPython's grammar for these
-forms is stable across 3.x releases.
+and counted by name on stderr. The recognisers decide from CPython's own
+reading: the tree of an accepted text, and the tokens (as the tokenize
+module splits them) and the SyntaxError of a refused one; the layout
+recognisers read the lines around the first and last token and the line
+CPython's indentation error names. The texts of FOUND_TEXTS (departures)
+and PLAIN_TEXTS (under none) start every check sample. There is no golden
+table, as CPython's grammar for these forms is stable across 3.x releases.
 """
 
 import ast
+import collections
+import functools
+import io
 import keyword
 import os
 import re
 import sys
+import tokenize
+import unicodedata
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -60,7 +67,8 @@ DEPARTURES = {
                              "indented blank lines after it are accepted; CPython refuses an indented "
                              "line, and a line break at the start does not end the expression there",
     "continuation-at-end": "a backslash and line break at the end of the text are accepted; CPython "
-                           "wants a line after them",
+                           "wants a line after them. After the expression's line only blank and comment "
+                           "lines are accepted; CPython joins a continued line to the next",
     "leading-zeros-imaginary": "007j is refused like 007; CPython accepts leading zeros before j",
     "underscore-beside-exponent": "1_e5 is accepted: an underscore needs only hex digits on both sides",
     "string-contents": "string prefixes and contents are not checked (uu'a', f'{', '\\N{x}', "
@@ -90,104 +98,396 @@ SEEDS = ["2*x**2 + 3*x - 1", "sin(x)**2 + cos(x)", "-x**2", "2**3**2", "2*-x", "
 
 
 
-def number_token_extent(text):
-    """Whether CPython's tokens have a number directly followed by a name,
-    a number or a point (which our number token would swallow)."""
-    import io
-    import tokenize
+class Reading:
+    """A text as CPython reads it: its tree (None for a refused text) and
+    SyntaxError, and its tokens as the tokenize module splits them (layout
+    left out, up to where the tokenizer stops), with the brackets matched,
+    the calls' parentheses and the lambdas' parameters marked."""
 
-    try:
-        tokens = list(tokenize.generate_tokens(io.StringIO(text).readline))
-    except (tokenize.TokenError, SyntaxError, IndentationError):
+    LAYOUT = (tokenize.COMMENT, tokenize.NL, tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT,
+              tokenize.ENDMARKER)
+
+    def __init__(self, text, tree=None, error=None, error_line=None):
+        self.text, self.tree, self.error, self.error_line = text, tree, error, error_line
+        self.tokens = []
+        try:
+            for token in tokenize.generate_tokens(io.StringIO(text).readline):
+                if token.type not in self.LAYOUT and not (token.type == tokenize.ERRORTOKEN and token.string.isspace()):
+                    self.tokens.append(token)
+        except (tokenize.TokenError, SyntaxError):
+            pass
+        # ops and names: each token's text where it is an operator (or a
+        # character the tokenize module does not know) or a name, else None;
+        # present: the texts of all of them, for a recogniser to look up
+        # first whether its tokens occur at all.
+        self.ops = [t.string if t.type in (tokenize.OP, tokenize.ERRORTOKEN) else None for t in self.tokens]
+        self.names = [t.string if t.type == tokenize.NAME else None for t in self.tokens]
+        self.present = set(self.ops) | set(self.names)
+        # match: the index of the other bracket of a pair; group: the index
+        # of the innermost open bracket around a token (None at the top).
+        self.match, self.group, open_brackets = {}, [], []
+        for i, op in enumerate(self.ops):
+            if op in (")", "]", "}") and open_brackets:
+                self.match[i] = open_brackets[-1]
+                self.match[open_brackets.pop()] = i
+            self.group.append(open_brackets[-1] if open_brackets else None)
+            if op in ("(", "[", "{"):
+                open_brackets.append(i)
+        self.lambda_parameters = set()
+        if "lambda" in self.present:
+            for i, name in enumerate(self.names):
+                if name == "lambda":
+                    colon = next((j for j in range(i + 1, len(self.tokens))
+                                  if self.ops[j] == ":" and self.group[j] == self.group[i]), len(self.tokens))
+                    self.lambda_parameters.update(range(i + 1, colon))
+
+    def op(self, i):
+        """The operator that token i is (None where i, or None: the top,
+        names no operator)."""
+        return self.ops[i] if i is not None and 0 <= i < len(self.ops) else None
+
+    def is_name(self, i, *names):
+        name = self.names[i] if i is not None and 0 <= i < len(self.names) else None
+        return name is not None and (not names or name in names)
+
+    def is_call(self, i):
+        """Whether token i opens the parentheses of a call: a "(" after
+        anything a primary ends with."""
+        if self.op(i) != "(" or i == 0:
+            return False
+        before = self.tokens[i - 1]
+        if before.type == tokenize.NAME:
+            return not keyword.iskeyword(before.string) or before.string in ("True", "False", "None")
+        return before.type in (tokenize.NUMBER, tokenize.STRING) or before.string in (")", "]", "}", "...")
+
+    def element_start(self, i):
+        """Whether token i starts an element at the top or of a
+        parenthesised group that is no call (where our parser takes a
+        starred element): the start of the text, after such a "(" or a ","
+        in one."""
+        if i in self.lambda_parameters:
+            return False
+        group = self.group[i]
+        if group is not None and (self.op(group) != "(" or self.is_call(group)):
+            return False
+        return i == 0 or self.op(i - 1) == "," or i - 1 == group
+
+    def source(self, start, end):
+        """The text between two token positions (line, column)."""
+        lines = self.text.split("\n")
+        offset = [0]
+        for line in lines:
+            offset.append(offset[-1] + len(line) + 1)
+        return self.text[offset[start[0] - 1] + start[1]:offset[end[0] - 1] + end[1]]
+
+    @functools.cached_property
+    def members(self):
+        """The indices of the tokens directly in each group (None: the
+        top)."""
+        members = collections.defaultdict(list)
+        for i, group in enumerate(self.group):
+            members[group].append(i)
+        return members
+
+    # ---------------------------------------------------------- the tree
+
+    def char_position(self, line, byte_col):
+        return line, len(self.text.split("\n")[line - 1].encode("utf-8")[:byte_col].decode("utf-8", "replace"))
+
+    def span(self, node):
+        """The indices of the first and the last token of a node."""
+        first = self.starts.get(self.char_position(node.lineno, node.col_offset))
+        last = self.ends.get(self.char_position(node.end_lineno, node.end_col_offset))
+        return first, last
+
+    def wrapped(self, node):
+        """Whether the node stands in parentheses of its own: inside its
+        span (a tuple, a generator) or right around it, not a call's."""
+        first, last = self.span(node)
+        if first is None or last is None:
+            return False
+        if self.op(first) == "(" and self.match.get(first) == last:
+            return True
+        return self.op(first - 1) == "(" and not self.is_call(first - 1) and self.match.get(first - 1) == last + 1
+
+    @functools.cached_property
+    def starts(self):
+        return {t.start: i for i, t in enumerate(self.tokens)}
+
+    @functools.cached_property
+    def ends(self):
+        return {t.end: i for i, t in enumerate(self.tokens)}
+
+    @functools.cached_property
+    def node_kinds(self):
+        kinds = collections.defaultdict(list)
+        for node in ast.walk(self.tree) if self.tree else ():
+            kinds[type(node)].append(node)
+        return kinds
+
+    def nodes(self, *kinds):
+        """The tree's nodes of the kinds (none for a refused text)."""
+        return [node for kind in kinds for node in self.node_kinds[kind]]
+
+
+def leading_blank_or_line(reading):
+    """A line break before the first token (we end the expression there,
+    CPython skips blank and comment lines), or an indent that CPython refuses
+    where we skip white space: on the line of the first token, or on a line
+    after the last token when every line after it is blank or a comment."""
+    tokens = reading.tokens
+    if not tokens:
         return False
-    for a, b in zip(tokens, tokens[1:]):
-        if a.type == tokenize.NUMBER and a.end == b.start and (
-                b.type in (tokenize.NAME, tokenize.NUMBER) or b.string.startswith(".")):
+    head = reading.source((1, 0), tokens[0].start)
+    if "\n" in re.sub(r"#[^\n]*", "", head).replace("\\\n", ""):
+        return True
+    if reading.error != "unexpected indent":
+        return False
+    last = tokens[-1].end[0]
+    rest = reading.text.split("\n")[last:]
+    return reading.error_line <= tokens[0].start[0] or (
+        reading.error_line > last and all(line.strip(" \t\f")[:1] in ("", "#") for line in rest))
+
+
+def continuation_at_end(reading):
+    """A backslash and line break that end the text (we take them, CPython
+    wants a line after them), or a line continuation on a line after the
+    expression's (CPython joins it to the next line, which may be blank or a
+    comment; we want only blank and comment lines there)."""
+    if reading.error == "unexpected EOF while parsing" and reading.text.endswith("\\\n"):
+        return True
+    if reading.tree is None:
+        return False
+    line, column = reading.tokens[-1].end
+    lines = reading.text.split("\n")[line - 1:]
+    lines = [re.sub("#.*", "", text) for text in [lines[0][column:]] + lines[1:]]
+    while lines and lines[0].endswith("\\"):
+        lines.pop(0)
+    return any(text.endswith("\\") for text in lines[1:])
+
+
+def string_prefix(reading):
+    """A name of two prefix letters that CPython does not take as a prefix,
+    right before a string (uu'a', bU"b")."""
+    tokens = reading.tokens
+    return any(a.type == tokenize.NAME and len(a.string) == 2 and set(a.string) <= set("bBfFrRuU")
+               and b.type == tokenize.STRING and a.end == b.start for a, b in zip(tokens, tokens[1:]))
+
+
+def number_followed(reading):
+    """The pairs of a number and the name, number or point right after it,
+    which our number token takes in."""
+    tokens = reading.tokens
+    return [(a.string, b.string) for a, b in zip(tokens, tokens[1:]) if a.type == tokenize.NUMBER and a.end == b.start
+            and (b.type in (tokenize.NAME, tokenize.NUMBER) or b.string.startswith("."))]
+
+
+def identifier_characters(reading):
+    """A name with a character outside the letters and digits that both
+    readings take alike: not a letter, one that NFKC changes, or one CPython
+    does not take in a name."""
+    if reading.text.isascii():
+        return False
+    for token in reading.tokens:
+        if token.type in (tokenize.NAME, tokenize.ERRORTOKEN):
+            for c in token.string:
+                if ord(c) >= 0x80 and (unicodedata.category(c) not in ("Lu", "Ll", "Lt", "Lm", "Lo")
+                                       or unicodedata.normalize("NFKC", c) != c or not c.isidentifier()):
+                    return True
+    return False
+
+
+def starred_placement(reading):
+    """A starred element where our parser takes one and CPython does not:
+    at the top, or in parentheses that are no call and make no tuple (no
+    comma among their elements, or a generator)."""
+    if "*" not in reading.present:
+        return False
+    for i, op in enumerate(reading.ops):
+        if op == "*" and reading.element_start(i):
+            group = reading.group[i]
+            if group is None:
+                return True
+            inside = reading.members[group]
+            if all(reading.ops[j] != "," for j in inside) or any(reading.names[j] == "for" for j in inside):
+                return True
+    return False
+
+
+def walrus_placement(reading):
+    """A := that CPython refuses and we take: at the top, or with a target
+    other than a name alone after "(" or ","; or one CPython takes and we do
+    not: a call's argument, or the element of a call's bare generator."""
+    if ":=" not in reading.present:
+        return False
+    for i, op in enumerate(reading.ops):
+        if op == ":=" and (reading.group[i] is None or not (
+                reading.is_name(i - 1) and not keyword.iskeyword(reading.names[i - 1])
+                and reading.op(i - 2) in ("(", ","))):
+            return True
+    for call in reading.nodes(ast.Call):
+        elements = list(call.args)
+        elements += [a.elt for a in call.args if isinstance(a, ast.GeneratorExp)
+                     and (a.end_lineno, a.end_col_offset) == (call.end_lineno, call.end_col_offset)]
+        if any(isinstance(e, ast.NamedExpr) and not reading.wrapped(e) for e in elements):
             return True
     return False
 
 
-def plain_comprehension_targets(text):
-    """Whether every comprehension's target is names that are not keywords."""
-    for match in re.finditer(r"\bfor\b", text):
-        target = re.match(r"\s*([A-Za-z_]\w*(\s*,\s*[A-Za-z_]\w*)*)\s+in\b", text[match.end():])
-        if not target or any(keyword.iskeyword(name.strip()) for name in target.group(1).split(",")):
-            return False
-    return True
+def comprehension_targets(reading):
+    """A comprehension whose target is starred, or a tuple without its own
+    parentheses: CPython takes it, our target is one or-expression."""
+    return "for" in reading.present and any(isinstance(c.target, ast.Starred) or isinstance(c.target, ast.Tuple) and not reading.wrapped(c.target)
+               for c in reading.nodes(ast.comprehension))
 
 
-def logical(text):
-    """The text as CPython's tokenizer sees it: its tokens, written apart by
-    one space where anything (blanks, a line continuation, a comment, a line
-    break inside brackets) stands between them. Where the text cannot be
-    tokenized, its line continuations made spaces."""
-    import io
-    import tokenize
+def keyword_argument(reading):
+    """A keyword (True, in, ...) as the name of a call's keyword argument."""
+    if "=" not in reading.present:
+        return False
+    for i, op in enumerate(reading.ops):
+        if (op == "=" and reading.is_name(i - 1) and keyword.iskeyword(reading.names[i - 1])
+                and reading.op(i - 2) in ("(", ",") and reading.is_call(reading.group[i])):
+            return True
+    return False
 
-    layout = (tokenize.COMMENT, tokenize.NL, tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT,
-              tokenize.ENDMARKER)
-    pieces, end = [], None
+
+def or_expression(text):
+    """Whether CPython reads the text as one or-expression (what our parser
+    takes as a comprehension's target): no comparison, not, and, or, if,
+    lambda, :=, await, yield or tuple outside parentheses."""
     try:
-        for token in tokenize.generate_tokens(io.StringIO(text).readline):
-            if token.type in layout:
+        body = ast.parse("(%s\n)" % text, mode="eval").body
+    except SyntaxError:
+        return False
+    if any(isinstance(n, (ast.Await, ast.Yield, ast.YieldFrom)) for n in ast.walk(body)):
+        return False
+    inner = Reading(text.strip())
+    if inner.tokens and inner.op(0) == "(" and inner.match.get(0) == len(inner.tokens) - 1:
+        return True
+    return not isinstance(body, (ast.Compare, ast.BoolOp, ast.IfExp, ast.Lambda, ast.NamedExpr, ast.Tuple)) and not (
+        isinstance(body, ast.UnaryOp) and isinstance(body.op, ast.Not))
+
+
+def unassignable_target(reading):
+    """A comprehension's target (in parentheses, where our parser reads one)
+    that is an or-expression and that CPython cannot assign to: for 1 in y,
+    for True in y, for f(x) in y."""
+    if "for" not in reading.present:
+        return False
+    for i, name in enumerate(reading.names):
+        if name == "for" and reading.op(reading.group[i]) == "(":
+            end = next((j for j in range(i + 1, len(reading.tokens))
+                        if reading.names[j] == "in" and reading.group[j] == reading.group[i]), None)
+            if end is None or end == i + 1:
                 continue
-            pieces.append(("" if token.start == end else " ") + token.string)
-            end = token.end
-    except (tokenize.TokenError, SyntaxError):
-        if not pieces:
-            return text.replace("\\\n", " ")
-    return "".join(pieces).lstrip()
+            target = reading.source(reading.tokens[i].end, reading.tokens[end].start)
+            if not or_expression(target):
+                continue
+            try:
+                ast.parse("(0 for %s\n in ())" % target, mode="eval")
+            except SyntaxError:
+                return True
+    return False
 
 
-def departure(text, error):
-    """The departure a text falls under, or None. `error` is CPython's
-    SyntaxError message for a refused text, None for an accepted one."""
-    if re.match(r"[ \t\f]*#[^\n]*\n", text) or text[:1] in (" ", "\t", "\f", "\n") or text.startswith("\\\n") or (
-            error is not None and re.search(r"\n[ \t\f]", text)):
+def lambda_parameters(reading):
+    """Lambda parameters that CPython refuses and we take (names and * ** , /
+    = in any order: lambda *: x, lambda x y: x), or that CPython takes and we
+    do not (a default other than a name alone: lambda x=1: x)."""
+    if "lambda" not in reading.present:
+        return False
+    for i, name in enumerate(reading.names):
+        if name == "lambda":
+            parameters = []
+            for j in range(i + 1, len(reading.tokens)):
+                if reading.ops[j] == ":":
+                    break
+                if not (reading.names[j] and not keyword.iskeyword(reading.names[j])
+                        or reading.ops[j] in ("*", "**", ",", "/", "=")):
+                    parameters = None
+                    break
+                parameters.append(reading.tokens[j].string)
+            else:
+                parameters = None
+            if parameters is not None:
+                try:
+                    ast.parse("lambda %s: 0" % " ".join(parameters), mode="eval")
+                except SyntaxError:
+                    return True
+    for node in reading.nodes(ast.Lambda):
+        for default in node.args.defaults + [d for d in node.args.kw_defaults if d is not None]:
+            first, last = reading.span(default)
+            if not (isinstance(default, ast.Name) and first is not None and reading.op(first - 1) == "="
+                    and reading.op(last + 1) in (",", ":")):
+                return True
+    return False
+
+
+def generator_argument(reading):
+    """A call's bare generator beside another argument or a comma."""
+    if "for" not in reading.present or "," not in reading.present:
+        return False
+    for i, op in enumerate(reading.ops):
+        if op == "(" and reading.is_call(i):
+            inside = [j for j in reading.members[i] if j not in reading.lambda_parameters]
+            if any(reading.names[j] == "for" for j in inside) and any(reading.ops[j] == "," for j in inside):
+                return True
+    return False
+
+
+def argument_order(reading):
+    """A call's *iterable after its **mapping."""
+    if "**" not in reading.present or "*" not in reading.present:
+        return False
+    for i, op in enumerate(reading.ops):
+        if op == "(" and reading.is_call(i):
+            stars = [reading.ops[j] for j in reading.members[i]
+                     if reading.ops[j] in ("*", "**") and reading.ops[j - 1] in ("(", ",")]
+            if "**" in stars and "*" in stars[stars.index("**"):]:
+                return True
+    return False
+
+
+def departure(reading):
+    """The departure a text falls under, or None: an accepted text is judged
+    from CPython's tree and tokens, a refused one from its tokens and
+    message."""
+    error, tokens = reading.error, reading.tokens
+    if leading_blank_or_line(reading):
         return "leading-blank-or-line"
-    if re.search(r"\\\n[ \t\f]*(#[^\n]*)?$", text):
+    if continuation_at_end(reading):
         return "continuation-at-end"
-    if number_token_extent(text) or re.search(r"\b0[xXoObB]", text):
-        return "number-token-extent"
-    if re.search(r"(?<![\w.])0[\d_]*[1-9][\d_]*[jJ]", text):
-        return "leading-zeros-imaginary"
-    tokens = logical(text)
-    if error is None and re.search(r"\bfor\s+[^()]*?,[^()]*?\bin\b|\bfor\s*\*", tokens):
-        return "comprehension-targets"
-    if error is not None:
-        for prefix in re.finditer(r"(?<![A-Za-z0-9_])([bBfFrRuU]{2})['\"]", tokens):
-            if prefix.group(1).lower() not in ("rb", "br", "fr", "rf"):
-                return "string-contents"
-        if re.search(r"[(,]\s*(%s)\s*=(?!=)" % "|".join(keyword.kwlist), tokens):
-            return "assignment-targets"
-        if not plain_comprehension_targets(tokens):
-            return "assignment-targets"
-        if re.search(r"(^|[,(]|:=)\s*\*(?!\*)", tokens):
-            return "starred-placement"
-        if "starred" in error:
-            return "starred-placement"
-        if "assign" in error or "named expression" in error:
-            return "assignment-targets"
-        if "Generator expression must be parenthesized" in error:
-            return "generator-argument-not-alone"
-        if "argument unpacking" in error or "keyword argument repeated" in error:
-            return "argument-order"
-        if "bare *" in error or "lambda" in error:
-            return "lambda-parameter-forms"
-        if "bytes" in error or "unicode" in error or "escape" in error or "f-string" in error:
-            return "string-contents"
-    if ":=" in text:
-        return "walrus-placement"
-    if "*" in text and text.lstrip().startswith("*"):
-        return "starred-placement"
-    if "lambda" in text:
-        return "lambda-parameter-forms"
-    if "await" in text or (error is None and "yield" in text):
-        return "await-and-yield"
-    if "_e" in text or "_E" in text:
+    numbers = [t.string for t in tokens if t.type == tokenize.NUMBER]
+    following = number_followed(reading) if numbers else []
+    if any(re.search(r"_[eE]|[eE]_", a + b) for a, b in following):
         return "underscore-beside-exponent"
-    if "é" in text:
+    if following or any(re.match(r"0[xXoObB]", number) for number in numbers):
+        return "number-token-extent"
+    if any(re.fullmatch(r"0[\d_]*[1-9][\d_]*[jJ]", number) for number in numbers):
+        return "leading-zeros-imaginary"
+    if reading.present & {"[", "]", "{", "}"}:
+        return "brackets"
+    if identifier_characters(reading):
         return "identifier-characters"
+    if error is not None and (string_prefix(reading) or re.search(r"bytes|unicode|escape|f-string", error)):
+        return "string-contents"
+    if comprehension_targets(reading):
+        return "comprehension-targets"
+    if error is not None and (keyword_argument(reading) or unassignable_target(reading)):
+        return "assignment-targets"
+    if walrus_placement(reading):
+        return "walrus-placement"
+    if error is not None and starred_placement(reading):
+        return "starred-placement"
+    if error is not None and generator_argument(reading):
+        return "generator-argument-not-alone"
+    if error is not None and argument_order(reading):
+        return "argument-order"
+    if lambda_parameters(reading):
+        return "lambda-parameter-forms"
+    if reading.present & {"await", "yield"} and reading.nodes(ast.Await, ast.Yield, ast.YieldFrom):
+        return "await-and-yield"
     return None
 
 
@@ -222,17 +522,19 @@ def shape(node):
 
 
 def verdict(text):
+    """CPython's reading of the text, or the name of the departure it reads
+    with a warning (1if: a number with a keyword right after it)."""
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         try:
             tree = ast.parse(text, mode="eval")
         except SyntaxError as e:
-            return None, str(e.msg)
+            return Reading(text, None, str(e.msg), e.lineno)
         except ValueError as e:  # null bytes
-            return None, str(e)
+            return Reading(text, None, str(e))
     if any(issubclass(w.category, SyntaxWarning) for w in caught):
-        return "number-token-extent", None
-    return tree, None
+        return "number-token-extent"
+    return Reading(text, tree)
 
 
 def random_text(rng):
@@ -252,31 +554,54 @@ def random_text(rng):
 
 
 # Texts that earlier samples found a departure's recogniser had to see,
-# and spellings of them across comments, line continuations, other keywords
-# and prefixes: every check sample starts with them, so a recogniser that
-# stops seeing them fails the check.
+# and spellings of every departure across brackets, nesting, comments, line
+# continuations, other keywords and prefixes: each is a text where our
+# reading differs from CPython's, and every check sample starts with them,
+# so a recogniser that stops seeing one fails the check.
 FOUND_TEXTS = [
     "f(x,is \\\n=1)", "f(x, in\\\n=1)", "f(x for True in y if x)", "f(x, not # c\n=1)", "f(x for None in y)",
     "rb'a'fu'a' 'b''d'(x)(y)", "rb'c'ru'd'b'a'", "Uu'a' 'b'",
     "f(x for \\\n*x in y if \\\nx)", "f(x for # c\n*x in y)", "f(x for a, # c\n b in y)",
+    "f(x for x ,()in y if x1e5)", "f(x for (a), b in y)", "f(g(x for a, (b, c) in y))", "f(x for a in b for c, in d)",
+    "f(x := 1)", "f(x := 1 for y in z)", "(x.y := 1)", "(True := 1)", "(*x)", "(# c\n*x for x in y)",
+    "lambda x=(y): x", "lambda *: x", "lambda x y: x", "(yield)", "f(await \\\nx)", "f(x for (x + 1) in y)",
+    "f(x for a.b() in y)", 'bU"a"', "1.5.j", "0O7", "# c\\\nx", "\\\n x", "x\n  # c\n  ", "x\\\n \\\n",
+    "f(x for x in y, # c\n)", "f(**a, \\\n*b)", "x\u00b2", "f([x])", "1.5_E3", "-0_7J",
+    "\"b\"\n\\\n# c1e+", "x # c\\\n  \\\n# d",
+]
+
+# Texts under no departure that a recogniser once left out (a := or a * in
+# its place, a keyword in a comment or a string, a tuple target in its own
+# parentheses, a continuation before a comment): every check sample judges
+# them, and the generator stops if a recogniser leaves one out.
+PLAIN_TEXTS = [
+    "(x := 1)", "f((x := 1))", "(x, y := 1)", "(*x, y)", "f(*x)", "lambda x=y: x", "x # await", "'await' + x",
+    "f(x for (a, b) in y)", "f(x for ((a, b)) in y)", "\u00e9", "\\\nx", "x\\\n# c", "x\\\n  ", "x\n  \n",
+    "'007j'", "x # 0x1f", "'1_e5'", "1e007j", "00.5j", "f(lambda a, b: a for a in c)", "x # lambda :=",
+    "x\\\n\\\n# c",
 ]
 
 
 def text_row(text, skips):
     """The row of a text, or None when it falls under a departure (counted in
     skips)."""
-    tree, error = verdict(text)
-    name = tree if isinstance(tree, str) else departure(text, error)
+    reading = verdict(text)
+    name = reading if isinstance(reading, str) else departure(reading)
     if name:
         skips(name)
         return None
-    return "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if tree is None else "ok",
-                           "-" if tree is None else shape(tree))
+    return "%s\t%s\t%s" % (text.encode("utf-8").hex(), "fail" if reading.tree is None else "ok",
+                           "-" if reading.tree is None else shape(reading.tree))
 
 
 def check_rows(count, rng, skips):
     for text in FOUND_TEXTS:
         yield text_row(text, skips)
+    for text in PLAIN_TEXTS:
+        row = text_row(text, skips)
+        if row is None:
+            sys.exit("expr_syntax.py: a recogniser left out %r, which falls under no departure" % text)
+        yield row
     made = 0
     while made < count:
         text = random_text(rng)

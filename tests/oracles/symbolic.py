@@ -430,11 +430,76 @@ def exact_power(q, x):
     return fractions.Fraction(root[0], root[1]) ** x.numerator
 
 
+def gathered_key(tree):
+    """A text equal for trees the canonical form makes equal by sorting the
+    terms of a sum or the factors of a product (and for no others)."""
+    if isinstance(tree, str):
+        return tree
+    keys = [gathered_key(a) for a in tree[1:]]
+    if tree[0] in ("add", "mul"):
+        keys.sort()
+    return "(" + " ".join([tree[0]] + keys) + ")"
+
+
+def cancelled(head, args):
+    """The rational that a sum, product, quotient or negation of folded
+    arguments comes to where the canonical form gathers like terms and equal
+    bases and every term or base cancels (x - x, -z/z, x*x**-1, 2*x/x), else
+    None."""
+    import fractions
+
+    def number(tree):
+        return fractions.Fraction(tree) if isinstance(tree, str) and is_number(tree) else None
+
+    def factors(tree, sign, out):
+        """Adds the factors of a product to out, {base key: exponent}, and
+        answers its rational coefficient (None for a division by 0)."""
+        if number(tree) is not None:
+            return None if number(tree) == 0 and sign < 0 else number(tree) ** sign
+        head = tree[0] if isinstance(tree, list) else None
+        if head not in ("mul", "neg", "div"):
+            base, exponent = tree, fractions.Fraction(1)
+            if isinstance(tree, list) and tree[0] == "pow" and number(tree[2]) is not None:
+                base, exponent = tree[1], number(tree[2])
+            key = gathered_key(base)
+            out[key] = out.get(key, 0) + sign * exponent
+            return fractions.Fraction(1)
+        parts = [(tree[1], sign), (tree[2], -sign)] if head == "div" else [(f, sign) for f in tree[1:]]
+        coefficient = fractions.Fraction(-1 if head == "neg" else 1)
+        for part, part_sign in parts:
+            c = factors(part, part_sign, out)
+            if c is None:
+                return None
+            coefficient *= c
+        return coefficient
+
+    if head in ("mul", "div", "neg"):
+        bases = {}
+        coefficient = factors([head] + args, 1, bases)
+        return coefficient if coefficient is not None and bases and not any(bases.values()) else None
+    if head == "add":
+        constant, terms = fractions.Fraction(0), {}
+        for term in args:
+            bases = {}
+            coefficient = factors(term, 1, bases)
+            if coefficient is None:
+                return None
+            key = tuple(sorted((base, x) for base, x in bases.items() if x))
+            if not key:
+                constant += coefficient
+                continue
+            terms[key] = terms.get(key, 0) + coefficient
+        if terms and not any(terms.values()):
+            return constant
+    return None
+
+
 def folded(tree):
     """The tree with what the canonical form folds exactly made a rational:
-    sums and products of rationals, a product with a factor 0, 0/u, u/u, u**0,
-    1**u, u**1, rational powers with a rational value and the functions'
-    exact values at rationals."""
+    sums and products of rationals, a product with a factor 0, 0/u, u**0,
+    1**u, u**1, rational powers with a rational value, the functions' exact
+    values at rationals, and sums and products whose terms or bases cancel
+    (see cancelled)."""
     import fractions
 
     if isinstance(tree, str):
@@ -443,8 +508,9 @@ def folded(tree):
     q = [fractions.Fraction(a) if isinstance(a, str) and is_number(a) else None for a in args]
     if head == "mul" and 0 in q or head == "div" and q[0] == 0:
         return "0"
-    if head == "div" and args[0] == args[1]:
-        return "1"
+    value = cancelled(head, args) if None in q else None
+    if value is not None:
+        return str(value)
     if None not in q:
         if head == "add":
             return str(sum(q))
@@ -491,8 +557,15 @@ def rounding_bound(tree, values, expanded=False):
     unit = mpmath.mpf(2) ** -53
 
     def near_edge(distance, error):
-        if error and distance <= ROUNDING_SAFETY * error:
+        """Raises where the argument lies beyond the edge of the domain, or
+        within the safety factor times its rounding of it."""
+        if distance < 0 or error and distance <= ROUNDING_SAFETY * error:
             raise BeyondDoubles()
+
+    def real(v):
+        if isinstance(v, mpmath.mpc) or not mpmath.isfinite(v):
+            raise BeyondDoubles()
+        return v
 
     def walk(tree):
         """(value, error bound, majorant, the rational of a number atom)."""
@@ -528,11 +601,14 @@ def rounding_bound(tree, values, expanded=False):
         if head == "pow":
             return power(*parts)
         (a, error, _, _), = parts
-        v = apply(head, [a])
         if head == "log":
             near_edge(a, error)
         if head in ("asin", "acos"):
             near_edge(1 - abs(a), error)
+        try:
+            v = real(apply(head, [a]))  # log(0) is -inf
+        except ZeroDivisionError:
+            raise BeyondDoubles()  # cot(0), csc(0)
         derivative = 0
         if error:
             derivative = {
@@ -547,13 +623,15 @@ def rounding_bound(tree, values, expanded=False):
         b, error, majorant, _ = base
         x, x_error, _, x_q = exponent
         whole = x_q is not None and x_q.denominator == 1
-        v = mpmath.power(b, x)
         if b == 0 and not error:
-            return v, 0, abs(v), None  # an exact 0 to a positive power is 0 whatever its exponent
+            if x > 0:
+                return b, 0, 0, None  # an exact 0 to a positive power is 0 whatever its exponent
+            raise BeyondDoubles()  # the pole of an exact 0 to a power of 0 or below
         if not whole or x < 0:
             near_edge(abs(b), error)
-        if b < 0 and x_q is None:
-            raise BeyondDoubles()  # a rounded exponent need not stay whole
+        if b < 0 and not whole:
+            raise BeyondDoubles()  # not real, or a rounded exponent need not stay whole
+        v = real(mpmath.power(b, x))
         if whole and 0 < x <= 64 and expanded:
             # A whole power of a sum multiplied out: n factors in each term.
             return v, x * error * majorant ** (x - 1) + 2 * x * unit * majorant ** x, majorant ** x, None
