@@ -125,14 +125,20 @@ class Reading:
         self.present = set(self.ops) | set(self.names)
         # match: the index of the other bracket of a pair; group: the index
         # of the innermost open bracket around a token (None at the top).
+        # balanced: whether every bracket has its pair.
         self.match, self.group, open_brackets = {}, [], []
+        self.balanced = True
         for i, op in enumerate(self.ops):
-            if op in (")", "]", "}") and open_brackets:
-                self.match[i] = open_brackets[-1]
-                self.match[open_brackets.pop()] = i
+            if op in (")", "]", "}"):
+                if not open_brackets:
+                    self.balanced = False
+                else:
+                    self.match[i] = open_brackets[-1]
+                    self.match[open_brackets.pop()] = i
             self.group.append(open_brackets[-1] if open_brackets else None)
             if op in ("(", "[", "{"):
                 open_brackets.append(i)
+        self.balanced = self.balanced and not open_brackets
         self.lambda_parameters = set()
         if "lambda" in self.present:
             for i, name in enumerate(self.names):
@@ -159,6 +165,11 @@ class Reading:
         if before.type == tokenize.NAME:
             return not keyword.iskeyword(before.string) or before.string in ("True", "False", "None")
         return before.type in (tokenize.NUMBER, tokenize.STRING) or before.string in (")", "]", "}", "...")
+
+    @functools.cached_property
+    def calls(self):
+        """The indices of the "(" of every call."""
+        return [i for i, op in enumerate(self.ops) if op == "(" and self.is_call(i)]
 
     def element_start(self, i):
         """Whether token i starts an element at the top or of a
@@ -428,11 +439,10 @@ def generator_argument(reading):
     """A call's bare generator beside another argument or a comma."""
     if "for" not in reading.present or "," not in reading.present:
         return False
-    for i, op in enumerate(reading.ops):
-        if op == "(" and reading.is_call(i):
-            inside = [j for j in reading.members[i] if j not in reading.lambda_parameters]
-            if any(reading.names[j] == "for" for j in inside) and any(reading.ops[j] == "," for j in inside):
-                return True
+    for call in reading.calls:
+        inside = [j for j in reading.members[call] if j not in reading.lambda_parameters]
+        if any(reading.names[j] == "for" for j in inside) and any(reading.ops[j] == "," for j in inside):
+            return True
     return False
 
 
@@ -440,20 +450,22 @@ def argument_order(reading):
     """A call's *iterable after its **mapping."""
     if "**" not in reading.present or "*" not in reading.present:
         return False
-    for i, op in enumerate(reading.ops):
-        if op == "(" and reading.is_call(i):
-            stars = [reading.ops[j] for j in reading.members[i]
-                     if reading.ops[j] in ("*", "**") and reading.ops[j - 1] in ("(", ",")]
-            if "**" in stars and "*" in stars[stars.index("**"):]:
-                return True
+    for call in reading.calls:
+        stars = [reading.ops[j] for j in reading.members[call]
+                 if reading.ops[j] in ("*", "**") and reading.ops[j - 1] in ("(", ",")]
+        if "**" in stars and "*" in stars[stars.index("**"):]:
+            return True
     return False
 
 
 def departure(reading):
     """The departure a text falls under, or None: an accepted text is judged
     from CPython's tree and tokens, a refused one from its tokens and
-    message."""
+    message. A refused text whose brackets do not pair up is judged whatever
+    it spells: we refuse it too, as we pair brackets the same way."""
     error, tokens = reading.error, reading.tokens
+    if error is not None and not reading.balanced:
+        return None
     if leading_blank_or_line(reading):
         return "leading-blank-or-line"
     if continuation_at_end(reading):

@@ -50,8 +50,8 @@ is 1e-9 of max(|value|, 1), widened where the rounding of a double
 evaluation of that expression at that point can reach further (a
 trigonometric function of a huge argument, asin or acos near +-1: see
 rounding_bound); a row that doubles cannot answer to 4 digits, or whose
-rounding may cross the edge of a function's domain, is left out and counted
-too. The rows of FOUND_ROWS start every sample. These checks hold for any
+rounding may cross the edge of a function's domain or meets a pole, is left
+out and counted too. The rows of FOUND_ROWS start every sample. These checks hold for any
 mpmath version.
 """
 
@@ -547,10 +547,12 @@ def rounding_bound(tree, values, expanded=False):
     magnitudes of the terms add up to the majorant (the value with every sum
     replaced by the sum of the magnitudes of its terms), so a polynomial that
     cancels in its expanded form gets the bound of its terms. Raises
-    BeyondDoubles where an argument lies within the safety factor times its
-    bound of the edge of its function's domain (log, sqrt, a fractional or
-    negative power, asin, acos), or a negative base has an exponent that
-    rounding may leave fractional."""
+    BeyondDoubles where an argument lies beyond the edge of its function's
+    domain (log, sqrt, a fractional or negative power, asin, acos) or within
+    the safety factor times its bound of it, at a pole (an exact 0 to a power
+    of 0 or below, log(0), cot(0)), or where a negative base has an exponent
+    that rounding may leave fractional: a sign that only the canonical form's
+    folding resolves (see folded) is resolved here the same way."""
     import fractions
     import mpmath
 
