@@ -5,11 +5,15 @@ float estimate, from the very doubles the engine reads.
 
 Row: key, the request's inputs (JSON: symbol -> float), the target, the root
 to 20 significant digits. The checker (relation_roots_check) solves every
-row and requires SOLVED with the root to 1e-12 relative.
+row and requires SOLVED with the root to 1e-12 relative. A vertical throw
+whose root the rounding of doubles may move that far (see throw_condition)
+is left out and counted on stderr; the rows of FOUND_ROWS start every
+sample.
 """
 
 import json
 import math
+import sys
 
 import mpmath
 
@@ -25,6 +29,20 @@ def log_uniform(rng, lo, hi):
 
 def root_of(f, start):
     return mpmath.findroot(f, mpmath.mpf(start))
+
+
+def throw_condition(inputs, target, root):
+    """The condition number of the throw's root: the sum of the magnitudes
+    of the terms of h - v*t + g*t**2/2 at the root over the magnitude of the
+    target's share of them (its partial derivative times its value), which
+    bounds how far the rounding of the inputs and of each term moves the
+    root, relatively. h = v*t - g*t**2/2 with v*t close to g*t**2/2, or v
+    from h close to -g*t**2/2, cancels."""
+    values = {name: mpmath.mpf(value) for name, value in inputs.items()}
+    values[target] = root
+    h, v, t, g = values["h"], values["v"], values["t"], values["g"]
+    share = {"h": h, "v": v * t, "g": g * t * t / 2, "t": t * (g * t - v)}[target]
+    return (abs(h) + abs(v * t) + abs(g * t * t / 2)) / abs(share)
 
 
 def throw(rng):
@@ -98,14 +116,45 @@ def warming(rng):
 RELATIONS = [("throw_height", throw), ("growth", growth), ("plate_force", plate), ("warming", warming)]
 
 
-def rows(rng, count):
-    for _ in range(count):
+# Rows that earlier samples found the conditioning rule had to see (v from h
+# close to -g*t**2/2): every sample starts with them, so a rule that stops
+# seeing them fails the check. (key, inputs, target, mpmath's root.)
+FOUND_ROWS = [
+    ("throw_height", {"h": -6.107226032542173, "t": 0.6860393409973885, "g": 25.950790070838114}, "v",
+     "-5.1987166771502053876e-4"),
+]
+# The rounding of the doubles a root is solved from, a unit in the last place
+# on every input and term (8 roundings, times a safety factor of 4), moves it
+# by the condition number times 2**-53 each: a row where that may pass the
+# checker's 1e-12 is left out.
+ROUNDING_UNITS = 32
+ILL_CONDITIONED = "ill-conditioned: the rounding of doubles may move the root past 1e-12"
+
+
+def row(key, inputs, target, root, skips):
+    """The row of a root, or None when it is left out (counted in skips)."""
+    if key == "throw_height" and ROUNDING_UNITS * throw_condition(inputs, target, root) * 2.0 ** -53 > 1e-12:
+        skips[ILL_CONDITIONED] = skips.get(ILL_CONDITIONED, 0) + 1
+        return None
+    return "\t".join([key, json.dumps({k: repr(float(v)) for k, v in inputs.items()}), target,
+                      mpmath.nstr(root, 20, min_fixed=0, max_fixed=0)])
+
+
+def rows(rng, count, skips):
+    for key, inputs, target, root in FOUND_ROWS:
+        yield row(key, inputs, target, mpmath.mpf(root), skips)
+    made = 0
+    while made < count:
         key, draw = rng.choice(RELATIONS)
-        inputs, target, root = draw(rng)
-        yield "\t".join([key, json.dumps({k: repr(float(v)) for k, v in inputs.items()}), target,
-                         mpmath.nstr(root, 20, min_fixed=0, max_fixed=0)])
+        text = row(key, *draw(rng), skips)
+        if text is not None:
+            made += 1
+            yield text
 
 
 if __name__ == "__main__":
     s = seed()
-    write_sample(s, "roots", rows(rng_for(s, "roots"), SIZES[size_class()]))
+    skips = {}
+    write_sample(s, "roots", rows(rng_for(s, "roots"), SIZES[size_class()], skips))
+    for reason, n in sorted(skips.items()):
+        print("relation_roots.py: roots: skipped %d rows: %s" % (n, reason), file=sys.stderr)
