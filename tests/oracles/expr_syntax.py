@@ -109,12 +109,16 @@ class Reading:
 
     def __init__(self, text, tree=None, error=None, error_line=None):
         self.text, self.tree, self.error, self.error_line = text, tree, error, error_line
-        self.tokens = []
+        # open_string: whether a string runs to the end of the text.
+        self.tokens, self.open_string = [], False
         try:
             for token in tokenize.generate_tokens(io.StringIO(text).readline):
                 if token.type not in self.LAYOUT and not (token.type == tokenize.ERRORTOKEN and token.string.isspace()):
                     self.tokens.append(token)
-        except (tokenize.TokenError, SyntaxError):
+                    self.open_string |= token.type == tokenize.ERRORTOKEN and token.string in ("'", '"')
+        except tokenize.TokenError as e:
+            self.open_string |= e.args[0] == "EOF in multi-line string"
+        except SyntaxError:
             pass
         # ops and names: each token's text where it is an operator (or a
         # character the tokenize module does not know) or a name, else None;
@@ -436,13 +440,22 @@ def lambda_parameters(reading):
 
 
 def generator_argument(reading):
-    """A call's bare generator beside another argument or a comma."""
+    """A call's bare generator (one CPython reads as a generator in
+    parentheses) beside another argument or a comma."""
     if "for" not in reading.present or "," not in reading.present:
         return False
     for call in reading.calls:
         inside = [j for j in reading.members[call] if j not in reading.lambda_parameters]
-        if any(reading.names[j] == "for" for j in inside) and any(reading.ops[j] == "," for j in inside):
-            return True
+        commas = [j for j in inside if reading.ops[j] == ","]
+        ends = [call] + commas + [reading.match[call]] if commas else []
+        for start, end in zip(ends, ends[1:]):
+            if any(reading.names[j] == "for" for j in inside if start < j < end):
+                argument = reading.source(reading.tokens[start].end, reading.tokens[end].start)
+                try:
+                    if isinstance(ast.parse("(%s\n)" % argument, mode="eval").body, ast.GeneratorExp):
+                        return True
+                except SyntaxError:
+                    pass
     return False
 
 
@@ -461,10 +474,11 @@ def argument_order(reading):
 def departure(reading):
     """The departure a text falls under, or None: an accepted text is judged
     from CPython's tree and tokens, a refused one from its tokens and
-    message. A refused text whose brackets do not pair up is judged whatever
-    it spells: we refuse it too, as we pair brackets the same way."""
+    message. A refused text whose brackets do not pair up, or with a string
+    that runs to its end, is judged whatever it spells: we refuse it too, as
+    we pair brackets and end strings the same way."""
     error, tokens = reading.error, reading.tokens
-    if error is not None and not reading.balanced:
+    if error is not None and (not reading.balanced or reading.open_string):
         return None
     if leading_blank_or_line(reading):
         return "leading-blank-or-line"
