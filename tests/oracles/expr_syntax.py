@@ -441,7 +441,8 @@ def lambda_parameters(reading):
 
 def generator_argument(reading):
     """A call's bare generator (one CPython reads as a generator in
-    parentheses) beside another argument or a comma."""
+    parentheses) beside another argument or a comma, where CPython reports
+    another error first."""
     if "for" not in reading.present or "," not in reading.present:
         return False
     for call in reading.calls:
@@ -506,7 +507,7 @@ def departure(reading):
         return "walrus-placement"
     if error is not None and starred_placement(reading):
         return "starred-placement"
-    if error is not None and generator_argument(reading):
+    if error is not None and ("Generator expression must be parenthesized" in error or generator_argument(reading)):
         return "generator-argument-not-alone"
     if error is not None and argument_order(reading):
         return "argument-order"
