@@ -27,7 +27,9 @@ and counted by name on stderr. The recognisers decide from CPython's own
 reading: the tree of an accepted text, and the tokens (as the tokenize
 module splits them) and the SyntaxError of a refused one; the layout
 recognisers read the lines around the first and last token and the line
-CPython's indentation error names. The texts of FOUND_TEXTS (departures)
+CPython's indentation error names. A refused text whose brackets do not
+pair up, or with a string that runs to its end, is judged whatever it
+spells, as both readings refuse it. The texts of FOUND_TEXTS (departures)
 and PLAIN_TEXTS (under none) start every check sample. There is no golden
 table, as CPython's grammar for these forms is stable across 3.x releases.
 """
