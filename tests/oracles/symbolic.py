@@ -55,6 +55,7 @@ out and counted too. The rows of FOUND_ROWS start every sample. These checks hol
 mpmath version.
 """
 
+import functools
 import math
 import os
 import sys
@@ -441,6 +442,14 @@ def gathered_key(tree):
     return "(" + " ".join([tree[0]] + keys) + ")"
 
 
+@functools.lru_cache(maxsize=None)
+def rational(atom):
+    """The rational of a number atom, None for any other atom."""
+    import fractions
+
+    return fractions.Fraction(atom) if is_number(atom) else None
+
+
 def cancelled(head, args):
     """The rational that a sum, product, quotient or negation of folded
     arguments comes to where the canonical form gathers like terms and equal
@@ -449,13 +458,14 @@ def cancelled(head, args):
     import fractions
 
     def number(tree):
-        return fractions.Fraction(tree) if isinstance(tree, str) and is_number(tree) else None
+        return rational(tree) if isinstance(tree, str) else None
 
     def factors(tree, sign, out):
         """Adds the factors of a product to out, {base key: exponent}, and
         answers its rational coefficient (None for a division by 0)."""
-        if number(tree) is not None:
-            return None if number(tree) == 0 and sign < 0 else number(tree) ** sign
+        q = number(tree)
+        if q is not None:
+            return None if q == 0 and sign < 0 else q ** sign
         head = tree[0] if isinstance(tree, list) else None
         if head not in ("mul", "neg", "div"):
             base, exponent = tree, fractions.Fraction(1)
@@ -473,11 +483,24 @@ def cancelled(head, args):
             coefficient *= c
         return coefficient
 
-    if head in ("mul", "div", "neg"):
+    def negative(tree):
+        """Whether a product's factors hold a negative number or a negation
+        (a term of a sum can only cancel another with one of them)."""
+        if isinstance(tree, str):
+            return tree.startswith("-")
+        return tree[0] == "neg" or tree[0] in ("mul", "div") and any(negative(a) for a in tree[1:])
+
+    def inverse(tree):
+        """Whether a product's factors hold a quotient or a negative power
+        (a base can only cancel with one of them)."""
+        return isinstance(tree, list) and (tree[0] == "div" or tree[0] == "pow" and negative(tree[2])
+                                           or tree[0] in ("mul", "neg") and any(inverse(a) for a in tree[1:]))
+
+    if head in ("mul", "div") and inverse([head] + args):
         bases = {}
         coefficient = factors([head] + args, 1, bases)
         return coefficient if coefficient is not None and bases and not any(bases.values()) else None
-    if head == "add":
+    if head == "add" and any(negative(term) for term in args):
         constant, terms = fractions.Fraction(0), {}
         for term in args:
             bases = {}
