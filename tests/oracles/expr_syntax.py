@@ -369,18 +369,18 @@ def keyword_argument(reading):
     return False
 
 
-def or_expression(text):
+def or_expression(text, parenthesised):
     """Whether CPython reads the text as one or-expression (what our parser
     takes as a comprehension's target): no comparison, not, and, or, if,
-    lambda, :=, await, yield or tuple outside parentheses."""
+    lambda, :=, await, yield or tuple outside parentheses. `parenthesised`:
+    whether the text is one pair of parentheses and what they hold."""
     try:
         body = ast.parse("(%s\n)" % text, mode="eval").body
     except SyntaxError:
         return False
     if any(isinstance(n, (ast.Await, ast.Yield, ast.YieldFrom)) for n in ast.walk(body)):
         return False
-    inner = Reading(text.strip())
-    if inner.tokens and inner.op(0) == "(" and inner.match.get(0) == len(inner.tokens) - 1:
+    if parenthesised:
         return True
     return not isinstance(body, (ast.Compare, ast.BoolOp, ast.IfExp, ast.Lambda, ast.NamedExpr, ast.Tuple)) and not (
         isinstance(body, ast.UnaryOp) and isinstance(body.op, ast.Not))
@@ -399,7 +399,7 @@ def unassignable_target(reading):
             if end is None or end == i + 1:
                 continue
             target = reading.source(reading.tokens[i].end, reading.tokens[end].start)
-            if not or_expression(target):
+            if not or_expression(target, reading.op(i + 1) == "(" and reading.match.get(i + 1) == end - 1):
                 continue
             try:
                 ast.parse("(0 for %s\n in ())" % target, mode="eval")

@@ -51,8 +51,8 @@ evaluation of that expression at that point can reach further (a
 trigonometric function of a huge argument, asin or acos near +-1: see
 rounding_bound); a row that doubles cannot answer to 4 digits, or whose
 rounding may cross the edge of a function's domain or meets a pole, is left
-out and counted too. The rows of FOUND_ROWS start every sample. These checks hold for any
-mpmath version.
+out and counted too. The rows of FOUND_ROWS start every sample. These checks
+hold for any mpmath version.
 """
 
 import functools
@@ -450,15 +450,16 @@ def rational(atom):
     return fractions.Fraction(atom) if is_number(atom) else None
 
 
-def cancelled(head, args):
-    """The rational that a sum, product, quotient or negation of folded
-    arguments comes to where the canonical form gathers like terms and equal
-    bases and every term or base cancels (x - x, -z/z, x*x**-1, 2*x/x), else
-    None."""
-    import fractions
+def number(tree):
+    """The rational of a tree that is a number atom, else None."""
+    return rational(tree) if isinstance(tree, str) else None
 
-    def number(tree):
-        return rational(tree) if isinstance(tree, str) else None
+
+def cancelled(head, args):
+    """The rational that a sum, product or quotient of folded arguments comes
+    to where the canonical form gathers like terms and equal bases and every
+    term or base cancels (x - x, -z/z, x*x**-1, 2*x/x), else None."""
+    import fractions
 
     def factors(tree, sign, out):
         """Adds the factors of a product to out, {base key: exponent}, and
@@ -528,7 +529,7 @@ def folded(tree):
     if isinstance(tree, str):
         return tree
     head, args = tree[0], [folded(a) for a in tree[1:]]
-    q = [fractions.Fraction(a) if isinstance(a, str) and is_number(a) else None for a in args]
+    q = [number(a) for a in args]
     if head == "mul" and 0 in q or head == "div" and q[0] == 0:
         return "0"
     value = cancelled(head, args) if None in q else None
@@ -576,7 +577,6 @@ def rounding_bound(tree, values, expanded=False):
     of 0 or below, log(0), cot(0)), or where a negative base has an exponent
     that rounding may leave fractional: a sign that only the canonical form's
     folding resolves (see folded) is resolved here the same way."""
-    import fractions
     import mpmath
 
     unit = mpmath.mpf(2) ** -53
@@ -595,8 +595,8 @@ def rounding_bound(tree, values, expanded=False):
     def walk(tree):
         """(value, error bound, majorant, the rational of a number atom)."""
         if isinstance(tree, str):
-            if is_number(tree):
-                q = fractions.Fraction(tree)
+            q = rational(tree)
+            if q is not None:
                 v = mpmath.mpf(q.numerator) / q.denominator
                 exact = q.denominator == 1 and abs(q.numerator) < 2 ** 53
                 return v, (0 if exact else unit * abs(v)), abs(v), q
