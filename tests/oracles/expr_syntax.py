@@ -189,13 +189,21 @@ class Reading:
             return False
         return i == 0 or self.op(i - 1) == "," or i - 1 == group
 
+    @functools.cached_property
+    def lines(self):
+        return self.text.split("\n")
+
+    @functools.cached_property
+    def line_offsets(self):
+        """The index in the text where each line starts."""
+        offsets = [0]
+        for line in self.lines:
+            offsets.append(offsets[-1] + len(line) + 1)
+        return offsets
+
     def source(self, start, end):
         """The text between two token positions (line, column)."""
-        lines = self.text.split("\n")
-        offset = [0]
-        for line in lines:
-            offset.append(offset[-1] + len(line) + 1)
-        return self.text[offset[start[0] - 1] + start[1]:offset[end[0] - 1] + end[1]]
+        return self.text[self.line_offsets[start[0] - 1] + start[1]:self.line_offsets[end[0] - 1] + end[1]]
 
     @functools.cached_property
     def members(self):
@@ -209,7 +217,7 @@ class Reading:
     # ---------------------------------------------------------- the tree
 
     def char_position(self, line, byte_col):
-        return line, len(self.text.split("\n")[line - 1].encode("utf-8")[:byte_col].decode("utf-8", "replace"))
+        return line, len(self.lines[line - 1].encode("utf-8")[:byte_col].decode("utf-8", "replace"))
 
     def span(self, node):
         """The indices of the first and the last token of a node."""
@@ -261,7 +269,7 @@ def leading_blank_or_line(reading):
     if reading.error != "unexpected indent":
         return False
     last = tokens[-1].end[0]
-    rest = reading.text.split("\n")[last:]
+    rest = reading.lines[last:]
     return reading.error_line <= tokens[0].start[0] or (
         reading.error_line > last and all(line.strip(" \t\f")[:1] in ("", "#") for line in rest))
 
@@ -276,7 +284,7 @@ def continuation_at_end(reading):
     if reading.tree is None:
         return False
     line, column = reading.tokens[-1].end
-    lines = reading.text.split("\n")[line - 1:]
+    lines = reading.lines[line - 1:]
     lines = [re.sub("#.*", "", text) for text in [lines[0][column:]] + lines[1:]]
     while lines and lines[0].endswith("\\"):
         lines.pop(0)
@@ -354,8 +362,9 @@ def walrus_placement(reading):
 def comprehension_targets(reading):
     """A comprehension whose target is starred, or a tuple without its own
     parentheses: CPython takes it, our target is one or-expression."""
-    return "for" in reading.present and any(isinstance(c.target, ast.Starred) or isinstance(c.target, ast.Tuple) and not reading.wrapped(c.target)
-               for c in reading.nodes(ast.comprehension))
+    return "for" in reading.present and any(
+        isinstance(c.target, ast.Starred) or isinstance(c.target, ast.Tuple) and not reading.wrapped(c.target)
+        for c in reading.nodes(ast.comprehension))
 
 
 def keyword_argument(reading):
